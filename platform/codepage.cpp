@@ -1,0 +1,232 @@
+#include "platform/codepage.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <mutex>
+
+namespace platform {
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+void AppendCodePoint(std::u16string& out, char32_t cp) {
+  if (cp < 0x10000) {
+    out.push_back(static_cast<char16_t>(cp));
+  } else {
+    cp -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+  }
+}
+
+// One iconv descriptor per direction and thread: iconv_open is costly and a descriptor
+// carries shift state, so it cannot be shared between threads.
+class Iconv {
+ public:
+  Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Iconv() {
+    if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
+  }
+  Iconv(const Iconv&) = delete;
+  Iconv& operator=(const Iconv&) = delete;
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t get() const { return cd_; }
+  void reset() { iconv(cd_, nullptr, nullptr, nullptr, nullptr); }
+
+ private:
+  iconv_t cd_;
+};
+
+Iconv& GbDecoder() {
+  thread_local Iconv cd("UTF-16LE", "GB18030");
+  return cd;
+}
+Iconv& GbEncoder() {
+  thread_local Iconv cd("GB18030", "UTF-16LE");
+  return cd;
+}
+
+std::string ToLeBytes(std::u16string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size() * 2);
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::u16string Utf8ToUtf16(std::string_view bytes) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  const size_t n = bytes.size();
+  size_t i = 0;
+  while (i < n) {
+    const unsigned char b0 = static_cast<unsigned char>(bytes[i]);
+    if (b0 < 0x80) {
+      out.push_back(b0);
+      ++i;
+      continue;
+    }
+    size_t extra;
+    char32_t cp;
+    char32_t minimum;
+    if ((b0 & 0xE0) == 0xC0) {
+      extra = 1, cp = b0 & 0x1F, minimum = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+      extra = 2, cp = b0 & 0x0F, minimum = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+      extra = 3, cp = b0 & 0x07, minimum = 0x10000;
+    } else {
+      out.push_back(kReplacement);
+      ++i;
+      continue;
+    }
+    size_t k = 1;
+    for (; k <= extra && i + k < n; ++k) {
+      const unsigned char b = static_cast<unsigned char>(bytes[i + k]);
+      if ((b & 0xC0) != 0x80) break;
+      cp = (cp << 6) | (b & 0x3F);
+    }
+    if (k <= extra || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      // A broken sequence is one replacement; decoding goes on after its last good byte.
+      out.push_back(kReplacement);
+      i += k;
+      continue;
+    }
+    AppendCodePoint(out, cp);
+    i += extra + 1;
+  }
+  return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t cp = text[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = kReplacement;  // a lone surrogate has no UTF-8 form
+    }
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::u16string Gb936ToUtf16(std::string_view bytes) {
+  std::u16string out;
+  if (bytes.empty()) return out;
+  out.reserve(bytes.size());
+  Iconv& cd = GbDecoder();
+  if (!cd.ok()) {
+    for (unsigned char b : bytes) out.push_back(b < 0x80 ? b : kReplacement);
+    return out;
+  }
+  cd.reset();
+  char buffer[4096];
+  char* in = const_cast<char*>(bytes.data());
+  size_t inLeft = bytes.size();
+  while (inLeft > 0) {
+    char* outPtr = buffer;
+    size_t outLeft = sizeof buffer;
+    const size_t rc = iconv(cd.get(), &in, &inLeft, &outPtr, &outLeft);
+    const int err = errno;
+    const size_t produced = static_cast<size_t>(outPtr - buffer);
+    for (size_t k = 0; k + 1 < produced; k += 2) {
+      out.push_back(static_cast<char16_t>(static_cast<unsigned char>(buffer[k]) |
+                                          (static_cast<unsigned char>(buffer[k + 1]) << 8)));
+    }
+    if (rc != static_cast<size_t>(-1) || err == E2BIG) continue;
+    // Code page 936 maps the single byte 0x80 to the euro sign, which GB18030 does not;
+    // any other bad or cut-off sequence is one replacement character.
+    out.push_back(static_cast<unsigned char>(*in) == 0x80 ? u'\u20AC' : kReplacement);
+    ++in;
+    --inLeft;
+    cd.reset();
+  }
+  return out;
+}
+
+std::string Utf16ToGb936(std::u16string_view text) {
+  std::string out;
+  if (text.empty()) return out;
+  out.reserve(text.size() * 2);
+  Iconv& cd = GbEncoder();
+  if (!cd.ok()) {
+    for (char16_t c : text) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    return out;
+  }
+  cd.reset();
+  std::string le = ToLeBytes(text);
+  char buffer[4096];
+  char* in = le.data();
+  size_t inLeft = le.size();
+  while (inLeft > 0) {
+    char* outPtr = buffer;
+    size_t outLeft = sizeof buffer;
+    size_t rc = iconv(cd.get(), &in, &inLeft, &outPtr, &outLeft);
+    int err = errno;
+    out.append(buffer, static_cast<size_t>(outPtr - buffer));
+    if (rc == static_cast<size_t>(-1)) {
+      if (err == E2BIG) continue;
+      // A lone surrogate: write '?' and go on with the next code unit.
+      out.push_back('?');
+      size_t skip = inLeft < 2 ? inLeft : 2;
+      in += skip;
+      inLeft -= skip;
+      cd.reset();
+    }
+  }
+  return out;
+}
+
+std::u16string DecodeBytes(std::string_view bytes, CodePage cp) {
+  return cp == CodePage::kUtf8 ? Utf8ToUtf16(bytes) : Gb936ToUtf16(bytes);
+}
+
+std::string EncodeText(std::u16string_view text, CodePage cp) {
+  return cp == CodePage::kUtf8 ? Utf16ToUtf8(text) : Utf16ToGb936(text);
+}
+
+std::string Utf16ToUtf16Le(std::u16string_view text, bool withBom) {
+  std::string bytes = withBom ? std::string("\xFF\xFE", 2) : std::string();
+  bytes += ToLeBytes(text);
+  return bytes;
+}
+
+std::u16string Utf16LeToUtf16(std::string_view bytes) {
+  size_t start = 0;
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+      static_cast<unsigned char>(bytes[1]) == 0xFE)
+    start = 2;
+  std::u16string out;
+  out.reserve((bytes.size() - start) / 2);
+  for (size_t i = start; i + 1 < bytes.size(); i += 2) {
+    out.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                        (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+  }
+  return out;
+}
+
+}  // namespace platform
