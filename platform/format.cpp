@@ -139,6 +139,9 @@ std::u16string FormatV(std::u16string_view pattern, const std::vector<FormatArg>
     switch (conv) {
       case u'd':
       case u'i': {
+        if (arg->kind == FormatArg::Kind::kText || arg->kind == FormatArg::Kind::kNarrowText ||
+            arg->kind == FormatArg::Kind::kPointer)
+          break;  // a text for a number prints nothing rather than a made-up value
         int64_t v = arg->kind == FormatArg::Kind::kSigned ? arg->i : static_cast<int64_t>(arg->u);
         if (arg->kind == FormatArg::Kind::kDouble) v = static_cast<int64_t>(arg->d);
         const bool neg = v < 0;
@@ -156,9 +159,12 @@ std::u16string FormatV(std::u16string_view pattern, const std::vector<FormatArg>
       case u'x':
       case u'X':
       case u'o': {
+        if (arg->kind == FormatArg::Kind::kText || arg->kind == FormatArg::Kind::kNarrowText ||
+            arg->kind == FormatArg::Kind::kPointer)
+          break;
         uint64_t v = arg->kind == FormatArg::Kind::kUnsigned ? arg->u : static_cast<uint64_t>(arg->i);
         // A negative 32-bit value printed with %x or %u reads as its 32-bit pattern, as in C.
-        if (arg->kind == FormatArg::Kind::kSigned && arg->i < 0 && arg->i >= INT32_MIN)
+        if (arg->kind == FormatArg::Kind::kSigned && arg->i < 0 && !arg->wide)
           v = static_cast<uint32_t>(arg->i);
         const unsigned base = conv == u'o' ? 8 : conv == u'u' ? 10 : 16;
         body = Digits(v, base, conv == u'X');

@@ -20,6 +20,7 @@ struct FormatArg {
   Kind kind;
   int64_t i = 0;
   uint64_t u = 0;
+  bool wide = false;  // a 64-bit integer: %u and %x of a negative value keep all 64 bits
   double d = 0;
   std::u16string_view text;
   std::string_view narrow;
@@ -31,7 +32,7 @@ struct FormatArg {
   template <typename T, std::enable_if_t<std::is_integral_v<T> && std::is_signed_v<T> &&
                                              !std::is_same_v<T, char> && !std::is_same_v<T, bool>,
                                          int> = 0>
-  FormatArg(T v) : kind(Kind::kSigned), i(v) {}
+  FormatArg(T v) : kind(Kind::kSigned), i(v), wide(sizeof(T) > 4) {}
   template <typename T,
             std::enable_if_t<std::is_integral_v<T> && std::is_unsigned_v<T> &&
                                  !std::is_same_v<T, char16_t> && !std::is_same_v<T, bool>,

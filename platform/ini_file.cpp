@@ -1,8 +1,10 @@
 #include "platform/ini_file.h"
 
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace platform {
 
@@ -27,13 +29,26 @@ std::u16string TrimBlanks(std::u16string_view s) {
 
 bool IniFile::Load(const std::string& path, CodePage cp) {
   sections_.clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::ifstream probe(path);
-    return !probe.good();  // missing: empty and fine
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;  // a missing file reads as empty; any other failure is one
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
   }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return false;
+  std::string bytes;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
   if (cp == CodePage::kUtf8 && bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
     bytes.erase(0, 3);
   Parse(DecodeBytes(bytes, cp));

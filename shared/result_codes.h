@@ -1,0 +1,48 @@
+#pragma once
+// The 32-bit result codes every service operation returns, in the manner of an HRESULT:
+// 0 is success, codes with the high bit set are failures. They cross the plug-in boundary as
+// signed 32-bit values.
+#include <cstdint>
+
+using ResultCode = int32_t;
+
+namespace rc {
+
+constexpr ResultCode Code(uint32_t bits) { return static_cast<ResultCode>(bits); }
+
+inline constexpr ResultCode kOk = 0;
+// A missing argument or required request field, an unknown type or context name, and the like.
+inline constexpr ResultCode kFail = Code(0x80000000u);
+// The open-platform session is no longer valid (the service's error code "27").
+inline constexpr ResultCode kSessionInvalid = Code(0x80ff0000u);
+// The answer is not well-formed XML or not of the expected kind; a page that cannot be parsed.
+inline constexpr ResultCode kBadAnswer = Code(0x81010101u);
+// The service answered with an error, or an element the operation needs is missing.
+inline constexpr ResultCode kServiceError = Code(0x81010102u);
+// The answer's root is neither "error_response" nor a "...response" element.
+inline constexpr ResultCode kNotAResponse = Code(0x81010104u);
+inline constexpr ResultCode kNoRequestText = Code(0x8101010fu);
+inline constexpr ResultCode kEmptyAnswer = Code(0x81010110u);
+
+// Refusals of the web log-in.
+inline constexpr ResultCode kLoginWrongPassword = Code(0x87017901u);
+inline constexpr ResultCode kLoginNoSuchUser = Code(0x87017902u);
+inline constexpr ResultCode kLoginCheckCodeNeeded = Code(0x87017903u);
+inline constexpr ResultCode kLoginWrongCheckCode = Code(0x87017904u);
+inline constexpr ResultCode kLoginOther = Code(0x87017905u);
+inline constexpr ResultCode kLoginProtected = Code(0x87017906u);
+
+// Transport failures, by the step that failed.
+inline constexpr ResultCode kConnectFailed = Code(0x8f010101u);
+inline constexpr ResultCode kOpenRequestFailed = Code(0x8f010102u);
+inline constexpr ResultCode kSendFailed = Code(0x8f010103u);
+inline constexpr ResultCode kReadFailed = Code(0x8f010106u);
+inline constexpr ResultCode kReadHandleState = Code(0x8f010110u);
+
+inline constexpr bool Succeeded(ResultCode code) { return code == kOk; }
+// Every code from 0x8F000000 to 0x8FFFFFFF is a network failure.
+inline constexpr bool IsNetworkCode(ResultCode code) {
+  return (static_cast<uint32_t>(code) & 0xff000000u) == 0x8f000000u;
+}
+
+}  // namespace rc
