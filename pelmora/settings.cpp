@@ -45,6 +45,7 @@ const Key kKeys[] = {
     {"app_key", Kind::kText, &PelmoraSettings::appKey},
     {"app_secret", Kind::kText, &PelmoraSettings::appSecret},
     {"login_constant", Kind::kText, &PelmoraSettings::loginConstant},
+    {"picture_folders", Kind::kText, &PelmoraSettings::pictureFolders},
     {"ca_file", Kind::kPath, nullptr, &PelmoraSettings::caFile},
     {"http_connect_timeout_ms", Kind::kMilliseconds, nullptr, nullptr,
      &PelmoraSettings::httpConnectTimeoutMs},

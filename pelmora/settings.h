@@ -36,6 +36,10 @@ struct PelmoraSettings {
   tstring appSecret;      // key app_secret (secret)
   tstring loginConstant;  // key login_constant (secret)
 
+  // key picture_folders: the folders, separated by ":", whose files may be uploaded as local
+  // pictures (the program's store picture folder and its temporary folder); none when empty.
+  tstring pictureFolders;
+
   std::string caFile;  // key ca_file: an extra CA bundle; empty for the system's
 
   // A value that is not a positive decimal number keeps the default.

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <mutex>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -20,31 +21,74 @@ void AppendCodePoint(std::u16string& out, char32_t cp) {
   }
 }
 
-// One iconv descriptor per direction and thread: iconv_open is costly and a descriptor
-// carries shift state, so it cannot be shared between threads.
+// iconv descriptors carry shift state, so one is used by one thread at a time; opening one is
+// costly, so they are kept in a small pool per direction rather than opened per call. (Not in
+// thread-local storage: this code is also compiled into the plug-in, and a thread-local object
+// of the plug-in would be destroyed after the plug-in is unloaded.)
+class IconvPool {
+ public:
+  IconvPool(const char* to, const char* from) : to_(to), from_(from) {}
+  ~IconvPool() {
+    for (iconv_t cd : idle_) iconv_close(cd);
+  }
+  IconvPool(const IconvPool&) = delete;
+  IconvPool& operator=(const IconvPool&) = delete;
+
+  iconv_t Acquire() {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      if (!idle_.empty()) {
+        iconv_t cd = idle_.back();
+        idle_.pop_back();
+        return cd;
+      }
+    }
+    return iconv_open(to_, from_);
+  }
+  void Release(iconv_t cd) {
+    if (cd == kInvalid) return;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial shift state
+    std::lock_guard<std::mutex> guard(lock_);
+    if (idle_.size() < kMaxIdle) {
+      idle_.push_back(cd);
+      return;
+    }
+    iconv_close(cd);
+  }
+
+  static inline const iconv_t kInvalid = reinterpret_cast<iconv_t>(-1);
+
+ private:
+  static constexpr size_t kMaxIdle = 16;
+  const char* to_;
+  const char* from_;
+  std::mutex lock_;
+  std::vector<iconv_t> idle_;
+};
+
+// A descriptor borrowed from a pool for one conversion.
 class Iconv {
  public:
-  Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-  ~Iconv() {
-    if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
-  }
+  explicit Iconv(IconvPool& pool) : pool_(pool), cd_(pool.Acquire()) {}
+  ~Iconv() { pool_.Release(cd_); }
   Iconv(const Iconv&) = delete;
   Iconv& operator=(const Iconv&) = delete;
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  bool ok() const { return cd_ != IconvPool::kInvalid; }
   iconv_t get() const { return cd_; }
   void reset() { iconv(cd_, nullptr, nullptr, nullptr, nullptr); }
 
  private:
+  IconvPool& pool_;
   iconv_t cd_;
 };
 
-Iconv& GbDecoder() {
-  thread_local Iconv cd("UTF-16LE", "GB18030");
-  return cd;
+IconvPool& GbDecoders() {
+  static IconvPool pool("UTF-16LE", "GB18030");
+  return pool;
 }
-Iconv& GbEncoder() {
-  thread_local Iconv cd("GB18030", "UTF-16LE");
-  return cd;
+IconvPool& GbEncoders() {
+  static IconvPool pool("GB18030", "UTF-16LE");
+  return pool;
 }
 
 std::string ToLeBytes(std::u16string_view text) {
@@ -138,7 +182,7 @@ std::u16string Gb936ToUtf16(std::string_view bytes) {
   std::u16string out;
   if (bytes.empty()) return out;
   out.reserve(bytes.size());
-  Iconv& cd = GbDecoder();
+  Iconv cd(GbDecoders());
   if (!cd.ok()) {
     for (unsigned char b : bytes) out.push_back(b < 0x80 ? b : kReplacement);
     return out;
@@ -172,7 +216,7 @@ std::string Utf16ToGb936(std::u16string_view text) {
   std::string out;
   if (text.empty()) return out;
   out.reserve(text.size() * 2);
-  Iconv& cd = GbEncoder();
+  Iconv cd(GbEncoders());
   if (!cd.ok()) {
     for (char16_t c : text) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
     return out;

@@ -32,6 +32,28 @@ inline constexpr ResultCode kLoginWrongCheckCode = Code(0x87017904u);
 inline constexpr ResultCode kLoginOther = Code(0x87017905u);
 inline constexpr ResultCode kLoginProtected = Code(0x87017906u);
 
+// Refusals of the cart and buy-now flows.
+// The item is sold by SKU and no SKU id was given; or the cart rows were not deleted.
+inline constexpr ResultCode kCartRefused = Code(0x89010101u);
+// The add-to-cart answer reports an error.
+inline constexpr ResultCode kCartAddError = Code(0x89010201u);
+// The add-to-cart answer is not the cart result.
+inline constexpr ResultCode kCartAddNoResult = Code(0x89010202u);
+
+// States of the web pages and the checkout.
+// Not the expected page (no result list, no buy form, not a cart page).
+inline constexpr ResultCode kPageNotExpected = Code(0x89020201u);
+// A cart page that is neither a cart nor the empty-cart notice; an answer without the login
+// indicator.
+inline constexpr ResultCode kPageNotRecognised = Code(0x89020202u);
+inline constexpr ResultCode kCartEmpty = Code(0x89020203u);
+// The caller's callback cancelled the buy-now or the checkout.
+inline constexpr ResultCode kCheckoutCancelled = Code(0x89020204u);
+// A check code is required but the page gave no picture to fetch.
+inline constexpr ResultCode kCheckCodeNoPicture = Code(0x89020205u);
+// A check code is required; its picture address is in the context.
+inline constexpr ResultCode kCheckCodeRequired = Code(0x89020206u);
+
 // Transport failures, by the step that failed.
 inline constexpr ResultCode kConnectFailed = Code(0x8f010101u);
 inline constexpr ResultCode kOpenRequestFailed = Code(0x8f010102u);

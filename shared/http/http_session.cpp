@@ -8,6 +8,7 @@
 #include <ctime>
 #include <new>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -302,14 +303,6 @@ struct HeaderList {
   }
 };
 
-// The calling thread's last redirect address, per session.
-std::unordered_map<uint64_t, tstring>& ThreadLastRedirects() {
-  thread_local std::unordered_map<uint64_t, tstring> addresses;
-  return addresses;
-}
-
-std::atomic<uint64_t> g_nextSessionId{1};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -343,12 +336,12 @@ struct CHttpSession::CookieShare {
 };
 
 CHttpSession::CHttpSession(HttpOptions options)
-    : id_(g_nextSessionId.fetch_add(1)), options_(std::move(options)) {
+    : options_(std::move(options)) {
   InitCurlOnce();
   share_ = std::make_unique<CookieShare>();
 }
 
-CHttpSession::~CHttpSession() { ThreadLastRedirects().erase(id_); }
+CHttpSession::~CHttpSession() = default;
 
 void CHttpSession::Configure(const HttpOptions& options) {
   std::lock_guard<std::mutex> guard(optionsLock_);
@@ -361,9 +354,9 @@ HttpOptions CHttpSession::options() const {
 }
 
 tstring CHttpSession::LastRedirectAddress() const {
-  const auto& addresses = ThreadLastRedirects();
-  auto it = addresses.find(id_);
-  return it != addresses.end() ? it->second : tstring();
+  std::lock_guard<std::mutex> guard(redirectsLock_);
+  auto it = lastRedirects_.find(std::this_thread::get_id());
+  return it != lastRedirects_.end() ? it->second : tstring();
 }
 
 ResultCode CHttpSession::Request(const char16_t* cookieLine, const char16_t* headers,
@@ -510,7 +503,8 @@ ResultCode CHttpSession::Request(const char16_t* cookieLine, const char16_t* hea
     if (outcome != CURLE_OK || t.callbackFailed) return t.FailureCode();
 
     if (captureRedirects) {
-      ThreadLastRedirects()[id_] = t.redirects.empty() ? tstring() : t.redirects.back();
+      std::lock_guard<std::mutex> guard(redirectsLock_);
+      lastRedirects_[std::this_thread::get_id()] = t.redirects.empty() ? tstring() : t.redirects.back();
       if (redirects != nullptr) *redirects = std::move(t.redirects);
     }
     return rc::kOk;
@@ -663,42 +657,4 @@ tstring CHttpSession::GetStoredCookieT() {
   CookieMap map;
   ParseCookieText(map, FromWire(text));
   return FindCookieT(map);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Cookie-text parser
-
-void CHttpSession::ParseCookieText(CookieMap& map, tstring_view text) {
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find(u';', start);
-    if (end == tstring_view::npos) end = text.size();
-    if (end > start) ParseCookieItem(map, text.substr(start, end - start));
-    start = end + 1;
-  }
-}
-
-void CHttpSession::ParseCookieItem(CookieMap& map, tstring_view piece) {
-  while (!piece.empty() && (piece.front() == u' ' || piece.front() == u'\t' || piece.front() == u'\r' ||
-                            piece.front() == u'\n')) {
-    piece.remove_prefix(1);
-  }
-  if (piece.empty()) return;
-  const size_t eq = piece.find(u'=');
-  if (eq == tstring_view::npos) {
-    PutCookieValue(piece, map, tstring_view());
-  } else if (eq > 0) {
-    PutCookieValue(piece.substr(0, eq), map, piece.substr(eq + 1));
-  } else {
-    PutCookieValue(piece.substr(1), map, tstring_view());
-  }
-}
-
-void CHttpSession::PutCookieValue(tstring_view name, CookieMap& map, tstring_view value) {
-  map.insert_or_assign(tstring(name), tstring(value));
-}
-
-tstring CHttpSession::FindCookieT(const CookieMap& map) {
-  auto it = map.find(u"t");
-  return it != map.end() ? it->second : tstring();
 }

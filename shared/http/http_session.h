@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "shared/abort_handle.h"
@@ -79,7 +81,11 @@ class CHttpSession : public CCookieJar {
  private:
   struct CookieShare;  // the session's own cookie store: one libcurl share with its locks
 
-  const uint64_t id_;  // keys the calling thread's last redirect address for this session
+  // Each thread's last redirect address. Kept in the session rather than in thread-local
+  // storage: a thread-local object of the plug-in would be destroyed after the plug-in is
+  // unloaded, when its code is gone.
+  mutable std::mutex redirectsLock_;
+  std::unordered_map<std::thread::id, tstring> lastRedirects_;
   mutable std::mutex optionsLock_;
   HttpOptions options_;
   std::unique_ptr<CookieShare> share_;

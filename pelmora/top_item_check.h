@@ -1,0 +1,12 @@
+#pragma once
+// The check an item passes before it is published: the listing fields the marketplace would
+// refuse when missing or malformed are tested in a fixed order, and the first that fails leaves
+// its message as the calling thread's last error text.
+#include "shared/service_records.h"
+
+namespace pelmora {
+
+// True when the item passes (the last error text is then unchanged).
+bool CheckItemForPublish(const CTOPItem& item);
+
+}  // namespace pelmora

@@ -1,0 +1,125 @@
+#include "pelmora/top_picture_source.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "pelmora/text_util.h"
+#include "platform/codepage.h"
+
+namespace pelmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool StartsWithNoCase(tstring_view text, tstring_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  tstring head(text.substr(0, prefix.size()));
+  ToLowerAscii(head);
+  return head == prefix;
+}
+
+size_t SchemeLength(tstring_view address) {
+  if (StartsWithNoCase(address, u"http://")) return 7;
+  if (StartsWithNoCase(address, u"https://")) return 8;
+  return 0;
+}
+
+bool HostOnDomain(tstring host, tstring domain) {
+  ToLowerAscii(host);
+  ToLowerAscii(domain);
+  if (!domain.empty() && domain.front() == u'.') domain.erase(0, 1);
+  if (domain.empty() || host.empty()) return false;
+  if (host == domain) return true;
+  return host.size() > domain.size() + 1 && host.ends_with(domain) &&
+         host[host.size() - domain.size() - 1] == u'.';
+}
+
+bool HasParentStep(tstring_view path) {
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find_first_of(u"/\\", start);
+    if (end == tstring_view::npos) end = path.size();
+    if (path.substr(start, end - start) == u"..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Both paths canonical: the file lies below the folder when every step of the folder is its
+// step too and it has more.
+bool Inside(const fs::path& file, const fs::path& folder) {
+  auto f = file.begin();
+  for (auto d = folder.begin(); d != folder.end(); ++d, ++f) {
+    if (f == file.end() || *f != *d) return false;
+  }
+  return f != file.end();
+}
+
+// A read error part-way gives nothing rather than a picture cut short.
+std::optional<PictureFile> ReadWholeFile(const fs::path& real, tstring path) {
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(real.c_str(), "rb"),
+                                                             &std::fclose);
+  if (!file) return std::nullopt;
+  PictureFile picture{std::move(path), {}};
+  char piece[64 * 1024];
+  size_t got;
+  while ((got = std::fread(piece, 1, sizeof piece, file.get())) > 0)
+    picture.bytes.append(piece, got);
+  if (std::ferror(file.get())) return std::nullopt;
+  return picture;
+}
+
+}  // namespace
+
+bool IsPictureAddress(tstring_view picture) { return SchemeLength(picture) != 0; }
+
+std::optional<tstring> PictureSpacePath(tstring_view address, tstring_view pictureDomain) {
+  const size_t scheme = SchemeLength(address);
+  if (scheme == 0) return std::nullopt;
+  const tstring_view rest = address.substr(scheme);
+  const size_t authorityEnd = std::min(rest.find_first_of(u"/?#"), rest.size());
+  tstring_view host = rest.substr(0, authorityEnd);
+  if (const size_t at = host.rfind(u'@'); at != tstring_view::npos) host.remove_prefix(at + 1);
+  if (const size_t colon = host.find(u':'); colon != tstring_view::npos)
+    host = host.substr(0, colon);
+  if (!HostOnDomain(tstring(host), tstring(pictureDomain))) return std::nullopt;
+
+  const size_t pathStart = scheme + authorityEnd;
+  const tstring_view afterHost = address.substr(pathStart);
+  const tstring_view path =
+      afterHost.substr(0, std::min(afterHost.find_first_of(u"?#"), afterHost.size()));
+  for (const tstring_view marker : {tstring_view(u"/imgextra/"), tstring_view(u"/bao/uploaded/")}) {
+    const size_t found = path.find(marker);
+    if (found != tstring_view::npos)
+      return tstring(address.substr(pathStart + found + marker.size()));
+  }
+  return std::nullopt;
+}
+
+std::optional<PictureFile> LoadAllowedPicture(tstring_view path,
+                                              const std::vector<tstring>& folders) {
+  const fs::path given(platform::Utf16ToUtf8(path));
+  if (path.empty() || !given.is_absolute() || HasParentStep(path)) return std::nullopt;
+  std::error_code error;
+  const fs::path real = fs::canonical(given, error);
+  if (error || !fs::is_regular_file(real, error) || error) return std::nullopt;
+
+  bool allowed = false;
+  for (const tstring& folder : folders) {
+    const fs::path folderPath(platform::Utf16ToUtf8(folder));
+    if (folder.empty() || !folderPath.is_absolute()) continue;
+    const fs::path realFolder = fs::canonical(folderPath, error);
+    if (!error && Inside(real, realFolder)) {
+      allowed = true;
+      break;
+    }
+  }
+  if (!allowed) return std::nullopt;
+
+  return ReadWholeFile(real, tstring(path));
+}
+
+}  // namespace pelmora
