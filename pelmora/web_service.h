@@ -7,6 +7,7 @@
 // Nothing here writes the password, the ticket, the credential or a single-sign-on address to
 // any log or message.
 #include <atomic>
+#include <list>
 #include <mutex>
 #include <string>
 
@@ -59,6 +60,16 @@ class CTaobaoWebService : public virtual CServiceBase {
   // The same as an address to post to and, apart, its form body in the system code page.
   ResultCode BuildSsoPost(const SsoIdentity& who, tstring_view target, tstring& address,
                           std::string& body) const;
+
+  // ---- The seller's own pages (seller_pages.cpp) and the publish form (publish_context.cpp) ----
+  // The shop-window posts for a whole list of item ids; only the transport's result counts.
+  ResultCode PostRecommendItems(AbortHandle abort, const std::list<tstring>& ids);
+  ResultCode PostUnrecommendItems(AbortHandle abort, const std::list<tstring>& ids);
+  // The logistics trace of a trade as the logistics host answers it (a JSON text).
+  ResultCode QueryLogisticsTrace(AbortHandle abort, tstring_view tradeId, tstring& text);
+  // The publish flow sends its requests through this client's session.
+  friend class CPublishContext;
+  // ---- end of the seller pages and the publish form ----
 
  protected:
   explicit CTaobaoWebService(CHttpSession* session) : webSession_(session) {}

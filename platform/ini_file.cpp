@@ -1,10 +1,6 @@
 #include "platform/ini_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include "platform/atomic_file.h"
 
 namespace platform {
 
@@ -28,71 +24,68 @@ std::u16string TrimBlanks(std::u16string_view s) {
 }
 
 bool IniFile::Load(const std::string& path, CodePage cp) {
-  sections_.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT;  // a missing file reads as empty; any other failure is one
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  std::string bytes;
-  char buffer[8192];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  if (cp == CodePage::kUtf8 && bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
-    bytes.erase(0, 3);
-  Parse(DecodeBytes(bytes, cp));
+  lines_.clear();
+  newline_ = u"\r\n";
+  ReadFailure why = ReadFailure::kNone;
+  std::optional<std::string> bytes = ReadWholeFile(path, &why);
+  if (!bytes) return why == ReadFailure::kMissing;  // a missing file reads as empty; any other failure is one
+  if (cp == CodePage::kUtf8 && bytes->size() >= 3 && bytes->compare(0, 3, "\xEF\xBB\xBF") == 0)
+    bytes->erase(0, 3);
+  Parse(DecodeBytes(*bytes, cp));
   return true;
 }
 
 void IniFile::Parse(std::u16string_view text) {
-  sections_.clear();
-  Section* current = nullptr;
+  lines_.clear();
+  newline_ = u"\r\n";
+  bool endingSeen = false;
+  bool inSection = false;
+  std::u16string current;  // the section the next key belongs to
   size_t pos = 0;
-  while (pos <= text.size()) {
+  while (pos < text.size()) {
     size_t end = text.find(u'\n', pos);
-    if (end == std::u16string_view::npos) end = text.size();
-    std::u16string line = TrimBlanks(text.substr(pos, end - pos));
-    pos = end + 1;
-    if (line.empty() || line[0] == u';' || line[0] == u'#') continue;
-    if (line.front() == u'[') {
-      const size_t close = line.find(u']');
-      if (close == std::u16string::npos) continue;
-      sections_.push_back(Section{TrimBlanks(std::u16string_view(line).substr(1, close - 1)), {}});
-      current = &sections_.back();
-      continue;
-    }
-    const size_t eq = line.find(u'=');
-    if (!current || eq == std::u16string::npos) continue;
-    std::u16string key = TrimBlanks(std::u16string_view(line).substr(0, eq));
-    std::u16string value = TrimBlanks(std::u16string_view(line).substr(eq + 1));
-    bool replaced = false;
-    for (Entry& e : current->entries) {
-      if (EqualsNoCaseAscii(e.key, key)) {
-        e.value = value;
-        replaced = true;
-        break;
+    Line line;
+    if (end == std::u16string_view::npos) {
+      line.text.assign(text.substr(pos));
+      pos = text.size();
+    } else {
+      line.text.assign(text.substr(pos, end - pos));
+      line.ending = u"\n";
+      if (!line.text.empty() && line.text.back() == u'\r') {
+        line.text.pop_back();
+        line.ending = u"\r\n";
       }
+      if (!endingSeen) newline_ = line.ending;
+      endingSeen = true;
+      pos = end + 1;
     }
-    if (!replaced) current->entries.push_back(Entry{std::move(key), std::move(value)});
+    const std::u16string trimmed = TrimBlanks(line.text);
+    if (trimmed.empty() || trimmed[0] == u';' || trimmed[0] == u'#') {
+      // comment or blank line
+    } else if (trimmed.front() == u'[') {
+      const size_t close = trimmed.find(u']');
+      if (close != std::u16string::npos) {
+        line.kind = Kind::kSection;
+        line.name = TrimBlanks(std::u16string_view(trimmed).substr(1, close - 1));
+      }
+    } else if (const size_t eq = trimmed.find(u'='); inSection && eq != std::u16string::npos) {
+      line.kind = Kind::kKey;
+      line.name = TrimBlanks(std::u16string_view(trimmed).substr(0, eq));
+      line.value = TrimBlanks(std::u16string_view(trimmed).substr(eq + 1));
+      line.section = current;
+    }
+    if (line.kind == Kind::kSection) {
+      inSection = true;
+      current = line.name;
+    }
+    lines_.push_back(std::move(line));
   }
 }
 
 std::optional<std::u16string> IniFile::Get(std::u16string_view section, std::u16string_view key) const {
-  for (const Section& s : sections_) {
-    if (!EqualsNoCaseAscii(s.name, section)) continue;
-    for (const Entry& e : s.entries)
-      if (EqualsNoCaseAscii(e.key, key)) return e.value;
+  for (const Line& line : lines_) {
+    if (line.kind == Kind::kKey && EqualsNoCaseAscii(line.section, section) && EqualsNoCaseAscii(line.name, key))
+      return line.value;
   }
   return std::nullopt;
 }
@@ -101,6 +94,82 @@ std::u16string IniFile::GetOr(std::u16string_view section, std::u16string_view k
                               std::u16string_view fallback) const {
   auto v = Get(section, key);
   return v ? *v : std::u16string(fallback);
+}
+
+namespace {
+
+bool HasLineBreakOrNul(std::u16string_view s) {
+  return s.find_first_of(std::u16string_view(u"\r\n\0", 3)) != std::u16string_view::npos;
+}
+
+}  // namespace
+
+IniFile::Line IniFile::KeyLine(std::u16string_view section, std::u16string_view key, std::u16string_view value,
+                               const std::u16string& ending) {
+  Line line;
+  line.kind = Kind::kKey;
+  line.name.assign(key);
+  line.value.assign(value);
+  line.section.assign(section);
+  line.text = line.name + u"=" + line.value;
+  line.ending = ending;
+  return line;
+}
+
+void IniFile::InsertLine(size_t at, Line line) {
+  // A last line without its own line ending gets one before anything follows it.
+  if (at > 0 && lines_[at - 1].ending.empty()) lines_[at - 1].ending = newline_;
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+}
+
+bool IniFile::Set(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
+  const std::u16string sectionName = TrimBlanks(section);
+  const std::u16string keyName = TrimBlanks(key);
+  const std::u16string text = TrimBlanks(value);
+  if (sectionName.empty() || keyName.empty()) return false;
+  if (HasLineBreakOrNul(sectionName) || HasLineBreakOrNul(keyName) || HasLineBreakOrNul(text)) return false;
+  if (sectionName.find(u']') != std::u16string::npos) return false;
+  if (keyName.find(u'=') != std::u16string::npos || keyName[0] == u'[' || keyName[0] == u';' || keyName[0] == u'#')
+    return false;
+
+  for (Line& line : lines_) {
+    if (line.kind == Kind::kKey && EqualsNoCaseAscii(line.section, sectionName) &&
+        EqualsNoCaseAscii(line.name, keyName)) {
+      line = KeyLine(line.section, keyName, text, line.ending);
+      return true;
+    }
+  }
+  // A new key goes after the last non-blank line of the section's first block.
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    if (lines_[i].kind != Kind::kSection || !EqualsNoCaseAscii(lines_[i].name, sectionName)) continue;
+    size_t last = i;
+    for (size_t j = i + 1; j < lines_.size() && lines_[j].kind != Kind::kSection; ++j) {
+      if (!TrimBlanks(lines_[j].text).empty()) last = j;
+    }
+    InsertLine(last + 1, KeyLine(lines_[i].name, keyName, text, newline_));
+    return true;
+  }
+  Line header;
+  header.kind = Kind::kSection;
+  header.name = sectionName;
+  header.text = u"[" + sectionName + u"]";
+  header.ending = newline_;
+  InsertLine(lines_.size(), std::move(header));
+  InsertLine(lines_.size(), KeyLine(sectionName, keyName, text, newline_));
+  return true;
+}
+
+std::u16string IniFile::Render() const {
+  std::u16string out;
+  for (const Line& line : lines_) {
+    out += line.text;
+    out += line.ending;
+  }
+  return out;
+}
+
+bool IniFile::Save(const std::string& path, CodePage cp) const {
+  return WriteFileAtomic(path, EncodeText(Render(), cp));
 }
 
 }  // namespace platform

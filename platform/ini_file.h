@@ -1,7 +1,8 @@
 #pragma once
 // INI files in place of the private-profile functions: sections and keys compared without
-// letter case, values trimmed, the file read in a given code page. Lines that are not
-// "key=value" inside a section are kept as they stand.
+// letter case, values trimmed, the file read and written in a given code page. The file is
+// kept line by line, so a write changes or adds exactly one line and leaves every other
+// section, comment and line as it stood, with its own line ending.
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,20 +17,37 @@ class IniFile {
   bool Load(const std::string& path, CodePage cp);
   void Parse(std::u16string_view text);
 
+  // The first "key=value" line of the section (in file order) decides.
   std::optional<std::u16string> Get(std::u16string_view section, std::u16string_view key) const;
   std::u16string GetOr(std::u16string_view section, std::u16string_view key,
                        std::u16string_view fallback) const;
 
+  // Sets the key to the trimmed value: the line that Get reads is rewritten, else the key is
+  // added after the section's last line, else the section is added at the end. False, with
+  // nothing changed, when a name or the value cannot stand in an INI line (line breaks, NUL,
+  // "=" in a key, "]" in a section name, an empty name).
+  bool Set(std::u16string_view section, std::u16string_view key, std::u16string_view value);
+
+  std::u16string Render() const;
+  // Writes the rendered text through the atomic writer; false (errno set) when that fails.
+  bool Save(const std::string& path, CodePage cp) const;
+
  private:
-  struct Entry {
-    std::u16string key;
-    std::u16string value;
+  enum class Kind { kOther, kSection, kKey };
+  struct Line {
+    std::u16string text;        // the line as it stands, without its line ending
+    std::u16string ending;      // "\r\n", "\n", or empty for a last line without one
+    Kind kind = Kind::kOther;
+    std::u16string name;        // section name (kSection) or key (kKey), trimmed
+    std::u16string value;       // kKey: the trimmed value
+    std::u16string section;     // kKey: the section it belongs to
   };
-  struct Section {
-    std::u16string name;
-    std::vector<Entry> entries;
-  };
-  std::vector<Section> sections_;
+  static Line KeyLine(std::u16string_view section, std::u16string_view key, std::u16string_view value,
+                      const std::u16string& ending);
+  void InsertLine(size_t at, Line line);
+
+  std::vector<Line> lines_;
+  std::u16string newline_ = u"\r\n";  // the file's own line ending, used for added lines
 };
 
 bool EqualsNoCaseAscii(std::u16string_view a, std::u16string_view b);

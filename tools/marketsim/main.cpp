@@ -8,21 +8,46 @@
 #include <cstring>
 #include <string>
 
+#include "tools/marketsim/gateway.h"
 #include "tools/marketsim/server.h"
+#include "tools/marketsim/web_login.h"
+#include "tools/marketsim/web_login_tls.h"
+
+namespace {
+
+// The web log-in of the seeded seller.
+constexpr char kSellerPassword[] = "seller123";
+
+bool ReadPort(const char* text, int& port) {
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (*end != '\0' || value < 0 || value > 65535) {
+    std::fprintf(stderr, "marketsim: bad port \"%s\"\n", text);
+    return false;
+  }
+  port = static_cast<int>(value);
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   int port = 18080;
+  int securePort = 18443;  // the check-code host, the one secure host kind
+  marketsim::GatewayOptions gatewayOptions;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
-      char* end = nullptr;
-      const long value = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || value < 0 || value > 65535) {
-        std::fprintf(stderr, "marketsim: bad port \"%s\"\n", argv[i]);
-        return 2;
-      }
-      port = static_cast<int>(value);
+      if (!ReadPort(argv[++i], port)) return 2;
+    } else if (std::strcmp(argv[i], "--secure-port") == 0 && i + 1 < argc) {
+      if (!ReadPort(argv[++i], securePort)) return 2;
+    } else if (std::strcmp(argv[i], "--app-key") == 0 && i + 1 < argc) {
+      gatewayOptions.appKey = argv[++i];
+    } else if (std::strcmp(argv[i], "--app-secret") == 0 && i + 1 < argc) {
+      gatewayOptions.appSecret = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: marketsim [--port N]\n");
+      std::fprintf(stderr,
+                   "usage: marketsim [--port N] [--secure-port N] [--app-key KEY] "
+                   "[--app-secret SECRET]\n");
       return 2;
     }
   }
@@ -40,11 +65,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "marketsim: cannot listen on 127.0.0.1:%d\n", port);
     return 1;
   }
+  marketsim::Gateway gateway(server, gatewayOptions);
+  marketsim::WebLoginHost webLogin(server, gateway.shop().sessions());
+  webLogin.AddAccount({std::string(marketsim::Shop::kSellerNick), kSellerPassword, false, false, ""});
+  // The check-code picture is served on the plain port too, for settings that name it there.
+  marketsim::SecureServer secure(MARKETSIM_TLS_CERT_FILE, MARKETSIM_TLS_KEY_FILE);
+  webLogin.ServeCheckCode(secure);
   std::printf("marketsim listening on %s\n", server.BaseUrl().c_str());
+  if (secure.Start(securePort)) {
+    std::printf("check-code host on %s (CA file %s)\n", secure.BaseUrl().c_str(),
+                MARKETSIM_TLS_CA_FILE);
+  } else {
+    std::fprintf(stderr, "marketsim: no secure check-code host on 127.0.0.1:%d\n", securePort);
+  }
   std::fflush(stdout);
 
   int signal = 0;
   sigwait(&stopSignals, &signal);
+  secure.Stop();
   server.Stop();
   return 0;
 }

@@ -1,0 +1,27 @@
+#pragma once
+// Whole-file reading and the one atomic writer. Every file the program writes goes through
+// WriteFileAtomic: the bytes go to a temporary file in the target's own folder, which is
+// flushed to disk and then renamed over the target, so a crash leaves the old file or the new
+// one, never a mix of both. Paths are UTF-8 file names.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Why a whole-file read gave nothing. A file that exists but cannot be read is not an empty
+// one: callers must not save over it.
+enum class ReadFailure {
+  kNone,
+  kMissing,     // no such file
+  kUnreadable,  // it exists (or may exist) but could not be read: a folder, no permission, I/O error
+};
+
+// The whole file, or nothing; `why` (optional) tells a missing file from an unreadable one.
+std::optional<std::string> ReadWholeFile(const std::string& path, ReadFailure* why = nullptr);
+
+// Replaces the file with exactly these bytes. False when any step failed; errno then holds the
+// cause, the target is unchanged and no temporary file is left behind.
+bool WriteFileAtomic(const std::string& path, std::string_view bytes);
+
+}  // namespace platform

@@ -1,0 +1,124 @@
+// The one atomic writer and the whole-file reader.
+#include "platform/atomic_file.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <set>
+
+#include "test_folders_support.h"
+
+namespace {
+
+using foundation_test::ReadBytes;
+using foundation_test::TempFolderTest;
+using foundation_test::WriteBytes;
+
+class AtomicFile : public TempFolderTest {
+ protected:
+  // Names in the folder, so a left-over temporary file shows.
+  std::set<std::string> Entries() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) names.insert(entry.path().filename().string());
+    return names;
+  }
+
+  // Runs the write in a child whose file-size limit lets only 10 bytes through, so the write
+  // stops half-way as on a full disk. True when the writer reported the failure.
+  bool WriteWithShortDisk(const std::string& path, const std::string& bytes) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{10, 10};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      const bool written = platform::WriteFileAtomic(path, bytes);
+      ::_exit(written ? 1 : (errno == EFBIG ? 0 : 2));
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+};
+
+TEST_F(AtomicFile, WritesANewFileAndReplacesAnOldOne) {
+  const std::string path = Path("goods.csv");
+  ASSERT_TRUE(platform::WriteFileAtomic(path, std::string("first\0bytes", 11)));
+  EXPECT_EQ(ReadBytes(path), std::string("first\0bytes", 11));
+  ASSERT_TRUE(platform::WriteFileAtomic(path, "second"));
+  EXPECT_EQ(ReadBytes(path), "second");
+  ASSERT_TRUE(platform::WriteFileAtomic(path, ""));
+  EXPECT_EQ(ReadBytes(path), "");
+  EXPECT_EQ(Entries(), std::set<std::string>{"goods.csv"});
+}
+
+TEST_F(AtomicFile, AReplacedFileKeepsItsPermissions) {
+  const std::string path = Path("Preferences.ini");
+  WriteBytes(path, "old");
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  ASSERT_TRUE(platform::WriteFileAtomic(path, "new"));
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(AtomicFile, AWriteCutShortLeavesTheOldFileWholeAndNoTemporaryFile) {
+  const std::string path = Path("tb_users.xml");
+  WriteBytes(path, "the old accounts");
+  EXPECT_TRUE(WriteWithShortDisk(path, std::string(100, 'x')));
+  EXPECT_EQ(ReadBytes(path), "the old accounts");
+  EXPECT_EQ(Entries(), std::set<std::string>{"tb_users.xml"});
+}
+
+TEST_F(AtomicFile, AWriteCutShortLeavesNoNewFile) {
+  EXPECT_TRUE(WriteWithShortDisk(Path("new.csv"), std::string(100, 'x')));
+  EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(AtomicFile, FailuresAreReportedWithTheirCause) {
+  errno = 0;
+  EXPECT_FALSE(platform::WriteFileAtomic(Path("no/such/folder.txt"), "x"));
+  EXPECT_EQ(errno, ENOENT);
+
+  std::filesystem::create_directory(dir_ / "folder");
+  EXPECT_FALSE(platform::WriteFileAtomic(Path("folder"), "x"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "folder"));
+  EXPECT_EQ(Entries(), std::set<std::string>{"folder"});
+
+  EXPECT_FALSE(platform::WriteFileAtomic("", "x"));
+  EXPECT_FALSE(platform::WriteFileAtomic(Path("trailing/"), "x"));
+}
+
+TEST_F(AtomicFile, ReadsTheWholeFile) {
+  std::string bytes(200000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  WriteBytes(Path("big.bin"), bytes);
+  platform::ReadFailure why = platform::ReadFailure::kUnreadable;
+  const std::optional<std::string> read = platform::ReadWholeFile(Path("big.bin"), &why);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(*read, bytes);
+  EXPECT_EQ(why, platform::ReadFailure::kNone);
+}
+
+TEST_F(AtomicFile, ReadTellsAMissingFileFromAnUnreadableOne) {
+  std::filesystem::create_directory(dir_ / "folder");
+  WriteBytes(Path("plain"), "x");
+  struct Case {
+    std::string name;
+    platform::ReadFailure expected;
+  };
+  for (const Case& c : {Case{"missing.txt", platform::ReadFailure::kMissing},
+                        Case{"plain/below", platform::ReadFailure::kMissing},
+                        Case{"folder", platform::ReadFailure::kUnreadable}}) {
+    platform::ReadFailure why = platform::ReadFailure::kNone;
+    EXPECT_FALSE(platform::ReadWholeFile(Path(c.name), &why)) << c.name;
+    EXPECT_EQ(why, c.expected) << c.name;
+  }
+  const std::optional<std::string> empty = (WriteBytes(Path("empty"), ""), platform::ReadWholeFile(Path("empty")));
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->empty());
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// Reading comma-separated tables: quoting, rows that run on, missing and extra cells, and the
+// exchange-file reader's own separator and last-cell rule.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "velqor/foundation/csv_parser.h"
+
+namespace {
+
+// A test name from a case's description: its words run together, each capitalised.
+std::string CaseName(const char* what) {
+  std::string name;
+  bool wordStart = true;
+  for (const char* c = what; *c; ++c) {
+    if (!std::isalnum(static_cast<unsigned char>(*c))) {
+      wordStart = true;
+      continue;
+    }
+    name.push_back(wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c);
+    wordStart = false;
+  }
+  return name;
+}
+
+template <typename Case>
+std::string NameOf(const ::testing::TestParamInfo<Case>& info) {
+  return CaseName(info.param.what);
+}
+
+std::vector<tstring> CellsOf(const CCsvParser& parser) {
+  std::vector<tstring> cells;
+  for (int i = 0; i < parser.CellCount(); ++i) cells.emplace_back(*parser.Cell(i));
+  return cells;
+}
+
+struct TableCase {
+  const char* what;
+  tstring text;
+  int columns;
+  int rows;  // the header row included
+  std::vector<tstring> cells;
+};
+
+void PrintTo(const TableCase& c, std::ostream* os) { *os << c.what; }
+
+class CsvParserTable : public ::testing::TestWithParam<TableCase> {};
+
+TEST_P(CsvParserTable, ReadsTheCellsInOrder) {
+  const TableCase& c = GetParam();
+  CCsvParser parser;
+  ASSERT_TRUE(parser.Parse(c.text)) << c.what;
+  EXPECT_EQ(parser.ColumnCount(), c.columns) << c.what;
+  EXPECT_EQ(parser.RowCount(), c.rows) << c.what;
+  EXPECT_EQ(CellsOf(parser), c.cells) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CsvParserTable,
+    ::testing::Values(
+        TableCase{"plain rows, no line break after the last", u"a,b\r\n1,2\r\n3,4", 2, 3,
+                  {u"a", u"b", u"1", u"2", u"3", u"4"}},
+        TableCase{"a quoted separator is text; quotes are not part of the cell", u"h1,h2\r\n\"a,b\",x", 2, 2,
+                  {u"h1", u"h2", u"a,b", u"x"}},
+        TableCase{"a doubled quote inside quotes is one quote", u"h\r\n\"say \"\"hi\"\"\"", 1, 2,
+                  {u"h", u"say \"hi\""}},
+        TableCase{"quotes count in the middle of a cell too", u"h1,h2\r\nab\"c,d\"e,f", 2, 2,
+                  {u"h1", u"h2", u"abc,de", u"f"}},
+        TableCase{"a quoted line break belongs to the cell", u"h1,h2\r\n\"l1\r\nl2\",x\r\n", 2, 2,
+                  {u"h1", u"h2", u"l1\r\nl2", u"x"}},
+        TableCase{"a short line runs on: its line breaks join a cell", u"a,b,c\r\n1,2\r\n3\r\n", 3, 2,
+                  {u"a", u"b", u"c", u"1", u"2\r\n3\r\n", u""}},
+        TableCase{"a final line without its last cell is completed", u"a,b,c\r\n1,2", 3, 2,
+                  {u"a", u"b", u"c", u"1", u"2", u""}},
+        TableCase{"a separator before the end adds no cell", u"a,b,c\r\n1,2,", 3, 2,
+                  {u"a", u"b", u"c", u"1", u"2", u""}},
+        TableCase{"a final line with one of three cells is not a row", u"a,b,c\r\n1,2,3\r\nx", 3, 2,
+                  {u"a", u"b", u"c", u"1", u"2", u"3", u"x"}},
+        TableCase{"blank lines between rows vanish", u"a,b\r\n\r\n\n1,2\r\n\r\n\r\n3,4\r\n\r\n", 2, 3,
+                  {u"a", u"b", u"1", u"2", u"3", u"4"}},
+        TableCase{"a quoted separator in the header adds a column", u"\"x,y\",z\r\n1,2", 3, 1,
+                  {u"x,y", u"z\r\n1", u"2"}},
+        TableCase{"empty cells are empty texts", u"a,b,c\r\n,,\r\n", 3, 2, {u"a", u"b", u"c", u"", u"", u""}},
+        TableCase{"one column: each line is a row", u"name\r\n甲\r\n乙", 1, 3, {u"name", u"甲", u"乙"}}),
+    NameOf<TableCase>);
+
+TEST(CsvParser, CellsAreAddressedByRowAndColumnWithTheHeaderAsRowMinusOne) {
+  CCsvParser parser;
+  ASSERT_TRUE(parser.Parse(u"id,name,memo\r\n7,seven,x\r\n9"));
+  EXPECT_EQ(parser.RowCount(), 2);
+  EXPECT_EQ(parser.Cell(-1, 1), tstring_view(u"name"));
+  EXPECT_EQ(parser.Cell(0, 0), tstring_view(u"7"));
+  EXPECT_EQ(parser.Cell(0, 2), tstring_view(u"x"));
+  // The incomplete last row's cell is in the table, but nothing past it.
+  EXPECT_EQ(parser.Cell(1, 0), tstring_view(u"9"));
+  EXPECT_EQ(parser.Cell(1, 1), std::nullopt);
+  EXPECT_EQ(parser.Cell(0, 3), std::nullopt);
+  EXPECT_EQ(parser.Cell(-2, 0), std::nullopt);
+}
+
+struct FailureCase {
+  const char* what;
+  tstring text;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.what; }
+
+class CsvParserFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(CsvParserFailure, FailsAndLeavesNoTable) {
+  CCsvParser parser;
+  ASSERT_TRUE(parser.Parse(u"x,y\r\n1,2"));
+  EXPECT_FALSE(parser.Parse(GetParam().text)) << GetParam().what;
+  EXPECT_EQ(parser.CellCount(), 0);
+  EXPECT_EQ(parser.RowCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CsvParserFailure,
+    ::testing::Values(FailureCase{"an empty text", u""},
+                      FailureCase{"an extra cell in the first data row", u"a,b\r\n1,2,3\r\n4,5"},
+                      // Rows read before do not turn this into a success that drops the rest.
+                      FailureCase{"an extra cell in a later row", u"a,b\r\n1,2\r\n3,4,5\r\n6,7"},
+                      FailureCase{"an extra cell in a one-column table", u"a\r\n1\r\n2,3"}),
+    NameOf<FailureCase>);
+
+TEST(TbCsvParser, ParsesWithTheGivenSeparatorAndJoinsExtraCellsIntoTheLastCell) {
+  CTbCsvParser parser;
+  ASSERT_TRUE(parser.Parse(u'\t', u"title\tprice\r\n\"a\tb\"\t1\t2\t3\r\nc\t4"));
+  EXPECT_EQ(parser.ColumnCount(), 2);
+  EXPECT_EQ(parser.RowCount(), 3);
+  EXPECT_EQ(CellsOf(parser), (std::vector<tstring>{u"title", u"price", u"a\tb", u"123", u"c", u"4"}));
+}
+
+TEST(TbCsvParser, ACommaIsPlainTextWhenTheSeparatorIsATab) {
+  CTbCsvParser parser;
+  ASSERT_TRUE(parser.Parse(u'\t', u"a\tb\r\n1,5\t2,5"));
+  EXPECT_EQ(CellsOf(parser), (std::vector<tstring>{u"a", u"b", u"1,5", u"2,5"}));
+}
+
+TEST(TbCsvParser, FailsOnlyForAnEmptyText) {
+  CTbCsvParser parser;
+  EXPECT_FALSE(parser.Parse(u',', u""));
+  EXPECT_TRUE(parser.Parse(u',', u"\r\n"));
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+// Named threads: created suspended, their start and end logged, exceptions turned into an
+// abnormal end, the exit event as stop signal, and threads that will not stop left to run on
+// (never killed) while what they use stays alive.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <regex>
+#include <stdexcept>
+
+#include "test_thread_support.h"
+#include "velqor/foundation/threads.h"
+
+namespace {
+
+using foundation_test::LogCaptureTest;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+using ThreadTest = LogCaptureTest;
+
+struct Gate {
+  std::atomic<bool> ran{false};
+  platform::Event go;
+};
+
+int32_t ReturnSeven(void* p) {
+  static_cast<Gate*>(p)->ran = true;
+  return 7;
+}
+
+TEST_F(ThreadTest, RunsOnlyOnceResumedAndLogsItsStartAndNormalEnd) {
+  StartLog(8);
+  Gate gate;
+  CThread thread(u"Probe::Seven");
+  ASSERT_TRUE(thread.Start(&gate, &ReturnSeven));
+  EXPECT_NE(thread.ThreadId(), 0u);
+  EXPECT_FALSE(thread.Start(&gate, &ReturnSeven));  // one thread per object
+  EXPECT_FALSE(gate.ran);
+  EXPECT_FALSE(thread.WaitForEnd(0));
+  thread.Resume();
+  ASSERT_TRUE(thread.WaitForEnd(platform::kInfinite));
+  EXPECT_TRUE(gate.ran);
+  EXPECT_EQ(thread.ExitCode(), 7);
+  const std::string log = LogText();
+  EXPECT_TRUE(std::regex_search(log, std::regex("线程 +[0-9]+；起始位置 0x[0-9a-f]{8,}；名称 Probe::Seven\r\n"))) << log;
+  EXPECT_TRUE(Contains(log, "线程 Probe::Seven 正常退出 7\r\n")) << log;
+  thread.CloseHandles();
+  EXPECT_EQ(thread.ThreadId(), 0u);
+  EXPECT_FALSE(thread.HasThread());
+}
+
+int32_t Throws(void*) { throw std::runtime_error("job failed"); }
+int32_t ReturnsAbnormal(void*) { return kThreadAbnormalEnd; }
+
+TEST_F(ThreadTest, AnExceptionEndsTheThreadAbnormallyAndTheProgramGoesOn) {
+  StartLog(6);
+  for (ThreadProc procedure : {&Throws, &ReturnsAbnormal}) {
+    CThread thread(u"Probe::Abnormal");
+    ASSERT_TRUE(thread.Start(nullptr, procedure));
+    thread.Resume();
+    ASSERT_TRUE(thread.WaitForEnd(platform::kInfinite));
+    EXPECT_EQ(thread.ExitCode(), kThreadAbnormalEnd);
+  }
+  const std::string log = LogText();
+  EXPECT_TRUE(std::regex_search(log, std::regex("名称 Probe::Abnormal\r\n"))) << log;
+  const std::regex abnormal("线程 Probe::Abnormal 异常退出\r\n");
+  EXPECT_EQ(std::distance(std::sregex_iterator(log.begin(), log.end(), abnormal), std::sregex_iterator()), 2) << log;
+  EXPECT_FALSE(Contains(log, "正常退出")) << log;
+}
+
+TEST_F(ThreadTest, AtTheDefaultLevelOnlyAbnormalEndsAreLogged) {
+  StartLog(2);
+  for (ThreadProc procedure : {&ReturnSeven, &Throws}) {
+    Gate gate;
+    CThread thread(u"Probe::Quiet");
+    ASSERT_TRUE(thread.Start(&gate, procedure));
+    thread.Resume();
+    thread.WaitForEnd(platform::kInfinite);
+  }
+  const std::string log = LogText();
+  EXPECT_FALSE(Contains(log, "起始位置")) << log;
+  EXPECT_FALSE(Contains(log, "正常退出")) << log;
+  EXPECT_TRUE(Contains(log, "线程 Probe::Quiet 异常退出")) << log;
+}
+
+struct Stubborn {
+  platform::Event* stop = nullptr;
+  platform::Event release;
+  std::atomic<bool> sawStop{false};
+};
+
+// Ignores its exit event until released, then reads it once more.
+int32_t IgnoresItsStop(void* p) {
+  auto* s = static_cast<Stubborn*>(p);
+  s->release.Wait(platform::kInfinite);
+  s->sawStop = s->stop->IsSet();
+  return 0;
+}
+
+TEST_F(ThreadTest, AThreadThatIgnoresItsStopIsLeftRunningAfterTheTimeOutAndKeepsItsEvent) {
+  StartLog(2);
+  Stubborn stubborn;
+  CEvtThread* thread = CEvtThread::Create(&IgnoresItsStop, &stubborn, u"Probe::Stubborn", false);
+  ASSERT_NE(thread, nullptr);
+  stubborn.stop = thread->ExitEvent();
+  const std::shared_ptr<platform::Event> ended = thread->EndedEvent();
+  thread->Resume();
+  EXPECT_EQ(thread->SignalExitWait(20), 1);
+  EXPECT_FALSE(thread->HasThread());
+  EXPECT_EQ(thread->ThreadId(), 0u);
+  EXPECT_EQ(thread->ExitEvent(), nullptr);
+  EXPECT_FALSE(ended->IsSet());
+  delete thread;  // does not wait: the object no longer has the thread
+  // The detached thread still reads its exit event, which its owner no longer holds.
+  stubborn.release.Set();
+  ASSERT_TRUE(ended->Wait(platform::kInfinite));
+  EXPECT_TRUE(stubborn.sawStop);
+}
+
+struct Polite {
+  platform::Event* stop = nullptr;
+};
+
+int32_t StopsWhenAsked(void* p) {
+  static_cast<Polite*>(p)->stop->Wait(platform::kInfinite);
+  return 3;
+}
+
+TEST_F(ThreadTest, AThreadThatStopsWhenAskedEndsAndIsNotReportedAsStuck) {
+  for (bool withTimeOut : {true, false}) {
+    Polite polite;
+    std::unique_ptr<CEvtThread> thread(CEvtThread::Create(&StopsWhenAsked, &polite, u"Probe::Polite", false));
+    ASSERT_NE(thread, nullptr);
+    polite.stop = thread->ExitEvent();
+    thread->Resume();
+    EXPECT_EQ(withTimeOut ? thread->SignalExitWait(60000) : thread->SignalExit(), 0);
+    EXPECT_TRUE(thread->WaitForEnd(0));
+    EXPECT_EQ(thread->ExitCode(), 3);
+  }
+}
+
+TEST_F(ThreadTest, AThreadThatWasNeverResumedIsReleasedWithoutRunning) {
+  Gate gate;
+  CThread thread(u"Probe::Never");
+  ASSERT_TRUE(thread.Start(&gate, &ReturnSeven));
+  thread.CloseHandles();
+  EXPECT_FALSE(thread.HasThread());
+  ASSERT_TRUE(thread.Start(&gate, &ReturnSeven));  // the object can start another
+  {
+    CThread destroyed(u"Probe::Never");
+    ASSERT_TRUE(destroyed.Start(&gate, &ReturnSeven));
+  }
+  EXPECT_FALSE(gate.ran);
+}
+
+struct SelfCall {
+  CEvtThread* thread = nullptr;
+  int signalResult = -1;
+  platform::Event go;
+};
+
+int32_t SignalsAndClosesItself(void* p) {
+  auto* s = static_cast<SelfCall*>(p);
+  s->go.Wait(platform::kInfinite);
+  s->signalResult = s->thread->SignalExit() + 10 * s->thread->SignalExitWait(10);
+  CloseThread(s->thread);  // refused: the object stays
+  return s->thread->ExitEvent()->IsSet() ? 1 : 0;
+}
+
+TEST_F(ThreadTest, SignallingOrClosingFromInsideTheThreadOnlyLogs) {
+  StartLog(1);
+  SelfCall call;
+  CEvtThread* thread = CEvtThread::Create(&SignalsAndClosesItself, &call, u"Probe::Self", false);
+  ASSERT_NE(thread, nullptr);
+  call.thread = thread;
+  thread->Resume();
+  call.go.Set();
+  CloseThread(thread);  // waits for the end, then deletes
+  EXPECT_EQ(call.signalResult, 0);
+  const std::string log = LogText();
+  EXPECT_TRUE(std::regex_search(log, std::regex("不可以线程内部调用SignalExit Probe::Self [0-9]+\r\n"))) << log;
+  EXPECT_TRUE(std::regex_search(log, std::regex("不可在线程内部调用CloseThread Probe::Self [0-9]+\r\n"))) << log;
+}
+
+class DeletionProbe : public CThread {
+ public:
+  DeletionProbe(std::atomic<bool>* deleted) : CThread(u"Probe::AutoDelete"), deleted_(deleted) {}
+  ~DeletionProbe() override { *deleted_ = true; }
+
+ private:
+  std::atomic<bool>* deleted_;
+};
+
+int32_t WaitsForGo(void* p) {
+  static_cast<platform::Event*>(p)->Wait(platform::kInfinite);
+  return 0;
+}
+
+TEST_F(ThreadTest, AnAutoDeleteThreadDeletesItsObjectBeforeItCountsAsEnded) {
+  std::atomic<bool> deleted{false};
+  platform::Event go;
+  auto* probe = new DeletionProbe(&deleted);
+  probe->SetAutoDelete(true);
+  ASSERT_TRUE(probe->Start(&go, &WaitsForGo));
+  const std::shared_ptr<platform::Event> ended = probe->EndedEvent();
+  probe->Resume();  // from here the thread owns the object
+  platform::Event other;
+  EXPECT_EQ(platform::Event::WaitAny({&other, ended.get()}, 0), platform::kWaitTimeout);
+  go.Set();
+  EXPECT_EQ(platform::Event::WaitAny({&other, ended.get()}, platform::kInfinite), 1);
+  EXPECT_TRUE(deleted);
+}
+
+}  // namespace

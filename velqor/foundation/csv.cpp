@@ -1,0 +1,89 @@
+#include "velqor/foundation/csv.h"
+
+#include <climits>
+#include <new>
+
+#include "platform/ini_file.h"
+#include "velqor/foundation/log.h"
+#include "velqor/foundation/text_files.h"
+
+namespace {
+
+constexpr int kDefaultGrowStep = 1024;
+constexpr int kDefaultCapacity = 0x80000;
+
+bool IsBlank(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+
+// Leading decimal number as the C library reads it: blanks, an optional sign, digits; a value
+// beyond the int range stops at its limit.
+int LeadingInt(tstring_view text) {
+  size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
+  long long value = 0;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+    value = value * 10 + (text[i] - u'0');
+    if (value > static_cast<long long>(INT_MAX) + 1) break;
+  }
+  if (negative) value = -value;
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+std::optional<tstring_view> CellOf(const tag_CSVNode& node, int row, int column) {
+  if (!node.parser) return std::nullopt;
+  return node.parser->Cell(row, column);
+}
+
+}  // namespace
+
+std::unique_ptr<tag_CSVNode> OpenCsvFile(tstring_view file) {
+  std::unique_ptr<tag_CSVNode> node;
+  try {
+    node = std::make_unique<tag_CSVNode>();
+  } catch (const std::bad_alloc&) {
+    WriteLogLevel(2, u"CSVParse File %s,内存溢出！", file);
+    return nullptr;
+  }
+  try {
+    const std::optional<tstring> text = ReadAnsiTextFile(file);
+    if (!text) return nullptr;
+    node->parser = std::make_unique<CCsvParser>();
+    if (!node->parser->Parse(*text)) return nullptr;
+  } catch (const std::bad_alloc&) {
+    WriteLogLevel(2, u"CSVParse File %s,内存溢出#2", file);
+    return nullptr;
+  }
+  return node;
+}
+
+void FreeCsvNode(tag_CSVNode* node) { delete node; }
+
+std::optional<tstring> CopyCsvCell(const tag_CSVNode& node, int row, int column) {
+  const std::optional<tstring_view> cell = CellOf(node, row, column);
+  if (!cell || cell->empty()) return std::nullopt;
+  return tstring(*cell);
+}
+
+int GetCsvCellInt(const tag_CSVNode& node, int row, int column) {
+  const std::optional<tstring_view> cell = CellOf(node, row, column);
+  return cell ? LeadingInt(*cell) : -1;
+}
+
+int FindCsvColumn(const tag_CSVNode& node, tstring_view name) {
+  if (!node.parser) return -1;
+  for (int c = 0; c < node.parser->ColumnCount(); ++c) {
+    const std::optional<tstring_view> header = node.parser->Cell(-1, c);
+    if (header && platform::EqualsNoCaseAscii(*header, name)) return c;
+  }
+  return -1;
+}
+
+std::unique_ptr<tag_CSVNode> NewCsvBuilderNode(int growStep, int initialCapacity, int columns) {
+  auto node = std::make_unique<tag_CSVNode>();
+  node->builder = std::make_unique<CCsvBuilder>(columns, growStep == -1 ? kDefaultGrowStep : growStep,
+                                                initialCapacity == -1 ? kDefaultCapacity : initialCapacity);
+  return node;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// Readers of comma-separated tables. Cells are read in order into one table; the first line
+// fixes the column count, so cell (row r, column c) is entry c + (r + 1) × columns, row −1
+// being the header. Cells of an incomplete last row are in the table but belong to no row.
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "shared/tstring.h"
+
+class CCsvParser {
+ public:
+  CCsvParser() = default;
+  virtual ~CCsvParser() = default;
+  CCsvParser(const CCsvParser&) = delete;
+  CCsvParser& operator=(const CCsvParser&) = delete;
+
+  // Parses `text` with "," as separator. False for an empty text and for a line with more
+  // cells than the header (an unquoted separator in the last column); the table is then empty.
+  bool Parse(tstring_view text);
+
+  int ColumnCount() const { return columns_; }
+  // Complete rows, the header row included.
+  int RowCount() const { return rows_; }
+  int CellCount() const { return static_cast<int>(ends_.size()); }
+  // The cell at an index in reading order; none outside the table.
+  std::optional<tstring_view> Cell(int index) const;
+  // The cell of a row (−1 the header) and column; none outside the table.
+  std::optional<tstring_view> Cell(int row, int column) const;
+
+ protected:
+  // What an unquoted separator in the last column means.
+  enum class ExtraCell { kFails, kJoinsLastCell };
+  bool ParseTable(char16_t separator, tstring_view text, ExtraCell rule);
+
+ private:
+  void Clear();
+
+  tstring texts_;             // every cell's text, one after the other
+  std::vector<size_t> ends_;  // end of each cell in texts_ (a cell starts where the last ended)
+  int columns_ = 0;
+  int rows_ = 0;
+};
+
+// The reader of the marketplace's exchange file: the separator is the caller's, and an
+// unquoted separator in the last column is dropped, so the rest of the line joins the last cell.
+class CTbCsvParser : public CCsvParser {
+ public:
+  // False only for an empty text.
+  bool Parse(char16_t separator, tstring_view text);
+};

@@ -1,0 +1,64 @@
+#include "velqor/foundation/numbers.h"
+
+#include <arpa/inet.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/format.h"
+#include "velqor/foundation/ini.h"
+
+namespace {
+
+bool StartsWithNoCase(tstring_view text, tstring_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char16_t a = text[i], b = prefix[i];
+    if (a >= u'A' && a <= u'Z') a = static_cast<char16_t>(a + 32);
+    if (b >= u'A' && b <= u'Z') b = static_cast<char16_t>(b + 32);
+    if (a != b) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int ParseYesNo(std::optional<tstring_view> text, int fallback) {
+  if (!text) return fallback;
+  for (const tstring_view on : {u"TRUE", u"yes", u"on"})
+    if (StartsWithNoCase(*text, on)) return 1;
+  for (const tstring_view off : {u"FALSE", u"no", u"of"})
+    if (StartsWithNoCase(*text, off)) return 0;
+  return TextToInt(*text) != 0 ? 1 : 0;
+}
+
+int ParseTrueFalse(std::optional<tstring_view> text) {
+  if (!text) return 0;
+  if (text->size() == 4 && StartsWithNoCase(*text, u"true")) return 1;
+  if (text->size() == 5 && StartsWithNoCase(*text, u"false")) return 0;
+  return TextToInt(*text) != 0 ? 1 : 0;
+}
+
+uint32_t IpTextToAddr(tstring_view text) {
+  if (text.size() > 63) return kInvalidAddress;
+  std::string bytes;
+  for (const char16_t c : text) {
+    if (c == 0 || c > 0x7F) return kInvalidAddress;
+    bytes.push_back(static_cast<char>(c));
+  }
+  return ::inet_addr(bytes.c_str());
+}
+
+tstring AddrToIpText(uint32_t address) {
+  const auto* b = reinterpret_cast<const unsigned char*>(&address);
+  return platform::Format(u"%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+}
+
+uint16_t PortForDraw(unsigned draw) {
+  static constexpr uint16_t kRangeStarts[] = {4180, 4680, 5160, 5630, 6270, 6660, 7130, 7570};
+  const unsigned index = (draw & 0x7FFFu) * 80u / 32767u;  // 0 to 80
+  if (index >= 80) return 7580;
+  return static_cast<uint16_t>(kRangeStarts[index / 10] + index % 10);
+}
+
+uint16_t RandomPort() { return PortForDraw(static_cast<unsigned>(std::rand()) & 0x7FFFu); }
