@@ -23,10 +23,14 @@ void ExpectError(const XmlNode& answer, const std::string& code, const std::stri
 
 TEST_F(GatewayTest, AcceptsAPrecomputedSignatureOverUtf8Values) {
   // Signed outside this program: MD5 over secret + sorted name/value pairs + secret, in UTF-8.
-  const Params params = {{"app_key", "simulator-app-key"}, {"format", "xml"},
-                         {"method", "taobao.time.get"},    {"nick", "测试卖家"},
-                         {"q", "连衣裙 & T恤"},            {"sign", "965F6A71BB8F4FD0A6FE0402CDED523F"},
-                         {"sign_method", "md5"},           {"timestamp", "2012-02-25 12:30:30"},
+  const Params params = {{"app_key", "simulator-app-key"},
+                         {"format", "xml"},
+                         {"method", "taobao.time.get"},
+                         {"nick", "测试卖家"},
+                         {"q", "连衣裙 & T恤"},
+                         {"sign", "965F6A71BB8F4FD0A6FE0402CDED523F"},
+                         {"sign_method", "md5"},
+                         {"timestamp", "2012-02-25 12:30:30"},
                          {"v", "2.0"}};
   const XmlNode answer = ParseXml(PostRaw(params));
   EXPECT_EQ(answer.name, "time_get_response");
@@ -79,8 +83,8 @@ TEST_F(GatewayTest, ChecksTheCommonParameters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + "=" + (c.value ? c.value : "(none)"));
-    Params params = {{"app_key", "simulator-app-key"}, {"format", "xml"},     {"method", "taobao.time.get"},
-                     {"sign_method", "md5"},           {"v", "2.0"},          {"timestamp", std::string(kFixedNowText)}};
+    Params params = {{"app_key", "simulator-app-key"}, {"format", "xml"}, {"method", "taobao.time.get"},
+                     {"sign_method", "md5"},           {"v", "2.0"},      {"timestamp", std::string(kFixedNowText)}};
     std::erase_if(params, [&](const auto& p) { return p.first == c.name; });
     if (c.value) params.emplace_back(c.name, c.value);
     params.emplace_back("sign", Sign(params, "simulator-app-secret"));
@@ -166,7 +170,9 @@ TEST_F(GatewayTest, EscapesTextsSoTheyReadBackExactly) {
   EXPECT_EQ(ParseXml(raw).At("item/title"), "简织 纯棉T恤 & 短裤两件套 <限时特价>");
 
   // What a client stored is answered as well-formed XML even when it holds bytes XML forbids.
-  const std::string stored = "a\x01" "b\xFF<c>";
+  const std::string stored =
+      "a\x01"
+      "b\xFF<c>";
   ASSERT_EQ(SellerCall("taobao.item.update", {{"num_iid", std::to_string(kFirstItem)}, {"title", stored}}).name,
             "item_update_response");
   EXPECT_EQ(Call("taobao.item.get", {{"fields", "title"}, {"num_iid", std::to_string(kFirstItem)}}).At("item/title"),
@@ -261,8 +267,15 @@ TEST_F(GatewayTest, EveryMethodAnswersWithItsOwnRoot) {
       {"taobao.items.onsale.get", {{"fields", "num_iid"}}, "items/item/num_iid"},
       {"taobao.items.inventory.get", {{"fields", "num_iid"}}, "items/item/num_iid"},
       {"taobao.item.add",
-       {{"cid", "50010850"}, {"num", "3"}, {"price", "99.00"}, {"type", "fixed"}, {"stuff_status", "new"},
-        {"title", "新品"}, {"desc", "<p>描述文字</p>"}, {"location.state", "浙江"}, {"location.city", "杭州"}},
+       {{"cid", "50010850"},
+        {"num", "3"},
+        {"price", "99.00"},
+        {"type", "fixed"},
+        {"stuff_status", "new"},
+        {"title", "新品"},
+        {"desc", "<p>描述文字</p>"},
+        {"location.state", "浙江"},
+        {"location.city", "杭州"}},
        "item/num_iid"},
       {"taobao.item.update", {{"num_iid", item}, {"title", "改过的标题"}}, "item/modified"},
       {"taobao.item.update.delisting", {{"num_iid", "15200000002"}}, "item/num_iid"},
@@ -279,7 +292,8 @@ TEST_F(GatewayTest, EveryMethodAnswersWithItsOwnRoot) {
       {"taobao.item.sku.add",
        {{"num_iid", item}, {"properties", "1627207:28335;20509:28316"}, {"quantity", "4"}, {"price", "129.00"}},
        "sku/sku_id"},
-      {"taobao.item.sku.update", {{"num_iid", item}, {"properties", "1627207:28320;20509:28314;"}, {"quantity", "9"}},
+      {"taobao.item.sku.update",
+       {{"num_iid", item}, {"properties", "1627207:28320;20509:28314;"}, {"quantity", "9"}},
        "sku/modified"},
       {"taobao.item.sku.delete", {{"num_iid", item}, {"properties", "1627207:28320;20509:28315"}}, "sku/sku_id"},
       {"taobao.item.skus.get", {{"fields", "sku_id"}, {"num_iids", item}}, "skus/sku/properties"},
@@ -294,7 +308,9 @@ TEST_F(GatewayTest, EveryMethodAnswersWithItsOwnRoot) {
       {"taobao.trade.fullinfo.get", {{"tid", "196850001002"}}, "trade/orders/order/oid"},
       {"taobao.trades.bought.get", {}, "trades/trade/orders/order/title"},
       {"taobao.trades.sold.get", {}, "trades/trade/receiver_address"},
-      {"taobao.postage.get", {{"postage_id", "5200002"}, {"nick", "测试卖家"}}, "postage/postage_modes/postage_mode/dests"},
+      {"taobao.postage.get",
+       {{"postage_id", "5200002"}, {"nick", "测试卖家"}},
+       "postage/postage_modes/postage_mode/dests"},
       {"taobao.postages.get", {}, "postages/postage/name"},
       {"taobao.shopcats.list.get", {}, "shop_cats/shop_cat/name"},
       {"taobao.sellercats.list.get", {{"nick", "测试卖家"}}, "seller_cats/seller_cat/name"},
@@ -303,7 +319,9 @@ TEST_F(GatewayTest, EveryMethodAnswersWithItsOwnRoot) {
       {"taobao.picture.category.get", {}, "picture_categories/picture_category/total"},
       {"taobao.itemcats.get", {{"fields", "cid,parent_cid,name,sort_order,status"}}, "item_cats/item_cat/is_parent"},
       {"taobao.itemprops.get", {{"cid", "50010850"}}, "item_props/item_prop/prop_values/prop_value/vid"},
-      {"taobao.itempropvalues.get", {{"fields", "pid,vid,name"}, {"cid", "50010850"}}, "prop_values/prop_value/prop_name"},
+      {"taobao.itempropvalues.get",
+       {{"fields", "pid,vid,name"}, {"cid", "50010850"}},
+       "prop_values/prop_value/prop_name"},
   };
   std::set<std::string> covered;
   for (const Case& c : cases) {

@@ -144,8 +144,7 @@ TEST_F(ShopTest, TheShopWindowHasAFixedNumberOfPlaces) {
   EXPECT_EQ(SellerCall("taobao.item.recommend.add", {{"num_iid", candidates[5]}}).At("sub_code"), "showcase-full");
   EXPECT_EQ(SellerCall("taobao.item.recommend.delete", {{"num_iid", candidates[0]}}).At("item/has_showcase"), "false");
   EXPECT_EQ(RemainShowcase(), "1");
-  EXPECT_EQ(SellerCall("taobao.item.recommend.add", {{"num_iid", Id(kInStockItem)}}).At("sub_code"),
-            "item-not-onsale");
+  EXPECT_EQ(SellerCall("taobao.item.recommend.add", {{"num_iid", Id(kInStockItem)}}).At("sub_code"), "item-not-onsale");
   EXPECT_EQ(SellerCall("taobao.item.recommend.add", {{"num_iid", candidates[5]}}).At("item/has_showcase"), "true");
   EXPECT_EQ(SellerCall("taobao.shop.get", {{"nick", "测试卖家"}}).At("shop/remain_count"), "0");
 }
@@ -212,13 +211,16 @@ TEST_F(ShopTest, AddingAnItemCreatesItWithItsSkus) {
 }
 
 TEST_F(ShopTest, UpdatingAnItemChangesOnlyWhatIsSent) {
-  const XmlNode before = Item(kPlainOnsaleItem, "title,price,props,num,has_showcase");
+  const XmlNode before = Item(kPlainOnsaleItem, "title,price,props,num,has_showcase,pic_url");
+  // A client's local picture path is no picture address: the main picture stays.
   const XmlNode updated = SellerCall("taobao.item.update", {{"num_iid", Id(kPlainOnsaleItem)},
                                                             {"title", "改价 特惠款"},
                                                             {"price", "66.00"},
-                                                            {"has_showcase", "true"}});
+                                                            {"has_showcase", "true"},
+                                                            {"pic_url", "D:\\goods\\main.jpg"}});
   EXPECT_EQ(updated.At("item/modified"), kFixedNowText);
-  const XmlNode after = Item(kPlainOnsaleItem, "title,price,props,num,has_showcase,modified");
+  const XmlNode after = Item(kPlainOnsaleItem, "title,price,props,num,has_showcase,pic_url");
+  EXPECT_EQ(after.At("item/pic_url"), before.At("item/pic_url"));
   EXPECT_EQ(after.At("item/title"), "改价 特惠款");
   EXPECT_EQ(after.At("item/price"), "66.00");
   EXPECT_EQ(after.At("item/props"), before.At("item/props"));
@@ -226,9 +228,10 @@ TEST_F(ShopTest, UpdatingAnItemChangesOnlyWhatIsSent) {
   EXPECT_EQ(after.At("item/has_showcase"), "true");
   EXPECT_EQ(RemainShowcase(), "4");
   // A refused value leaves the item as it was.
-  EXPECT_EQ(SellerCall("taobao.item.update", {{"num_iid", Id(kPlainOnsaleItem)}, {"title", "不会保存"}, {"valid_thru", "9"}})
-                .At("msg"),
-            "Invalid arguments:valid_thru");
+  EXPECT_EQ(
+      SellerCall("taobao.item.update", {{"num_iid", Id(kPlainOnsaleItem)}, {"title", "不会保存"}, {"valid_thru", "9"}})
+          .At("msg"),
+      "Invalid arguments:valid_thru");
   EXPECT_EQ(Item(kPlainOnsaleItem, "title").At("item/title"), "改价 特惠款");
 }
 
@@ -237,25 +240,28 @@ TEST_F(ShopTest, SkusAreNamedByTheirPropertiesAndMakeTheQuantity) {
   const auto quantity = [&] { return std::stoll(Item(kFirstItem, "num").At("item/num")); };
   const int64_t before = quantity();
 
-  ASSERT_EQ(SellerCall("taobao.item.sku.add",
-                       {{"num_iid", item}, {"properties", "1627207:28338;20509:28316;"}, {"quantity", "10"},
-                        {"price", "139.00"}, {"outer_id", "NEW-1"}})
+  ASSERT_EQ(SellerCall("taobao.item.sku.add", {{"num_iid", item},
+                                               {"properties", "1627207:28338;20509:28316;"},
+                                               {"quantity", "10"},
+                                               {"price", "139.00"},
+                                               {"outer_id", "NEW-1"}})
                 .name,
             "item_sku_add_response");
   EXPECT_EQ(quantity(), before + 10);
-  EXPECT_EQ(SellerCall("taobao.item.sku.add",
-                       {{"num_iid", item}, {"properties", "1627207:28338;20509:28316"}, {"quantity", "1"},
-                        {"price", "1.00"}})
-                .At("sub_code"),
-            "sku-exist");
+  EXPECT_EQ(
+      SellerCall("taobao.item.sku.add",
+                 {{"num_iid", item}, {"properties", "1627207:28338;20509:28316"}, {"quantity", "1"}, {"price", "1.00"}})
+          .At("sub_code"),
+      "sku-exist");
 
-  const XmlNode updated = SellerCall("taobao.item.sku.update",
-                                     {{"num_iid", item}, {"properties", "1627207:28338;20509:28316"}, {"quantity", "2"}});
+  const XmlNode updated = SellerCall(
+      "taobao.item.sku.update", {{"num_iid", item}, {"properties", "1627207:28338;20509:28316"}, {"quantity", "2"}});
   ASSERT_EQ(updated.name, "item_sku_update_response");
   EXPECT_EQ(quantity(), before + 2);
 
-  ASSERT_EQ(SellerCall("taobao.item.sku.delete", {{"num_iid", item}, {"properties", "1627207:28338;20509:28316;"}}).name,
-            "item_sku_delete_response");
+  ASSERT_EQ(
+      SellerCall("taobao.item.sku.delete", {{"num_iid", item}, {"properties", "1627207:28338;20509:28316;"}}).name,
+      "item_sku_delete_response");
   EXPECT_EQ(quantity(), before);
   EXPECT_EQ(SellerCall("taobao.item.sku.delete", {{"num_iid", item}, {"properties", "1627207:28338;20509:28316"}})
                 .At("sub_code"),
@@ -268,22 +274,21 @@ TEST_F(ShopTest, SkusAreNamedByTheirPropertiesAndMakeTheQuantity) {
 TEST_F(ShopTest, UploadedAndJointPicturesBecomeTheItemsPictures) {
   const std::string item = Id(kPlainOnsaleItem);
   const std::string bytes = "\xFF\xD8 item picture";
-  const XmlNode added = ParseXml(PostMultipart("taobao.item.img.upload",
-                                               {{"num_iid", item}, {"position", "3"}, {"is_major", "false"}},
-                                               SellerSession(), bytes));
+  const XmlNode added = ParseXml(PostMultipart(
+      "taobao.item.img.upload", {{"num_iid", item}, {"position", "3"}, {"is_major", "false"}}, SellerSession(), bytes));
   ASSERT_EQ(added.name, "item_img_upload_response");
   EXPECT_EQ(added.At("item_img/position"), "3");
   EXPECT_EQ(Fetch(PathOf(added.At("item_img/url"))), bytes);
 
-  const XmlNode major = ParseXml(PostMultipart("taobao.item.img.upload",
-                                               {{"num_iid", item}, {"id", "0"}, {"position", "0"}, {"is_major", "true"}},
-                                               SellerSession(), "\xFF\xD8 main"));
+  const XmlNode major = ParseXml(
+      PostMultipart("taobao.item.img.upload", {{"num_iid", item}, {"id", "0"}, {"position", "0"}, {"is_major", "true"}},
+                    SellerSession(), "\xFF\xD8 main"));
   EXPECT_EQ(major.At("item_img/id"), "0");
   EXPECT_EQ(Item(kPlainOnsaleItem, "pic_url").At("item/pic_url"), major.At("item_img/url"));
 
-  const XmlNode prop = ParseXml(PostMultipart("taobao.item.propimg.upload",
-                                              {{"num_iid", item}, {"properties", "1627207:28335"}},
-                                              SellerSession(), "\xFF\xD8 green"));
+  const XmlNode prop =
+      ParseXml(PostMultipart("taobao.item.propimg.upload", {{"num_iid", item}, {"properties", "1627207:28335"}},
+                             SellerSession(), "\xFF\xD8 green"));
   ASSERT_EQ(prop.name, "item_propimg_upload_response");
   EXPECT_EQ(Fetch(PathOf(prop.At("prop_img/url"))), "\xFF\xD8 green");
 
@@ -291,7 +296,8 @@ TEST_F(ShopTest, UploadedAndJointPicturesBecomeTheItemsPictures) {
   const XmlNode space = SellerCall("taobao.picture.get", {{"picture_category_id", "10001"}, {"page_size", "1"}});
   const std::string spaceUrl = space.At("pictures/picture/picture_path");
   const std::string spacePath = spaceUrl.substr(spaceUrl.find("/imgextra/") + 10);
-  const XmlNode joint = SellerCall("taobao.item.joint.img", {{"num_iid", item}, {"pic_path", spacePath}, {"position", "4"}});
+  const XmlNode joint =
+      SellerCall("taobao.item.joint.img", {{"num_iid", item}, {"pic_path", spacePath}, {"position", "4"}});
   EXPECT_EQ(Fetch(PathOf(joint.At("item_img/url"))), marketsim::PlaceholderJpeg());
   EXPECT_EQ(SellerCall("taobao.item.joint.img", {{"num_iid", item}, {"pic_path", "i9/nowhere.jpg"}}).At("sub_code"),
             "picture-not-exist");
@@ -332,8 +338,8 @@ TEST_F(ShopTest, TheCatalogueHasTheKindsOfPropertyAnEditorNeeds) {
 
   const XmlNode sale = Call("taobao.itemprops.get", {{"cid", "50010850"}, {"is_sale_prop", "true"}});
   EXPECT_EQ(sale.Child("item_props")->Children("item_prop").size(), 2u);
-  const XmlNode values =
-      Call("taobao.itempropvalues.get", {{"fields", "pid,vid,name"}, {"cid", "50010850"}, {"pvs", "1627207:28320;20509:28314"}});
+  const XmlNode values = Call("taobao.itempropvalues.get",
+                              {{"fields", "pid,vid,name"}, {"cid", "50010850"}, {"pvs", "1627207:28320;20509:28314"}});
   const auto named = values.Child("prop_values")->Children("prop_value");
   ASSERT_EQ(named.size(), 2u);
   EXPECT_EQ(named[0]->At("name"), "白色");

@@ -147,12 +147,9 @@ void GatewayTest::SetUp() {
 std::string GatewayTest::SellerSession() { return std::string(marketsim::Shop::kSellerSessionKey); }
 
 Params GatewayTest::Signed(const std::string& method, Params params, const std::string& session) const {
-  Params all = {{"app_key", gateway->options().appKey},
-                {"format", "xml"},
-                {"method", method},
-                {"sign_method", "md5"},
-                {"timestamp", std::string(kFixedNowText)},
-                {"v", "2.0"}};
+  Params all = {
+      {"app_key", gateway->options().appKey},    {"format", "xml"}, {"method", method}, {"sign_method", "md5"},
+      {"timestamp", std::string(kFixedNowText)}, {"v", "2.0"}};
   if (!session.empty()) all.emplace_back("session", session);
   for (auto& p : params) all.push_back(std::move(p));
   all.emplace_back("sign", Sign(all, gateway->options().appSecret));

@@ -125,22 +125,14 @@ TEST_F(SeededShop, AFullItemMatchesTheShopsRecord) {
   service.ReleaseObject(u"CTOPItem", item);
 }
 
-// An item picture's id is a 32-bit number in the item record: an answer with a larger one is
-// refused as a whole rather than read with a cut id.
-TEST_F(SeededShop, ItemPictureIdsMustFitTheirField) {
+// The seeded item's pictures come through the item reader with their ids whole.
+TEST_F(SeededShop, ItemPicturesComeWithTheirIds) {
   const marketsim::Item seeded = SeededItemWithSkusAndPictures(*gateway);
-  bool fits = true;
-  for (const marketsim::ItemImage& image : seeded.images) fits = fits && image.id <= UINT32_MAX;
   tag_ItemGetQuery query;
   query.fields = u"num_iid,item_img";
   query.num_iid = T(std::to_string(seeded.numIid));
   CTOPItem* item = nullptr;
   const ResultCode code = service.GetItem(&query, &item, nullptr);
-  if (!fits) {
-    EXPECT_EQ(code, rc::kBadAnswer);
-    EXPECT_EQ(item, nullptr);
-    return;
-  }
   ASSERT_EQ(code, rc::kOk);
   ASSERT_EQ(item->item_imgs.size(), seeded.images.size());
   EXPECT_EQ(item->item_imgs.back().id, seeded.images.back().id);

@@ -124,15 +124,13 @@ void Gateway::State::HandlePicture(const httplib::Request& req, httplib::Respons
   res.set_content(bytes, "image/jpeg");
 }
 
-Gateway::Gateway(Server& server, GatewayOptions options)
-    : state_(std::make_shared<State>(server, std::move(options))) {
+Gateway::Gateway(Server& server, GatewayOptions options) : state_(std::make_shared<State>(server, std::move(options))) {
   const std::shared_ptr<State> state = state_;
-  server.RegisterHandler("*", "/router/rest", [state](const httplib::Request& req, httplib::Response& res) {
-    state->HandleRest(req, res);
-  });
-  server.RegisterHandler("GET", "/(imgextra|bao/uploaded)/.+", [state](const httplib::Request& req, httplib::Response& res) {
-    state->HandlePicture(req, res);
-  });
+  server.RegisterHandler("*", "/router/rest",
+                         [state](const httplib::Request& req, httplib::Response& res) { state->HandleRest(req, res); });
+  server.RegisterHandler(
+      "GET", "/(imgextra|bao/uploaded)/.+",
+      [state](const httplib::Request& req, httplib::Response& res) { state->HandlePicture(req, res); });
 }
 
 Gateway::~Gateway() = default;

@@ -61,7 +61,8 @@ std::vector<T> PageOf(const std::vector<T>& all, const Paging& paging) {
   const auto start = static_cast<uint64_t>(paging.pageNo - 1) * static_cast<uint64_t>(paging.pageSize);
   if (start >= all.size()) return {};
   const auto end = std::min<uint64_t>(all.size(), start + static_cast<uint64_t>(paging.pageSize));
-  return std::vector<T>(all.begin() + static_cast<std::ptrdiff_t>(start), all.begin() + static_cast<std::ptrdiff_t>(end));
+  return std::vector<T>(all.begin() + static_cast<std::ptrdiff_t>(start),
+                        all.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
 // Comma-separated texts, empty entries skipped.

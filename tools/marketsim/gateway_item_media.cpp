@@ -92,13 +92,12 @@ void ItemImgDelete(Call& call, XmlWriter& xml) {
 void PlacePropImage(Call& call, XmlWriter& xml, Item& item, const std::string& url) {
   const std::string properties = NormalizedProperties(call.Required("properties"));
   const std::optional<uint64_t> id = call.OptionalId("id");
-  auto found = std::find_if(item.propImages.begin(), item.propImages.end(), [&](const PropImage& p) {
-    return id ? p.id == *id : p.properties == properties;
-  });
+  auto found = std::find_if(item.propImages.begin(), item.propImages.end(),
+                            [&](const PropImage& p) { return id ? p.id == *id : p.properties == properties; });
   if (id && found == item.propImages.end()) throw ServiceRefusal("prop-img-not-exist", "属性图片不存在");
   if (found == item.propImages.end()) {
-    item.propImages.push_back(PropImage{call.shop.NextId(), url, properties,
-                                        static_cast<int64_t>(item.propImages.size()), call.now()});
+    item.propImages.push_back(
+        PropImage{call.shop.NextId(), url, properties, static_cast<int64_t>(item.propImages.size()), call.now()});
     found = item.propImages.end() - 1;
   } else {
     found->url = url;

@@ -1,5 +1,6 @@
 // Writing items: adding and changing an item, taking it off sale and putting it on sale, and the
 // shop window.
+#include <cctype>
 #include <cstdlib>
 #include <initializer_list>
 
@@ -141,6 +142,22 @@ std::vector<Sku> SkusOfAdd(Call& call) {
   return skus;
 }
 
+void WriteItemStamp(XmlWriter& xml, const Item& item) {
+  xml.Open("item");
+  xml.Unsigned("num_iid", item.numIid);
+  xml.Text("modified", item.modified);
+  xml.Close();
+}
+
+// A picture address sent as pic_url; anything that is no address (a client's local path) is
+// not taken.
+std::string PictureAddress(Call& call) {
+  std::string url = call.Text("pic_url");
+  std::string scheme = url.substr(0, 8);
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return scheme.rfind("http://", 0) == 0 || scheme.rfind("https://", 0) == 0 ? url : std::string();
+}
+
 void ItemAdd(Call& call, XmlWriter& xml) {
   Item item;
   item.nick = call.nick();
@@ -170,7 +187,7 @@ void ItemAdd(Call& call, XmlWriter& xml) {
     PutOnSale(item, call.now());
   }
   if (const auto wanted = call.OptionalFlag("has_showcase")) ApplyShowcaseWish(call.shop, item, *wanted);
-  std::string pictureUrl = call.Text("pic_url");
+  std::string pictureUrl = PictureAddress(call);
   if (const UploadedFile* picture = call.Image()) {
     pictureUrl = call.shop.ItemPictureUrl(call.shop.StorePicture(call.shop.PictureFolderOf(item.nick), picture->bytes));
   }
@@ -202,21 +219,10 @@ void ItemUpdate(Call& call, XmlWriter& xml) {
     if (status == "instock" && item.approveStatus != "instock") TakeOffSale(item, call.now());
   }
   if (const auto wanted = call.OptionalFlag("has_showcase")) ApplyShowcaseWish(call.shop, item, *wanted);
-  if (const std::string picUrl = call.Text("pic_url"); !picUrl.empty()) SetMainPicture(item, picUrl, call.now());
+  if (const std::string picUrl = PictureAddress(call); !picUrl.empty()) SetMainPicture(item, picUrl, call.now());
   item.modified = call.now();
   stored = std::move(item);
-
-  xml.Open("item");
-  xml.Unsigned("num_iid", stored.numIid);
-  xml.Text("modified", stored.modified);
-  xml.Close();
-}
-
-void WriteItemStamp(XmlWriter& xml, const Item& item) {
-  xml.Open("item");
-  xml.Unsigned("num_iid", item.numIid);
-  xml.Text("modified", item.modified);
-  xml.Close();
+  WriteItemStamp(xml, stored);
 }
 
 // Taking an item that is already off sale off sale again changes nothing; so does listing one

@@ -7,8 +7,8 @@ namespace marketsim {
 const std::vector<MethodEntry>& AllMethods() {
   static const std::vector<MethodEntry> kAll = [] {
     std::vector<MethodEntry> all;
-    for (auto group : {ItemReadMethods, ItemWriteMethods, ItemMediaMethods, CatalogMethods, MemberMethods,
-                       TradeMethods, PictureSpaceMethods, PlaceAndTimeMethods}) {
+    for (auto group : {ItemReadMethods, ItemWriteMethods, ItemMediaMethods, CatalogMethods, MemberMethods, TradeMethods,
+                       PictureSpaceMethods, PlaceAndTimeMethods}) {
       for (const MethodEntry& entry : group()) all.push_back(entry);
     }
     return all;

@@ -87,11 +87,12 @@ void LogisticsOrdersGet(Call& call, XmlWriter& xml) {
   std::vector<const TextFields*> found;
   for (const TextFields& shipping : call.shop.shippings) {
     if (shipping.Get("seller_nick") != call.nick()) continue;
-    const bool matches = !tid.empty() ? shipping.Get("tid") == tid
-                                      : MatchesSent(call, shipping,
-                                                    {"buyer_nick", "status", "seller_confirm", "receiver_name",
-                                                     "freight_payer", "type"}) &&
-                                            InTimeRange(shipping.Get("created"), start, end);
+    const bool matches =
+        !tid.empty()
+            ? shipping.Get("tid") == tid
+            : MatchesSent(call, shipping,
+                          {"buyer_nick", "status", "seller_confirm", "receiver_name", "freight_payer", "type"}) &&
+                  InTimeRange(shipping.Get("created"), start, end);
     if (matches) found.push_back(&shipping);
   }
   const std::vector<const TextFields*> page = PageOf(found, paging);

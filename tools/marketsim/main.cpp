@@ -12,6 +12,8 @@
 #include "tools/marketsim/server.h"
 #include "tools/marketsim/web_login.h"
 #include "tools/marketsim/web_login_tls.h"
+#include "tools/marketsim/web_publish.h"
+#include "tools/marketsim/web_seller.h"
 
 namespace {
 
@@ -71,6 +73,9 @@ int main(int argc, char** argv) {
   // The check-code picture is served on the plain port too, for settings that name it there.
   marketsim::SecureServer secure(MARKETSIM_TLS_CERT_FILE, MARKETSIM_TLS_KEY_FILE);
   webLogin.ServeCheckCode(secure);
+  // The seller's pages: publishing, the shop window and the logistics trace.
+  marketsim::WebPublishHost webPublish(server, gateway.shop());
+  marketsim::WebSellerHost webSeller(server, gateway.shop());
   std::printf("marketsim listening on %s\n", server.BaseUrl().c_str());
   if (secure.Start(securePort)) {
     std::printf("check-code host on %s (CA file %s)\n", secure.BaseUrl().c_str(),

@@ -45,8 +45,8 @@ const ItemCat* ShopData::FindItemCat(uint64_t cid) const {
 }
 
 int64_t ShopData::RemainShowcase() const {
-  const auto shown = std::count_if(items.begin(), items.end(),
-                                   [&](const Item& i) { return i.nick == shop.nick && i.hasShowcase; });
+  const auto shown =
+      std::count_if(items.begin(), items.end(), [&](const Item& i) { return i.nick == shop.nick && i.hasShowcase; });
   return std::max<int64_t>(0, shop.showcaseTotal - shown);
 }
 

@@ -12,7 +12,9 @@ namespace marketsim {
 namespace {
 
 constexpr uint64_t kFirstItemId = 15200000001;
-constexpr uint64_t kFirstGeneratedId = 16000000001;
+// Ids the shop hands out (pictures, SKUs, new items) stay within 32 bits: the item record
+// carries picture ids as 32-bit numbers.
+constexpr uint64_t kFirstGeneratedId = 1600000001;
 constexpr int kItemCount = 40;
 constexpr int kOnsaleCount = 30;
 constexpr int kShowcaseCount = 5;
@@ -77,8 +79,8 @@ template <size_t N>
 std::vector<PropValue> ValuesOf(const Value (&values)[N]) {
   std::vector<PropValue> list;
   for (size_t i = 0; i < N; ++i) {
-    list.push_back(PropValue{values[i].vid, values[i].name, "", values[i].vid == kCascadeBrandVid,
-                             static_cast<int64_t>(i + 1)});
+    list.push_back(
+        PropValue{values[i].vid, values[i].name, "", values[i].vid == kCascadeBrandVid, static_cast<int64_t>(i + 1)});
   }
   return list;
 }
@@ -141,18 +143,17 @@ std::vector<ItemProp> LeafProperties(bool men) {
 
 void SeedCatalogue(ShopData& data) {
   data.itemCats = {
-      {16, 0, "女装/女士精品", true, "normal", 1},  {50010850, 16, "连衣裙", false, "normal", 1},
-      {50000671, 16, "T恤", false, "normal", 2},   {162104, 16, "衬衫", false, "normal", 3},
+      {16, 0, "女装/女士精品", true, "normal", 1},    {50010850, 16, "连衣裙", false, "normal", 1},
+      {50000671, 16, "T恤", false, "normal", 2},      {162104, 16, "衬衫", false, "normal", 3},
       {50000697, 16, "毛针织衫", false, "normal", 4}, {30, 0, "男装", true, "normal", 2},
-      {50000436, 30, "T恤", false, "normal", 1},   {50010158, 30, "夹克", false, "normal", 2},
+      {50000436, 30, "T恤", false, "normal", 1},      {50010158, 30, "夹克", false, "normal", 2},
       {3035, 30, "休闲裤", false, "normal", 3},
   };
   for (const Leaf& leaf : Leaves()) data.propsByCid[leaf.cid] = LeafProperties(leaf.men);
 
   data.shopCats = {
-      {14, 0, "服装", true},       {1401, 14, "女装", false}, {1402, 14, "男装", false},
-      {15, 0, "鞋包配饰", true},   {1501, 15, "女鞋", false}, {1502, 15, "箱包", false},
-      {17, 0, "数码家电", false},
+      {14, 0, "服装", true},     {1401, 14, "女装", false}, {1402, 14, "男装", false},  {15, 0, "鞋包配饰", true},
+      {1501, 15, "女鞋", false}, {1502, 15, "箱包", false}, {17, 0, "数码家电", false},
   };
 }
 
@@ -226,9 +227,9 @@ void SeedShopInfo(ShopData& data) {
   shop.showcaseTotal = 10;
 
   data.sellerCats = {
-      {1001, 0, shop.nick, "新品上架", "", 1},    {1002, 0, shop.nick, "女装专区", "", 2},
-      {1003, 1002, shop.nick, "连衣裙", "", 1},   {1004, 1002, shop.nick, "T恤衬衫", "", 2},
-      {1005, 0, shop.nick, "男装专区", "", 3},    {1006, 1005, shop.nick, "男士上装", "", 1},
+      {1001, 0, shop.nick, "新品上架", "", 1},  {1002, 0, shop.nick, "女装专区", "", 2},
+      {1003, 1002, shop.nick, "连衣裙", "", 1}, {1004, 1002, shop.nick, "T恤衬衫", "", 2},
+      {1005, 0, shop.nick, "男装专区", "", 3},  {1006, 1005, shop.nick, "男士上装", "", 1},
   };
   data.sellerCats[0].picUrl = shop.picPath;
 
@@ -266,7 +267,7 @@ void SeedPictureSpace(ShopData& data) {
   data.pictureCategories = {{10001, nick, "宝贝图片", 1, "user-define", "2011-03-01 10:00:00", "2011-03-01 10:00:00"},
                             {10002, nick, "描述图片", 2, "user-define", "2011-03-01 10:05:00", "2011-03-01 10:05:00"}};
   const char* titles[] = {"主图-连衣裙-白.jpg", "主图-连衣裙-黑.jpg", "主图-T恤.jpg", "主图-夹克.jpg",
-                          "细节图1.jpg",        "细节图2.jpg",        "尺码表.jpg",  "旧的活动图.jpg"};
+                          "细节图1.jpg",        "细节图2.jpg",        "尺码表.jpg",   "旧的活动图.jpg"};
   for (int i = 0; i < 8; ++i) {
     Picture picture;
     picture.pictureId = data.NextId();
@@ -321,8 +322,8 @@ Item SeededItem(ShopData& data, int i) {
   item.price = kPrices[i % 8];
   item.props = Pair(kBrandPid, brand.vid) + ";";
   if (brand.vid == kCascadeBrandVid) item.props += Pair(kSeriesPid, kSeries[i % 2].vid) + ";";
-  item.props += Pair(kStylePid, style.vid) + ";" + Pair(kColourPid, firstColour.vid) + ";" +
-                Pair(kColourPid, secondColour.vid);
+  item.props +=
+      Pair(kStylePid, style.vid) + ";" + Pair(kColourPid, firstColour.vid) + ";" + Pair(kColourPid, secondColour.vid);
   for (int s = 0; s < sizeCount; ++s) item.props += ";" + Pair(kSizePid, sizes[s].vid);
   item.inputPids = std::to_string(kArticlePid);
   item.inputStr = "YS2012" + std::to_string(100 + i);
@@ -405,8 +406,8 @@ void SeedProduct(ShopData& data) {
   product.picUrl = data.ItemPictureUrl(data.StorePicture(folder, PlaceholderJpeg()));
   product.images = {{data.NextId(), product.picUrl, 0},
                     {data.NextId(), data.ItemPictureUrl(data.StorePicture(folder, PlaceholderJpeg())), 1}};
-  product.propImages = {{data.NextId(), Pair(kColourPid, 28320),
-                         data.ItemPictureUrl(data.StorePicture(folder, PlaceholderJpeg())), 0}};
+  product.propImages = {
+      {data.NextId(), Pair(kColourPid, 28320), data.ItemPictureUrl(data.StorePicture(folder, PlaceholderJpeg())), 0}};
   product.created = "2011-12-01 10:00:00";
   product.modified = "2012-01-15 10:00:00";
   data.products.push_back(product);
@@ -425,8 +426,8 @@ struct TradeSeed {
 // A trade with every field the full answer carries, its orders and, once the goods went
 // out, its logistics order.
 void AddTrade(ShopData& data, const TradeSeed& seed) {
-  const bool shipped = std::string_view(seed.status) == "WAIT_BUYER_CONFIRM_GOODS" ||
-                       std::string_view(seed.status) == "TRADE_FINISHED";
+  const bool shipped =
+      std::string_view(seed.status) == "WAIT_BUYER_CONFIRM_GOODS" || std::string_view(seed.status) == "TRADE_FINISHED";
   const bool paid = std::string_view(seed.status) != "WAIT_BUYER_PAY";
   const std::string tid = std::to_string(seed.tid);
   const std::string created = Time(3, seed.day, 14, 20);
@@ -436,10 +437,12 @@ void AddTrade(ShopData& data, const TradeSeed& seed) {
   for (const Item* item : seed.items) {
     const std::string title = item ? item->title : seed.otherTitle;
     const std::string price = item ? item->price : "299.00";
-    const int64_t cents = std::stoll(price.substr(0, price.find('.'))) * 100 + std::stoll(price.substr(price.find('.') + 1));
+    const int64_t cents =
+        std::stoll(price.substr(0, price.find('.'))) * 100 + std::stoll(price.substr(price.find('.') + 1));
     total += cents;
     char fee[32];
-    std::snprintf(fee, sizeof(fee), "%lld.%02lld", static_cast<long long>(cents / 100), static_cast<long long>(cents % 100));
+    std::snprintf(fee, sizeof(fee), "%lld.%02lld", static_cast<long long>(cents / 100),
+                  static_cast<long long>(cents % 100));
     trade.orders.push_back(TextFields{
         {"oid", std::to_string(seed.tid * 10 + static_cast<uint64_t>(++number))},
         {"num_iid", item ? std::to_string(item->numIid) : "15999000001"},
@@ -567,14 +570,20 @@ void SeedPlaces(ShopData& data) {
   };
   data.areas = {
       {1, 1, "中国", 0, ""},
-      {330000, 2, "浙江省", 1, ""},      {330100, 3, "杭州市", 330000, "310000"},
-      {330106, 4, "西湖区", 330100, "310012"}, {330200, 3, "宁波市", 330000, "315000"},
-      {310000, 2, "上海", 1, ""},        {310100, 3, "上海市", 310000, "200000"},
-      {320000, 2, "江苏省", 1, ""},      {320100, 3, "南京市", 320000, "210000"},
+      {330000, 2, "浙江省", 1, ""},
+      {330100, 3, "杭州市", 330000, "310000"},
+      {330106, 4, "西湖区", 330100, "310012"},
+      {330200, 3, "宁波市", 330000, "315000"},
+      {310000, 2, "上海", 1, ""},
+      {310100, 3, "上海市", 310000, "200000"},
+      {320000, 2, "江苏省", 1, ""},
+      {320100, 3, "南京市", 320000, "210000"},
       {320500, 3, "苏州市", 320000, "215000"},
-      {440000, 2, "广东省", 1, ""},      {440100, 3, "广州市", 440000, "510000"},
+      {440000, 2, "广东省", 1, ""},
+      {440100, 3, "广州市", 440000, "510000"},
       {440300, 3, "深圳市", 440000, "518000"},
-      {110000, 2, "北京", 1, ""},        {110100, 3, "北京市", 110000, "100000"},
+      {110000, 2, "北京", 1, ""},
+      {110100, 3, "北京市", 110000, "100000"},
   };
 }
 
