@@ -45,8 +45,7 @@ ResultCode ReadItemImageAnswer(const AnswerNode* root, ReturnedPicture& picture)
 }
 
 ResultCode ReadPropImageAnswer(const AnswerNode* root, ReturnedPicture& picture) {
-  return ReadPictureAnswer(root, u"item_propimg_upload_response", u"item_joint_propimg_response", u"prop_img",
-                           picture);
+  return ReadPictureAnswer(root, u"item_propimg_upload_response", u"item_joint_propimg_response", u"prop_img", picture);
 }
 
 ResultCode ReadPictureUploadAnswer(const AnswerNode* root, std::unique_ptr<tstring>& path) {

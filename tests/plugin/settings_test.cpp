@@ -1,4 +1,5 @@
 #include "pelmora/settings.h"
+#include "platform/codepage.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -122,11 +123,17 @@ TEST_F(SettingsTest, TimeoutThatIsNotAPositiveNumberKeepsTheDefault) {
 
 TEST_F(SettingsTest, ShippedFilePointsEveryHostAtTheSimulator) {
   const PelmoraSettings s = LoadPelmoraSettings(VELQOR_SOURCE_DIR "/pelmora/pelmora.ini");
-  const tstring simulator = u"http://127.0.0.1:18080";
+  // Every host is a name of the cookie domain on the simulator's default port, so the log-in
+  // cookies of that domain reach every page.
+  const tstring suffix = u".taobao.localhost:18080";
   for (const tstring* host : {&s.gateway, &s.container, &s.login, &s.checkcode, &s.shop, &s.trade,
                               &s.payment, &s.home, &s.search, &s.promotion, &s.item, &s.buy,
-                              &s.checkoutCheckcode, &s.publish, &s.seller, &s.logistics})
-    EXPECT_EQ(*host, simulator);
+                              &s.checkoutCheckcode, &s.publish, &s.seller, &s.logistics}) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(*host));
+    EXPECT_EQ(host->rfind(u"http://", 0), 0u);
+    ASSERT_GT(host->size(), suffix.size());
+    EXPECT_EQ(host->substr(host->size() - suffix.size()), suffix);
+  }
   EXPECT_EQ(s.pictureDomain, u".taobao.localhost");
   EXPECT_EQ(s.cookieDomain, u".taobao.localhost");
   EXPECT_EQ(s.appKey, u"simulator-app-key");

@@ -74,8 +74,13 @@ int main(int argc, char** argv) {
   marketsim::SecureServer secure(MARKETSIM_TLS_CERT_FILE, MARKETSIM_TLS_KEY_FILE);
   webLogin.ServeCheckCode(secure);
   // The seller's pages: publishing, the shop window and the logistics trace.
-  marketsim::WebPublishHost webPublish(server, gateway.shop());
-  marketsim::WebSellerHost webSeller(server, gateway.shop());
+  // They act only for a live web session of the log-in host.
+  marketsim::SellerPageOptions sellerPages;
+  sellerPages.webSessionNick = [&webLogin](std::string_view cookies) {
+    return webLogin.WebSessionNick(cookies);
+  };
+  marketsim::WebPublishHost webPublish(server, gateway.shop(), sellerPages);
+  marketsim::WebSellerHost webSeller(server, gateway.shop(), sellerPages);
   std::printf("marketsim listening on %s\n", server.BaseUrl().c_str());
   if (secure.Start(securePort)) {
     std::printf("check-code host on %s (CA file %s)\n", secure.BaseUrl().c_str(),

@@ -65,6 +65,9 @@ class WebLoginHost {
   int CheckCodePicturesServed() const;
   size_t LiveWebSessions() const;
 
+  // The nick of the web session the request's cookies stand for; empty when none is live.
+  std::string WebSessionNick(std::string_view cookieHeader) const;
+
  private:
   struct Account {
     WebAccount settings;
@@ -84,8 +87,6 @@ class WebLoginHost {
   Verdict Decide(const std::map<std::string, std::string>& form);
   std::string NewToken(size_t hexDigits);
   std::string NewTokenLocked(size_t hexDigits);  // with mutex_ held
-  // The nick of the web session the request's cookies stand for; empty when none is live.
-  std::string WebSessionNick(std::string_view cookieHeader) const;
   std::string CookieHeaderLine(std::string_view name, std::string_view value) const;
 
   SessionStore& sessions_;

@@ -1,0 +1,332 @@
+// Adding, storing, finding and removing goods records of the current account, their files,
+// counters, rows and upload entries.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "test_accounts_support.h"
+#include "velqor/store/goods_file.h"
+#include "velqor/store/goods_ids.h"
+#include "velqor/store/goods_lists.h"
+#include "velqor/store/goods_store.h"
+
+namespace accounts_test {
+namespace {
+
+constexpr char16_t kShop[] = u"杭州小店";
+const tstring kPicA = u"0123456789abcdef0123456789abcdef";
+const tstring kPicB = u"fedcba9876543210fedcba9876543210";
+const tstring kPicC = u"aaaaaaaaaaaaaaaabbbbbbbbbbbbbbbb";
+
+class GoodsStoreTest : public StoreRootTest {
+ protected:
+  void SetUp() override {
+    StoreRootTest::SetUp();
+    for (const char16_t* key : {u"num_iid", u"title", u"approve_status", u"flagtaobao", u"item_imgs"}) {
+      tag_PageLvColumn column;
+      column.key = key;
+      column.fieldId = FindGoodsFieldId(key);
+      keys_.columns.push_back(column);
+    }
+    accounts_.SetView(&view_);
+    store_.SetPrompt(&prompt_);
+    SetGoodsFilesHost(&store_);
+    SetProgramClock(1700000000);
+    shop_ = accounts_.SelectUser(kShop);
+    ASSERT_NE(shop_, nullptr);
+    view_.Clear();
+  }
+  void TearDown() override {
+    SetGoodsFilesHost(nullptr);
+    StoreRootTest::TearDown();
+  }
+  std::string GoodsFile(const std::string& id) const { return DataPath(Narrow(kShop) + "/Goods/" + id + ".csv"); }
+  std::string DescFile(const std::string& id) const { return DataPath(Narrow(kShop) + "/desc/" + id + ".html"); }
+  std::string PictureFile(const tstring& id) const { return DataPath("__pictures/" + Narrow(id) + ".jpg"); }
+
+  // A stamped record, as the editor or a download hands it over.
+  std::unique_ptr<tag_TbGoods> Changed(tstring_view id, int state = 1, bool onMarketplace = false,
+                                       tstring_view status = u"") {
+    auto record = MakeGoods(id, state, onMarketplace, status);
+    record->changeStamp = ProgramClockNow();
+    return record;
+  }
+
+  RecordingView view_;
+  RecordingPrompt prompt_;
+  CAccountStore accounts_{nullptr, nullptr};
+  CPictureStore pictures_;
+  tag_PageLvColumnSet keys_;
+  CGoodsStore store_{accounts_, pictures_, keys_};
+  tag_TbUser* shop_ = nullptr;
+};
+
+TEST_F(GoodsStoreTest, StoringANewRecordSavesCountsAndAddsItsRow) {
+  auto record = Changed(u"5001", 2, true, u"instock");
+  record->owner = u"someone else";  // storing makes it the current account's
+  record->desc = u"<p>说明</p>";
+  record->flags |= kGoodsDescLoaded | kGoodsDescChanged;
+  tag_TbGoods* stored = store_.StoreGoods(nullptr, std::move(record));
+  ASSERT_NE(stored, nullptr);
+
+  EXPECT_EQ(stored->owner, kShop);
+  EXPECT_EQ(store_.FindUserGoods(shop_, 5001), stored);
+  EXPECT_EQ(CountsOf(*shop_), (Counts{.local = 1, .onSale = 0, .inStock = 1, .waiting = 1, .failed = 0}));
+  EXPECT_EQ(view_.Calls(), std::vector<tstring>{u"add 5001"});
+  EXPECT_EQ(view_.counts.back(), GoodsCountTextsOf(shop_));
+  EXPECT_NE(ReadBytes(GoodsFile("5001")).find("\"approve_status\",\"instock\""), std::string::npos);
+  EXPECT_EQ(ReadBytes(DescFile("5001")), Gb(u"<p>说明</p>"));
+  EXPECT_FALSE(stored->flags & kGoodsDescChanged);
+}
+
+TEST_F(GoodsStoreTest, StoringRefusesWithoutAccountOrUsableId) {
+  EXPECT_EQ(store_.StoreGoods(nullptr, Changed(u"7")), nullptr);
+  EXPECT_EQ(store_.StoreGoods(nullptr, nullptr), nullptr);
+  accounts_.SelectUser(u"");
+  EXPECT_EQ(store_.StoreGoods(nullptr, Changed(u"5001")), nullptr);
+  EXPECT_TRUE(shop_->goods.empty());
+  EXPECT_FALSE(fs::exists(GoodsFile("5001")));
+}
+
+// Replacing recounts the record, whatever changed between the two.
+TEST_F(GoodsStoreTest, ReplacingCountsTheOldRecordOutAndTheNewOneIn) {
+  struct Case {
+    const char* what;
+    int oldState;
+    bool oldOnMarketplace;
+    const char16_t* oldStatus;
+    int newState;
+    bool newOnMarketplace;
+    const char16_t* newStatus;
+    Counts after;
+  };
+  const Case cases[] = {
+      {"uploaded", 2, false, u"", 4, true, u"onsale", {.local = 1, .onSale = 1, .inStock = 0, .waiting = 0, .failed = 0}},
+      {"same flag, nothing else", 4, true, u"onsale", 4, true, u"onsale", {.local = 1, .onSale = 1, .inStock = 0, .waiting = 0, .failed = 0}},
+      {"same flag, listing failed", 7, true, u"instock", 8, true, u"instock", {.local = 1, .onSale = 0, .inStock = 1, .waiting = 0, .failed = 1}},
+      {"no longer counted", 3, false, u"", 0, false, u"", {.local = 0, .onSale = 0, .inStock = 0, .waiting = 0, .failed = 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tag_TbGoods* old = store_.StoreGoods(nullptr, Changed(u"5001", c.oldState, c.oldOnMarketplace, c.oldStatus));
+    ASSERT_NE(old, nullptr);
+    view_.Clear();
+    tag_TbGoods* stored = store_.StoreGoods(old, Changed(u"5001", c.newState, c.newOnMarketplace, c.newStatus));
+    EXPECT_EQ(CountsOf(*shop_), c.after);
+    ASSERT_EQ(shop_->goods.size(), 1u);
+    EXPECT_EQ(shop_->goods[0].get(), stored);
+    EXPECT_EQ(view_.Calls(), std::vector<tstring>{u"replace 5001 5001"});
+    ASSERT_EQ(store_.RemoveGoods(shop_, stored, true), 1);
+    EXPECT_EQ(CountsOf(*shop_), (Counts{0, 0, 0, 0, 0}));
+  }
+}
+
+TEST_F(GoodsStoreTest, ReplacingARecordWithoutRowOrNotInTheListAddsOne) {
+  tag_TbGoods* old = store_.StoreGoods(nullptr, Changed(u"5001"));
+  view_.rows.clear();  // the list shows another type: no row for the record
+  view_.Clear();
+  tag_TbGoods* stored = store_.StoreGoods(old, Changed(u"5001", 1));
+  EXPECT_EQ(view_.Calls(), (std::vector<tstring>{u"replace-miss 5001", u"add 5001"}));
+
+  // A stranger to the list counts as no record: it stays where it is and the new one is added.
+  tag_TbGoods stranger;
+  view_.Clear();
+  tag_TbGoods* second = store_.StoreGoods(&stranger, Changed(u"5002", 1));
+  EXPECT_EQ(view_.Calls(), std::vector<tstring>{u"add 5002"});
+  EXPECT_EQ(shop_->goods.size(), 2u);
+  EXPECT_EQ(store_.FindUserGoods(shop_, 5001), stored);
+  EXPECT_EQ(store_.FindUserGoods(shop_, 5002), second);
+  EXPECT_EQ(shop_->localCount, 2);
+}
+
+TEST_F(GoodsStoreTest, ReplacingDropsOnlyPicturesNoOneUses) {
+  fs::create_directories(DataPath("__pictures"));
+  for (const tstring& id : {kPicA, kPicB, kPicC}) WriteBytes(PictureFile(id), "jpeg bytes");
+  ASSERT_TRUE(pictures_.AddPicture(u"9999", kPicC));  // another record uses C
+
+  auto first = Changed(u"5001");
+  AddGoodsItemImg(*first, kPicA, 0, 0, u"");
+  AddGoodsItemImg(*first, kPicB, 0, 1, u"");
+  AddGoodsPropImg(*first, u"", 0, 0, kPicC, u"1627207:28320");
+  tag_TbGoods* old = store_.StoreGoods(nullptr, std::move(first));
+  auto second = Changed(u"5001");
+  AddGoodsItemImg(*second, kPicA, 0, 0, u"");
+  store_.StoreGoods(old, std::move(second));
+
+  EXPECT_TRUE(fs::exists(PictureFile(kPicA)));   // the new record uses it
+  EXPECT_FALSE(fs::exists(PictureFile(kPicB)));  // nobody does
+  EXPECT_TRUE(fs::exists(PictureFile(kPicC)));   // the index knows another user
+}
+
+TEST_F(GoodsStoreTest, UploadEntriesFollowTheReplacement) {
+  tag_TbGoods* old = store_.StoreGoods(nullptr, Changed(u"5001", 2));
+  tag_TbGoods* other = store_.StoreGoods(nullptr, Changed(u"5002", 2));
+  for (tag_TbGoods* goods : {old, other}) {
+    auto entry = std::make_unique<tag_UploadGoods>();
+    entry->goods = goods;
+    shop_->uploadQueue.push_front(std::move(entry));
+  }
+  tag_TbGoods* stored = store_.StoreGoods(old, Changed(u"5001", 2));
+  ASSERT_EQ(shop_->uploadQueue.size(), 2u);
+  EXPECT_EQ(shop_->uploadQueue.front()->goods, other);
+  EXPECT_EQ(shop_->uploadQueue.back()->goods, stored);
+}
+
+// The manager thread is uploading the record: the store waits until it lets go of the entry
+// before the record is freed.
+TEST_F(GoodsStoreTest, RemovingWaitsForTheUploadOfTheRecord) {
+  tag_TbGoods* record = store_.StoreGoods(nullptr, Changed(u"5001", 2));
+  auto entry = std::make_unique<tag_UploadGoods>();
+  entry->goods = record;
+  entry->busy = 1;
+  tag_UploadGoods* busy = entry.get();
+  shop_->uploadQueue.push_front(std::move(entry));
+
+  std::atomic<bool> uploadFinished{false};
+  std::thread uploader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    record->failed_reason = u"the uploader still writes to the record";
+    uploadFinished = true;
+    std::lock_guard<std::mutex> lock(shop_->queueLock);
+    busy->busy = 0;
+    shop_->queueIdle.notify_all();
+  });
+  EXPECT_EQ(store_.RemoveGoods(shop_, record, true), 1);
+  EXPECT_TRUE(uploadFinished);
+  uploader.join();
+  EXPECT_TRUE(shop_->uploadQueue.empty());
+}
+
+TEST_F(GoodsStoreTest, RemovingDeletesFilesCountsOutAndTellsTheEditor) {
+  tag_TbGoods* keep = store_.StoreGoods(nullptr, Changed(u"5001", 4, true, u"onsale"));
+  auto doomed = Changed(u"5002", 3);
+  doomed->desc = u"<p>x</p>";
+  doomed->flags |= kGoodsDescLoaded | kGoodsDescChanged;
+  tag_TbGoods* record = store_.StoreGoods(nullptr, std::move(doomed));
+  ASSERT_TRUE(fs::exists(GoodsFile("5002")));
+  ASSERT_TRUE(fs::exists(DescFile("5002")));
+  auto entry = std::make_unique<tag_UploadGoods>();
+  entry->goods = record;
+  shop_->uploadQueue.push_front(std::move(entry));
+  view_.editing = 5002;
+  view_.Clear();
+
+  EXPECT_EQ(store_.RemoveGoods(shop_, record, true), 1);
+  EXPECT_FALSE(fs::exists(GoodsFile("5002")));
+  EXPECT_FALSE(fs::exists(DescFile("5002")));
+  EXPECT_TRUE(fs::exists(GoodsFile("5001")));
+  EXPECT_TRUE(shop_->uploadQueue.empty());
+  EXPECT_EQ(CountsOf(*shop_), (Counts{.local = 1, .onSale = 1, .inStock = 0, .waiting = 0, .failed = 0}));
+  EXPECT_EQ(prompt_.boxes, std::vector<tstring>{u"提示: 当前编辑的数据已被外部修改，暂时无法保存，数据将会重新载入。"});
+  EXPECT_EQ(view_.Calls(), (std::vector<tstring>{u"cancel-edit", u"remove 5002"}));
+  EXPECT_EQ(view_.counts.size(), 1u);
+  EXPECT_EQ(store_.FindUserGoods(shop_, 5002), nullptr);
+
+  // Without `show` the counters change but are not shown; the editor holding another record is
+  // left alone; a record that is not the account's is not touched.
+  view_.Clear();
+  prompt_.boxes.clear();
+  EXPECT_EQ(store_.RemoveGoods(shop_, keep, false), 1);
+  EXPECT_EQ(shop_->localCount, 0);
+  EXPECT_TRUE(view_.counts.empty());
+  EXPECT_TRUE(prompt_.boxes.empty());
+  tag_TbGoods stranger;
+  EXPECT_EQ(store_.RemoveGoods(shop_, &stranger, true), 0);
+  EXPECT_EQ(store_.RemoveGoods(nullptr, &stranger, true), 0);
+}
+
+TEST_F(GoodsStoreTest, AddingSavesWhenAskedAndRefusesShortIds) {
+  tag_TbUser* other = accounts_.FindOrAddUser(u"other");
+  ASSERT_TRUE(CreateUserFolders(u"other"));
+  tag_TbGoods* added = store_.AddUserGoods(other, Changed(u"6001", 1), true);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->owner, u"other");  // the account's, not the current one's
+  EXPECT_TRUE(fs::exists(DataPath("other/Goods/6001.csv")));
+  EXPECT_EQ(view_.Calls(), std::vector<tstring>{u"add 6001"});
+  EXPECT_EQ(other->localCount, 0);  // adding does not count: the caller does
+
+  EXPECT_NE(store_.AddUserGoods(other, Changed(u"6002", 1), false), nullptr);
+  EXPECT_FALSE(fs::exists(DataPath("other/Goods/6002.csv")));
+  EXPECT_EQ(store_.AddUserGoods(other, Changed(u"6"), true), nullptr);
+  EXPECT_EQ(store_.AddUserGoods(nullptr, Changed(u"6003"), true), nullptr);
+  EXPECT_EQ(other->goods.size(), 2u);
+}
+
+TEST_F(GoodsStoreTest, SavingChangedGoodsWritesStampedRecordsAndChangedDescriptions) {
+  tag_TbGoods* stamped = store_.StoreGoods(nullptr, Changed(u"5001"));
+  tag_TbGoods* untouched = store_.AddUserGoods(shop_, MakeGoods(u"5002", 1), false);
+  tag_TbGoods* described = store_.AddUserGoods(shop_, MakeGoods(u"5003", 1), false);
+  fs::remove(GoodsFile("5001"));
+  stamped->title = u"改过的标题";
+  described->desc = u"新的描述";
+  described->flags |= kGoodsDescLoaded | kGoodsDescChanged;
+  ASSERT_NE(untouched, nullptr);
+
+  EXPECT_EQ(store_.SaveChangedGoods(), 0);
+  EXPECT_NE(ReadBytes(GoodsFile("5001")).find(Gb(u"改过的标题")), std::string::npos);
+  EXPECT_FALSE(fs::exists(GoodsFile("5002")));
+  EXPECT_FALSE(fs::exists(GoodsFile("5003")));
+  EXPECT_EQ(ReadBytes(DescFile("5003")), Gb(u"新的描述"));
+  EXPECT_FALSE(described->flags & kGoodsDescChanged);
+}
+
+TEST_F(GoodsStoreTest, SavingFilesGivesARecordWithoutOwnerToTheCurrentAccount) {
+  auto record = Changed(u"5001");
+  EXPECT_TRUE(store_.SaveGoodsFiles(*record));
+  EXPECT_EQ(record->owner, kShop);
+  EXPECT_TRUE(fs::exists(GoodsFile("5001")));
+
+  accounts_.SelectUser(u"");
+  auto orphan = Changed(u"5002");
+  EXPECT_FALSE(store_.SaveGoodsFiles(*orphan));
+  EXPECT_TRUE(orphan->owner.empty());
+}
+
+TEST_F(GoodsStoreTest, ApproveStatusChangesMoveTheCounters) {
+  tag_TbGoods* record = store_.StoreGoods(nullptr, Changed(u"5001", 5, true, u"instock"));
+  record->changeStamp = 0;
+  store_.SetGoodsOnsale(*record);
+  EXPECT_EQ(record->approve_status, u"onsale");
+  EXPECT_EQ(CountsOf(*shop_), (Counts{.local = 1, .onSale = 1, .inStock = 0, .waiting = 0, .failed = 0}));
+  EXPECT_NE(record->changeStamp, 0);  // changed: written at exit
+  store_.SetGoodsInstock(*record);
+  EXPECT_EQ(CountsOf(*shop_), (Counts{.local = 1, .onSale = 0, .inStock = 1, .waiting = 0, .failed = 0}));
+  store_.ClearGoodsApprove(*record);
+  EXPECT_EQ(record->approve_status, u"");
+  EXPECT_EQ(CountsOf(*shop_), (Counts{.local = 1, .onSale = 0, .inStock = 0, .waiting = 0, .failed = 0}));
+  EXPECT_EQ(view_.counts.back(), GoodsCountTextsOf(shop_));
+
+  // A record in state 0 is not counted, before or after.
+  tag_TbGoods* quiet = store_.StoreGoods(nullptr, Changed(u"5002", 0, true, u""));
+  store_.SetGoodsOnsale(*quiet);
+  EXPECT_EQ(shop_->onSaleCount, 0);
+}
+
+// The goods record's own file operations ask the store which ids the owner's records hold.
+TEST_F(GoodsStoreTest, RenamingToAnIdOfAnotherRecordIsRefused) {
+  store_.StoreGoods(nullptr, Changed(u"5001"));
+  tag_TbGoods* second = store_.StoreGoods(nullptr, Changed(u"5002"));
+  EXPECT_FALSE(SetGoodsField(kFieldNumIid, u"5001", *second));
+  EXPECT_EQ(second->num_iid, u"5002");
+  EXPECT_TRUE(SetGoodsField(kFieldNumIid, u"5003", *second));
+  EXPECT_TRUE(fs::exists(GoodsFile("5003")));
+  EXPECT_FALSE(fs::exists(GoodsFile("5002")));
+}
+
+TEST_F(GoodsStoreTest, CopyAsNewItemJoinsTheAccount) {
+  tag_TbGoods* source = store_.StoreGoods(nullptr, Changed(u"5001", 4, true, u"onsale"));
+  view_.Clear();
+  CGoodsStore::AccountGoods account(store_, *shop_);
+  tag_TbGoods* copy = CreateGoodsCopy(*source, ProgramClockNow(), keys_, &account);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->title, u"新建：宝贝 5001");
+  EXPECT_EQ(copy->uploadState, 1);
+  EXPECT_EQ(store_.FindUserGoods(shop_, copy->numIidNumber), copy);
+  EXPECT_EQ(CountsOf(*shop_), (Counts{.local = 2, .onSale = 1, .inStock = 0, .waiting = 0, .failed = 0}));
+  EXPECT_EQ(view_.Calls(), std::vector<tstring>{u"add " + copy->num_iid});
+  EXPECT_TRUE(fs::exists(GoodsFile(Narrow(copy->num_iid))));
+}
+
+}  // namespace
+}  // namespace accounts_test

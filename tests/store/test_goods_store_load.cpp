@@ -1,0 +1,137 @@
+// Loading the store at start-up: the account folders of the data folder with their goods files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "test_accounts_support.h"
+#include "velqor/foundation/headless_wait.h"
+#include "velqor/store/goods_store.h"
+
+namespace accounts_test {
+namespace {
+
+// The start-up job's work: the store loaded with the job's progress.
+class LoadStoreJob : public CWaitObject {
+ public:
+  explicit LoadStoreJob(CGoodsStore& store) : store_(store) {}
+  void Run(IWait& wait, platform::Event&) override { loaded = store_.InitializeStore(&wait); }
+  int loaded = -1;
+
+ private:
+  CGoodsStore& store_;
+};
+
+class StoreLoadTest : public StoreRootTest {
+ protected:
+  void SetUp() override {
+    StoreRootTest::SetUp();
+    accounts_.SetView(&view_);
+  }
+
+  std::vector<tstring> IdsOf(tag_TbUser& user) {
+    std::vector<tstring> ids;
+    for (const auto& goods : user.goods) ids.push_back(goods->num_iid);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
+  std::vector<tstring> QueuedIdsOf(tag_TbUser& user) {
+    std::vector<tstring> ids;
+    for (const auto& entry : user.uploadQueue) ids.push_back(entry->goods->num_iid);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
+
+  RecordingView view_;
+  CAccountStore accounts_{nullptr, nullptr};
+  CPictureStore pictures_;
+  tag_PageLvColumnSet keys_;
+  CGoodsStore store_{accounts_, pictures_, keys_};
+};
+
+TEST_F(StoreLoadTest, TwoAccountFixtureLoadsWithItsCounters) {
+  CopyFixtureData();
+  fs::create_directories(DataPath("emptyshop/Goods"));  // a folder without goods makes no account
+  fs::create_directories(DataPath("__pictures"));
+  accounts_.LoadUsers();
+  ASSERT_EQ(accounts_.CurrentName(), u"shopb");
+  view_.Clear();
+
+  CHeadlessWait wait;
+  LoadStoreJob job(store_);
+  ASSERT_EQ(wait.Run(job, true), 1);
+  EXPECT_EQ(job.loaded, 8);
+
+  const std::vector<tag_TbUser*> users = accounts_.Users();
+  ASSERT_EQ(users.size(), 2u);  // the file's accounts; the empty folder added none
+  tag_TbUser& hangzhou = *users[0];
+  tag_TbUser& shopb = *users[1];
+  EXPECT_EQ(hangzhou.name, u"杭州小店");
+  EXPECT_EQ(IdsOf(hangzhou), (std::vector<tstring>{u"1001", u"1002", u"1003", u"1004", u"1005", u"1006"}));
+  EXPECT_EQ(CountsOf(hangzhou), (Counts{.local = 5, .onSale = 2, .inStock = 1, .waiting = 2, .failed = 1}));
+  EXPECT_EQ(QueuedIdsOf(hangzhou), (std::vector<tstring>{u"1003", u"1004"}));
+  for (const auto& goods : hangzhou.goods) {
+    EXPECT_EQ(goods->owner, u"杭州小店");
+    EXPECT_EQ(goods->changeStamp, 0);  // nothing changed by loading
+  }
+
+  EXPECT_EQ(IdsOf(shopb), (std::vector<tstring>{u"2001", u"2002"}));
+  // "OnSale" counts as on sale: the status compares without letter case.
+  EXPECT_EQ(CountsOf(shopb), (Counts{.local = 2, .onSale = 1, .inStock = 0, .waiting = 0, .failed = 1}));
+  EXPECT_TRUE(shopb.uploadQueue.empty());
+
+  // No row was added while loading; afterwards the current account's counters and a refill.
+  const std::vector<tstring> calls = view_.Calls();
+  EXPECT_TRUE(std::none_of(calls.begin(), calls.end(), [](const tstring& c) { return c.starts_with(u"add"); }));
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), u"list");
+  ASSERT_FALSE(view_.counts.empty());
+  EXPECT_EQ(view_.counts.back(), GoodsCountTextsOf(&shopb));
+
+  // The folder bar counts every folder but the pictures; the detail bar each account's goods files.
+  int folderRange = -1;
+  std::vector<int> detailRanges;
+  std::vector<tstring> folderTexts;
+  for (const CHeadlessWait::Call& call : wait.Calls()) {
+    if (call.kind == CHeadlessWait::Call::Kind::kSetRange) folderRange = call.high;
+    if (call.kind == CHeadlessWait::Call::Kind::kSetRange2) detailRanges.push_back(call.high);
+  }
+  EXPECT_EQ(folderRange, 4);  // 杭州小店, shopb, emptyshop, and the store's own "Market"
+  std::sort(detailRanges.begin(), detailRanges.end());
+  EXPECT_EQ(detailRanges, (std::vector<int>{0, 0, 2, 7}));  // broken.csv counts; notes.txt does not
+  const std::vector<tstring> texts = wait.Texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), u"杭州小店"), texts.end());
+}
+
+TEST_F(StoreLoadTest, FolderWithOnlyUnreadableGoodsMakesNoAccount) {
+  fs::create_directories(DataPath("broken/Goods"));
+  WriteBytes(DataPath("broken/Goods/1.csv"), "nothing,here\r\n\"a\",\"b\"");
+  WriteBytes(DataPath("broken/Goods/2.csv"), "nameK,valueK\r\n\"num_iid\",\"7\"");  // an id too short to store
+  EXPECT_EQ(store_.LoadUserGoods(platform::Utf8ToUtf16(DataPath("broken")), nullptr, u"broken"), nullptr);
+  EXPECT_TRUE(accounts_.Users().empty());
+}
+
+TEST_F(StoreLoadTest, OneBarProgressGetsTheGoodsRangeAndTitles) {
+  CopyFixtureData();
+  CHeadlessWait wait;
+  class OneFolder : public CWaitObject {
+   public:
+    OneFolder(CGoodsStore& store, tstring folder) : store_(store), folder_(std::move(folder)) {}
+    void Run(IWait& wait, platform::Event&) override { store_.LoadUserGoods(folder_, &wait, u"shopb"); }
+
+   private:
+    CGoodsStore& store_;
+    tstring folder_;
+  } job(store_, platform::Utf8ToUtf16(DataPath("shopb")));
+  ASSERT_EQ(wait.Run(job, false), 1);
+  std::vector<tstring> texts = wait.Texts();
+  std::erase(texts, tstring(CWaitObject::kDefaultWaitText));
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<tstring>{u"Desk new", u"Lamp failed update"}));
+  std::vector<int> positions;
+  for (const CHeadlessWait::Call& call : wait.Calls())
+    if (call.kind == CHeadlessWait::Call::Kind::kSetPos) positions.push_back(call.low);
+  EXPECT_EQ(positions, (std::vector<int>{1, 2}));
+}
+
+}  // namespace
+}  // namespace accounts_test

@@ -1,0 +1,422 @@
+// The picture index: its file "Goods.txt", the save deadlines on an injected program clock, the
+// picture files each operation keeps or deletes, and pictures downloaded into the store.
+#include "velqor/store/picture_store.h"
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "test_download_support.h"
+#include "tools/marketsim/canned_answer.h"
+#include "tools/marketsim/server.h"
+#include "velqor/foundation/md5_file.h"
+#include "velqor/foundation/program_clock.h"
+#include "velqor/foundation/text_fields.h"
+
+namespace {
+
+using foundation_test::ReadBytes;
+using foundation_test::WriteBytes;
+namespace fs = std::filesystem;
+
+constexpr int64_t kStart = 1330144230;  // 2012-02-25 12:30:30 in Asia/Shanghai
+
+// Readable picture ids: 32 times the same hexadecimal digit.
+tstring Id(char16_t digit) { return tstring(32, digit); }
+std::string IdText(char digit) { return std::string(32, digit); }
+
+struct Entry {
+  std::string key;  // UTF-8
+  std::vector<std::string> ids;
+  bool operator==(const Entry&) const = default;
+};
+
+std::vector<Entry> Entries(const PicGoodsList& list) {
+  std::vector<Entry> entries;
+  for (const tag_PicGoods& goods : list) {
+    Entry entry{platform::Utf16ToUtf8(goods.key), {}};
+    for (const tstring& id : goods.ids) entry.ids.push_back(platform::Utf16ToUtf8(id));
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+void PrintTo(const Entry& entry, std::ostream* os) {
+  *os << "{" << entry.key;
+  for (const std::string& id : entry.ids) *os << " " << id;
+  *os << "}";
+}
+
+class PictureStoreTest : public store_test::StoreFolderTest {
+ protected:
+  void SetUp() override {
+    StoreFolderTest::SetUp();
+    SetProgramClock(kStart);
+  }
+
+  std::string IndexPath() const { return PicturePath("Goods.txt"); }
+  bool IndexExists() const { return fs::exists(IndexPath()); }
+  std::string PictureFile(char digit) const { return PicturePath(IdText(digit) + ".jpg"); }
+  void MakePictureFile(char digit) const { WriteBytes(PictureFile(digit), "picture " + std::string(1, digit)); }
+
+  CPictureStore store_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The file
+
+TEST_F(PictureStoreTest, SaveWritesOneRecordPerKeyThatHasIds) {
+  ASSERT_TRUE(store_.AddPicture(u"1001", Id(u'a')));
+  ASSERT_TRUE(store_.AddPicture(u"1001", Id(u'b')));
+  ASSERT_TRUE(store_.AddPicture(u"1002", Id(u'c')));
+  ASSERT_EQ(store_.RemoveIds({{u"1002", {Id(u'c')}}}), 1);  // the entry stays, without ids
+  ASSERT_TRUE(store_.AddPicture(u"本地宝贝", Id(u'd')));
+
+  ASSERT_TRUE(store_.Save());
+  EXPECT_EQ(ReadBytes(IndexPath()),
+            "1001:" + IdText('a') + ":" + IdText('b') + ";" + platform::Utf16ToGb936(u"本地宝贝") + ":" + IdText('d') + ";");
+}
+
+TEST_F(PictureStoreTest, AnIndexOfEntriesWithoutIdsWritesAnEmptyFile) {
+  ASSERT_TRUE(store_.AddPicture(u"1001", Id(u'a')));
+  ASSERT_EQ(store_.RemoveIds({{u"1001", {Id(u'a')}}}), 1);
+  ASSERT_TRUE(store_.Save());
+  ASSERT_TRUE(IndexExists());
+  EXPECT_EQ(ReadBytes(IndexPath()), "");
+}
+
+TEST_F(PictureStoreTest, LoadReadsRecordsInFileOrder) {
+  const std::string a = IdText('a'), b = IdText('b'), c = IdText('c');
+  const struct {
+    const char* name;
+    std::string file;
+    std::vector<Entry> expected;
+  } cases[] = {
+      {"two records", "1:" + a + ":" + b + ";2:" + c + ";", {{"1", {a, b}}, {"2", {c}}}},
+      {"no final semicolon", "1:" + a + ";2:" + c, {{"1", {a}}, {"2", {c}}}},
+      {"a field of 31 characters", "1:" + a.substr(1) + ":" + b + ";", {{"1", {b}}}},
+      {"a field of 33 characters", "1:" + a + "0;", {{"1", {}}}},
+      {"32 characters that are no id", "1:../../../../../../../etc/passwd;", {{"1", {}}}},
+      {"empty records", ";;1:" + a + ";;", {{"1", {a}}}},
+      {"an empty key", ":" + a + ";", {{"", {a}}}},
+      {"a repeated key", "1:" + a + ";1:" + b + ";", {{"1", {a}}, {"1", {b}}}},
+      {"a key without ids", "1;", {{"1", {}}}},
+      {"upper-case ids as they stand", "1:" + IdText('A') + ";", {{"1", {IdText('A')}}}},
+      {"a key in the system code page", platform::Utf16ToGb936(u"本地宝贝") + ":" + a + ";", {{"本地宝贝", {a}}}},
+      {"an empty file", "", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(IndexPath(), c.file);
+    CPictureStore store;
+    EXPECT_TRUE(store.Load());
+    EXPECT_EQ(Entries(store.CopyIndex()), c.expected);
+    EXPECT_FALSE(store.HasUnsavedChanges());
+  }
+}
+
+TEST_F(PictureStoreTest, AMissingFileLoadsAnEmptyIndex) {
+  EXPECT_TRUE(store_.Load());
+  EXPECT_TRUE(store_.CopyIndex().empty());
+}
+
+TEST_F(PictureStoreTest, RepeatedKeysAreWrittenBackAsTheyWereRead) {
+  const std::string file = "1:" + IdText('a') + ";2:" + IdText('b') + ";1:" + IdText('c') + ";";
+  WriteBytes(IndexPath(), file);
+  ASSERT_TRUE(store_.Load());
+  ASSERT_TRUE(store_.Save());
+  EXPECT_EQ(ReadBytes(IndexPath()), file);
+}
+
+TEST_F(PictureStoreTest, AnIndexThatCannotBeReadIsNeverSavedOver) {
+  fs::create_directory(IndexPath());  // there, but no file that can be read
+  EXPECT_FALSE(store_.Load());
+  EXPECT_TRUE(store_.CopyIndex().empty());
+
+  ASSERT_TRUE(store_.AddPicture(u"1001", Id(u'a')));
+  EXPECT_FALSE(store_.Save());
+  SetProgramClock(kStart + 200);
+  store_.SaveIfDue();
+  EXPECT_TRUE(fs::is_directory(IndexPath()));
+  EXPECT_TRUE(store_.HasUnsavedChanges());
+  // Emptied again, it still does not touch the file.
+  store_.RemoveGoods(u"1001");
+  EXPECT_FALSE(store_.Save());
+  EXPECT_TRUE(fs::is_directory(IndexPath()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Deadlines
+
+// Steps the clock a second at a time from kStart, changing the index every `changeEvery`
+// seconds (the first change at kStart), and returns how long after the first change the file
+// was first written; -1 when not within `limit` seconds.
+int64_t FirstSaveAfter(CPictureStore& store, const std::string& indexPath, int changeEvery, int limit) {
+  int changes = 0;
+  for (int64_t t = 0; t <= limit; ++t) {
+    SetProgramClock(kStart + t);
+    if (t % changeEvery == 0) {
+      store.AddPicture(u"1001", DigestToHex(Md5Buffer(std::to_string(changes++)).data(), false));
+    }
+    store.SaveIfDue();
+    if (fs::exists(indexPath)) return t;
+  }
+  return -1;
+}
+
+TEST_F(PictureStoreTest, OneChangeIsSavedTenSecondsLater) {
+  EXPECT_EQ(FirstSaveAfter(store_, IndexPath(), 1000, 200), 10);
+  EXPECT_FALSE(store_.HasUnsavedChanges());
+}
+
+TEST_F(PictureStoreTest, ASteadyStreamOfChangesIsSavedAtTheLatest120SecondsAfterTheFirst) {
+  EXPECT_EQ(FirstSaveAfter(store_, IndexPath(), 5, 200), 120);
+}
+
+TEST_F(PictureStoreTest, AfterASaveTheNextChangeStartsNewDeadlines) {
+  ASSERT_EQ(FirstSaveAfter(store_, IndexPath(), 1000, 200), 10);
+  SetProgramClock(kStart + 500);
+  ASSERT_TRUE(store_.AddPicture(u"1002", Id(u'e')));
+  EXPECT_TRUE(store_.HasUnsavedChanges());
+  SetProgramClock(kStart + 509);
+  store_.SaveIfDue();
+  EXPECT_EQ(ReadBytes(IndexPath()).find("1002"), std::string::npos);
+  SetProgramClock(kStart + 510);
+  store_.SaveIfDue();
+  EXPECT_NE(ReadBytes(IndexPath()).find("1002:" + IdText('e') + ";"), std::string::npos);
+}
+
+TEST_F(PictureStoreTest, OperationsThatChangeNothingSetNoDeadline) {
+  ASSERT_TRUE(store_.AddPicture(u"1001", Id(u'a')));
+  ASSERT_TRUE(store_.Save());
+  SetProgramClock(kStart + 20);
+  store_.SaveIfDue();  // clears the deadlines of the change above
+  ASSERT_FALSE(store_.HasUnsavedChanges());
+
+  EXPECT_TRUE(store_.AddPicture(u"1001", Id(u'A')));  // held already
+  store_.RenameGoods(u"2002", u"3003");
+  store_.RemoveGoods(u"2002");
+  EXPECT_EQ(store_.RemoveIds({{u"1001", {Id(u'b')}}, {u"2002", {Id(u'a')}}}), 0);
+  EXPECT_EQ(store_.MergeIndex({{u"1001", {Id(u'a')}}}), 0);
+  store_.DeleteDroppedPictures({Id(u'a')}, {});
+  EXPECT_FALSE(store_.HasUnsavedChanges());
+}
+
+TEST_F(PictureStoreTest, RemovingTheLastKeyDeletesTheFileAtTheNextSave) {
+  ASSERT_TRUE(store_.AddPicture(u"1001", Id(u'a')));
+  ASSERT_TRUE(store_.Save());
+  ASSERT_TRUE(IndexExists());
+  store_.RemoveGoods(u"1001");
+  SetProgramClock(kStart + 10);
+  store_.SaveIfDue();
+  EXPECT_FALSE(IndexExists());
+  EXPECT_FALSE(store_.HasUnsavedChanges());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys, ids and picture files
+
+TEST_F(PictureStoreTest, AddPictureTakesOnlyStorableKeysAndPictureIds) {
+  const struct {
+    const char16_t* key;
+    tstring id;
+    bool added;
+  } cases[] = {
+      {u"1001", Id(u'a'), true},
+      {u"", Id(u'a'), false},
+      {u"1001", u"", false},
+      {u"10:01", Id(u'a'), false},
+      {u"10;01", Id(u'a'), false},
+      {u"1001", Id(u'a').substr(1), false},
+      {u"1001", Id(u'g'), false},
+      {u"1001", u"../../../../../../../../etc/pass", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.key) + " " + platform::Utf16ToUtf8(c.id));
+    EXPECT_EQ(store_.AddPicture(c.key, c.id), c.added);
+  }
+  EXPECT_EQ(Entries(store_.CopyIndex()), (std::vector<Entry>{{"1001", {IdText('a')}}}));
+}
+
+TEST_F(PictureStoreTest, KeysAndIdsMatchIgnoringCaseAndNewIdsAreLowerCase) {
+  ASSERT_TRUE(store_.AddPicture(u"Local7", Id(u'B')));
+  ASSERT_TRUE(store_.AddPicture(u"LOCAL7", Id(u'b')));
+  ASSERT_TRUE(store_.AddPicture(u"local7", Id(u'C')));
+  EXPECT_EQ(Entries(store_.CopyIndex()), (std::vector<Entry>{{"Local7", {IdText('b'), IdText('c')}}}));
+}
+
+TEST_F(PictureStoreTest, RemoveGoodsKeepsPicturesThatAnotherKeyUses) {
+  for (char digit : {'a', 'b', 'c'}) MakePictureFile(digit);
+  ASSERT_TRUE(store_.AddPicture(u"1001", Id(u'a')));
+  ASSERT_TRUE(store_.AddPicture(u"1001", Id(u'b')));
+  ASSERT_TRUE(store_.AddPicture(u"1002", Id(u'A')));
+  ASSERT_TRUE(store_.AddPicture(u"1002", Id(u'c')));
+
+  store_.RemoveGoods(u"1001");
+  EXPECT_TRUE(fs::exists(PictureFile('a')));
+  EXPECT_FALSE(fs::exists(PictureFile('b')));
+  EXPECT_TRUE(fs::exists(PictureFile('c')));
+  EXPECT_EQ(Entries(store_.CopyIndex()), (std::vector<Entry>{{"1002", {IdText('a'), IdText('c')}}}));
+  EXPECT_TRUE(store_.HasUnsavedChanges());
+}
+
+TEST_F(PictureStoreTest, RenamingToAnExistingKeyLeavesTwoEntriesBothWritten) {
+  ASSERT_TRUE(store_.AddPicture(u"1001", Id(u'a')));
+  ASSERT_TRUE(store_.AddPicture(u"local5", Id(u'b')));
+  ASSERT_TRUE(store_.AddPicture(u"2002", Id(u'c')));
+
+  store_.RenameGoods(u"LOCAL5", u"1001");
+  EXPECT_EQ(Entries(store_.CopyIndex()),
+            (std::vector<Entry>{{"1001", {IdText('a')}}, {"2002", {IdText('c')}}, {"1001", {IdText('b')}}}));
+  ASSERT_TRUE(store_.Save());
+  EXPECT_EQ(ReadBytes(IndexPath()), "1001:" + IdText('a') + ";2002:" + IdText('c') + ";1001:" + IdText('b') + ";");
+
+  // Removing the key takes out its first entry; the pictures of the second stay in use.
+  MakePictureFile('b');
+  store_.RemoveGoods(u"1001");
+  EXPECT_TRUE(fs::exists(PictureFile('b')));
+  store_.RemoveGoods(u"1001");
+  EXPECT_FALSE(fs::exists(PictureFile('b')));
+}
+
+TEST_F(PictureStoreTest, DeleteDroppedPicturesDeletesOnlyFilesNoKeyUsesOrKeeps) {
+  for (char digit : {'a', 'b', 'c'}) MakePictureFile(digit);
+  ASSERT_TRUE(store_.AddPicture(u"1001", Id(u'a')));
+  store_.DeleteDroppedPictures({Id(u'A'), Id(u'b'), Id(u'c')}, {Id(u'C')});
+  EXPECT_TRUE(fs::exists(PictureFile('a')));
+  EXPECT_FALSE(fs::exists(PictureFile('b')));
+  EXPECT_TRUE(fs::exists(PictureFile('c')));
+}
+
+TEST_F(PictureStoreTest, MergeRemoveAndCopyTheIndex) {
+  ASSERT_TRUE(store_.AddPicture(u"1001", Id(u'a')));
+  EXPECT_EQ(store_.MergeIndex({{u"1001", {Id(u'A'), Id(u'B')}}, {u"2002", {Id(u'c'), u"not an id"}}, {u"3003", {}}}), 2);
+  EXPECT_EQ(Entries(store_.CopyIndex()),
+            (std::vector<Entry>{{"1001", {IdText('a'), IdText('b')}}, {"2002", {IdText('c')}}, {"3003", {}}}));
+
+  EXPECT_EQ(store_.RemoveIds({{u"1001", {Id(u'B'), Id(u'd')}}, {u"4004", {Id(u'a')}}, {u"2002", {Id(u'c')}}}), 2);
+  PicGoodsList copy = store_.CopyIndex();
+  EXPECT_EQ(Entries(copy), (std::vector<Entry>{{"1001", {IdText('a')}}, {"2002", {}}, {"3003", {}}}));
+
+  copy[0].ids.clear();
+  copy.pop_back();
+  EXPECT_EQ(Entries(store_.CopyIndex()), (std::vector<Entry>{{"1001", {IdText('a')}}, {"2002", {}}, {"3003", {}}}));
+}
+
+TEST_F(PictureStoreTest, DeletePictureFilesCountsWhatItDeleted) {
+  MakePictureFile('a');
+  MakePictureFile('b');
+  WriteBytes(StorePath("data/outside.jpg"), "not a picture of the store");
+  EXPECT_EQ(DeletePictureFiles({Id(u'a'), Id(u'B'), Id(u'c'), u"../outside"}), 2);
+  EXPECT_FALSE(fs::exists(PictureFile('a')));
+  EXPECT_FALSE(fs::exists(PictureFile('b')));
+  EXPECT_TRUE(fs::exists(StorePath("data/outside.jpg")));
+}
+
+TEST_F(PictureStoreTest, CopyPictureIntoStoreCopiesOnceUnderTheLowerCaseId) {
+  WriteBytes(Path("chosen.jpg"), "chosen picture");
+  ASSERT_TRUE(CopyPictureIntoStore(WidePath("chosen.jpg"), Id(u'D')));
+  EXPECT_EQ(ReadBytes(PictureFile('d')), "chosen picture");
+
+  // A file of that id is there: it stays, also when given as the source itself.
+  WriteBytes(Path("other.jpg"), "other bytes");
+  EXPECT_TRUE(CopyPictureIntoStore(WidePath("other.jpg"), Id(u'd')));
+  EXPECT_TRUE(CopyPictureIntoStore(platform::Utf8ToUtf16(PictureFile('d')), Id(u'd')));
+  EXPECT_EQ(ReadBytes(PictureFile('d')), "chosen picture");
+
+  EXPECT_FALSE(CopyPictureIntoStore(WidePath("chosen.jpg"), u"../../chosen"));
+  EXPECT_FALSE(CopyPictureIntoStore(WidePath("missing.jpg"), Id(u'e')));
+  EXPECT_FALSE(fs::exists(PictureFile('e')));
+}
+
+TEST_F(PictureStoreTest, ThreadsAddingAtOnceLoseNothing) {
+  constexpr int kThreads = 6;
+  constexpr int kIds = 40;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([this, t] {
+      for (int i = 0; i < kIds; ++i) {
+        const tstring id = DigestToHex(Md5Buffer(std::to_string(t * 1000 + i)).data(), false);
+        store_.AddPicture(u"shared", id);
+        store_.AddPicture(platform::Utf8ToUtf16("own" + std::to_string(t)), id);
+        store_.SaveIfDue();
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  const PicGoodsList index = store_.CopyIndex();
+  ASSERT_EQ(index.size(), static_cast<size_t>(kThreads + 1));
+  for (const tag_PicGoods& entry : index) {
+    EXPECT_EQ(entry.ids.size(), static_cast<size_t>(entry.key == u"shared" ? kThreads * kIds : kIds));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Downloads into the store
+
+class PictureDownloadTest : public PictureStoreTest {
+ protected:
+  void SetUp() override {
+    PictureStoreTest::SetUp();
+    ASSERT_TRUE(server_.Start());
+  }
+  void TearDown() override {
+    server_.Stop();
+    PictureStoreTest::TearDown();
+  }
+  tstring Address(const std::string& path) const { return platform::Utf8ToUtf16(server_.BaseUrl() + path); }
+  bool TempFolderEmpty() const { return fs::is_empty(StorePath("TMP")); }
+
+  marketsim::Server server_;
+};
+
+std::string Md5Text(const std::string& bytes) { return platform::Utf16ToUtf8(DigestToHex(Md5Buffer(bytes).data(), false)); }
+
+TEST_F(PictureDownloadTest, APictureIsStoredUnderTheDigestOfItsBytes) {
+  const std::string picture = "\xFF\xD8\xFF\xE0 a picture of a teapot";
+  for (const std::string encoding : {"", "gzip"}) {
+    SCOPED_TRACE(encoding);
+    server_.Script("/pic.png", marketsim::CannedAnswer::Picture(picture, encoding));
+    tstring id;
+    ASSERT_TRUE(store_.DownloadPicture(u"1001", Address("/pic.png"), nullptr, id));
+    EXPECT_EQ(platform::Utf16ToUtf8(id), Md5Text(picture));
+    EXPECT_EQ(ReadBytes(PicturePath(Md5Text(picture) + ".jpg")), picture);
+    EXPECT_EQ(Entries(store_.CopyIndex()), (std::vector<Entry>{{"1001", {Md5Text(picture)}}}));
+    EXPECT_TRUE(TempFolderEmpty());
+  }
+  EXPECT_TRUE(store_.HasUnsavedChanges());
+}
+
+TEST_F(PictureDownloadTest, AFileOfThatIdThatIsThereIsKept) {
+  const std::string picture = "picture bytes";
+  WriteBytes(PicturePath(Md5Text(picture) + ".jpg"), "the stored file");
+  server_.Script("/pic.jpg", marketsim::CannedAnswer::Picture(picture));
+  tstring id;
+  ASSERT_TRUE(store_.DownloadPicture(u"1001", Address("/pic.jpg"), nullptr, id));
+  EXPECT_EQ(ReadBytes(PicturePath(Md5Text(picture) + ".jpg")), "the stored file");
+  EXPECT_TRUE(TempFolderEmpty());
+}
+
+TEST_F(PictureDownloadTest, AFailedDownloadChangesNothing) {
+  server_.Script("/pic.jpg", marketsim::CannedAnswer::Page("gone", 404));
+  tstring id = u"unchanged";
+  EXPECT_FALSE(store_.DownloadPicture(u"1001", Address("/pic.jpg"), nullptr, id));
+  EXPECT_EQ(id, u"unchanged");
+  EXPECT_TRUE(store_.CopyIndex().empty());
+  EXPECT_FALSE(store_.HasUnsavedChanges());
+  EXPECT_TRUE(TempFolderEmpty());
+  EXPECT_EQ(std::distance(fs::directory_iterator(PicturePath("")), fs::directory_iterator()), 0);
+}
+
+TEST_F(PictureDownloadTest, AKeyTheIndexCannotHoldLeavesNoFileBehind) {
+  server_.Script("/pic.jpg", marketsim::CannedAnswer::Picture("picture bytes"));
+  tstring id;
+  EXPECT_FALSE(store_.DownloadPicture(u"10:01", Address("/pic.jpg"), nullptr, id));
+  EXPECT_TRUE(store_.CopyIndex().empty());
+  EXPECT_TRUE(TempFolderEmpty());
+  EXPECT_FALSE(fs::exists(PicturePath(Md5Text("picture bytes") + ".jpg")));
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// A desktop without a usable secret store: no session bus at all, or a bus that never answers.
+// Passwords are then not remembered, and everything else goes on.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "test_accounts_support.h"
+#include "velqor/store/accounts.h"
+#include "velqor/store/secret_store.h"
+
+namespace accounts_test {
+namespace {
+
+class NoSecretStoreTest : public StoreRootTest {
+ protected:
+  void SetUp() override {
+    StoreRootTest::SetUp();
+    env_.Unset("DISPLAY");
+    env_.Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + Path("no-such-bus"));
+  }
+};
+
+TEST_F(NoSecretStoreTest, WithoutABusEveryCallIsUnavailableAndStaysSo) {
+  CSecretStore secrets;
+  tstring found = u"untouched";
+  EXPECT_EQ(secrets.Store(u"shop", u"pw"), CSecretStore::Result::kUnavailable);
+  EXPECT_FALSE(secrets.MayBeAvailable());
+  EXPECT_EQ(secrets.Lookup(u"shop", found), CSecretStore::Result::kUnavailable);
+  EXPECT_EQ(found, u"untouched");
+  EXPECT_EQ(secrets.Forget(u"shop"), CSecretStore::Result::kUnavailable);
+}
+
+// A socket that takes the connection and never says a word: the call gives up at its time-out.
+TEST_F(NoSecretStoreTest, ABusThatNeverAnswersTimesOut) {
+  const std::string path = Path("silent-bus");
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  env_.Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + path);
+
+  CSecretStore secrets(200);
+  tstring found;
+  EXPECT_EQ(secrets.Lookup(u"shop", found), CSecretStore::Result::kUnavailable);
+  EXPECT_FALSE(secrets.MayBeAvailable());
+  ::close(listener);
+}
+
+TEST_F(NoSecretStoreTest, AccountsAreSavedWithoutThePassword) {
+  CSecretStore secrets;
+  {
+    CAccountStore store(&secrets, nullptr);
+    tag_TbUser& shop = *store.FindOrAddUser(u"杭州小店");
+    shop.password = u"秘密-pw";
+    shop.flags = kUserRememberPassword;
+    store.SelectUser(u"杭州小店");
+    ASSERT_TRUE(store.SaveUsers());
+    EXPECT_EQ(shop.password, u"秘密-pw");  // still there for this run's log-ins
+  }
+  const std::string bytes = ReadBytes(DataPath("tb_users.xml"));
+  EXPECT_EQ(bytes.find(Gb(u"秘密-pw")), std::string::npos);
+  EXPECT_NE(bytes.find("<TbPass><![CDATA[]]></TbPass><Flags>1</Flags>"), std::string::npos);
+
+  CAccountStore next(&secrets, nullptr);
+  next.LoadUsers();
+  ASSERT_EQ(next.Users().size(), 1u);
+  EXPECT_EQ(next.Users()[0]->password, u"");
+  EXPECT_EQ(next.Users()[0]->flags, kUserRememberPassword);  // the choice stays; the password is not kept
+}
+
+}  // namespace
+}  // namespace accounts_test

@@ -1,0 +1,128 @@
+// Saving an item the marketplace does not have: the add with its SKUs, then its pictures and
+// property pictures one by one; and the publishing check that keeps a faulty item from being sent.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "pelmora/last_error.h"
+#include "test_save_support.h"
+
+namespace savetest {
+namespace {
+
+using Lines = std::vector<std::string>;
+using marketsim::InjectedFault;
+
+const std::vector<SkuSpec> kSkus = {{kWhiteS, "5", "99.00", "301"}, {kBlackS, "3", "109.00", ""}};
+const Lines kUploads = {"img.upload position=0 is_major=true +file", "joint.img position=1 is_major=false pic_path=x",
+                        std::string("joint.propimg properties=") + kRed + " pic_path=w"};
+
+class SaveAddTest : public SaveTest {
+ protected:
+  // A main picture from a file, a second one from the picture space and a property picture.
+  CTOPItem NewItem(const std::string& numIid) {
+    CTOPItem item = GivenItem(numIid, kSkus, {{0, "main", 0}, {0, "x", 1}}, {{0, "w", kRed}});
+    item.item_imgs.front().url = LocalPicture("主图.jpg");
+    return item;
+  }
+};
+
+TEST_F(SaveAddTest, ANewOrUnknownItemIsAddedWithItsPictures) {
+  struct Case {
+    const char* label;
+    std::string numIid;
+    Lines firstCalls;
+  };
+  const Case cases[] = {
+      {"without a num_iid", "", {"add"}},
+      {"with a num_iid the marketplace does not know", kUnknownItemId, {"get", "add"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ClearCalls();
+    const size_t items = ShopItemCount();
+    const Saved saved = Save(NewItem(c.numIid));
+    ASSERT_EQ(Hex(saved.code), Hex(rc::kOk));
+
+    Lines expected = c.firstCalls;
+    expected.insert(expected.end(), kUploads.begin(), kUploads.end());
+    EXPECT_EQ(Calls(), expected);
+    ASSERT_EQ(ShopItemCount(), items + 1);
+    const marketsim::ItemCall add = gateway->itemCalls().All()[c.firstCalls.size() - 1];
+    // The SKUs travel in the add itself, which carries no picture.
+    EXPECT_EQ(add.Param("sku_properties"), std::string(kWhiteS) + "," + kBlackS + ",");
+    EXPECT_EQ(add.Param("sku_quantities"), "5,3,");
+    EXPECT_EQ(add.Param("pic_url"), "");
+    EXPECT_FALSE(add.withPicture);
+
+    const std::string newId = U8(saved.record->num_iid);
+    EXPECT_EQ(newId, add.numIid);
+    EXPECT_NE(newId, c.numIid);
+    const uint64_t id = std::strtoull(newId.c_str(), nullptr, 10);
+    EXPECT_EQ(ShopTitle(id), "新款雪纺连衣裙 夏季");
+    EXPECT_EQ(ShopSkus(id), (Lines{std::string(kWhiteS) + " 5 99.00", std::string(kBlackS) + " 3 109.00"}));
+    EXPECT_EQ(ShopPictures(id), (Lines{"0 file @0", "new x @1"}));
+    EXPECT_EQ(ShopProps(id), (Lines{std::string("new w ") + kRed}));
+    // The marketplace lists its main picture without an id.
+    EXPECT_EQ(RecordPictures(*saved.record), (Lines{"0 file @0", "new x @1"}));
+    EXPECT_EQ(RecordProps(*saved.record), (Lines{std::string("new w ") + kRed}));
+    EXPECT_TRUE(saved.record->skus.empty());
+  }
+}
+
+TEST_F(SaveAddTest, AFailedAddUploadsNothingAndAFailedUploadFailsTheSave) {
+  struct Case {
+    const char* label;
+    std::string method;
+    InjectedFault fault;
+    ResultCode code;
+    Lines calls;
+    size_t itemsAdded;
+  };
+  const Case cases[] = {
+      {"the add refused",
+       "taobao.item.add",
+       InjectedFault::Error(marketsim::ServiceRefusal("isv.item-add-fail", "发布失败")),
+       rc::kServiceError,
+       {"add"},
+       0},
+      {"the add accepted without the new item",
+       "taobao.item.add",
+       InjectedFault::Raw("<item_add_response></item_add_response>"),
+       rc::kServiceError,
+       {"add"},
+       0},
+      {"a picture refused: the others still go up",
+       "taobao.item.joint.img",
+       InjectedFault::Error(marketsim::ServiceRefusal("isv.picture-fail", "图片上传失败")),
+       rc::kServiceError,
+       {"add", kUploads[0], kUploads[1], kUploads[2]},
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ClearCalls();
+    gateway->faults().Clear();
+    gateway->faults().Add(c.method, c.fault);
+    const size_t items = ShopItemCount();
+    const Saved saved = Save(NewItem(""));
+    EXPECT_EQ(Hex(saved.code), Hex(c.code));
+    EXPECT_EQ(Calls(), c.calls);
+    EXPECT_EQ(ShopItemCount(), items + c.itemsAdded);
+  }
+}
+
+TEST_F(SaveAddTest, AnItemThatFailsTheCheckIsNotSent) {
+  for (const std::string& numIid : {std::string(), std::string(kItemIdText)}) {
+    SCOPED_TRACE(numIid);
+    CTOPItem item = NewItem(numIid);
+    item.title.clear();
+    const Saved saved = Save(item);
+    EXPECT_EQ(Hex(saved.code), Hex(rc::kFail));
+    EXPECT_EQ(U8(ThreadLastErrorText()), "【宝贝标题】不能为空");
+    EXPECT_TRUE(sim.Requests().empty());
+  }
+}
+
+}  // namespace
+}  // namespace savetest

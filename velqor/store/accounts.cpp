@@ -1,0 +1,254 @@
+#include "velqor/store/accounts.h"
+
+#include <algorithm>
+
+#include "platform/atomic_file.h"
+#include "platform/format.h"
+#include "platform/ini_file.h"
+#include "platform/paths.h"
+#include "velqor/foundation/folders.h"
+#include "velqor/foundation/ini.h"
+#include "velqor/foundation/log.h"
+#include "velqor/foundation/xml_builder.h"
+#include "velqor/foundation/xml_node.h"
+#include "velqor/store/res_manager.h"
+#include "velqor/store/secret_store.h"
+
+namespace {
+
+// The account's text elements, in the order they are written.
+struct TextElement {
+  const char16_t* name;
+  tstring tag_TbUser::*member;
+};
+constexpr TextElement kTextElements[] = {
+    {u"TbShop", &tag_TbUser::shopTitle},
+    {u"TbState", &tag_TbUser::province},
+    {u"TbCity", &tag_TbUser::city},
+    {u"TbDesc", &tag_TbUser::description},
+    {u"TbShopPicUrl", &tag_TbUser::shopPicUrl},
+    {u"TbShopCategory", &tag_TbUser::shopCategory},
+    {u"alipay", &tag_TbUser::payAccount},
+    {u"address", &tag_TbUser::address},
+};
+
+struct NumberElement {
+  const char16_t* name;
+  int32_t tag_TbUser::*member;
+};
+constexpr NumberElement kNumberElements[] = {
+    {u"TbNumber", &tag_TbUser::number},
+    {u"Seller_Level", &tag_TbUser::sellerLevel},
+    {u"Seller_Score", &tag_TbUser::sellerScore},
+    {u"Seller_Comments", &tag_TbUser::sellerComments},
+    {u"Seller_Good_Comments", &tag_TbUser::sellerGoodComments},
+};
+
+tstring ChildText(const tag_XmlNode& account, tstring_view name) {
+  const tstring* text = GetXmlChildText(account, name);
+  return text ? *text : tstring();
+}
+
+std::unique_ptr<tag_TbUser> ReadAccount(const tag_XmlNode& element) {
+  const tag_XmlNode* user = FindXmlChild(element, u"TbUser");
+  if (!user || user == &element) return nullptr;
+  const tstring name = user->text.value_or(tstring());
+  if (!platform::IsSafePathName(name)) {
+    WriteLogLevel(2, u"tb_users.xml: account name refused: %s", name);
+    return nullptr;
+  }
+  auto account = std::make_unique<tag_TbUser>(name);
+  account->password = ChildText(element, u"TbPass");
+  for (const TextElement& text : kTextElements) account.get()->*text.member = ChildText(element, text.name);
+  for (const NumberElement& number : kNumberElements)
+    account.get()->*number.member = TextToInt(ChildText(element, number.name));
+  account->flags = TextToInt(ChildText(element, u"Flags"));
+  account->registered = ParseDateTime(ChildText(element, u"TbRegister"));
+  return account;
+}
+
+void WriteAccount(tag_XmlNode& root, const tag_TbUser& user) {
+  tag_XmlNode& element = AddXmlChild(root, u"TbAccount");
+  if (!user.name.empty()) AddXmlChild(element, u"TbUser", user.name, true);
+  if (user.flags & kUserRememberPassword) {
+    // The element stays in the format; the password itself is in the secret store.
+    if (!user.password.empty()) AddXmlChild(element, u"TbPass", tstring_view(), true);
+    AddXmlChild(element, u"Flags", platform::Format(u"%d", user.flags));
+  }
+  for (const TextElement& text : kTextElements) {
+    const tstring& value = user.*text.member;
+    if (!value.empty()) AddXmlChild(element, text.name, value, true);
+  }
+  for (const NumberElement& number : kNumberElements) {
+    const int32_t value = user.*number.member;
+    if (value != 0) AddXmlChild(element, number.name, platform::Format(u"%d", value));
+  }
+  if (user.registered.year != 0) AddXmlChild(element, u"TbRegister", FormatSystemTime(user.registered));
+}
+
+}  // namespace
+
+std::optional<tstring> UsersFilePath() {
+  const tstring data = DataFolder();
+  if (data.empty()) return std::nullopt;
+  return FormatPath(u"%s/tb_users.xml", data);
+}
+
+UsersFileContent ReadUsersFile(tstring_view path) {
+  UsersFileContent content;
+  const std::unique_ptr<tag_XmlNode> root = LoadXmlFile(path);
+  if (!root) {
+    platform::ReadFailure why = platform::ReadFailure::kNone;
+    if (!platform::ReadWholeFile(NativePath(path), &why) && why == platform::ReadFailure::kUnreadable)
+      content.unreadable = true;
+    return content;
+  }
+  for (const std::unique_ptr<tag_XmlNode>& child : root->children) {
+    if (!platform::EqualsNoCaseAscii(child->name, u"TbAccount")) continue;
+    if (std::unique_ptr<tag_TbUser> account = ReadAccount(*child)) content.users.push_back(std::move(account));
+  }
+  if (const tstring* name = GetXmlAttribute(*root, u"def_account")) content.defaultAccount = *name;
+  return content;
+}
+
+bool WriteUsersFile(tstring_view path, const std::vector<const tag_TbUser*>& users, tstring_view current) {
+  CXmlBuilder builder;
+  if (!users.empty()) {
+    tag_XmlNode& root = builder.CreateRoot(u"VelqorHelper");
+    if (!current.empty()) AddXmlAttribute(root, u"def_account", current);
+    for (const tag_TbUser* user : users) WriteAccount(root, *user);
+  }
+  // Without a root the builder renders nothing and the file is deleted.
+  return builder.SaveToFile(path);
+}
+
+GoodsCountTexts GoodsCountTextsOf(const tag_TbUser* account) {
+  const auto count = [account](const std::atomic<int32_t> tag_TbUser::*member) {
+    return account ? (account->*member).load() : 0;
+  };
+  GoodsCountTexts texts;
+  texts.waiting = platform::Format(u"等待上传宝贝共计 %d 件", count(&tag_TbUser::waitingCount));
+  texts.failed = platform::Format(u"上传失败宝贝共计 %d 件", count(&tag_TbUser::failedCount));
+  texts.local = platform::Format(u"本地宝贝共计 %d 件", count(&tag_TbUser::localCount));
+  texts.onSale = platform::Format(u"宝贝共计 %d 件", count(&tag_TbUser::onSaleCount));
+  texts.inStock = platform::Format(u"宝贝共计 %d 件", count(&tag_TbUser::inStockCount));
+  return texts;
+}
+
+void CAccountStore::LoadUsers() {
+  const std::optional<tstring> path = UsersFilePath();
+  if (!path) return;
+  UsersFileContent content = ReadUsersFile(*path);
+  for (const std::unique_ptr<tag_TbUser>& user : content.users) {
+    if (!(user->flags & kUserRememberPassword) || !user->password.empty() || !secrets_) continue;
+    tstring password;
+    if (secrets_->Lookup(user->name, password) == CSecretStore::Result::kOk) user->password = std::move(password);
+  }
+  {
+    std::lock_guard<std::mutex> lock(usersLock_);
+    fileUnreadable_ = content.unreadable;
+    for (std::unique_ptr<tag_TbUser>& user : content.users) users_.push_back(std::move(user));
+  }
+  tstring select = content.defaultAccount;
+  if (select.empty()) {
+    std::lock_guard<std::mutex> lock(usersLock_);
+    if (!users_.empty()) select = users_.front()->name;
+  }
+  if (!select.empty()) SelectUser(select);
+}
+
+bool CAccountStore::SaveUsers() {
+  const std::optional<tstring> path = UsersFilePath();
+  if (!path) return false;
+  const std::vector<tag_TbUser*> users = Users();
+  if (secrets_) {
+    for (const tag_TbUser* user : users) {
+      if ((user->flags & kUserRememberPassword) && !user->password.empty())
+        secrets_->Store(user->name, user->password);
+      else if (!(user->flags & kUserRememberPassword))
+        secrets_->Forget(user->name);
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(usersLock_);
+    if (fileUnreadable_) {
+      WriteLogLevel(1, u"tb_users.xml could not be read at start-up; it is not written over");
+      return false;
+    }
+  }
+  return WriteUsersFile(*path, std::vector<const tag_TbUser*>(users.begin(), users.end()), CurrentName());
+}
+
+tag_TbUser* CAccountStore::FindTbUser(tstring_view name) const {
+  if (name.empty()) return nullptr;
+  std::lock_guard<std::mutex> lock(usersLock_);
+  for (const std::unique_ptr<tag_TbUser>& user : users_)
+    if (platform::EqualsNoCaseAscii(user->name, name)) return user.get();
+  return nullptr;
+}
+
+tag_TbUser* CAccountStore::FindOrAddUser(tstring_view name) {
+  if (!platform::IsSafePathName(name)) return nullptr;
+  std::lock_guard<std::mutex> lock(usersLock_);
+  for (const std::unique_ptr<tag_TbUser>& user : users_)
+    if (platform::EqualsNoCaseAscii(user->name, name)) return user.get();
+  users_.push_back(std::make_unique<tag_TbUser>(tstring(name)));
+  return users_.back().get();
+}
+
+void CAccountStore::FreeUsers() {
+  current_.store(nullptr);
+  TbUserList freed;
+  {
+    std::lock_guard<std::mutex> lock(usersLock_);
+    freed.swap(users_);
+  }
+}
+
+std::vector<tag_TbUser*> CAccountStore::Users() const {
+  std::lock_guard<std::mutex> lock(usersLock_);
+  std::vector<tag_TbUser*> users;
+  users.reserve(users_.size());
+  for (const std::unique_ptr<tag_TbUser>& user : users_) users.push_back(user.get());
+  return users;
+}
+
+tag_TbUser* CAccountStore::SelectUser(tstring_view name) {
+  tag_TbUser* previous = current_.load();
+  if (previous && !name.empty() && platform::EqualsNoCaseAscii(previous->name, name)) return previous;
+  tag_TbUser* next = nullptr;
+  if (!name.empty()) {
+    next = FindOrAddUser(name);
+    if (!next) return previous;  // a name that cannot be an account changes nothing
+  } else if (!previous) {
+    return nullptr;
+  }
+  if (resources_) {
+    // The category table belongs to the account that was current; it goes with it.
+    resources_->SaveUserCategories();
+    resources_->FreeUserCategories();
+  }
+  current_.store(next);
+  if (IStoreView* view = View()) view->ShowAccountName(next ? tstring_view(next->name) : tstring_view());
+  RefreshUserViews(next);
+  return next;
+}
+
+tstring CAccountStore::CurrentName() const {
+  const tag_TbUser* current = current_.load();
+  return current ? current->name : tstring();
+}
+
+void CAccountStore::RefreshUserViews(tag_TbUser* account) {
+  if (account) CreateUserFolders(account->name);
+  if (IStoreView* view = View()) {
+    view->ShowListType();
+    view->RefreshEditorLists();
+    view->ReloadPaneTrees();
+  }
+  ShowGoodsCounts(account);
+}
+
+void CAccountStore::ShowGoodsCounts(const tag_TbUser* account) {
+  if (IStoreView* view = View()) view->ShowGoodsCounts(GoodsCountTextsOf(account));
+}

@@ -1,0 +1,160 @@
+#pragma once
+// The accounts of the local store: one tag_TbUser per marketplace account, the accounts file
+// "tb_users.xml" in the data folder, and CAccountStore, the manager's list of accounts with the
+// current one.
+//
+// Log-in passwords never reach the file: a remembered password is kept in the desktop's secret
+// store (secret_store.h) and "TbPass" is written empty. Without a secret store a password is
+// remembered for the run only.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "shared/tstring.h"
+#include "velqor/foundation/dates.h"
+#include "velqor/store/goods_record.h"
+#include "velqor/store/store_view.h"
+
+class CResMgr;
+class CSecretStore;
+
+// One entry of an account's upload queue.
+struct tag_UploadGoods {
+  tag_TbGoods* goods = nullptr;  // the record; owned by the account's goods list
+  int32_t busy = 0;              // 1 while the manager thread works on the entry
+  int64_t dueTime = 0;           // earliest next attempt, program-clock seconds; 0 for a new entry
+  int32_t retries = 0;
+  int32_t listingOnly = 0;       // 1: only puts the item on sale
+};
+
+// Bit of tag_TbUser::flags: the password is remembered.
+inline constexpr int32_t kUserRememberPassword = 0x1;
+
+struct tag_TbUser {
+  explicit tag_TbUser(tstring accountName) : name(std::move(accountName)) {}
+  tag_TbUser(const tag_TbUser&) = delete;
+  tag_TbUser& operator=(const tag_TbUser&) = delete;
+
+  // Every goods record of the account, in the order added; the list owns them. The lock guards
+  // the list, not the records, and is held only for list operations.
+  std::vector<std::unique_ptr<tag_TbGoods>> goods;
+  std::mutex goodsLock;
+
+  // Records in upload state 1 to 8; of those on the marketplace, in stock and on sale; waiting
+  // (state 2 or 7) and failed (3 or 8). They only feed the display.
+  std::atomic<int32_t> localCount{0};
+  std::atomic<int32_t> inStockCount{0};
+  std::atomic<int32_t> onSaleCount{0};
+  std::atomic<int32_t> waitingCount{0};
+  std::atomic<int32_t> failedCount{0};
+
+  // The upload queue, new entries at the head. Whoever clears an entry's busy mark notifies
+  // `queueIdle` under the lock: the store waits on it before it frees a record being uploaded.
+  std::list<std::unique_ptr<tag_UploadGoods>> uploadQueue;
+  std::mutex queueLock;
+  std::condition_variable queueIdle;
+
+  tstring name;      // the log-in name; also the account's folder in the data folder
+  tstring password;  // kept in memory only; see kUserRememberPassword
+  int32_t flags = 0;
+  tstring shopTitle;     // "TbShop"
+  tstring province;      // "TbState"
+  tstring city;          // "TbCity"
+  SystemTime registered; // "TbRegister"
+  int32_t number = 0;    // "TbNumber"
+  uint32_t userId = 0;   // the marketplace's user id, set after log-in; not stored
+  tstring description;   // "TbDesc"
+  tstring shopPicUrl;    // "TbShopPicUrl"
+  tstring payAccount;    // "alipay"
+  tstring address;       // "address"
+  int32_t sellerLevel = 0;         // "Seller_Level"
+  int32_t sellerScore = 0;         // "Seller_Score"
+  int32_t sellerComments = 0;      // "Seller_Comments"
+  int32_t sellerGoodComments = 0;  // "Seller_Good_Comments"
+  tstring shopCategory;  // "TbShopCategory"
+};
+
+using TbUserList = std::vector<std::unique_ptr<tag_TbUser>>;
+
+// What the accounts file holds.
+struct UsersFileContent {
+  TbUserList users;          // in file order
+  tstring defaultAccount;    // the root's "def_account"; empty when absent
+  bool unreadable = false;   // the file exists but could not be read: never write over it
+};
+
+// "<data folder>/tb_users.xml"; nothing before the folders are set up.
+std::optional<tstring> UsersFilePath();
+// Every "TbAccount" child of the root (any root name) with a "TbUser"; a missing or malformed
+// file gives no accounts. A password found in "TbPass" (written by an older version) is kept in
+// the account for the run, so the next save moves it to the secret store.
+UsersFileContent ReadUsersFile(tstring_view path);
+// Writes the accounts in list order, "def_account" naming `current` when not empty; deletes the
+// file when there is no account. Passwords are never written. False when the write failed.
+bool WriteUsersFile(tstring_view path, const std::vector<const tag_TbUser*>& users, tstring_view current);
+
+// The counter texts of an account, all numbers 0 without one.
+GoodsCountTexts GoodsCountTextsOf(const tag_TbUser* account);
+
+// The manager's accounts: the list (appended in file order, then as accounts are made), its
+// lock, and the current account whose goods the workspace shows. Accounts are freed only by
+// FreeUsers, at exit, so account pointers stay valid while the program runs.
+class CAccountStore {
+ public:
+  // `secrets` and `resources` may be null (no secret store; no category table to save when the
+  // account changes).
+  CAccountStore(CSecretStore* secrets, CResMgr* resources) : secrets_(secrets), resources_(resources) {}
+  CAccountStore(const CAccountStore&) = delete;
+  CAccountStore& operator=(const CAccountStore&) = delete;
+
+  // The window, once it exists; null until then and for a run without windows.
+  void SetView(IStoreView* view) { view_.store(view); }
+  IStoreView* View() const { return view_.load(); }
+
+  // Reads "tb_users.xml" (appending its accounts), fetches the remembered passwords from the
+  // secret store, then selects the file's "def_account", else the first account.
+  void LoadUsers();
+  // Writes "tb_users.xml" and brings the secret store in line: remembered passwords are stored,
+  // others forgotten. False when the file could not be written, or was unreadable at loading.
+  bool SaveUsers();
+
+  // By name without regard to case; null for an empty name or when there is none.
+  tag_TbUser* FindTbUser(tstring_view name) const;
+  // The account of that name, made and appended when there is none; null for a name that cannot
+  // be a folder name (empty, "..", "/", control characters).
+  tag_TbUser* FindOrAddUser(tstring_view name);
+  // Frees every account with its goods and queue; no account is current afterwards.
+  void FreeUsers();
+  // The accounts in list order. Pointers stay valid until FreeUsers.
+  std::vector<tag_TbUser*> Users() const;
+
+  // Makes the account of that name current, making it when needed; nothing when it is current
+  // already. An empty name leaves no account current. The previous account's category table is
+  // saved and dropped, the status bar shows the name and the views are refreshed. Returns the
+  // current account afterwards.
+  tag_TbUser* SelectUser(tstring_view name);
+  tag_TbUser* Current() const { return current_.load(); }
+  // The current account's name; empty without one.
+  tstring CurrentName() const;
+
+  // After a change of account: its folders, the goods list, the editor's lists, the panes' trees
+  // and the counters.
+  void RefreshUserViews(tag_TbUser* account);
+  // The account's counters in the panes.
+  void ShowGoodsCounts(const tag_TbUser* account);
+
+ private:
+  CSecretStore* const secrets_;
+  CResMgr* const resources_;
+  std::atomic<IStoreView*> view_{nullptr};
+
+  mutable std::mutex usersLock_;
+  TbUserList users_;
+  std::atomic<tag_TbUser*> current_{nullptr};
+  bool fileUnreadable_ = false;
+};

@@ -1,0 +1,164 @@
+#include "velqor/store/goods_file.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <new>
+
+#include "platform/atomic_file.h"
+#include "platform/paths.h"
+#include "velqor/foundation/csv.h"
+#include "velqor/foundation/folders.h"
+#include "velqor/foundation/text_files.h"
+#include "velqor/foundation/typed_value.h"
+#include "velqor/store/goods_fields.h"
+
+namespace {
+
+std::atomic<IGoodsFilesHost*> registeredHost{nullptr};
+
+bool IsDecimalId(tstring_view id) {
+  if (id.empty()) return false;
+  for (const char16_t c : id)
+    if (c < u'0' || c > u'9') return false;
+  return true;
+}
+
+// "<data>/<owner>/<folder>/<id><extension>", or nothing for names that cannot stand there.
+std::optional<tstring> RecordPath(tstring_view owner, tstring_view id, tstring_view folder, tstring_view extension) {
+  if (owner.empty() || !IsDecimalId(id)) return std::nullopt;
+  const tstring data = DataFolder();
+  if (data.empty()) return std::nullopt;
+  const std::optional<tstring> account = platform::JoinPath(data, owner);
+  if (!account) return std::nullopt;
+  return FormatPath(u"%s/%s/%s%s", *account, folder, id, extension);
+}
+
+std::optional<tstring> GoodsPathFor(tstring_view owner, tstring_view id) {
+  return RecordPath(owner, id, u"Goods", u".csv");
+}
+std::optional<tstring> DescPathFor(tstring_view owner, tstring_view id) {
+  return RecordPath(owner, id, u"desc", u".html");
+}
+
+// True when the file is gone afterwards, also when there was none.
+bool RemoveFile(tstring_view path) { return ::unlink(NativePath(path).c_str()) == 0 || errno == ENOENT; }
+
+enum class Move { kMoved, kNothingToMove, kFailed };
+
+// Puts the file of the old name in place of any file of the new name. Without a file of the old
+// name, a file of the new name is deleted all the same: the new name is the record's alone.
+Move MoveReplacing(const std::optional<tstring>& from, const tstring& to) {
+  if (from && std::rename(NativePath(*from).c_str(), NativePath(to).c_str()) == 0) return Move::kMoved;
+  if (from && errno != ENOENT) return Move::kFailed;
+  return RemoveFile(to) ? Move::kNothingToMove : Move::kFailed;
+}
+
+void AddRow(CCsvBuilder& table, tstring_view key, const tag_GoodsValue& value, int& rows) {
+  const tstring text = TypedValueToCompactText(value);
+  if (text.empty()) return;
+  CCsvBuilder::Row& row = table.AddRow();
+  row[0] = table.StoreText(key);
+  row[1] = table.StoreText(text);
+  ++rows;
+}
+
+}  // namespace
+
+void SetGoodsFilesHost(IGoodsFilesHost* host) { registeredHost.store(host); }
+IGoodsFilesHost* GoodsFilesHost() { return registeredHost.load(); }
+
+std::optional<tstring> GoodsFilePath(const tag_TbGoods& record) { return GoodsPathFor(record.owner, record.num_iid); }
+std::optional<tstring> GoodsDescPath(const tag_TbGoods& record) { return DescPathFor(record.owner, record.num_iid); }
+
+bool WriteGoodsCsv(const tag_PageLvColumnSet& keys, tstring_view path, tag_TbGoods& record) {
+  // A goods file is small: a few kilobytes of text.
+  CCsvBuilder table(2, 1024, 4096);
+  table.SetHeader(0, u"nameK", true);
+  table.SetHeader(1, u"valueK", true);
+  int rows = 0;
+  tag_GoodsValue flags;
+  flags.kind = tag_GoodsValue::kNumber;
+  flags.number = record.s_flags;
+  AddRow(table, u"s_flags", flags, rows);
+  for (const tag_PageLvColumn& column : keys.columns) {
+    if (column.fieldId == kFieldDesc) continue;  // the description has its own file
+    tag_GoodsValue value;
+    if (GetGoodsField(column.fieldId, record, value)) AddRow(table, column.key, value, rows);
+  }
+  if (rows == 0) return RemoveFile(path);
+  return WriteWholeFile(path, table.RenderAnsi());
+}
+
+bool SaveGoods(tag_TbGoods& record, const tag_PageLvColumnSet& keys) {
+  const std::optional<tstring> path = GoodsFilePath(record);
+  return path && WriteGoodsCsv(keys, *path, record);
+}
+
+std::unique_ptr<tag_TbGoods> LoadGoodsCsv(tstring_view path) {
+  try {
+    const std::unique_ptr<tag_CSVNode> table = OpenCsvFile(path);
+    if (!table) return nullptr;
+    const int keyColumn = FindCsvColumn(*table, u"nameK");
+    const int valueColumn = FindCsvColumn(*table, u"valueK");
+    if (keyColumn < 0 || valueColumn < 0) return nullptr;
+    auto record = std::make_unique<tag_TbGoods>();
+    const CCsvParser& cells = *table->parser;
+    for (int row = 0; row < cells.RowCount() - 1; ++row) {
+      const int id = FindGoodsFieldId(cells.Cell(row, keyColumn).value_or(tstring_view()));
+      if (id != 0) SetGoodsField(id, cells.Cell(row, valueColumn).value_or(tstring_view()), *record);
+    }
+    return record;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+const tstring& GetGoodsDesc(tag_TbGoods& record) {
+  if (record.flags & kGoodsDescLoaded) return record.desc;
+  const std::optional<tstring> path = GoodsDescPath(record);
+  if (!path) return record.desc;
+  platform::ReadFailure why = platform::ReadFailure::kNone;
+  std::optional<tstring> text = ReadAnsiTextFile(*path, &why);
+  if (!text && why == platform::ReadFailure::kUnreadable) return record.desc;
+  record.desc = text ? std::move(*text) : tstring();
+  record.flags |= kGoodsDescLoaded;
+  return record.desc;
+}
+
+bool SaveGoodsDesc(tag_TbGoods& record) {
+  if (!(record.flags & kGoodsDescChanged)) return true;
+  const std::optional<tstring> path = GoodsDescPath(record);
+  if (!path) return false;
+  const bool written = record.desc.empty() ? RemoveFile(*path) : ToFile(*path, record.desc);
+  if (written) record.flags &= ~kGoodsDescChanged;
+  return written;
+}
+
+bool RenameGoodsFiles(tag_TbGoods& record, tstring_view newId) {
+  if (record.owner.empty() || record.num_iid.empty()) return true;
+  const std::optional<tstring> newGoods = GoodsPathFor(record.owner, newId);
+  const std::optional<tstring> newDesc = DescPathFor(record.owner, newId);
+  if (!newGoods || !newDesc) return false;
+  IGoodsFilesHost* host = GoodsFilesHost();
+  if (host && host->IsGoodsIdTaken(record, newId)) return false;
+
+  const std::optional<tstring> oldGoods = GoodsFilePath(record);
+  const Move goods = MoveReplacing(oldGoods, *newGoods);
+  if (goods == Move::kFailed) return false;
+  if (MoveReplacing(GoodsDescPath(record), *newDesc) == Move::kFailed) {
+    if (goods == Move::kMoved) std::rename(NativePath(*newGoods).c_str(), NativePath(*oldGoods).c_str());
+    return false;
+  }
+  if (host) host->RenamePictureGoods(record.num_iid, newId);
+  return true;
+}
+
+void DeleteGoods(std::unique_ptr<tag_TbGoods> record) {
+  if (!record || record->owner.empty() || record->num_iid.empty()) return;
+  if (const std::optional<tstring> path = GoodsFilePath(*record)) RemoveFile(*path);
+  if (const std::optional<tstring> path = GoodsDescPath(*record)) RemoveFile(*path);
+  if (IGoodsFilesHost* host = GoodsFilesHost()) host->RemovePictureGoods(record->num_iid);
+}

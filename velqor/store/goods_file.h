@@ -1,0 +1,69 @@
+#pragma once
+// The two files that hold a goods record on disk, below the data folder (DataFolder()):
+//   "<data>/<owner>/Goods/<num_iid>.csv"   the goods file: a key/value table in the system code page
+//   "<data>/<owner>/desc/<num_iid>.html"   the description, in the system code page
+// and what moves or deletes them with the record. A record without an owner or a num_iid has no
+// files; an owner that is not a safe folder name or an id that is not decimal digits gets none
+// either, so no outside text can lead a path out of the account's folder.
+#include <memory>
+#include <optional>
+
+#include "shared/tstring.h"
+#include "velqor/store/column_sets.h"
+#include "velqor/store/goods_record.h"
+
+// What the record's file operations need from the store around it. The store registers one at
+// start-up, before other threads run; with none registered, no other record is known and there is
+// no picture index to keep in step. Its calls take the store's own locks, so a num_iid is never
+// set (SetGoodsField, RenameGoodsFiles) while the owner's goods lock is held.
+class IGoodsFilesHost {
+ public:
+  // True when a record of the account `record.owner` other than `record` has `id` as its num_iid
+  // (letter case not counting). Searched under that account's goods lock.
+  virtual bool IsGoodsIdTaken(const tag_TbGoods& record, tstring_view id) = 0;
+  // The picture index: the entry of a goods key moves to a new key; the entry is removed, with the
+  // pictures no other key uses; a picture id is added to a key.
+  virtual void RenamePictureGoods(tstring_view oldKey, tstring_view newKey) = 0;
+  virtual void RemovePictureGoods(tstring_view key) = 0;
+  virtual void AddPictureGoods(tstring_view key, tstring_view pictureId) = 0;
+
+ protected:
+  ~IGoodsFilesHost() = default;
+};
+
+// Null unregisters.
+void SetGoodsFilesHost(IGoodsFilesHost* host);
+IGoodsFilesHost* GoodsFilesHost();
+
+// The record's file paths; nothing when it has none (see above) or the path is too long.
+std::optional<tstring> GoodsFilePath(const tag_TbGoods& record);
+std::optional<tstring> GoodsDescPath(const tag_TbGoods& record);
+
+// Writes the goods file: the header "nameK,valueK", then "s_flags" and one row per column of the
+// goods key set ("TbGoods.xml") in its order, `desc` left out, with the field's value as text;
+// zero numbers, false flags and empty texts leave their row out. Cells quoted, CR LF between
+// lines, none at the end. Without any row the file is deleted instead. True when the file holds
+// the record (or is gone, for no rows).
+bool WriteGoodsCsv(const tag_PageLvColumnSet& keys, tstring_view path, tag_TbGoods& record);
+// WriteGoodsCsv to the record's goods file; false when it has none.
+bool SaveGoods(tag_TbGoods& record, const tag_PageLvColumnSet& keys);
+// A new record from a goods file (stamp 0, flags 0, no owner); null when the file cannot be read
+// or parsed or lacks the column "nameK" or "valueK".
+std::unique_ptr<tag_TbGoods> LoadGoodsCsv(tstring_view path);
+
+// The description, read from its file on first use: a missing file is no description. It stays
+// unloaded (and reads as none) while the record has no file name or the file cannot be read, so a
+// later save never writes over a description that was not seen.
+const tstring& GetGoodsDesc(tag_TbGoods& record);
+// When the description is marked changed: writes it, or deletes the file for an empty one, and
+// clears the mark once that succeeded. True when nothing was to be done or it succeeded.
+bool SaveGoodsDesc(tag_TbGoods& record);
+
+// Moves the record's picture-index entry and its two files to the new id, replacing files of that
+// name. Refused (false, nothing moved) when another record of the owner holds the new id or the
+// new id is not decimal digits; a failed move puts back what was moved. Nothing to do (true)
+// without an owner or an id.
+bool RenameGoodsFiles(tag_TbGoods& record, tstring_view newId);
+// Deletes the record's two files and its picture-index entry (with the pictures no other record
+// uses), then frees the record. The files of a record without owner or id are left alone.
+void DeleteGoods(std::unique_ptr<tag_TbGoods> record);

@@ -1,0 +1,205 @@
+#include "velqor/store/goods_lists.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "platform/format.h"
+#include "platform/ini_file.h"
+#include "velqor/store/goods_fields.h"
+#include "velqor/store/goods_list_text.h"
+
+namespace {
+
+// Where one list lives in the record and how its text is read and written.
+template <typename Chain>
+struct ListSlot {
+  tstring tag_TbGoods::*text;
+  Chain tag_TbGoods::*chain;
+  uint32_t parsedBit;
+  uint32_t changedBit;
+  Chain (*parse)(tstring_view);
+  tstring (*format)(const Chain&);
+};
+
+constexpr ListSlot<GoodsImgList> kItemImgs{
+    &tag_TbGoods::item_imgs, &tag_TbGoods::itemImgChain, kGoodsItemImgsParsed, kGoodsItemImgsChanged,
+    &ParseItemImgs, [](const GoodsImgList& chain) { return FormatItemImgs(chain, false); }};
+constexpr ListSlot<GoodsPropImgList> kPropImgs{
+    &tag_TbGoods::prop_imgs, &tag_TbGoods::propImgChain, kGoodsPropImgsParsed, kGoodsPropImgsChanged,
+    &ParsePropImgs, [](const GoodsPropImgList& chain) { return FormatPropImgs(chain, false); }};
+constexpr ListSlot<GoodsVideoList> kVideos{&tag_TbGoods::videos,  &tag_TbGoods::videoChain, kGoodsVideosParsed,
+                                           kGoodsVideosChanged,   &ParseVideos,             &FormatVideos};
+constexpr ListSlot<GoodsSkuList> kSkus{
+    &tag_TbGoods::skus, &tag_TbGoods::skuChain, kGoodsSkusParsed, kGoodsSkusChanged,
+    &ParseSkus,         [](const GoodsSkuList& chain) { return FormatSkus(chain, false); }};
+// The main picture is encoded like the item pictures.
+constexpr ListSlot<GoodsImgList> kMainPic{
+    &tag_TbGoods::pic_url, &tag_TbGoods::mainPicChain, kGoodsMainPicParsed, kGoodsMainPicChanged,
+    &ParseItemImgs, [](const GoodsImgList& chain) { return FormatItemImgs(chain, false); }};
+
+template <typename Visit>
+bool VisitSlot(int fieldId, Visit&& visit) {
+  switch (fieldId) {
+    case kFieldItemImgs: visit(kItemImgs); return true;
+    case kFieldPropImgs: visit(kPropImgs); return true;
+    case kFieldVideos: visit(kVideos); return true;
+    case kFieldSkus: visit(kSkus); return true;
+    case kFieldPicUrl: visit(kMainPic); return true;
+    default: return false;
+  }
+}
+
+template <typename Chain>
+Chain& Parsed(tag_TbGoods& record, const ListSlot<Chain>& slot) {
+  if (!(record.flags & slot.parsedBit)) {
+    record.*slot.chain = slot.parse(record.*slot.text);
+    record.flags |= slot.parsedBit;
+  }
+  return record.*slot.chain;
+}
+
+// Only a parsed chain is newer than its text; without one the text stands.
+template <typename Chain>
+bool ChainIsNewer(const tag_TbGoods& record, const ListSlot<Chain>& slot) {
+  return (record.flags & slot.changedBit) && (record.flags & slot.parsedBit);
+}
+
+template <typename Chain>
+void Flush(tag_TbGoods& record, const ListSlot<Chain>& slot) {
+  if (ChainIsNewer(record, slot)) record.*slot.text = slot.format(record.*slot.chain);
+  record.flags &= ~slot.changedBit;
+}
+
+template <typename Chain, typename Node>
+void Append(tag_TbGoods& record, const ListSlot<Chain>& slot, Node node) {
+  Parsed(record, slot).push_back(std::move(node));
+  record.flags |= slot.changedBit;
+}
+
+template <typename Chain, typename Node>
+bool Remove(tag_TbGoods& record, const ListSlot<Chain>& slot, const Node* node) {
+  Chain& chain = Parsed(record, slot);
+  const auto found = std::find_if(chain.begin(), chain.end(), [&](const Node& entry) { return &entry == node; });
+  if (found == chain.end()) return false;
+  chain.erase(found);
+  record.flags |= slot.changedBit;
+  return true;
+}
+
+template <typename Chain, typename Match>
+std::optional<typename Chain::value_type> Take(Chain& chain, Match&& match) {
+  const auto found = std::find_if(chain.begin(), chain.end(), match);
+  if (found == chain.end()) return std::nullopt;
+  typename Chain::value_type node = std::move(*found);
+  chain.erase(found);
+  return node;
+}
+
+}  // namespace
+
+GoodsImgList& GoodsItemImgs(tag_TbGoods& record) { return Parsed(record, kItemImgs); }
+GoodsPropImgList& GoodsPropImgs(tag_TbGoods& record) { return Parsed(record, kPropImgs); }
+GoodsVideoList& GoodsVideos(tag_TbGoods& record) { return Parsed(record, kVideos); }
+GoodsSkuList& GoodsSkus(tag_TbGoods& record) { return Parsed(record, kSkus); }
+GoodsImgList& GoodsMainPics(tag_TbGoods& record) { return Parsed(record, kMainPic); }
+
+void FlushItemImgs(tag_TbGoods& record) { Flush(record, kItemImgs); }
+void FlushPropImgs(tag_TbGoods& record) { Flush(record, kPropImgs); }
+void FlushVideos(tag_TbGoods& record) { Flush(record, kVideos); }
+void FlushSkus(tag_TbGoods& record) { Flush(record, kSkus); }
+void FlushPicUrl(tag_TbGoods& record) { Flush(record, kMainPic); }
+
+void FlushGoodsList(tag_TbGoods& record, int fieldId) {
+  VisitSlot(fieldId, [&](const auto& slot) { Flush(record, slot); });
+}
+
+tstring CurrentGoodsListText(const tag_TbGoods& record, int fieldId) {
+  tstring text;
+  VisitSlot(fieldId, [&](const auto& slot) {
+    text = ChainIsNewer(record, slot) ? slot.format(record.*slot.chain) : record.*slot.text;
+  });
+  return text;
+}
+
+bool ReplaceGoodsListText(tag_TbGoods& record, int fieldId, tstring_view text) {
+  return VisitSlot(fieldId, [&](const auto& slot) {
+    record.*slot.text = tstring(text);
+    (record.*slot.chain).clear();
+    record.flags &= ~(slot.parsedBit | slot.changedBit);
+  });
+}
+
+void AddGoodsItemImg(tag_TbGoods& record, tstring_view localId, int64_t id, int32_t position, tstring_view url) {
+  Append(record, kItemImgs, tag_GoodsImg{id, position, tstring(localId), tstring(url)});
+}
+
+void AddGoodsPropImg(tag_TbGoods& record, tstring_view url, int64_t id, int32_t position, tstring_view localId,
+                     tstring_view properties) {
+  Append(record, kPropImgs, tag_GoodsPropImg{id, position, tstring(url), tstring(properties), tstring(localId)});
+}
+
+void AddGoodsVideo(tag_TbGoods& record, tstring_view localId, int64_t recordId, int64_t videoId, tstring_view url) {
+  Append(record, kVideos, tag_GoodsVideo{recordId, videoId, tstring(url), tstring(localId)});
+}
+
+void AddGoodsSku(tag_TbGoods& record, tstring_view price, int32_t quantity, tstring_view outerId,
+                 tstring_view properties, int64_t skuId) {
+  Append(record, kSkus, tag_GoodsSku{skuId, quantity, tstring(price), tstring(outerId), tstring(properties)});
+}
+
+void SetGoodsMainPic(tag_TbGoods& record, tstring_view localId, tstring_view url) {
+  Parsed(record, kMainPic).clear();
+  Append(record, kMainPic, tag_GoodsImg{0, 0, tstring(localId), tstring(url)});
+}
+
+bool RemoveGoodsItemImg(tag_TbGoods& record, const tag_GoodsImg* node) { return Remove(record, kItemImgs, node); }
+bool RemoveGoodsSku(tag_TbGoods& record, const tag_GoodsSku* node) { return Remove(record, kSkus, node); }
+bool RemoveGoodsPropImg(tag_TbGoods& record, const tag_GoodsPropImg* node) { return Remove(record, kPropImgs, node); }
+
+std::optional<tag_GoodsPropImg> TakePropImgByProps(tstring_view properties, GoodsPropImgList& chain) {
+  return Take(chain,
+              [&](const tag_GoodsPropImg& node) { return platform::EqualsNoCaseAscii(node.properties, properties); });
+}
+
+std::optional<tag_GoodsImg> TakeItemImgByPosition(int32_t position, GoodsImgList& chain) {
+  return Take(chain, [&](const tag_GoodsImg& node) { return node.position == position; });
+}
+
+std::vector<tstring> GetGoodsPicIds(tag_TbGoods& record) {
+  constexpr size_t kPictureIdLength = 32;
+  std::vector<tstring> ids;
+  for (const tag_GoodsImg& node : GoodsItemImgs(record))
+    if (node.localId.size() == kPictureIdLength) ids.push_back(node.localId);
+  for (const tag_GoodsPropImg& node : GoodsPropImgs(record))
+    if (node.localId.size() == kPictureIdLength) ids.push_back(node.localId);
+  return ids;
+}
+
+tstring CollectSkuProps(const GoodsSkuList& chain) {
+  std::vector<std::pair<int64_t, int64_t>> pairs;
+  for (const tag_GoodsSku& sku : chain) {
+    tstring_view rest = sku.properties;
+    while (!rest.empty()) {
+      const size_t end = std::min(rest.find(u';'), rest.size());
+      const tstring_view piece = rest.substr(0, end);
+      rest.remove_prefix(std::min(end + 1, rest.size()));
+      const size_t colon = piece.find(u':');
+      if (colon == tstring_view::npos) continue;
+      const std::pair<int64_t, int64_t> pair{ParseDecimal64(piece.substr(0, colon)),
+                                             ParseDecimal64(piece.substr(colon + 1))};
+      if (pair.first == 0 && pair.second == 0) continue;
+      if (std::find(pairs.begin(), pairs.end(), pair) == pairs.end()) pairs.push_back(pair);
+    }
+  }
+  tstring text;
+  for (const auto& [pid, vid] : pairs) text += platform::Format(u"%lld:%lld;", pid, vid);
+  return text;
+}
+
+tstring GetPropsWithSkus(tag_TbGoods& record) {
+  const tstring pairs = CollectSkuProps(GoodsSkus(record));
+  if (pairs.empty()) return record.props;
+  if (record.props.empty()) return pairs;
+  return record.props + (record.props.ends_with(u';') ? u"" : u";") + pairs;
+}

@@ -1,0 +1,109 @@
+#pragma once
+// tag_TbGoods: one item ("goods") of an account's local store. Every marketplace field is kept as
+// text or number (the field table is in goods_fields.h, reached by id or key), plus five encoded
+// lists (goods_lists.h), the description, and the bookkeeping of the store and the upload queue.
+//
+// A record has no lock of its own. Records in an account's goods list are shared by the
+// user-interface thread, the manager thread and jobs; editors work on copies (CopyGoods) and hand
+// the result back to the store.
+#include <cstdint>
+#include <memory>
+
+#include "shared/tstring.h"
+#include "velqor/foundation/dates.h"
+#include "velqor/store/goods_list_nodes.h"
+
+// Bits of tag_TbGoods::flags.
+inline constexpr uint32_t kGoodsDescLoaded = 0x1;        // `desc` holds the description (maybe none)
+inline constexpr uint32_t kGoodsDescChanged = 0x2;       // `desc` is to be written to its file
+inline constexpr uint32_t kGoodsItemImgsParsed = 0x10;
+inline constexpr uint32_t kGoodsPropImgsParsed = 0x20;
+inline constexpr uint32_t kGoodsVideosParsed = 0x40;
+inline constexpr uint32_t kGoodsSkusParsed = 0x80;
+inline constexpr uint32_t kGoodsItemImgsChanged = 0x100;  // the chain is newer than its text
+inline constexpr uint32_t kGoodsPropImgsChanged = 0x200;
+inline constexpr uint32_t kGoodsVideosChanged = 0x400;
+inline constexpr uint32_t kGoodsSkusChanged = 0x800;
+inline constexpr uint32_t kGoodsMainPicParsed = 0x1000;
+inline constexpr uint32_t kGoodsMainPicChanged = 0x10000;
+
+// Bit of tag_TbGoods::s_flags: the item exists on the marketplace. Other bits are kept as read.
+inline constexpr int32_t kGoodsOnMarketplace = 0x1;
+
+// Members are named after the goods file's keys where they hold a field.
+struct tag_TbGoods {
+  // The program clock at the record's last change in this run; 0 for a record just read. A
+  // stamped record's goods file is written at exit. Never stored.
+  int64_t changeStamp = 0;
+  int32_t uploadState = 0;  // `flagtaobao`: 0 none, 1 to 8 the upload states
+  uint32_t flags = 0;       // kGoods* bits above
+  int32_t s_flags = 0;
+  int64_t numIidNumber = 0;  // `num_iid` read as a number
+  SystemTime listTime;       // `list_time` parsed
+  SystemTime delistTime;     // `delist_time` parsed
+
+  // The parsed lists; valid only while their parsed bit is set.
+  GoodsImgList itemImgChain;
+  GoodsPropImgList propImgChain;
+  GoodsVideoList videoChain;
+  GoodsSkuList skuChain;
+  GoodsImgList mainPicChain;
+
+  tstring owner;             // the name of the account that holds the record; empty for none
+  int64_t modifiedTime = 0;  // `modified` read as local time, seconds since 1970
+  tstring failed_reason;     // the error text of the last failed upload
+  int32_t cid = 0;
+
+  bool has_discount = false;
+  bool has_invoice = false;
+  bool has_warranty = false;
+  bool has_showcase = false;
+  bool auto_repost = false;
+  bool is_virtual = false;
+  bool is_taobao = false;
+  bool is_ex = false;
+  bool is_3d = false;
+  bool one_station = false;
+
+  int32_t postage_id = 0;
+  int32_t product_id = 0;
+  int32_t auction_point = 0;
+  int32_t num = 0;
+  int32_t valid_thru = 0;
+
+  tstring iid;
+  tstring num_iid;  // decimal digits: the marketplace's item id, or a local one before upload
+  tstring title;
+  tstring type;
+  tstring seller_cids;
+  tstring props;
+  tstring input_pids;
+  tstring input_str;
+  tstring desc;     // valid only while kGoodsDescLoaded is set (GetGoodsDesc)
+  tstring pic_url;  // the encoded lists: valid while their changed bit is clear
+  tstring list_time;
+  tstring delist_time;
+  tstring stuff_status;
+  tstring location_0_state;
+  tstring location_0_city;
+  tstring price;
+  tstring post_fee;
+  tstring express_fee;
+  tstring ems_fee;
+  tstring freight_payer;
+  tstring modified;
+  tstring increment;
+  tstring approve_status;
+  tstring property_alias;
+  tstring outer_id;
+  tstring skus;
+  tstring videos;
+  tstring prop_imgs;
+  tstring item_imgs;
+};
+
+// A copy to edit or to store anew: every field, the owner and the stamp; no `failed_reason`, no
+// parsed chains (changed lists are written into the copy's texts, the source is not touched), and
+// `modifiedTime` 0. The copy holds the description, marked loaded and changed, when the source
+// holds one; otherwise it reads it from the file on first use.
+std::unique_ptr<tag_TbGoods> CopyGoods(const tag_TbGoods& record);

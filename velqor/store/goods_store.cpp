@@ -1,0 +1,300 @@
+#include "velqor/store/goods_store.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/ini_file.h"
+#include "platform/paths.h"
+#include "velqor/foundation/folders.h"
+#include "velqor/foundation/log.h"
+#include "velqor/foundation/program_clock.h"
+#include "velqor/store/goods_lists.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char16_t kPictureFolder[] = u"__pictures";
+constexpr char16_t kChangedOutside[] = u"当前编辑的数据已被外部修改，暂时无法保存，数据将会重新载入。";
+
+// The names of the folder's entries that are (or are not) folders, in the order the file
+// system lists them; empty when the folder cannot be read.
+std::vector<tstring> ListEntries(tstring_view folder, bool folders) {
+  std::vector<tstring> names;
+  std::error_code error;
+  fs::directory_iterator it(fs::path(NativePath(folder)), error);
+  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+    std::error_code kindError;
+    if (it->is_directory(kindError) != folders) continue;
+    names.push_back(platform::Utf8ToUtf16(it->path().filename().string()));
+  }
+  return names;
+}
+
+bool HasCsvExtension(tstring_view name) {
+  constexpr tstring_view kExtension = u".csv";
+  return name.size() > kExtension.size() &&
+         platform::EqualsNoCaseAscii(name.substr(name.size() - kExtension.size()), kExtension);
+}
+
+bool HasUsableId(const tag_TbGoods& record) { return record.num_iid.size() >= 2; }
+
+// Moves an entry out of a list of owned records; null when the record is not in it.
+std::unique_ptr<tag_TbGoods> Unlink(std::vector<std::unique_ptr<tag_TbGoods>>& goods, const tag_TbGoods* record) {
+  const auto it = std::find_if(goods.begin(), goods.end(), [record](const auto& g) { return g.get() == record; });
+  if (it == goods.end()) return nullptr;
+  std::unique_ptr<tag_TbGoods> taken = std::move(*it);
+  goods.erase(it);
+  return taken;
+}
+
+void CountIn(const tag_TbGoods& record, tag_TbUser& account) {
+  if (IsCountedState(record.uploadState)) CountGoods(record, account, +1);
+}
+void CountOut(const tag_TbGoods& record, tag_TbUser& account) {
+  if (IsCountedState(record.uploadState)) CountGoods(record, account, -1);
+}
+
+}  // namespace
+
+bool IsCountedState(int32_t state) { return state >= 1 && state <= 8; }
+
+void CountGoods(const tag_TbGoods& record, tag_TbUser& account, int delta) {
+  account.localCount += delta;
+  if (record.s_flags & kGoodsOnMarketplace) {
+    if (platform::EqualsNoCaseAscii(record.approve_status, u"onsale")) account.onSaleCount += delta;
+    else if (platform::EqualsNoCaseAscii(record.approve_status, u"instock")) account.inStockCount += delta;
+  }
+  if (record.uploadState == 2 || record.uploadState == 7) account.waitingCount += delta;
+  if (record.uploadState == 3 || record.uploadState == 8) account.failedCount += delta;
+}
+
+IStoreView* CGoodsStore::RowView() const { return loading_.load() ? nullptr : accounts_.View(); }
+
+int CGoodsStore::InitializeStore(IWait* progress) {
+  int loaded = 0;
+  const tstring data = DataFolder();
+  if (data.empty()) return 0;
+  std::vector<tstring> folders = ListEntries(data, true);
+  std::erase_if(folders, [](const tstring& name) { return name == kPictureFolder; });
+  IWait2* detail = progress ? progress->GetWait2() : nullptr;
+  if (detail) progress->SetRange(0, int(folders.size()), true);
+
+  loading_.store(true);
+  for (size_t i = 0; i < folders.size(); ++i) {
+    if (detail) {
+      progress->SetPos(int(i + 1));
+      progress->SetText(folders[i]);
+    }
+    const std::optional<tstring> folder = platform::JoinPath(data, folders[i]);
+    if (!folder) continue;  // a name no account can have
+    if (tag_TbUser* account = LoadUserGoods(*folder, progress, folders[i])) {
+      std::lock_guard<std::mutex> lock(account->goodsLock);
+      loaded += int(account->goods.size());
+    }
+  }
+  loading_.store(false);
+
+  if (tag_TbUser* current = accounts_.Current()) accounts_.ShowGoodsCounts(current);
+  if (IStoreView* view = accounts_.View()) view->ShowListType();
+  return loaded;
+}
+
+tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tstring_view name) {
+  const tstring goodsFolder = tstring(folder) + u"/Goods";
+  std::vector<tstring> files = ListEntries(goodsFolder, false);
+  std::erase_if(files, [](const tstring& file) { return !HasCsvExtension(file); });
+  IWait2* detail = progress ? progress->GetWait2() : nullptr;
+  if (detail) detail->SetRange2(0, int(files.size()), true);
+  else if (progress) progress->SetRange(0, int(files.size()), true);
+
+  tag_TbUser* account = nullptr;
+  int position = 0;
+  for (const tstring& file : files) {
+    ++position;
+    if (detail) detail->SetPos2(position);
+    else if (progress) progress->SetPos(position);
+    std::unique_ptr<tag_TbGoods> record = LoadGoodsCsv(goodsFolder + u"/" + file);
+    // A file that reads as nothing, or as a record that could not be stored, is skipped.
+    if (!record || !HasUsableId(*record)) continue;
+    if (!account) {
+      account = accounts_.FindOrAddUser(name);
+      if (!account) return nullptr;  // the folder's name cannot be an account's
+    }
+    record->owner = account->name;
+    if (detail) detail->SetDetailText(record->title);
+    else if (progress) progress->SetText(record->title);
+    if (IsCountedState(record->uploadState)) {
+      CountGoods(*record, *account, +1);
+      accounts_.ShowGoodsCounts(account);
+    }
+    tag_TbGoods* added = AddUserGoods(account, std::move(record), false);
+    if (added && (added->uploadState == 2 || added->uploadState == 7)) RequeueLoadedUpload(*account, added);
+  }
+  return account;
+}
+
+tag_TbGoods* CGoodsStore::AddUserGoods(tag_TbUser* account, std::unique_ptr<tag_TbGoods> record, bool save) {
+  if (!account || !record || !HasUsableId(*record)) return nullptr;
+  if (record->owner.empty()) record->owner = account->name;
+  if (save) SaveGoodsFiles(*record);
+  tag_TbGoods* added = record.get();
+  {
+    std::lock_guard<std::mutex> lock(account->goodsLock);
+    account->goods.push_back(std::move(record));
+  }
+  if (IStoreView* view = RowView()) view->AddGoodsRow(added);
+  return added;
+}
+
+tag_TbGoods* CGoodsStore::StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoods> record) {
+  tag_TbUser* account = accounts_.Current();
+  if (!account || !record || !HasUsableId(*record)) return nullptr;
+  tag_TbGoods* stored = record.get();
+  std::unique_ptr<tag_TbGoods> replaced;
+  {
+    std::lock_guard<std::mutex> lock(account->goodsLock);
+    if (old) replaced = Unlink(account->goods, old);
+    account->goods.push_back(std::move(record));
+  }
+  stored->owner = account->name;
+  if (replaced) {
+    ReleaseUploadEntries(*account, replaced.get(), stored);
+    DropReplacedPictures(*stored, *replaced);
+    // The replacement may differ in state, marketplace flag or status: count it afresh.
+    CountOut(*replaced, *account);
+  }
+  CountIn(*stored, *account);
+  accounts_.ShowGoodsCounts(account);
+  SaveGoodsFiles(*stored);
+  if (IStoreView* view = RowView()) {
+    if (!replaced || !view->ReplaceGoodsRow(replaced.get(), stored)) view->AddGoodsRow(stored);
+  }
+  return stored;
+}
+
+int CGoodsStore::RemoveGoods(tag_TbUser* account, tag_TbGoods* record, bool show) {
+  if (!account || !record) return 0;
+  std::unique_ptr<tag_TbGoods> removed;
+  {
+    std::lock_guard<std::mutex> lock(account->goodsLock);
+    removed = Unlink(account->goods, record);
+  }
+  if (!removed) return 0;
+  ReleaseUploadEntries(*account, removed.get(), nullptr);
+  IStoreView* view = accounts_.View();
+  if (view && view->EditorHoldsGoods(removed->numIidNumber)) {
+    if (IPrompt* prompt = prompt_.load()) prompt->MessageBox(kChangedOutside, u"提示", kMbOk | kMbIconInformation);
+    view->CancelEdit();
+  }
+  if (IsCountedState(removed->uploadState)) {
+    CountGoods(*removed, *account, -1);
+    if (show) accounts_.ShowGoodsCounts(account);
+  }
+  // No row may keep pointing at a freed record.
+  if (IStoreView* rows = RowView()) rows->RemoveGoodsRow(removed.get());
+  DeleteGoods(std::move(removed));
+  return 1;
+}
+
+tag_TbGoods* CGoodsStore::FindUserGoods(tag_TbUser* account, int64_t id) {
+  if (!account) return nullptr;
+  std::lock_guard<std::mutex> lock(account->goodsLock);
+  for (const std::unique_ptr<tag_TbGoods>& goods : account->goods)
+    if (goods->numIidNumber == id) return goods.get();
+  return nullptr;
+}
+
+bool CGoodsStore::SaveGoodsFiles(tag_TbGoods& record) {
+  if (record.owner.empty()) {
+    const tag_TbUser* current = accounts_.Current();
+    if (!current) return false;
+    record.owner = current->name;
+  }
+  bool saved = true;
+  if (record.changeStamp != 0) saved = SaveGoods(record, goodsKeys_);
+  if (record.flags & kGoodsDescChanged) saved = SaveGoodsDesc(record) && saved;
+  return saved;
+}
+
+int CGoodsStore::SaveChangedGoods() {
+  int failed = 0;
+  for (tag_TbUser* account : accounts_.Users()) {
+    std::lock_guard<std::mutex> lock(account->goodsLock);
+    for (const std::unique_ptr<tag_TbGoods>& goods : account->goods) {
+      if (goods->owner.empty() || goods->num_iid.empty()) continue;
+      bool saved = true;
+      if (goods->changeStamp != 0) saved = SaveGoods(*goods, goodsKeys_);
+      if (goods->flags & kGoodsDescChanged) saved = SaveGoodsDesc(*goods) && saved;
+      if (!saved) {
+        WriteLogLevel(1, u"goods %s of %s could not be saved", goods->num_iid, goods->owner);
+        ++failed;
+      }
+    }
+  }
+  return failed;
+}
+
+void CGoodsStore::SetApproveStatus(tag_TbGoods& record, tstring_view status) {
+  tag_TbUser* account = accounts_.Current();
+  if (!account) return;
+  CountOut(record, *account);
+  record.approve_status = status;
+  CountIn(record, *account);
+  record.changeStamp = ProgramClockNow();
+  accounts_.ShowGoodsCounts(account);
+}
+
+void CGoodsStore::SetGoodsOnsale(tag_TbGoods& record) { SetApproveStatus(record, u"onsale"); }
+void CGoodsStore::SetGoodsInstock(tag_TbGoods& record) { SetApproveStatus(record, u"instock"); }
+void CGoodsStore::ClearGoodsApprove(tag_TbGoods& record) { SetApproveStatus(record, u""); }
+
+void CGoodsStore::DropReplacedPictures(tag_TbGoods& record, tag_TbGoods& old) {
+  pictures_.DeleteDroppedPictures(GetGoodsPicIds(old), GetGoodsPicIds(record));
+}
+
+void CGoodsStore::ReleaseUploadEntries(tag_TbUser& account, const tag_TbGoods* record, tag_TbGoods* successor) {
+  std::unique_lock<std::mutex> lock(account.queueLock);
+  const auto busyWithRecord = [&] {
+    return std::any_of(account.uploadQueue.begin(), account.uploadQueue.end(),
+                       [&](const auto& entry) { return entry->goods == record && entry->busy; });
+  };
+  account.queueIdle.wait(lock, [&] { return !busyWithRecord(); });
+  for (auto it = account.uploadQueue.begin(); it != account.uploadQueue.end();) {
+    if ((*it)->goods != record) {
+      ++it;
+    } else if (successor) {
+      (*it++)->goods = successor;
+    } else {
+      it = account.uploadQueue.erase(it);
+    }
+  }
+}
+
+void CGoodsStore::RequeueLoadedUpload(tag_TbUser& account, tag_TbGoods* record) {
+  auto entry = std::make_unique<tag_UploadGoods>();
+  entry->goods = record;
+  std::lock_guard<std::mutex> lock(account.queueLock);
+  account.uploadQueue.push_front(std::move(entry));
+}
+
+void CGoodsStore::AccountGoods::CountNewGoods(const tag_TbGoods& record) {
+  CountIn(record, account_);
+  store_.accounts_.ShowGoodsCounts(&account_);
+}
+
+bool CGoodsStore::IsGoodsIdTaken(const tag_TbGoods& record, tstring_view id) {
+  tag_TbUser* account = accounts_.FindTbUser(record.owner);
+  if (!account) return false;
+  std::lock_guard<std::mutex> lock(account->goodsLock);
+  return std::any_of(account->goods.begin(), account->goods.end(), [&](const std::unique_ptr<tag_TbGoods>& goods) {
+    return goods.get() != &record && platform::EqualsNoCaseAscii(goods->num_iid, id);
+  });
+}
+
+void CGoodsStore::RenamePictureGoods(tstring_view oldKey, tstring_view newKey) { pictures_.RenameGoods(oldKey, newKey); }
+void CGoodsStore::RemovePictureGoods(tstring_view key) { pictures_.RemoveGoods(key); }
+void CGoodsStore::AddPictureGoods(tstring_view key, tstring_view pictureId) { pictures_.AddPicture(key, pictureId); }

@@ -1,0 +1,126 @@
+#pragma once
+// The goods of the accounts: loading every account folder at start-up, adding, storing
+// (replacing), finding and removing records with their files, the per-account counters, and
+// saving changed records at exit.
+//
+// Records belong to their account's goods list. Every insertion, removal and search of a list
+// takes the account's goods lock, only for the list operation; the records themselves are not
+// locked. Calls to the window go through the account store's view (store_view.h).
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "shared/tstring.h"
+#include "velqor/foundation/wait.h"
+#include "velqor/store/accounts.h"
+#include "velqor/store/column_sets.h"
+#include "velqor/store/goods_file.h"
+#include "velqor/store/goods_ids.h"
+#include "velqor/store/goods_record.h"
+#include "velqor/store/picture_store.h"
+
+// True for the upload states that the counters count (1 to 8).
+bool IsCountedState(int32_t state);
+// Adds `delta` (+1 or -1) to the account's counters for one record: always the local count; on
+// the marketplace (s_flags bit 0) the on-sale or in-stock count by `approve_status` (letter case
+// not counting); the waiting count for state 2 or 7, the failed count for 3 or 8. Callers count a
+// record only when IsCountedState.
+void CountGoods(const tag_TbGoods& record, tag_TbUser& account, int delta);
+
+class CGoodsStore final : public IGoodsFilesHost {
+ public:
+  // `goodsKeys` is the goods key set ("TbGoods.xml"): the fields every goods file holds. The
+  // three objects outlive the store. The owner registers the store with SetGoodsFilesHost.
+  CGoodsStore(CAccountStore& accounts, CPictureStore& pictures, const tag_PageLvColumnSet& goodsKeys)
+      : accounts_(accounts), pictures_(pictures), goodsKeys_(goodsKeys) {}
+  CGoodsStore(const CGoodsStore&) = delete;
+  CGoodsStore& operator=(const CGoodsStore&) = delete;
+
+  // Where the editor's "changed outside" warning is shown; null shows none.
+  void SetPrompt(IPrompt* prompt) { prompt_.store(prompt); }
+
+  // Loads every folder of the data folder but "__pictures" as an account folder, in the order the
+  // file system lists them, reporting to `progress` (may be null): with a second bar the first
+  // counts folders, the second goods files. No goods row is added while loading; afterwards the
+  // current account's counters are shown and the goods list is refilled. The number of records
+  // loaded.
+  int InitializeStore(IWait* progress);
+  // Loads the goods files "<folder>/Goods/*.csv" into the account `name`, which is made at the
+  // first record read; records in state 2 or 7 are queued for upload again. The account, or null
+  // when the folder gave no record.
+  tag_TbUser* LoadUserGoods(tstring_view folder, IWait* progress, tstring_view name);
+
+  // Appends the record to the account (with its files saved first when `save`) and adds its row.
+  // A record without an owner becomes the account's. Null, with the record freed, for no account
+  // or a num_iid shorter than two characters.
+  tag_TbGoods* AddUserGoods(tag_TbUser* account, std::unique_ptr<tag_TbGoods> record, bool save);
+  // Puts a new or fetched record into the current account in place of `old` (when `old` is in the
+  // list; otherwise as a new record): the record becomes the current account's, `old`'s pictures
+  // that the record no longer uses are dropped, both are counted again, the record's files are
+  // saved, its row replaces `old`'s (or is added) and `old` is freed. Upload entries of `old`
+  // follow the record; one being uploaded is waited for first. Returns the record; null, with the
+  // record freed, without a current account or for a num_iid shorter than two characters.
+  tag_TbGoods* StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoods> record);
+  // Takes the record out of the account and deletes it with its files and pictures: its upload
+  // entries go (one being uploaded is waited for), an editor holding it is told, it is counted out
+  // (the counters shown with `show`) and its row removed. 1, or 0 when the record is not the
+  // account's.
+  int RemoveGoods(tag_TbUser* account, tag_TbGoods* record, bool show);
+  // The account's record whose num_iid number is `id`; null when none.
+  tag_TbGoods* FindUserGoods(tag_TbUser* account, int64_t id);
+
+  // Gives a record without owner to the current account (nothing happens without one), then
+  // writes the goods file when the record is stamped and the description when it is marked
+  // changed. False when there is no owner or a write failed.
+  bool SaveGoodsFiles(tag_TbGoods& record);
+  // At exit: the same for every record of every account that has an owner and an id. The number
+  // of records whose files could not be written.
+  int SaveChangedGoods();
+
+  // `approve_status` "onsale", "instock" or nothing, the current account's counters kept right
+  // and shown; the record is stamped. Nothing without a current account.
+  void SetGoodsOnsale(tag_TbGoods& record);
+  void SetGoodsInstock(tag_TbGoods& record);
+  void ClearGoodsApprove(tag_TbGoods& record);
+
+  // Deletes the pictures of `old` that neither `record` nor any goods key of the index uses.
+  void DropReplacedPictures(tag_TbGoods& record, tag_TbGoods& old);
+
+  // The account as the goods-id and copy operations see it (goods_ids.h).
+  class AccountGoods final : public IGoodsAccount {
+   public:
+    AccountGoods(CGoodsStore& store, tag_TbUser& account) : store_(store), account_(account) {}
+    tstring Name() override { return account_.name; }
+    bool HasGoodsNumber(int64_t id) override { return store_.FindUserGoods(&account_, id) != nullptr; }
+    void CountNewGoods(const tag_TbGoods& record) override;
+    tag_TbGoods* AddGoods(std::unique_ptr<tag_TbGoods> record) override {
+      return store_.AddUserGoods(&account_, std::move(record), true);
+    }
+
+   private:
+    CGoodsStore& store_;
+    tag_TbUser& account_;
+  };
+
+  // IGoodsFilesHost: ids of the owner's other records, and the picture index.
+  bool IsGoodsIdTaken(const tag_TbGoods& record, tstring_view id) override;
+  void RenamePictureGoods(tstring_view oldKey, tstring_view newKey) override;
+  void RemovePictureGoods(tstring_view key) override;
+  void AddPictureGoods(tstring_view key, tstring_view pictureId) override;
+
+ private:
+  // The view, or null while the store loads.
+  IStoreView* RowView() const;
+  void SetApproveStatus(tag_TbGoods& record, tstring_view status);
+  // Takes the record's upload entries off the queue, or points them at `successor`; waits while
+  // one of them is busy.
+  void ReleaseUploadEntries(tag_TbUser& account, const tag_TbGoods* record, tag_TbGoods* successor);
+  // Puts a loaded record that was waiting for upload back into the queue.
+  void RequeueLoadedUpload(tag_TbUser& account, tag_TbGoods* record);
+
+  CAccountStore& accounts_;
+  CPictureStore& pictures_;
+  const tag_PageLvColumnSet& goodsKeys_;
+  std::atomic<IPrompt*> prompt_{nullptr};
+  std::atomic<bool> loading_{false};
+};

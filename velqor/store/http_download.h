@@ -1,0 +1,17 @@
+#pragma once
+// One blocking HTTP GET of a picture address into a file. The picture index, the description
+// pictures and the picture strip fetch pictures this way themselves, on job or worker threads,
+// without the service plug-in and without its HTTP session: every call has its own connection.
+//
+// The request offers gzip ("Accept-Encoding: gzip, x-gzip, identity, *;q=0"); a body that comes
+// gzip- or x-gzip-encoded is decoded on the way and must be whole, with the right CRC and length.
+// Only http and https addresses are fetched, also on redirects; TLS peers are verified. There is
+// no credentials dialog: 401 and 407 are failures like every other status but 200.
+#include "shared/abort_handle.h"
+#include "shared/tstring.h"
+
+// True when the answer was 200 and its whole body (decoded when it came encoded) was written to
+// `file` in one atomic replacement; false otherwise, and then nothing was written. An address
+// without a scheme is fetched as an http address. `stop` (may be null) ends the transfer promptly
+// once set: false without a log line. Every other failure writes its line at log level 6.
+bool HttpDownload(tstring_view address, AbortHandle stop, tstring_view file);

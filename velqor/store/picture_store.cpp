@@ -1,0 +1,334 @@
+#include "velqor/store/picture_store.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "platform/atomic_file.h"
+#include "platform/codepage.h"
+#include "platform/ini_file.h"
+#include "platform/paths.h"
+#include "velqor/foundation/folders.h"
+#include "velqor/foundation/md5_file.h"
+#include "velqor/foundation/program_clock.h"
+#include "velqor/foundation/text_fields.h"
+#include "velqor/store/http_download.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kPictureIdLength = 32;
+
+bool IsHexDigit(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+tstring LowerAscii(tstring_view text) {
+  tstring lower(text);
+  for (char16_t& c : lower) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  }
+  return lower;
+}
+
+bool SameText(tstring_view a, tstring_view b) { return platform::EqualsNoCaseAscii(a, b); }
+
+bool Contains(const std::vector<tstring>& ids, tstring_view id) {
+  return std::any_of(ids.begin(), ids.end(), [&](const tstring& each) { return SameText(each, id); });
+}
+
+// A key the index file can hold: the file separates keys and ids with ":" and records with ";".
+bool IsStorableKey(tstring_view key) { return !key.empty() && key.find_first_of(u":;") == tstring_view::npos; }
+
+std::optional<tstring> PictureFolder() {
+  const tstring data = DataFolder();
+  if (data.empty()) return std::nullopt;
+  return FormatPath(u"%s/__pictures", data);
+}
+
+std::optional<tstring> IndexFilePath() {
+  const std::optional<tstring> folder = PictureFolder();
+  if (!folder) return std::nullopt;
+  return FormatPath(u"%s/Goods.txt", *folder);
+}
+
+bool FileExists(const tstring& path) {
+  std::error_code error;
+  return fs::exists(fs::path(NativePath(path)), error);
+}
+
+bool DeleteFile(const tstring& path) {
+  std::error_code error;
+  return fs::remove(fs::path(NativePath(path)), error);
+}
+
+bool CopyFileAtomic(const tstring& from, const tstring& to) {
+  const std::optional<std::string> bytes = platform::ReadWholeFile(NativePath(from));
+  return bytes && platform::WriteFileAtomic(NativePath(to), *bytes);
+}
+
+// Moves a file of our own into place; across file systems it is copied and then deleted.
+void MoveFileInto(const tstring& from, const tstring& to) {
+  std::error_code error;
+  fs::rename(fs::path(NativePath(from)), fs::path(NativePath(to)), error);
+  if (!error) return;
+  CopyFileAtomic(from, to);
+  DeleteFile(from);
+}
+
+bool DeletePictureFile(tstring_view id) {
+  const std::optional<tstring> path = PictureFilePath(id);
+  return path && DeleteFile(*path);
+}
+
+// One record of the file, "key:id:id", already in wide text.
+tag_PicGoods ParseRecord(tstring_view record) {
+  tag_PicGoods entry;
+  size_t start = 0;
+  bool first = true;
+  for (;;) {
+    const size_t colon = record.find(u':', start);
+    const tstring_view field = record.substr(start, colon == tstring_view::npos ? tstring_view::npos : colon - start);
+    if (first) {
+      entry.key = tstring(field);
+      first = false;
+    } else if (IsPictureId(field)) {
+      entry.ids.emplace_back(field);
+    }
+    if (colon == tstring_view::npos) break;
+    start = colon + 1;
+  }
+  return entry;
+}
+
+}  // namespace
+
+bool IsPictureId(tstring_view id) {
+  return id.size() == kPictureIdLength && std::all_of(id.begin(), id.end(), IsHexDigit);
+}
+
+std::optional<tstring> PictureFilePath(tstring_view id) {
+  if (!IsPictureId(id)) return std::nullopt;
+  const std::optional<tstring> folder = PictureFolder();
+  if (!folder) return std::nullopt;
+  const std::optional<tstring> path = platform::JoinPath(*folder, LowerAscii(id) + u".jpg");
+  if (!path) return std::nullopt;
+  return FormatPathText(*path);
+}
+
+bool CopyPictureIntoStore(tstring_view file, tstring_view id) {
+  const std::optional<tstring> target = PictureFilePath(id);
+  if (!target) return false;
+  if (FileExists(*target)) return true;
+  return CopyFileAtomic(tstring(file), *target);
+}
+
+int DeletePictureFiles(const PicIdList& ids) {
+  int deleted = 0;
+  for (const tstring& id : ids) {
+    if (DeletePictureFile(id)) ++deleted;
+  }
+  return deleted;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool CPictureStore::Load() {
+  std::lock_guard<std::mutex> guard(lock_);
+  goods_.clear();
+  unreadable_ = false;
+  const std::optional<tstring> path = IndexFilePath();
+  if (!path) return false;
+  platform::ReadFailure why = platform::ReadFailure::kNone;
+  const std::optional<std::string> bytes = platform::ReadWholeFile(NativePath(*path), &why);
+  if (!bytes) {
+    unreadable_ = why == platform::ReadFailure::kUnreadable;
+    return !unreadable_;
+  }
+  // Split as bytes: neither ";" nor ":" occurs inside a character of the system code page.
+  size_t start = 0;
+  while (start < bytes->size()) {
+    size_t end = bytes->find(';', start);
+    if (end == std::string::npos) end = bytes->size();
+    if (end > start) {
+      const tstring record = platform::Gb936ToUtf16(std::string_view(*bytes).substr(start, end - start));
+      goods_.push_back(ParseRecord(record));
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
+bool CPictureStore::Save() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return SaveLocked();
+}
+
+bool CPictureStore::SaveLocked() {
+  if (unreadable_) return false;
+  const std::optional<tstring> path = IndexFilePath();
+  if (!path) return false;
+  if (goods_.empty()) {
+    DeleteFile(*path);
+    return !FileExists(*path);
+  }
+  std::string bytes;
+  for (const tag_PicGoods& entry : goods_) {
+    if (entry.ids.empty()) continue;
+    // Keys are written whole, however long: a cut key would hand its pictures to another key.
+    bytes += platform::Utf16ToGb936(entry.key);
+    for (const tstring& id : entry.ids) {
+      bytes += ':';
+      bytes += platform::Utf16ToGb936(id);
+    }
+    bytes += ';';
+  }
+  return platform::WriteFileAtomic(NativePath(*path), bytes);
+}
+
+void CPictureStore::SaveIfDue() {
+  std::lock_guard<std::mutex> guard(lock_);
+  const int64_t now = ProgramClockNow();
+  const bool shortDue = shortDeadline_ != 0 && now >= shortDeadline_;
+  const bool longDue = longDeadline_ != 0 && now >= longDeadline_;
+  if ((shortDue || longDue) && SaveLocked()) {
+    shortDeadline_ = 0;
+    longDeadline_ = 0;
+  }
+}
+
+bool CPictureStore::HasUnsavedChanges() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return longDeadline_ != 0;
+}
+
+void CPictureStore::MarkChanged() {
+  const int64_t now = ProgramClockNow();
+  shortDeadline_ = now + kSaveDelaySeconds;
+  if (longDeadline_ == 0) longDeadline_ = now + kLongestSaveDelaySeconds;
+}
+
+PicGoodsList::iterator CPictureStore::FindKey(tstring_view key) {
+  return std::find_if(goods_.begin(), goods_.end(), [&](const tag_PicGoods& entry) { return SameText(entry.key, key); });
+}
+
+bool CPictureStore::UsedByAnyKey(tstring_view id) const {
+  return std::any_of(goods_.begin(), goods_.end(), [&](const tag_PicGoods& entry) { return Contains(entry.ids, id); });
+}
+
+bool CPictureStore::AddPicture(tstring_view key, tstring_view id) {
+  std::lock_guard<std::mutex> guard(lock_);
+  return AddPictureLocked(key, id);
+}
+
+bool CPictureStore::AddPictureLocked(tstring_view key, tstring_view id) {
+  if (!IsStorableKey(key) || !IsPictureId(id)) return false;
+  auto entry = FindKey(key);
+  if (entry == goods_.end()) {
+    goods_.push_back(tag_PicGoods{tstring(key), {}});
+    entry = std::prev(goods_.end());
+  } else if (Contains(entry->ids, id)) {
+    return true;
+  }
+  entry->ids.push_back(LowerAscii(id));
+  MarkChanged();
+  return true;
+}
+
+bool CPictureStore::DownloadPicture(tstring_view key, tstring_view address, AbortHandle stop, tstring& id) {
+  // The transfer and the digest touch only a temporary file of this call, so they run without
+  // the lock: a slow picture server must not hold up every other user of the index.
+  const std::optional<tstring> temp = NewTempFileName();
+  if (!temp || !HttpDownload(address, stop, *temp)) return false;
+  const std::optional<Md5Digest> digest = Md5File(*temp);
+  const tstring digestId = digest ? DigestToHex(digest->data(), false) : tstring();
+  const std::optional<tstring> target = PictureFilePath(digestId);
+
+  std::lock_guard<std::mutex> guard(lock_);
+  if (!target || !AddPictureLocked(key, digestId)) {
+    DeleteFile(*temp);
+    return false;
+  }
+  id = digestId;
+  // A file of this id holds these very bytes already: it stays, the download goes.
+  if (FileExists(*target)) {
+    DeleteFile(*temp);
+  } else {
+    MoveFileInto(*temp, *target);
+  }
+  return true;
+}
+
+void CPictureStore::RenameGoods(tstring_view oldKey, tstring_view newKey) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (!IsStorableKey(newKey)) return;
+  const auto entry = FindKey(oldKey);
+  if (entry == goods_.end()) return;
+  tag_PicGoods renamed{tstring(newKey), std::move(entry->ids)};
+  goods_.erase(entry);
+  goods_.push_back(std::move(renamed));
+  MarkChanged();
+}
+
+void CPictureStore::RemoveGoods(tstring_view key) {
+  std::lock_guard<std::mutex> guard(lock_);
+  const auto entry = FindKey(key);
+  if (entry == goods_.end()) return;
+  const std::vector<tstring> ids = std::move(entry->ids);
+  goods_.erase(entry);
+  MarkChanged();
+  for (const tstring& id : ids) {
+    if (!UsedByAnyKey(id)) DeletePictureFile(id);
+  }
+}
+
+void CPictureStore::DeleteDroppedPictures(const PicIdList& oldIds, const PicIdList& keptIds) {
+  std::lock_guard<std::mutex> guard(lock_);
+  for (const tstring& id : oldIds) {
+    if (!Contains(keptIds, id) && !UsedByAnyKey(id)) DeletePictureFile(id);
+  }
+}
+
+PicGoodsList CPictureStore::CopyIndex() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return goods_;
+}
+
+int CPictureStore::MergeIndex(const PicGoodsList& list) {
+  std::lock_guard<std::mutex> guard(lock_);
+  int added = 0;
+  for (const tag_PicGoods& source : list) {
+    if (!IsStorableKey(source.key)) continue;
+    auto entry = FindKey(source.key);
+    if (entry == goods_.end()) {
+      goods_.push_back(tag_PicGoods{source.key, {}});
+      entry = std::prev(goods_.end());
+      MarkChanged();
+    }
+    for (const tstring& id : source.ids) {
+      if (!IsPictureId(id) || Contains(entry->ids, id)) continue;
+      entry->ids.push_back(LowerAscii(id));
+      MarkChanged();
+      ++added;
+    }
+  }
+  return added;
+}
+
+int CPictureStore::RemoveIds(const PicGoodsList& list) {
+  std::lock_guard<std::mutex> guard(lock_);
+  int removed = 0;
+  for (const tag_PicGoods& source : list) {
+    const auto entry = FindKey(source.key);
+    if (entry == goods_.end()) continue;
+    for (const tstring& id : source.ids) {
+      const auto before = entry->ids.size();
+      std::erase_if(entry->ids, [&](const tstring& each) { return SameText(each, id); });
+      removed += static_cast<int>(before - entry->ids.size());
+    }
+  }
+  if (removed > 0) MarkChanged();
+  return removed;
+}

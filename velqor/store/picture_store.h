@@ -1,0 +1,102 @@
+#pragma once
+// The picture index. All pictures of all accounts' goods live in one folder, "__pictures" in the
+// data folder, each stored as "<id>.jpg" where the id is the MD5 of the picture's bytes in 32
+// lower-case hexadecimal digits, so that a picture used by several goods is stored once. The
+// index records which picture ids each goods key uses; it is kept in "Goods.txt" in the same
+// folder: text in the system code page, no line breaks, one record "key:id:id;" per key that has
+// at least one id, the records one after the other.
+//
+// Keys and ids are compared ignoring letter case; ids added are stored in lower case. Every
+// operation on the index takes its lock. A change sets two save deadlines on the program clock:
+// SaveIfDue, called every second by the timer thread, saves 10 s after the last change, and a
+// steady stream of changes at the latest 120 s after the first unsaved one.
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "shared/abort_handle.h"
+#include "shared/tstring.h"
+
+// One goods key (a marketplace item id or a local goods key) and the picture ids it uses, in the
+// order they were added.
+struct tag_PicGoods {
+  tstring key;
+  std::vector<tstring> ids;
+};
+using PicGoodsList = std::vector<tag_PicGoods>;
+using PicIdList = std::vector<tstring>;
+
+// True for exactly 32 hexadecimal digits: the only picture ids that name a file.
+bool IsPictureId(tstring_view id);
+// "<data folder>/__pictures/<id>.jpg" with the id in lower case, where every reader of the store
+// finds a picture. None for a text that is no picture id, or before the folders are set up.
+std::optional<tstring> PictureFilePath(tstring_view id);
+
+// Copies a picture file into the picture folder as "<id>.jpg". A file of that id that is there
+// already is kept: its name is the digest of its bytes (it may be this very file). False when
+// the id is no picture id or the copy failed. Files only: no lock.
+bool CopyPictureIntoStore(tstring_view file, tstring_view id);
+// Deletes "<id>.jpg" for each id of the list; the number of files deleted. Files only: no lock.
+int DeletePictureFiles(const PicIdList& ids);
+
+class CPictureStore {
+ public:
+  static constexpr int64_t kSaveDelaySeconds = 10;
+  static constexpr int64_t kLongestSaveDelaySeconds = 120;
+
+  CPictureStore() = default;
+  CPictureStore(const CPictureStore&) = delete;
+  CPictureStore& operator=(const CPictureStore&) = delete;
+
+  // Reads "Goods.txt" into the index in file order, replacing what it held; repeated keys stay
+  // separate entries, ids that are not 32 hexadecimal digits are dropped. A missing file gives an
+  // empty index. A file that exists but cannot be read gives an empty index too, and false: the
+  // index is then never saved over that file in this run.
+  bool Load();
+  // Writes the index in one atomic replacement of "Goods.txt"; entries without ids are left out,
+  // and an index without entries deletes the file. False when nothing was written.
+  bool Save();
+  // Saves when the short or the long deadline has been reached; a save that succeeded clears
+  // both, one that failed keeps them, so the next call tries again.
+  void SaveIfDue();
+  // True while a change has not been saved: the exit saves then.
+  bool HasUnsavedChanges() const;
+
+  // True when the key holds the id afterwards (also when it held it already). False for an empty
+  // key, a key with ":" or ";" (the file could not hold it) or a text that is no picture id.
+  bool AddPicture(tstring_view key, tstring_view id);
+  // Downloads the address (HttpDownload, with the stop event) into a temporary file, adds the
+  // file's digest to the key and stores the file as "<id>.jpg", or keeps the file of that id that
+  // is there already. True with the id; false when the download or the adding failed, and then
+  // nothing changed.
+  bool DownloadPicture(tstring_view key, tstring_view address, AbortHandle stop, tstring& id);
+  // When the old key exists, its entry moves to the end of the index under the new key (a new key
+  // that already had an entry then has two).
+  void RenameGoods(tstring_view oldKey, tstring_view newKey);
+  // Takes the key's entry out and deletes the picture files of its ids that no remaining key uses.
+  void RemoveGoods(tstring_view key);
+  // Deletes the picture file of each old id that is neither kept nor used by any key.
+  void DeleteDroppedPictures(const PicIdList& oldIds, const PicIdList& keptIds);
+  // A copy of the whole index.
+  PicGoodsList CopyIndex() const;
+  // Adds each key's ids that it does not hold yet (a missing key gets an entry); the number of
+  // ids added.
+  int MergeIndex(const PicGoodsList& list);
+  // Takes the listed ids out of each listed key that exists (the entry stays, maybe without ids);
+  // the number of ids taken out.
+  int RemoveIds(const PicGoodsList& list);
+
+ private:
+  PicGoodsList::iterator FindKey(tstring_view key);
+  bool UsedByAnyKey(tstring_view id) const;
+  bool AddPictureLocked(tstring_view key, tstring_view id);
+  bool SaveLocked();
+  void MarkChanged();
+
+  mutable std::mutex lock_;
+  PicGoodsList goods_;
+  int64_t shortDeadline_ = 0;  // program-clock seconds; 0: none
+  int64_t longDeadline_ = 0;   // program-clock seconds; 0: none
+  bool unreadable_ = false;    // "Goods.txt" exists but could not be read: never saved over
+};

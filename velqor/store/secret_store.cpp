@@ -1,0 +1,145 @@
+#include "velqor/store/secret_store.h"
+
+#include <libsecret/secret.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/codepage.h"
+#include "velqor/foundation/log.h"
+
+namespace {
+
+constexpr char kAttribute[] = "account";
+
+const SecretSchema* AccountSchema() {
+  static const SecretSchema schema = [] {
+    SecretSchema s{};
+    s.name = "org.velqor.TbAccount";
+    s.flags = SECRET_SCHEMA_NONE;
+    s.attributes[0].name = kAttribute;
+    s.attributes[0].type = SECRET_SCHEMA_ATTRIBUTE_STRING;
+    return s;
+  }();
+  return &schema;
+}
+
+// The attribute value: account names compare without regard to case.
+std::string AccountKey(tstring_view account) {
+  std::string key = platform::Utf16ToUtf8(account);
+  std::transform(key.begin(), key.end(), key.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+  return key;
+}
+
+// A UTF-8 copy of a password that is wiped when it goes.
+class SecretText {
+ public:
+  explicit SecretText(tstring_view text) : bytes_(platform::Utf16ToUtf8(text)) {}
+  ~SecretText() { std::fill(bytes_.begin(), bytes_.end(), '\0'); }
+  SecretText(const SecretText&) = delete;
+  SecretText& operator=(const SecretText&) = delete;
+  const char* c_str() const { return bytes_.c_str(); }
+
+ private:
+  std::string bytes_;
+};
+
+// Cancels the call it guards once the time-out has passed: the bus may hang in the
+// authentication or a service may never answer.
+class CallTimeout {
+ public:
+  explicit CallTimeout(int timeoutMs) : cancellable_(g_cancellable_new()) {
+    thread_ = std::thread([this, timeoutMs] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (!done_cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return done_; }))
+        g_cancellable_cancel(cancellable_);
+    });
+  }
+  ~CallTimeout() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    done_cv_.notify_one();
+    thread_.join();
+    g_object_unref(cancellable_);
+  }
+  CallTimeout(const CallTimeout&) = delete;
+  CallTimeout& operator=(const CallTimeout&) = delete;
+
+  GCancellable* cancellable() const { return cancellable_; }
+
+ private:
+  GCancellable* const cancellable_;
+  std::mutex mutex_;
+  std::condition_variable done_cv_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+// Logs and frees the error of a failed call; true when there was one.
+bool Failed(GError*& error, const char16_t* operation) {
+  if (!error) return false;
+  WriteLogLevel(2, u"secret store: %s failed: %s", tstring(operation), platform::Utf8ToUtf16(error->message));
+  g_clear_error(&error);
+  return true;
+}
+
+}  // namespace
+
+CSecretStore::Result CSecretStore::Finish(bool succeeded, bool failed) {
+  if (failed) {
+    unavailable_.store(true);
+    return Result::kUnavailable;
+  }
+  return succeeded ? Result::kOk : Result::kNotFound;
+}
+
+CSecretStore::Result CSecretStore::Store(tstring_view account, tstring_view password) {
+  if (unavailable_.load()) return Result::kUnavailable;
+  const std::string key = AccountKey(account);
+  const std::string label = "Velqor: " + platform::Utf16ToUtf8(account);
+  const SecretText secret(password);
+  GError* error = nullptr;
+  gboolean stored = FALSE;
+  {
+    CallTimeout timeout(timeoutMs_);
+    stored = secret_password_store_sync(AccountSchema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(),
+                                        timeout.cancellable(), &error, kAttribute, key.c_str(), nullptr);
+  }
+  const bool failed = Failed(error, u"store");
+  return Finish(stored, failed || !stored);
+}
+
+CSecretStore::Result CSecretStore::Lookup(tstring_view account, tstring& password) {
+  if (unavailable_.load()) return Result::kUnavailable;
+  const std::string key = AccountKey(account);
+  GError* error = nullptr;
+  gchar* found = nullptr;
+  {
+    CallTimeout timeout(timeoutMs_);
+    found = secret_password_lookup_sync(AccountSchema(), timeout.cancellable(), &error, kAttribute, key.c_str(), nullptr);
+  }
+  const bool failed = Failed(error, u"lookup");
+  if (found) {
+    password = platform::Utf8ToUtf16(found);
+    secret_password_free(found);
+  }
+  return Finish(found != nullptr, failed);
+}
+
+CSecretStore::Result CSecretStore::Forget(tstring_view account) {
+  if (unavailable_.load()) return Result::kUnavailable;
+  const std::string key = AccountKey(account);
+  GError* error = nullptr;
+  {
+    CallTimeout timeout(timeoutMs_);
+    secret_password_clear_sync(AccountSchema(), timeout.cancellable(), &error, kAttribute, key.c_str(), nullptr);
+  }
+  const bool failed = Failed(error, u"clear");
+  return Finish(true, failed);
+}
