@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "shared/http/curl_handles.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -276,32 +277,9 @@ size_t OnBody(char* data, size_t size, size_t count, void* userp) {
   return size * count;
 }
 
-struct EasyHandle {
-  CURL* handle = curl_easy_init();
-  ~EasyHandle() {
-    if (handle != nullptr) curl_easy_cleanup(handle);
-  }
-};
-
-struct MultiHandle {
-  CURLM* handle = curl_multi_init();
-  CURL* added = nullptr;
-  ~MultiHandle() {
-    if (added != nullptr) curl_multi_remove_handle(handle, added);
-    if (handle != nullptr) curl_multi_cleanup(handle);
-  }
-};
-
-struct HeaderList {
-  curl_slist* list = nullptr;
-  ~HeaderList() { curl_slist_free_all(list); }
-  bool Append(const std::string& line) {
-    curl_slist* next = curl_slist_append(list, line.c_str());
-    if (next == nullptr) return false;
-    list = next;
-    return true;
-  }
-};
+using curl_handles::EasyHandle;
+using curl_handles::HeaderList;
+using curl_handles::MultiHandle;
 
 }  // namespace
 

@@ -1,8 +1,6 @@
 // The goods file and the description file of a record, and moving and deleting them with it.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include "test_goods_support.h"
 #include "velqor/store/goods_lists.h"
 
