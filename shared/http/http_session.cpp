@@ -17,6 +17,14 @@
 
 namespace {
 
+using curl_handles::EasyHandle;
+using curl_handles::EqualsNoCase;
+using curl_handles::HeaderList;
+using curl_handles::InitCurlOnce;
+using curl_handles::LowerAscii;
+using curl_handles::MultiHandle;
+using curl_handles::TrimBlanks;
+
 using Clock = std::chrono::steady_clock;
 
 // Enough for any chain a marketplace page uses, short enough to end a redirect loop.
@@ -25,33 +33,9 @@ constexpr long kMaxRedirects = 20;
 constexpr int kPollMs = 25;
 constexpr const char* kAllowedProtocols = "http,https";
 
-void InitCurlOnce() {
-  // Never cleaned up: another user of libcurl in this process may still need it.
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 // Texts cross the wire in the system code page, as the platform's own HTTP layer converted them.
 std::string ToWire(tstring_view text) { return platform::Utf16ToGb936(text); }
 tstring FromWire(std::string_view bytes) { return platform::Gb936ToUtf16(bytes); }
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
-    s.remove_suffix(1);
-  }
-  return s;
-}
 
 bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
@@ -277,9 +261,6 @@ size_t OnBody(char* data, size_t size, size_t count, void* userp) {
   return size * count;
 }
 
-using curl_handles::EasyHandle;
-using curl_handles::HeaderList;
-using curl_handles::MultiHandle;
 
 }  // namespace
 

@@ -5,32 +5,13 @@
 
 #include "platform/ini_file.h"
 #include "velqor/foundation/log.h"
+#include "velqor/foundation/numbers.h"
 #include "velqor/foundation/text_files.h"
 
 namespace {
 
 constexpr int kDefaultGrowStep = 1024;
 constexpr int kDefaultCapacity = 0x80000;
-
-bool IsBlank(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
-
-// Leading decimal number as the C library reads it: blanks, an optional sign, digits; a value
-// beyond the int range stops at its limit.
-int LeadingInt(tstring_view text) {
-  size_t i = 0;
-  while (i < text.size() && IsBlank(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
-  long long value = 0;
-  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-    value = value * 10 + (text[i] - u'0');
-    if (value > static_cast<long long>(INT_MAX) + 1) break;
-  }
-  if (negative) value = -value;
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
-}
 
 std::optional<tstring_view> CellOf(const tag_CSVNode& node, int row, int column) {
   if (!node.parser) return std::nullopt;
@@ -69,7 +50,7 @@ std::optional<tstring> CopyCsvCell(const tag_CSVNode& node, int row, int column)
 
 int GetCsvCellInt(const tag_CSVNode& node, int row, int column) {
   const std::optional<tstring_view> cell = CellOf(node, row, column);
-  return cell ? LeadingInt(*cell) : -1;
+  return cell ? TextToInt(*cell) : -1;
 }
 
 int FindCsvColumn(const tag_CSVNode& node, tstring_view name) {

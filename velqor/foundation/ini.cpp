@@ -39,22 +39,6 @@ tstring ResolveFile(tstring_view file) {
 
 }  // namespace
 
-int TextToInt(tstring_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
-  long long value = 0;
-  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-    value = value * 10 + (text[i] - u'0');
-    if (value > static_cast<long long>(INT_MAX) + 1) break;
-  }
-  if (negative) value = -value;
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
-}
-
 CIni::CIni(tstring_view file, tstring_view section)
     : file_(ResolveFile(file)), section_(section.empty() ? tstring(u"Velqor") : tstring(section)) {
   readable_ = document_.Load(NativePath(file_), platform::kSystemCodePage);

@@ -8,6 +8,7 @@
 
 #include "platform/ini_file.h"
 #include "shared/tstring.h"
+#include "velqor/foundation/numbers.h"
 
 class CIni {
  public:
@@ -58,6 +59,3 @@ class CIni {
   bool batching_ = false;
   std::vector<PendingWrite> pending_;
 };
-
-// The C library's decimal text-to-integer conversion over wide text, clamped to int.
-int TextToInt(tstring_view text);

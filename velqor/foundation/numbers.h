@@ -25,3 +25,6 @@ tstring AddrToIpText(uint32_t address);
 uint16_t RandomPort();
 // The port for one 15-bit draw (0 to 32767).
 uint16_t PortForDraw(unsigned draw);
+// The C library's decimal text-to-integer conversion over wide text (leading blanks, a sign,
+// digits up to the first other character), clamped to int.
+int TextToInt(tstring_view text);

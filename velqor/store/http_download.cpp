@@ -23,6 +23,13 @@
 
 namespace {
 
+using curl_handles::EasyHandle;
+using curl_handles::EqualsNoCase;
+using curl_handles::HeaderList;
+using curl_handles::InitCurlOnce;
+using curl_handles::MultiHandle;
+using curl_handles::TrimBlanks;
+
 using Clock = std::chrono::steady_clock;
 
 constexpr int kLogLevel = 6;
@@ -41,30 +48,6 @@ constexpr auto kStallTimeout = std::chrono::seconds(60);
 // The body is held until it is written in one piece; a larger one is refused rather than
 // letting a server (or a small gzip body that inflates enormously) fill the memory.
 constexpr size_t kMaxBodyBytes = size_t{256} << 20;
-
-void InitCurlOnce() {
-  // Never cleaned up: another user of libcurl in this process may still need it.
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
-    s.remove_suffix(1);
-  }
-  return s;
-}
 
 uint32_t LittleEndian32(const unsigned char* b) {
   return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
@@ -427,9 +410,6 @@ size_t OnBody(char* data, size_t size, size_t count, void* userp) {
   }
 }
 
-using curl_handles::EasyHandle;
-using curl_handles::HeaderList;
-using curl_handles::MultiHandle;
 
 void LogDecodeFailure(Failure failure) {
   if (failure == Failure::kBadHeader) {
