@@ -77,6 +77,8 @@ class RecordingView : public IStoreView {
     counts.push_back(texts);
   }
   void ShowAccountName(tstring_view name) override { Log(u"account " + tstring(name)); }
+  void ShowStatusText(tstring_view text) override { Log(u"status " + tstring(text)); }
+  void RefillWaitingList() override { Log(u"refill waiting"); }
 
   std::vector<tstring> Calls() const {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -6,6 +6,7 @@
 
 #include "tools/marketsim/gateway_error.h"
 #include "tools/marketsim/gateway_item_access.h"
+#include "tools/marketsim/gateway_item_order.h"
 #include "tools/marketsim/gateway_item_xml.h"
 #include "tools/marketsim/gateway_methods.h"
 
@@ -111,6 +112,7 @@ void SellerList(Call& call, XmlWriter& xml, std::string_view approveStatus) {
   const Paging paging = call.Page(kDefaultPageSize, kMaxItemPageSize);
   std::vector<const Item*> found = SellerItems(call, approveStatus, filter);
   if (showcase) std::erase_if(found, [&](const Item* item) { return item->hasShowcase != *showcase; });
+  SortItemsByOrder(found, call.Text("order_by"));
   WriteItemPage(xml, found, paging, fields);
 }
 
@@ -120,7 +122,9 @@ void ItemsInventoryGet(Call& call, XmlWriter& xml) { SellerList(call, xml, "inst
 
 void ItemsDownload(Call& call, XmlWriter& xml) {
   const std::string& approveStatus = call.Required("approve_status");
-  if (approveStatus != "onsale" && approveStatus != "instock") throw InvalidArgument("approve_status");
+  const bool known = approveStatus == "onsale" || approveStatus == "instock" ||
+                     (approveStatus == "irregular" && call.shop.listsIrregular);
+  if (!known) throw InvalidArgument("approve_status");
   ShopListFilter filter{call.OptionalId("cid"), call.Text("q"), call.Text("seller_cids"), call.Text("start_date"),
                         call.Text("end_date")};
   const Paging paging = call.Page(kDefaultPageSize, kMaxItemPageSize);

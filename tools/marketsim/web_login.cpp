@@ -174,6 +174,11 @@ size_t WebLoginHost::LiveWebSessions() const {
   return webSessions_.size();
 }
 
+void WebLoginHost::DropWebSessions() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  webSessions_.clear();
+}
+
 void WebLoginHost::OnLogin(const httplib::Request& req, httplib::Response& res) {
   const Verdict verdict = Decide(ParseForm(req.body));
   if (!verdict.token.empty()) {

@@ -64,6 +64,9 @@ class WebLoginHost {
   std::string CurrentCheckCode() const;
   int CheckCodePicturesServed() const;
   size_t LiveWebSessions() const;
+  // Forgets every web session, as a marketplace that timed them out would: their cookies then
+  // stand for nobody.
+  void DropWebSessions();
 
   // The nick of the web session the request's cookies stand for; empty when none is live.
   std::string WebSessionNick(std::string_view cookieHeader) const;

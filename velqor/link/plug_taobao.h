@@ -5,18 +5,33 @@
 // reaches every marketplace operation through the IPelmora2 object.
 //
 // Load and Unload run on the user-interface thread, before any job or the manager thread exists
-// and after they have stopped; the link keeps no lock.
+// and after they have stopped. The wrappers run on any thread: each fills a request record, calls
+// one service operation, copies what it returned into Velqor's records and hands the returned
+// object back to the service by its type name at once. No wrapper shows a message. `stop` is the
+// caller's stop event (null: never stopped).
+#include <cstdint>
+#include <list>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
 
+#include "shared/abort_handle.h"
 #include "shared/pelmora_interface.h"
+#include "shared/service_records.h"
 #include "shared/tstring.h"
+#include "velqor/link/goods_item.h"
 #include "velqor/store/goods_record.h"
+#include "velqor/store/image_library.h"
+#include "velqor/store/tb_tables.h"
+
+class CMyString;
 
 namespace platform {
 class Library;
 }
 
-class CPlugTaobao {
+class CPlugTaobao final : public ITbTableSource {
  public:
   // The plug-in is looked for in the program folder and the template in its res folder.
   CPlugTaobao();
@@ -41,6 +56,73 @@ class CPlugTaobao {
   // unreadable, or while the link is not bound.
   const tag_TbGoods* NewItemTemplate() const { return newItemTemplate_.get(); }
 
+  // Item reading. A wrapper that fails leaves the caller's outputs untouched.
+  // GetItem: 0, or 0x80000000 on any failure (the service's error or no item).
+  int32_t GetItem(AbortHandle stop, tstring_view nick, tstring_view numIid, CTOPItem& item);
+  // The item's delist time in seconds since 1970; 0 on failure.
+  int64_t GetDelistTime(int64_t numIid);
+  // Sets list_time and delist_time of the record from the marketplace; 1 on success, else 0.
+  int RefreshListTimes(tag_TbGoods& goods);
+  // 1/0; references are appended to `list` and `total` is the marketplace's count. Pages hold
+  // 20 references. DownloadItems' state index: 0 on sale, 1 in stock, 2 irregular.
+  int SearchItems(int32_t& total, AbortHandle stop, tstring_view nick, tstring_view keyword, int64_t cid,
+                  int32_t page, tstring_view order, int32_t minimumVolume, std::vector<tag_GoodsItem>& list);
+  int DownloadItems(int32_t& total, int32_t page, int32_t stateIndex, AbortHandle stop,
+                    std::vector<tag_GoodsItem>& list);
+  int GetItemsOnsale(int32_t& total, int32_t page, AbortHandle stop, std::vector<tag_GoodsItem>& list);
+
+  // Reference tables (ITbTableSource). GetItemCats hangs every category whose parent is in the
+  // answer (in whatever order) or already under `root` below that parent; one whose parent never
+  // comes is dropped.
+  int GetItemCats(tag_TbCategory* root) override;
+  int32_t GetItemProps(int32_t cid, std::vector<tag_TbProperty>& table) override;
+  int32_t GetItemPropValues(int32_t cid, std::vector<tag_TbValue>& table) override;
+  // 1/0; the lists are appended to the caller's.
+  int GetProduct(AbortHandle stop, tstring_view props, int64_t cid, ProductItem& product);
+  int GetSellerCats(AbortHandle stop, tstring_view nick, std::list<TOPSellerCat>& list);
+  int GetPostages(std::list<TOPPostage>& list, AbortHandle stop);
+  int GetShop(AbortHandle stop, tstring_view nick, TaobaoShop& shop);
+
+  // Log-in. The user name and password are kept for Relogin only once a log-in succeeded, and
+  // forgotten by ForgetLogin (log-out).
+  int32_t LoginWithCode(tstring_view user, tstring_view password, tstring_view checkCode, AbortHandle stop);
+  // Logs in again with the kept name and password; 1 when that succeeded, else 0.
+  int Relogin(AbortHandle stop);
+  void ForgetLogin();
+  // The user name of the last successful log-in; empty without one.
+  tstring KeptUserName() const;
+  // The check-code picture decoded by the image library; null on failure.
+  JorlithBitmapPtr GetCheckCodeBitmap(AbortHandle stop);
+
+  // The calling thread's last error text of the service; nothing when the service has none.
+  std::optional<tstring> GetLastErrorText();
+  // The address that opens `url` through the logged-in session; 1/0.
+  int GetSsoUrl(tstring_view url, tstring& text);
+  // Opens that address in the desktop's browser; 1 when opened, 0 when no address came back.
+  int OpenSsoPage(tstring_view url);
+
+  // Listing and shop window: the service's result code.
+  int32_t DelistItem(int64_t numIid, AbortHandle stop);
+  int32_t ListItem(int64_t numIid, int32_t quantity, AbortHandle stop);
+  int32_t RecommendItem(int64_t numIid, AbortHandle stop);
+  int32_t UnrecommendItem(int64_t numIid, AbortHandle stop);
+  int32_t WebRecommendItems(int64_t numIid, AbortHandle stop);
+  int32_t WebUnrecommendItems(int64_t numIid, AbortHandle stop);
+
+  // Pictures: the picture-space address replaces the text of `text`; 0, the service's code, or
+  // 0x80000000 when the service answered without an address.
+  int32_t UploadPicture(tstring_view path, CMyString& text);
+
+  // Saving. SaveItem converts the record with its lists (num_iid emptied when `isNew`), saves it
+  // and writes the marketplace's ids back; messages go into `message`. 0 only when the
+  // marketplace took the item and answered with the saved record.
+  int32_t SaveItem(AbortHandle stop, tag_TbGoods& goods, CMyString& message, bool isNew);
+  // Publishes one queue entry's record: an item not on the marketplace yet is first created
+  // through the web publish path when the setting "TbAdvanceUpload" is on (with the new-item
+  // template), then saved. On success the entries the marketplace no longer needs are dropped;
+  // on failure the messages become the record's failure text. The record is stamped either way.
+  int32_t UploadGoods(tag_TbGoods& goods, AbortHandle stop);
+
  private:
   tstring programFolder_;  // empty: the program's own folders
   // Set only once the factory and the service object passed every check.
@@ -48,4 +130,38 @@ class CPlugTaobao {
   IEngine* factory_ = nullptr;
   IPelmora2* service_ = nullptr;
   std::unique_ptr<tag_TbGoods> newItemTemplate_;
+
+  // The last successful log-in; written by a log-in on any thread, read by Relogin on the
+  // manager thread.
+  mutable std::mutex loginLock_;
+  tstring keptUser_;
+  tstring keptPassword_;
 };
+
+// What one service call handed out, given back to the service by its type name when the holder
+// goes out of scope, also when nothing was copied from it.
+template <typename T>
+class ServiceReturned {
+ public:
+  ServiceReturned(IPelmora2& service, const char16_t* typeName) : service_(service), typeName_(typeName) {}
+  ~ServiceReturned() {
+    if (object_) service_.ReleaseObject(typeName_, object_);
+  }
+  ServiceReturned(const ServiceReturned&) = delete;
+  ServiceReturned& operator=(const ServiceReturned&) = delete;
+
+  // The out argument of the call.
+  T** out() { return &object_; }
+  T* get() const { return object_; }
+  T& operator*() const { return *object_; }
+  T* operator->() const { return object_; }
+  explicit operator bool() const { return object_ != nullptr; }
+
+ private:
+  IPelmora2& service_;
+  const char16_t* typeName_;
+  T* object_ = nullptr;
+};
+
+// Member-wise copy of the logged-in user's record, for the manager.
+void CopyUserSelf(TOPUserSelf& destination, const TOPUserSelf& source);

@@ -30,6 +30,7 @@ struct tag_UploadGoods {
   int64_t dueTime = 0;           // earliest next attempt, program-clock seconds; 0 for a new entry
   int32_t retries = 0;
   int32_t listingOnly = 0;       // 1: only puts the item on sale
+  int32_t cancelled = 0;         // cancelled while busy: the manager thread takes it off and frees it
 };
 
 // Bit of tag_TbUser::flags: the password is remembered.

@@ -12,6 +12,7 @@
 #include "velqor/foundation/log.h"
 #include "velqor/foundation/program_clock.h"
 #include "velqor/store/goods_lists.h"
+#include "velqor/store/upload_states.h"
 
 namespace fs = std::filesystem;
 
@@ -275,10 +276,7 @@ void CGoodsStore::ReleaseUploadEntries(tag_TbUser& account, const tag_TbGoods* r
 }
 
 void CGoodsStore::RequeueLoadedUpload(tag_TbUser& account, tag_TbGoods* record) {
-  auto entry = std::make_unique<tag_UploadGoods>();
-  entry->goods = record;
-  std::lock_guard<std::mutex> lock(account.queueLock);
-  account.uploadQueue.push_front(std::move(entry));
+  CUploadQueue::RequeueLoadedUpload(account, record);
 }
 
 void CGoodsStore::AccountGoods::CountNewGoods(const tag_TbGoods& record) {

@@ -49,6 +49,10 @@ class IStoreView {
   virtual void ShowGoodsCounts(const GoodsCountTexts& texts) = 0;
   // The status bar's account pane; empty without a current account.
   virtual void ShowAccountName(tstring_view name) = 0;
+  // The main window's status-bar text pane, repainted at once.
+  virtual void ShowStatusText(tstring_view text) = 0;
+  // Refills the goods list when it shows the list of records waiting for upload.
+  virtual void RefillWaitingList() = 0;
 
  protected:
   ~IStoreView() = default;

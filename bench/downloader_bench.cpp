@@ -1,0 +1,151 @@
+// The goods downloader against the simulator, each item answer held back by a set latency: the
+// wall time of an own-shop download against the ideal of items × latency ÷ workers, which only
+// perfectly parallel workers with nothing else to do would reach. Prints both and their ratio.
+//
+// Usage: downloader_bench [items on sale] [latency ms]   (defaults 60 and 100; the store is built
+// in a temporary folder and removed)
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "tools/marketsim/gateway.h"
+#include "tools/marketsim/server.h"
+#include "tools/marketsim/shop.h"
+#include "tools/marketsim/web_login.h"
+#include "velqor/foundation/folders.h"
+#include "velqor/foundation/headless_wait.h"
+#include "velqor/link/goods_downloader.h"
+#include "velqor/link/plug_taobao.h"
+#include "velqor/store/goods_fields.h"
+#include "velqor/store/goods_file.h"
+#include "velqor/store/goods_store.h"
+#include "velqor/store/picture_store.h"
+#include "velqor/store/res_manager.h"
+#include "velqor/store/tb_res_manager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kSeller[] = "测试卖家";
+constexpr char kPassword[] = "s3ller-pass";
+
+// The plug-in reads its settings once, at load: every host kind points at the simulator.
+void PointPluginAt(int port, const std::string& storeRoot) {
+  struct HostKind {
+    const char* key;
+    const char* name;
+  };
+  const HostKind kinds[] = {
+      {"GATEWAY", "gw"},       {"CONTAINER", "container"}, {"LOGIN", "login"},
+      {"CHECKCODE", "checkcode"}, {"SHOP", "shop"},       {"TRADE", "trade"},
+      {"PAYMENT", "pay"},      {"HOME", "www"},            {"SEARCH", "search"},
+      {"PROMOTION", "promotion"}, {"ITEM", "item"},       {"BUY", "buy"},
+      {"CHECKOUT_CHECKCODE", "checkout-checkcode"},         {"PUBLISH", "publish"},
+      {"SELLER", "seller"},    {"LOGISTICS", "wuliu"},
+  };
+  for (const HostKind& kind : kinds) {
+    const std::string url = "http://" + std::string(kind.name) + ".taobao.localhost:" + std::to_string(port);
+    setenv(("PELMORA_" + std::string(kind.key)).c_str(), url.c_str(), 1);
+  }
+  const marketsim::GatewayOptions gateway;
+  const marketsim::WebLoginOptions login;
+  setenv("PELMORA_COOKIE_DOMAIN", login.cookieDomain.c_str(), 1);
+  setenv("PELMORA_PICTURE_DOMAIN", ".taobao.localhost", 1);
+  setenv("PELMORA_APP_KEY", gateway.appKey.c_str(), 1);
+  setenv("PELMORA_APP_SECRET", gateway.appSecret.c_str(), 1);
+  setenv("PELMORA_LOGIN_CONSTANT", login.loginConstant.c_str(), 1);
+  setenv("PELMORA_PICTURE_FOLDERS", (storeRoot + "/data/__pictures:" + storeRoot + "/TMP").c_str(), 1);
+}
+
+// On-sale copies of the seeded items until the seller has `count` on sale.
+void FillOnSale(marketsim::Shop& shop, int count) {
+  shop.With([count](marketsim::ShopData& data) {
+    std::vector<marketsim::Item> onSale;
+    for (const marketsim::Item& item : data.items)
+      if (item.approveStatus == "onsale") onSale.push_back(item);
+    for (int k = 0; static_cast<int>(onSale.size()) + k < count; ++k) {
+      marketsim::Item copy = onSale[static_cast<size_t>(k) % onSale.size()];
+      copy.numIid = 15200001001 + static_cast<uint64_t>(k);
+      data.items.push_back(copy);
+    }
+  });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int items = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+  const int latencyMs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100;
+
+  char pattern[] = "/tmp/velqor_downloader_bench_XXXXXX";
+  if (!mkdtemp(pattern)) return 1;
+  const std::string storeRoot = pattern;
+  setenv("VELQOR_STORE_ROOT", storeRoot.c_str(), 1);
+  if (!InitFolders()) return 1;
+
+  marketsim::Server sim;
+  if (!sim.Start(0)) return 1;
+  PointPluginAt(sim.port(), storeRoot);
+  marketsim::Gateway gateway(sim);
+  marketsim::WebLoginHost login(sim, gateway.shop().sessions());
+  marketsim::WebAccount seller;
+  seller.user = kSeller;
+  seller.password = kPassword;
+  login.AddAccount(seller);
+  FillOnSale(gateway.shop(), items);
+  gateway.faults().Add("taobao.item.get", marketsim::InjectedFault::Delay(latencyMs, marketsim::kEveryTime));
+
+  CPlugTaobao link(platform::Utf8ToUtf16(VELQOR_BIN_DIR));
+  if (link.Load() != 1 ||
+      link.LoginWithCode(platform::Utf8ToUtf16(kSeller), platform::Utf8ToUtf16(kPassword), u"", nullptr) != 0) {
+    std::fprintf(stderr, "the plug-in in %s could not log in to the simulator\n", VELQOR_BIN_DIR);
+    return 1;
+  }
+
+  CAccountStore accounts(nullptr, nullptr);
+  accounts.SelectUser(platform::Utf8ToUtf16(kSeller));
+  CPictureStore pictures;
+  tag_PageLvColumnSet keys;
+  for (const char16_t* key : {u"num_iid", u"title", u"flagtaobao", u"approve_status"}) {
+    tag_PageLvColumn column;
+    column.key = key;
+    column.fieldId = FindGoodsFieldId(key);
+    keys.columns.push_back(column);
+  }
+  CGoodsStore goods(accounts, pictures, keys);
+  SetGoodsFilesHost(&goods);
+  ResMgr().SetCurrentAccountSource([&accounts] { return accounts.CurrentName(); });
+  TbResMgr().SetTableSource(&link);
+
+  CGoodsGetList job(DownloadStore{link, accounts, goods, pictures}, ExistingGoods::kReplace, false);
+  CHeadlessWait runner;
+  const auto start = std::chrono::steady_clock::now();
+  const int result = runner.Run(job);
+  const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const int workers = std::max(1, job.WorkersStarted());
+  const double idealMs = static_cast<double>(items) * latencyMs / workers;
+
+  std::printf("downloader: %d items, %d ms per item answer, %d workers, stored %d (result %d)\n", items, latencyMs,
+              workers, job.Stored(), result);
+  std::printf("wall %.0f ms, ideal %.0f ms, ratio %.2f\n", wallMs, idealMs, wallMs / idealMs);
+
+  TbResMgr().SetTableSource(nullptr);
+  TbResMgr().FreeTbResCaches();
+  ResMgr().SetCurrentAccountSource({});
+  ResMgr().FreeUserCategories();
+  SetGoodsFilesHost(nullptr);
+  link.Unload();
+  sim.Stop();
+  accounts.FreeUsers();
+  std::error_code ignored;
+  fs::remove_all(storeRoot, ignored);
+  return result == 1 && job.Stored() == items ? 0 : 1;
+}

@@ -1,0 +1,89 @@
+// The downloads' entry points: the question to log in first, and own-shop goods kept out of
+// accounts other than the logged-in seller's.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "tests/downloads/test_downloader_support.h"
+
+namespace downloadtest {
+namespace {
+
+using EntryTest = DownloaderTest;
+
+TEST_F(EntryTest, AShopDownloadWhileLoggedOutAsksToLogInFirst) {
+  struct Case {
+    const char* label;
+    int answer;
+    bool logInSucceeds;
+    int result;
+    int dialogs;
+  };
+  const Case cases[] = {
+      {"declined", kIdNo, false, 0, 0},
+      {"the log-in fails", kIdYes, false, 0, 1},
+      {"logged in", kIdYes, true, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    login.loggedIn = false;
+    login.dialogs = 0;
+    login.dialogAccount = c.logInSucceeds ? seller : nullptr;
+    prompt.answer = c.answer;
+    const size_t boxesBefore = prompt.Boxes().size();
+
+    EXPECT_EQ(DownloadShopGoods(Host(), false), c.result);
+
+    const std::vector<Box> boxes = prompt.Boxes();
+    ASSERT_GT(boxes.size(), boxesBefore);
+    EXPECT_EQ(boxes[boxesBefore].text, u"您当前尚未登录淘宝网，要现在登录吗？");
+    EXPECT_EQ(boxes[boxesBefore].caption, u"提示");
+    EXPECT_EQ(boxes[boxesBefore].type, kMbYesNo | kMbIconInformation);
+    EXPECT_EQ(login.dialogs, c.dialogs);
+    EXPECT_EQ(seller->goods.empty(), c.result == 0);
+  }
+}
+
+TEST_F(EntryTest, OwnShopGoodsGoOnlyIntoTheLoggedInSellersAccount) {
+  tag_TbUser* other = accounts.SelectUser(u"另一个店铺");
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(other, seller);
+  struct Case {
+    const char* label;
+    std::function<int()> run;
+  };
+  const Case cases[] = {
+      {"on sale", [this] { return DownloadShopGoods(Host(), false); }},
+      {"filtered", [this] {
+         return DownloadShopGoodsFiltered(Host(), true, true, 0, std::nullopt, std::nullopt, u"", std::nullopt);
+       }},
+      {"listing states", [this] { return SyncGoodsState(Host()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const size_t boxesBefore = prompt.Boxes().size();
+    EXPECT_EQ(c.run(), 0);
+    const std::vector<Box> boxes = prompt.Boxes();
+    ASSERT_EQ(boxes.size(), boxesBefore + 1);
+    EXPECT_EQ(boxes.back().text, u"您操作的数据与当前登录的淘宝帐号不符，请重新登录。");
+    EXPECT_EQ(boxes.back().caption, u"提示");
+    EXPECT_EQ(boxes.back().type, kMbOk | kMbIconInformation);
+  }
+  EXPECT_TRUE(Sent("taobao.items.download").empty());
+  EXPECT_TRUE(other->goods.empty());
+  EXPECT_TRUE(seller->goods.empty());
+}
+
+TEST_F(EntryTest, CollectingNeedsNoLogIn) {
+  login.loggedIn = false;
+  const marketsim::Item item = ShopItems("onsale").front();
+  EXPECT_EQ(DownloadOneItem(Host(), T(std::to_string(item.numIid)), true, false), 1);
+  EXPECT_NE(Local(item.numIid), nullptr);
+  EXPECT_EQ(login.dialogs, 0);
+  ASSERT_EQ(prompt.Boxes().size(), 1u);
+  EXPECT_EQ(prompt.Boxes()[0].text, u"从淘宝网下载数据完毕");
+}
+
+}  // namespace
+}  // namespace downloadtest

@@ -1,0 +1,291 @@
+// The own shop's goods downloaded with the real plug-in from the simulator into the store: the
+// listing by state and page, the workers, the records with their pictures and sale properties,
+// existing goods skipped or replaced, failed pages and items, and a cancel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <set>
+#include <utility>
+
+#include "platform/format.h"
+#include "tests/downloads/test_downloader_support.h"
+#include "velqor/link/goods_conversion.h"
+#include "velqor/link/goods_downloader.h"
+#include "velqor/store/goods_file.h"
+#include "velqor/store/goods_lists.h"
+#include "velqor/store/res_manager.h"
+#include "velqor/store/tb_res_manager.h"
+
+namespace downloadtest {
+namespace {
+
+using Listing = std::vector<std::pair<std::string, std::string>>;  // state, page
+
+class OwnShopDownloadTest : public DownloaderTest {
+ protected:
+  // The listings asked for, in order.
+  Listing ListingsSent() const {
+    Listing sent;
+    for (const auto& fields : Sent("taobao.items.download"))
+      sent.emplace_back(fields.at("approve_status"), fields.at("page_no"));
+    return sent;
+  }
+
+  static std::set<std::string> IdsOf(const std::vector<marketsim::Item>& items) {
+    std::set<std::string> ids;
+    for (const marketsim::Item& item : items) ids.insert(std::to_string(item.numIid));
+    return ids;
+  }
+
+  // The record holds the item as the own shop's goods: its fields, its SKUs, property alias and
+  // pictures with the marketplace's ids and addresses, each picture kept in the picture store.
+  void ExpectOwnGoods(tag_TbGoods& record, const marketsim::Item& item, int uploadState) {
+    SCOPED_TRACE(item.numIid);
+    EXPECT_EQ(U8(record.num_iid), std::to_string(item.numIid));
+    EXPECT_EQ(record.uploadState, uploadState);
+    EXPECT_TRUE(record.s_flags & kGoodsOnMarketplace);
+    EXPECT_EQ(U8(record.title), item.title);
+    EXPECT_EQ(U8(record.price), item.price);
+    EXPECT_EQ(record.num, item.num);
+    EXPECT_EQ(static_cast<uint64_t>(record.cid), item.cid);
+    EXPECT_EQ(U8(record.seller_cids), item.sellerCids);
+    EXPECT_EQ(U8(record.props), item.props);
+    EXPECT_EQ(U8(record.approve_status), item.approveStatus);
+    EXPECT_EQ(U8(record.list_time), item.listTime);
+    EXPECT_EQ(U8(record.delist_time), item.delistTime);
+    EXPECT_EQ(static_cast<uint64_t>(record.postage_id), item.postageId);
+    EXPECT_EQ(U8(record.location_0_city), item.city);
+    EXPECT_TRUE(GetGoodsDesc(record).starts_with(T("<p>" + item.title + "</p>"))) << U8(GetGoodsDesc(record));
+    EXPECT_EQ(U8(record.property_alias), item.propertyAlias);
+
+    const GoodsImgList& images = GoodsItemImgs(record);
+    ASSERT_EQ(images.size(), item.images.size());
+    auto image = images.begin();
+    for (const marketsim::ItemImage& expected : item.images) {
+      EXPECT_EQ(static_cast<uint64_t>(image->id), expected.id);
+      EXPECT_EQ(U8(image->url), expected.url);
+      EXPECT_EQ(image->position, expected.position);
+      EXPECT_FALSE(PictureFile(image->localId).empty()) << U8(image->localId);
+      ++image;
+    }
+    const GoodsImgList& mainPictures = GoodsMainPics(record);
+    ASSERT_EQ(mainPictures.size(), 1u);
+    EXPECT_EQ(U8(mainPictures.front().url), item.picUrl);
+    EXPECT_FALSE(PictureFile(mainPictures.front().localId).empty());
+
+    const GoodsPropImgList& propertyPictures = GoodsPropImgs(record);
+    ASSERT_EQ(propertyPictures.size(), item.propImages.size());
+    auto propertyPicture = propertyPictures.begin();
+    for (const marketsim::PropImage& expected : item.propImages) {
+      EXPECT_EQ(static_cast<uint64_t>(propertyPicture->id), expected.id);
+      EXPECT_EQ(U8(propertyPicture->properties), expected.properties);
+      EXPECT_FALSE(PictureFile(propertyPicture->localId).empty());
+      ++propertyPicture;
+    }
+    const GoodsSkuList& skus = GoodsSkus(record);
+    ASSERT_EQ(skus.size(), item.skus.size());
+    auto sku = skus.begin();
+    for (const marketsim::Sku& expected : item.skus) {
+      EXPECT_EQ(static_cast<uint64_t>(sku->skuId), expected.skuId);
+      EXPECT_EQ(sku->quantity, expected.quantity);
+      EXPECT_EQ(U8(sku->price), expected.price);
+      EXPECT_EQ(U8(sku->outer_id), expected.outerId);
+      ++sku;
+    }
+  }
+};
+
+TEST_F(OwnShopDownloadTest, FortyFiveItemsOnSaleAreStoredWithTheirPicturesAndSaleProperties) {
+  FillOnSale(45);
+  const std::vector<marketsim::Item> onSale = ShopItems("onsale");
+  ASSERT_EQ(onSale.size(), 45u);
+  window.shownListType = kListTypeOnSale;
+
+  CGoodsGetList job(Store(), ExistingGoods::kReplace, false);
+  ASSERT_EQ(RunDownloader(Host(), job), 1);
+
+  EXPECT_EQ(job.WorkersStarted(), 5);
+  EXPECT_EQ(job.Stored(), 45);
+  EXPECT_EQ(ListingsSent(), (Listing{{"onsale", "1"}, {"onsale", "2"}, {"onsale", "3"}}));
+  std::vector<std::string> fetched = FetchedIds();
+  EXPECT_EQ(fetched.size(), 45u) << "each item is fetched once";
+  EXPECT_EQ(std::set<std::string>(fetched.begin(), fetched.end()), IdsOf(onSale));
+
+  for (const marketsim::Item& item : onSale) {
+    tag_TbGoods* record = Local(item.numIid);
+    ASSERT_NE(record, nullptr) << item.numIid;
+    ExpectOwnGoods(*record, item, 4);
+    EXPECT_TRUE(std::filesystem::exists(U8(GoodsFilePath(*record).value_or(u"")))) << item.numIid;
+  }
+  EXPECT_EQ(seller->goods.size(), 45u);
+  EXPECT_EQ(seller->localCount.load(), 45);
+  EXPECT_EQ(seller->onSaleCount.load(), 45);
+
+  // The account's goods classes gained each category, named by its path in the category tree.
+  std::set<int64_t> cids;
+  for (const marketsim::Item& item : onSale) cids.insert(static_cast<int64_t>(item.cid));
+  const auto classes = ResMgr().GetUserCategories();
+  ASSERT_NE(classes, nullptr);
+  ASSERT_EQ(classes->rows.size(), cids.size());
+  for (const tag_CategoryRow& row : classes->rows) {
+    EXPECT_TRUE(cids.count(row.id)) << row.id;
+    const tag_TbCategory* category = FindTbCategory(static_cast<int32_t>(row.id), TbResMgr().GetTbCategories());
+    ASSERT_NE(category, nullptr);
+    tstring path = category->name;
+    for (const tag_TbCategory* up = category->parent; up && up->id != 0; up = up->parent) path = up->name + u">>" + path;
+    EXPECT_NE(path.find(u">>"), tstring::npos) << "the seeded goods sit in leaf categories";
+    EXPECT_EQ(row.name, path);
+  }
+  EXPECT_EQ(window.classTreeReloads, 1);
+
+  const std::vector<tstring> texts = jobs.Texts();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.front(), u"正在检索宝贝列表，请稍候……");
+  EXPECT_NE(std::find(texts.begin(), texts.end(), u"　共找到45件宝贝，正在下载……"), texts.end());
+  EXPECT_EQ(texts.back(), u"　共找到45件宝贝，已经下载45件");
+  EXPECT_EQ(view.StatusTexts(), (std::vector<tstring>{u"下载进行中......", u"45件宝贝下载成功！"}));
+  const std::vector<Box> boxes = prompt.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, u"从淘宝网下载数据完毕");
+  EXPECT_EQ(boxes[0].caption, u"下载提示");
+  EXPECT_EQ(boxes[0].type, kMbOk | kMbIconInformation);
+  EXPECT_EQ(view.ListRefills(), 1) << "the on-sale list is shown again";
+}
+
+TEST_F(OwnShopDownloadTest, InStockDownloadListsInStockAndIrregularItemsAsUploadState5) {
+  const uint64_t irregular = ShopItems("onsale").front().numIid;
+  SetShopState(irregular, "irregular");
+  std::vector<marketsim::Item> expected = ShopItems("instock");
+  expected.push_back(ShopItems("irregular").front());
+  window.shownListType = kListTypeOnSale;  // not the list this download fills
+
+  ASSERT_EQ(DownloadShopGoods(Host(), true), 1);
+
+  EXPECT_EQ(ListingsSent(), (Listing{{"instock", "1"}, {"irregular", "1"}}));
+  EXPECT_EQ(seller->goods.size(), expected.size());
+  for (const marketsim::Item& item : expected) {
+    tag_TbGoods* record = Local(item.numIid);
+    ASSERT_NE(record, nullptr) << item.numIid;
+    ExpectOwnGoods(*record, item, 5);
+  }
+  EXPECT_EQ(view.StatusTexts().back(), platform::Format(u"%d件宝贝下载成功！", static_cast<int>(expected.size())));
+  EXPECT_EQ(view.ListRefills(), 0);
+}
+
+TEST_F(OwnShopDownloadTest, ExistingGoodsAreSkippedOrReplaced) {
+  const std::vector<marketsim::Item> onSale = ShopItems("onsale");
+  for (const bool skip : {true, false}) {
+    SCOPED_TRACE(skip ? "skip" : "replace");
+    for (tag_TbUser* account = seller; !account->goods.empty();)
+      goods.RemoveGoods(account, account->goods.front().get(), false);
+    sim().ClearRequests();
+    tag_TbGoods* first = StoreLocal(onSale[0].numIid, u"onsale");
+    tag_TbGoods* second = StoreLocal(onSale[7].numIid, u"onsale");
+    const std::string firstId = std::to_string(onSale[0].numIid);
+    const std::string secondId = std::to_string(onSale[7].numIid);
+
+    ASSERT_EQ(DownloadShopGoodsFiltered(Host(), skip, false, 0, std::nullopt, std::nullopt, u"", std::nullopt), 1);
+
+    const std::vector<std::string> fetched = FetchedIds();
+    EXPECT_EQ(seller->goods.size(), onSale.size()) << "no record twice";
+    if (skip) {
+      EXPECT_EQ(std::count(fetched.begin(), fetched.end(), firstId), 0);
+      EXPECT_EQ(std::count(fetched.begin(), fetched.end(), secondId), 0);
+      EXPECT_EQ(fetched.size(), onSale.size() - 2);
+      EXPECT_EQ(Local(onSale[0].numIid), first);
+      EXPECT_EQ(U8(first->title), "本地的旧标题");
+      EXPECT_EQ(Local(onSale[7].numIid), second);
+      EXPECT_EQ(U8(second->title), "本地的旧标题");
+      EXPECT_EQ(view.StatusTexts().back(), platform::Format(u"%d件宝贝下载成功！", static_cast<int>(onSale.size() - 2)));
+    } else {
+      EXPECT_EQ(fetched.size(), onSale.size());
+      for (const marketsim::Item& item : {onSale[0], onSale[7]}) {
+        tag_TbGoods* record = Local(item.numIid);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(U8(record->title), item.title);
+        EXPECT_EQ(record->uploadState, 4);
+      }
+      EXPECT_EQ(view.StatusTexts().back(), platform::Format(u"%d件宝贝下载成功！", static_cast<int>(onSale.size())));
+    }
+    EXPECT_EQ(seller->localCount.load(), static_cast<int>(onSale.size()));
+  }
+}
+
+TEST_F(OwnShopDownloadTest, AListingPageIsAskedForUpToThreeTimes) {
+  struct Case {
+    int failures;
+    Listing sent;
+    int stored;
+  };
+  const Case cases[] = {
+      {2, {{"onsale", "1"}, {"onsale", "1"}, {"onsale", "1"}, {"onsale", "2"}}, 30},
+      // The third failure ends the state's listing: no later page, nothing to fetch.
+      {3, {{"onsale", "1"}, {"onsale", "1"}, {"onsale", "1"}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failures);
+    sim().ClearRequests();
+    faults().Clear();
+    faults().Add("taobao.items.download",
+                 marketsim::InjectedFault::Error(marketsim::ServiceRefusal("isp.remote-service-error", "服务暂不可用"),
+                                                 c.failures));
+    CGoodsGetList job(Store(), ExistingGoods::kReplace, false);
+    ASSERT_EQ(RunDownloader(Host(), job), 1);
+    EXPECT_EQ(ListingsSent(), c.sent);
+    EXPECT_EQ(job.Stored(), c.stored);
+    EXPECT_EQ(static_cast<int>(FetchedIds().size()), c.stored);
+    EXPECT_EQ(view.StatusTexts().back(), platform::Format(u"%d件宝贝下载成功！", c.stored));
+  }
+}
+
+TEST_F(OwnShopDownloadTest, AnItemThatCannotBeFetchedIsDroppedAndNotAskedForAgain) {
+  const std::vector<marketsim::Item> onSale = ShopItems("onsale");
+  faults().Add("taobao.item.get",
+               marketsim::InjectedFault::Error(marketsim::ServiceRefusal("isp.remote-service-error", "服务暂不可用")));
+
+  CGoodsGetList job(Store(), ExistingGoods::kReplace, false);
+  ASSERT_EQ(RunDownloader(Host(), job), 1);
+
+  EXPECT_EQ(job.Stored(), static_cast<int32_t>(onSale.size() - 1));
+  EXPECT_EQ(seller->goods.size(), onSale.size() - 1);
+  const std::vector<std::string> fetched = FetchedIds();
+  EXPECT_EQ(fetched.size(), onSale.size()) << "one call per item, the failed one included";
+  int missing = 0;
+  for (const marketsim::Item& item : onSale) {
+    if (Local(item.numIid)) continue;
+    ++missing;
+    EXPECT_EQ(std::count(fetched.begin(), fetched.end(), std::to_string(item.numIid)), 1);
+  }
+  EXPECT_EQ(missing, 1);
+  EXPECT_EQ(jobs.Texts().back(), platform::Format(u"　共找到%d件宝贝，已经下载%d件", static_cast<int>(onSale.size()),
+                                                  static_cast<int>(onSale.size() - 1)));
+}
+
+TEST_F(OwnShopDownloadTest, ACancelEndsEveryThreadAndReportsWhatWasStored) {
+  FillOnSale(45);
+  faults().Add("taobao.item.get", marketsim::InjectedFault::Delay(50, marketsim::kEveryTime));
+  jobs.OnCall([this](const CHeadlessWait::Call& call) {
+    if (call.kind == CHeadlessWait::Call::Kind::kSetText && call.text == u"　共找到45件宝贝，已经下载3件") jobs.Cancel();
+  });
+
+  CGoodsGetList job(Store(), ExistingGoods::kReplace, false);
+  ASSERT_EQ(RunDownloader(Host(), job), 2);
+
+  const int stored = job.Stored();
+  EXPECT_GE(stored, 3);
+  EXPECT_LT(stored, 45);
+  EXPECT_EQ(seller->goods.size(), static_cast<size_t>(stored));
+  EXPECT_EQ(jobs.Texts().back(), u"正在退出，请稍候……");
+  EXPECT_EQ(view.StatusTexts().back(), platform::Format(u"操作被取消，已成功下载%d件宝贝！", stored));
+  ASSERT_EQ(prompt.Boxes().size(), 1u);
+  EXPECT_EQ(prompt.Boxes()[0].text, u"从淘宝网下载数据的任务已被取消");
+  // Every thread has ended: nothing is fetched after the job returned.
+  const size_t fetched = FetchedIds().size();
+  EXPECT_FALSE(sim().WaitForRequests(sim().Requests().size() + 1, 300));
+  EXPECT_EQ(FetchedIds().size(), fetched);
+}
+
+}  // namespace
+}  // namespace downloadtest

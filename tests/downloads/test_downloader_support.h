@@ -1,0 +1,135 @@
+#pragma once
+// What the downloader tests share: the real plug-in against the simulator (link_fixture.h), a
+// goods store over the fixture's accounts, and the window's and the manager's sides played by
+// recorders: the store view, the message boxes, the log-in and the main window.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tests/link/link_fixture.h"
+#include "velqor/foundation/headless_wait.h"
+#include "velqor/link/goods_downloader_entry.h"
+#include "velqor/store/goods_store.h"
+#include "velqor/store/picture_store.h"
+
+namespace downloadtest {
+
+using linktest::T;
+using linktest::U8;
+
+// The store view: status texts and list refills, in order.
+class RecordingView final : public IStoreView {
+ public:
+  void AddGoodsRow(tag_TbGoods*) override {}
+  bool ReplaceGoodsRow(const tag_TbGoods*, tag_TbGoods*) override { return true; }
+  void UpdateGoodsRow(tag_TbGoods*) override {}
+  void RemoveGoodsRow(const tag_TbGoods*) override {}
+  void ShowListType() override;
+  bool EditorHoldsGoods(int64_t) override { return false; }
+  void CancelEdit() override {}
+  void RefreshEditorLists() override {}
+  void ReloadPaneTrees() override {}
+  void ShowGoodsCounts(const GoodsCountTexts&) override {}
+  void ShowAccountName(tstring_view) override {}
+  void ShowStatusText(tstring_view text) override;
+  void RefillWaitingList() override {}
+
+  std::vector<tstring> StatusTexts() const;
+  int ListRefills() const;
+
+ private:
+  mutable std::mutex lock_;
+  std::vector<tstring> statusTexts_;
+  int listRefills_ = 0;
+};
+
+struct Box {
+  tstring text;
+  tstring caption;
+  unsigned type = 0;
+};
+
+// Message boxes, answered with `answer`.
+class RecordingPrompt final : public IPrompt {
+ public:
+  int MessageBox(tstring_view text, tstring_view caption, unsigned type) override;
+  std::vector<Box> Boxes() const;
+  int answer = kIdOk;
+
+ private:
+  mutable std::mutex lock_;
+  std::vector<Box> boxes_;
+};
+
+// The manager's log-in: a flag and an account; the log-in dialog logs `dialogAccount` in when it
+// is set.
+class TestLogin final : public IDownloadLogin {
+ public:
+  bool IsLoggedIn() override { return loggedIn; }
+  tag_TbUser* LoggedInAccount() override { return loggedIn ? account : nullptr; }
+  int EnsureLogin(int ask) override;
+
+  bool loggedIn = false;
+  tag_TbUser* account = nullptr;
+  tag_TbUser* dialogAccount = nullptr;
+  int dialogs = 0;
+};
+
+// The main window: the status-bar runner, the list type it shows, the goods-class tree.
+class TestWindow final : public IDownloadWindow {
+ public:
+  int RunStatusBarJob(IWaitEngine& job) override { return statusBar.Run(job); }
+  int ShownListType() override { return shownListType; }
+  void ReloadClassTree() override { ++classTreeReloads; }
+
+  CHeadlessWait statusBar;
+  int shownListType = 0;
+  int classTreeReloads = 0;
+};
+
+class DownloaderTest : public linktest::LinkTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  DownloadHost Host();
+  DownloadStore Store();
+
+  // Adds on-sale copies of the seeded items (new ids, every other field the same) until the seller has `count`
+  // items on sale.
+  void FillOnSale(int count);
+  // The shop's items of the seller in that state, in shop order.
+  std::vector<marketsim::Item> ShopItems(const std::string& approveStatus);
+  // Marks the shop's item with a new listing state.
+  void SetShopState(uint64_t numIid, const std::string& approveStatus);
+  // A local record of the seller, stored in the account: on the marketplace (or not), upload
+  // state 4, with the listing state and a title of its own.
+  tag_TbGoods* StoreLocal(uint64_t numIid, tstring_view approveStatus, bool onMarketplace = true);
+  // The account's record of that id; null when none.
+  tag_TbGoods* Local(uint64_t numIid);
+
+  // The parameters of the gateway requests for the method so far, in order.
+  std::vector<std::map<std::string, std::string>> Sent(const std::string& method) const;
+  // The num_iid of every "taobao.item.get" so far.
+  std::vector<std::string> FetchedIds() const;
+
+  // The picture file the picture index keeps for a local id; empty when there is none.
+  static std::string PictureFile(tstring_view localId);
+
+  RecordingView view;
+  RecordingPrompt prompt;
+  TestLogin login;
+  TestWindow window;
+  CHeadlessWait jobs;
+  CPictureStore pictures;
+  tag_PageLvColumnSet goodsKeys;
+  CGoodsStore goods{accounts, pictures, goodsKeys};
+  tag_TbUser* seller = nullptr;
+};
+
+}  // namespace downloadtest

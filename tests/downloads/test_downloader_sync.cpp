@@ -1,0 +1,111 @@
+// The listing-state sync against the simulated shop: local goods follow the marketplace's
+// listing, and a listing that did not come through complete clears nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "platform/format.h"
+#include "tests/downloads/test_downloader_support.h"
+#include "velqor/foundation/program_clock.h"
+#include "velqor/link/goods_sync.h"
+
+namespace downloadtest {
+namespace {
+
+constexpr uint64_t kGoneId = 15299999999;       // no longer on the marketplace
+constexpr uint64_t kLocalOnlyId = 15299999998;  // never uploaded
+
+class SyncTest : public DownloaderTest {
+ protected:
+  void SetUp() override {
+    DownloaderTest::SetUp();
+    if (HasFatalFailure()) return;
+    onSale = ShopItems("onsale");
+    inStock = ShopItems("instock");
+    // Listed on the marketplace since the last download, and taken off sale there.
+    listed = StoreLocal(onSale[0].numIid, u"instock");
+    delisted = StoreLocal(onSale[1].numIid, u"onsale");
+    SetShopState(onSale[1].numIid, "instock");
+    unchanged = StoreLocal(onSale[2].numIid, u"ONSALE");
+    gone = StoreLocal(kGoneId, u"onsale");
+    localOnly = StoreLocal(kLocalOnlyId, u"onsale", false);
+    SetProgramClock(ProgramClockNow() + 60);
+  }
+
+  std::vector<marketsim::Item> onSale;
+  std::vector<marketsim::Item> inStock;
+  tag_TbGoods* listed = nullptr;
+  tag_TbGoods* delisted = nullptr;
+  tag_TbGoods* unchanged = nullptr;
+  tag_TbGoods* gone = nullptr;
+  tag_TbGoods* localOnly = nullptr;
+};
+
+TEST_F(SyncTest, LocalListingStatesFollowTheMarketplace) {
+  const int64_t unchangedStamp = unchanged->changeStamp;
+
+  ASSERT_EQ(SyncGoodsState(Host()), 1);
+
+  EXPECT_EQ(listed->approve_status, u"onsale");
+  EXPECT_EQ(delisted->approve_status, u"instock");
+  EXPECT_EQ(unchanged->approve_status, u"ONSALE");
+  EXPECT_EQ(unchanged->changeStamp, unchangedStamp) << "a state already right is left alone";
+  EXPECT_EQ(gone->approve_status, u"") << "no listing names it any more";
+  EXPECT_EQ(localOnly->approve_status, u"onsale") << "not on the marketplace: kept for its upload";
+  EXPECT_EQ(listed->changeStamp, ProgramClockNow());
+  EXPECT_EQ(seller->onSaleCount.load(), 2);
+  EXPECT_EQ(seller->inStockCount.load(), 1);
+
+  // Every state of the shop was listed: on sale in two pages, in stock and irregular in one.
+  std::vector<std::pair<std::string, std::string>> listings;
+  for (const auto& fields : Sent("taobao.items.download"))
+    listings.emplace_back(fields.at("approve_status"), fields.at("page_no"));
+  EXPECT_EQ(listings, (std::vector<std::pair<std::string, std::string>>{
+                          {"onsale", "1"}, {"instock", "1"}, {"irregular", "1"}, {"onsale", "2"}}));
+
+  const std::vector<tstring> texts = window.statusBar.Texts();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.front(), u"正在检索宝贝列表，请稍候……");
+  const int total = static_cast<int>(onSale.size() + inStock.size());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), platform::Format(u"共找到%d件商品，正在下载数据……", total)),
+            texts.end())
+      << ::testing::PrintToString(texts);
+  ASSERT_EQ(prompt.Boxes().size(), 1u);
+  EXPECT_EQ(prompt.Boxes()[0].text, u"从淘宝网下载数据完毕");
+  EXPECT_EQ(prompt.Boxes()[0].caption, u"下载提示");
+  EXPECT_EQ(view.ListRefills(), 1);
+}
+
+TEST_F(SyncTest, AListingThatFailedClearsNothing) {
+  // The marketplace refuses the irregular listing: the listing is incomplete.
+  shop().With([](marketsim::ShopData& data) { data.listsIrregular = false; });
+
+  ASSERT_EQ(SyncGoodsState(Host()), 1);
+
+  EXPECT_EQ(listed->approve_status, u"onsale") << "what the listing named is still taken";
+  EXPECT_EQ(delisted->approve_status, u"instock");
+  EXPECT_EQ(gone->approve_status, u"onsale");
+  EXPECT_EQ(Sent("taobao.items.download").size(), 2u + 3u + 1u) << "the irregular page was asked for three times";
+}
+
+TEST_F(SyncTest, ACancelledListingChangesNothing) {
+  // The first listing page answers late; the sync is cancelled while it waits.
+  faults().Add("taobao.items.download", marketsim::InjectedFault::Delay(10000));
+  const size_t before = sim().Requests().size();
+  std::future<int> sync = std::async(std::launch::async, [this] { return SyncGoodsState(Host()); });
+  ASSERT_TRUE(sim().WaitForRequests(before + 1, 5000));
+  window.statusBar.Cancel();
+
+  ASSERT_EQ(sync.get(), 2);
+  EXPECT_EQ(listed->approve_status, u"instock");
+  EXPECT_EQ(delisted->approve_status, u"onsale");
+  EXPECT_EQ(gone->approve_status, u"onsale");
+  ASSERT_EQ(prompt.Boxes().size(), 1u);
+  EXPECT_EQ(prompt.Boxes()[0].text, u"从淘宝网下载数据的任务已被取消");
+}
+
+}  // namespace
+}  // namespace downloadtest

@@ -1,0 +1,110 @@
+// Starting the exchange-file jobs: the file and folder choosers, the overwrite question, and the
+// picture export.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "test_exchange_support.h"
+#include "velqor/store/exchange_run.h"
+
+namespace exchange_test {
+namespace {
+
+class RunTest : public ExchangeStoreTest {
+ protected:
+  const tag_TbCsvTable table_ = MakeTemplate({{u"宝贝名称", u"title", true}});
+  ScriptedChooser chooser_;
+  ScriptedPrompt prompt_;
+  CHeadlessWait runner_;
+};
+
+TEST_F(RunTest, ExportAppendsCsvAndAsksBeforeWritingOverAFile) {
+  tag_TbGoods* plain = StorePlainRecord(u"4002", u"普通T恤");
+  WriteBytes(Path("old.csv"), "old");
+
+  struct Case {
+    std::vector<std::string> names;  // what the chooser answers, in order
+    std::vector<int> answers;        // to the overwrite question
+    int result;
+    std::string writtenFile;         // empty: nothing written
+  };
+  const Case cases[] = {
+      {{"new"}, {}, 1, "new.csv"},
+      {{"old.csv", "other.CSV"}, {kIdNo}, 1, "other.CSV"},
+      {{"old.csv"}, {kIdCancel}, 2, ""},
+      {{}, {}, 2, ""},
+      {{"old"}, {kIdYes}, 1, "old.csv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names.empty() ? "closed" : c.names.back());
+    chooser_.answers.clear();
+    for (const std::string& name : c.names) chooser_.answers.push_back(WidePath(name));
+    chooser_.asked.clear();
+    prompt_.answers.assign(c.answers.begin(), c.answers.end());
+    prompt_.boxes.clear();
+    CTbOutCsv job(table_, {plain});
+    EXPECT_EQ(RunCsvExport(chooser_, prompt_, runner_, job), c.result);
+    EXPECT_EQ(chooser_.asked, std::vector<tstring>(std::max<size_t>(c.names.size(), 1), u"save 备份文件（*.csv）"));
+    EXPECT_EQ(prompt_.boxes, std::vector<tstring>(c.answers.size(), u"指定的文件已经存在，要覆盖吗？"));
+    EXPECT_EQ(job.Written(), !c.writtenFile.empty());
+    if (!c.writtenFile.empty()) {
+      EXPECT_EQ(job.File(), WidePath(c.writtenFile));
+      EXPECT_EQ(ReadBytes(Path(c.writtenFile)), Utf16File(u"宝贝名称\r\n\"普通T恤\""));
+    }
+    if (c.writtenFile != "old.csv") {
+      EXPECT_EQ(ReadBytes(Path("old.csv")), "old");
+    }
+  }
+}
+
+TEST_F(RunTest, ImportAsksForACsvFile) {
+  CTbImportCsv job(table_, accounts_, store_, pictures_);
+  EXPECT_EQ(RunCsvImport(chooser_, runner_, job), 0);
+  EXPECT_EQ(chooser_.asked, std::vector<tstring>{u"open CSV文件（*.csv） 请选择CSV文件"});
+  EXPECT_TRUE(runner_.Calls().empty());
+
+  WriteBytes(Path("in.csv"), Utf16File(u"宝贝名称\r\n甲"));
+  chooser_.answers.push_back(WidePath("in.csv"));
+  EXPECT_EQ(RunCsvImport(chooser_, runner_, job), 1);
+  EXPECT_EQ(job.Imported(), 1);
+}
+
+TEST_F(RunTest, TemplateWithoutColumnsStartsNothing) {
+  const tag_TbCsvTable empty;
+  chooser_.answers.push_back(WidePath("x.csv"));
+  CTbOutCsv exportJob(empty, {});
+  CTbImportCsv importJob(empty, accounts_, store_, pictures_);
+  EXPECT_EQ(RunCsvExport(chooser_, prompt_, runner_, exportJob), 0);
+  EXPECT_EQ(RunCsvImport(chooser_, runner_, importJob), 0);
+  EXPECT_TRUE(chooser_.asked.empty());
+  EXPECT_TRUE(runner_.Calls().empty());
+}
+
+TEST_F(RunTest, PictureExportCopiesItemPicturesOnly) {
+  CTbImageExport none({});
+  EXPECT_EQ(RunImageExport(chooser_, prompt_, runner_, none), 0);
+  EXPECT_EQ(prompt_.boxes, std::vector<tstring>{u"请选择要导出图片的记录"});
+  EXPECT_TRUE(chooser_.asked.empty());
+
+  tag_TbGoods* rich = StoreRichRecord();
+  const GoodsImgList items = GoodsItemImgs(*rich);
+  const tstring property = GoodsPropImgs(*rich).front().localId;
+  fs::create_directories(Path("photos"));
+  WriteBytes(Path("photos/" + Narrow(items.front().localId) + ".jpg"), "stale");
+  CTbImageExport job({rich, StorePlainRecord(u"4002", u"普通T恤")});
+
+  EXPECT_EQ(RunImageExport(chooser_, prompt_, runner_, job), 0);  // the folder dialog was closed
+  EXPECT_EQ(chooser_.asked, std::vector<tstring>{u"folder"});
+
+  chooser_.answers.push_back(WidePath("photos"));
+  EXPECT_EQ(RunImageExport(chooser_, prompt_, runner_, job), 1);
+  for (const tag_GoodsImg& picture : items) {
+    SCOPED_TRACE(Narrow(picture.localId));
+    EXPECT_EQ(ReadBytes(Path("photos/" + Narrow(picture.localId) + ".jpg")), ReadBytes(PictureFile(picture.localId)));
+  }
+  EXPECT_FALSE(fs::exists(Path("photos/" + Narrow(property) + ".jpg")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(Path("photos")), fs::directory_iterator()), 2);
+}
+
+}  // namespace
+}  // namespace exchange_test

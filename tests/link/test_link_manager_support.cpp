@@ -1,0 +1,152 @@
+#include "tests/link/test_link_manager_support.h"
+
+#include "velqor/foundation/preferences.h"
+#include "velqor/link/plug_taobao.h"
+#include "velqor/store/goods_store.h"
+#include "velqor/store/upload_states.h"
+
+namespace managertest {
+
+void RecordingShell::PostCommand(int commandId) {
+  std::lock_guard<std::mutex> lock(lock_);
+  commands_.push_back(commandId);
+}
+
+void RecordingShell::PostQuit() {
+  std::lock_guard<std::mutex> lock(lock_);
+  ++quits_;
+}
+
+int RecordingShell::RunLoginDialog() {
+  std::function<int()> dialog;
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    ++loginDialogs_;
+    dialog = dialog_;
+  }
+  return dialog ? dialog() : kIdCancel;
+}
+
+void RecordingShell::ShowMarketTime(int64_t offset) {
+  std::lock_guard<std::mutex> lock(lock_);
+  marketTimes_.push_back(offset);
+}
+
+void RecordingShell::ShowGoodsList(int, const std::vector<int64_t>&, const std::vector<int64_t>&) {}
+
+void RecordingShell::OnLoginDialog(std::function<int()> dialog) {
+  std::lock_guard<std::mutex> lock(lock_);
+  dialog_ = std::move(dialog);
+}
+
+std::vector<int> RecordingShell::Commands() const {
+  std::lock_guard<std::mutex> lock(lock_);
+  return commands_;
+}
+
+int RecordingShell::Quits() const {
+  std::lock_guard<std::mutex> lock(lock_);
+  return quits_;
+}
+
+int RecordingShell::LoginDialogs() const {
+  std::lock_guard<std::mutex> lock(lock_);
+  return loginDialogs_;
+}
+
+std::vector<int64_t> RecordingShell::MarketTimes() const {
+  std::lock_guard<std::mutex> lock(lock_);
+  return marketTimes_;
+}
+
+void RecordingView::ShowStatusText(tstring_view text) {
+  std::lock_guard<std::mutex> lock(lock_);
+  statusTexts_.emplace_back(text);
+}
+
+std::vector<tstring> RecordingView::StatusTexts() const {
+  std::lock_guard<std::mutex> lock(lock_);
+  return statusTexts_;
+}
+
+void RecordingTaskView::FillAutoTaskReport(const tag_TbAutoSet* set) {
+  std::lock_guard<std::mutex> lock(lock_);
+  fills_.push_back(set ? std::optional<size_t>(set->items.size()) : std::nullopt);
+}
+
+std::vector<std::optional<size_t>> RecordingTaskView::Fills() const {
+  std::lock_guard<std::mutex> lock(lock_);
+  return fills_;
+}
+
+int RecordingPrompt::MessageBox(tstring_view text, tstring_view caption, unsigned type) {
+  std::lock_guard<std::mutex> lock(lock_);
+  boxes_.push_back(Box{tstring(text), tstring(caption), type});
+  return kIdOk;
+}
+
+std::vector<Box> RecordingPrompt::Boxes() const {
+  std::lock_guard<std::mutex> lock(lock_);
+  return boxes_;
+}
+
+void ManagerTest::SetUp() {
+  LinkTest::SetUp();
+  if (HasFatalFailure()) return;
+  // Scheduling off unless a test turns it on.
+  ChangePreferences([](tag_Preferences& p) {
+    p.TbAutoUpload = -1;
+    p.TbAutoShopWin = -1;
+  });
+  ASSERT_EQ(manager.Init(&shell, &prompt, &jobs), 1);
+  manager.SetStoreView(&view);
+  manager.SetAutoTaskView(&tasks);
+}
+
+void ManagerTest::TearDown() {
+  manager.Exit();
+  ChangePreferences([](tag_Preferences& p) {
+    p.TbAutoUpload = -1;
+    p.TbAutoShopWin = -1;
+  });
+  LinkTest::TearDown();
+}
+
+void ManagerTest::LogInThroughManager() {
+  ASSERT_EQ(linktest::Hex(manager.Link()->LoginWithCode(linktest::T(linktest::kSeller),
+                                                        linktest::T(linktest::kSellerPassword), u"", nullptr)),
+            linktest::Hex(0));
+  manager.SetLoggedInFlag(true);
+  ASSERT_EQ(manager.OnLoggedIn(nullptr), 1);
+}
+
+tag_TbUser& ManagerTest::SellerAccount() {
+  tag_TbUser* account = manager.Accounts().SelectUser(linktest::T(linktest::kSeller));
+  EXPECT_NE(account, nullptr);
+  return *account;
+}
+
+tag_TbGoods* ManagerTest::QueueNewGoods() {
+  tag_TbUser& account = SellerAccount();
+  tag_TbGoods* record = manager.Goods().AddUserGoods(&account, NewGoods(), true);
+  EXPECT_NE(record, nullptr);
+  if (record) {
+    EXPECT_EQ(manager.Queue().QueueGoodsUpload(&account, record), 1);
+  }
+  return record;
+}
+
+size_t ManagerTest::GatewayCalls(const std::string& method) const {
+  const std::string field = "method=" + method;
+  size_t count = 0;
+  for (const marketsim::RecordedRequest& request : RequestsTo("/router/rest")) {
+    const std::string& text = request.method == "GET" ? request.target : request.body;
+    const size_t at = text.find(field);
+    if (at == std::string::npos) continue;
+    const size_t end = at + field.size();
+    if (end == text.size() || text[end] == '&' || text[end] == '\r') ++count;
+  }
+  return count;
+}
+
+}  // namespace managertest

@@ -1,0 +1,169 @@
+// The real manager thread: started and stopped, stopped while a marketplace call hangs, working
+// the logged-in account's upload queue by itself, and the start-up job that starts it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/link/test_link_manager_support.h"
+#include "velqor/foundation/preferences.h"
+#include "velqor/foundation/program_clock.h"
+#include "velqor/link/plug_taobao.h"
+#include "velqor/store/upload_states.h"
+
+namespace managertest {
+namespace {
+
+using marketsim::InjectedFault;
+
+// Polls until the condition holds or about ten seconds passed; whether it held.
+template <class Condition>
+bool Eventually(Condition condition) {
+  for (int i = 0; i < 1000; ++i) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return condition();
+}
+
+TEST_F(ManagerTest, ThreadStartsAnswersAndStops) {
+  EXPECT_FALSE(manager.HasTbProc());
+  EXPECT_FALSE(manager.PostTbMessage(kTbMsgReached, 0));
+  ASSERT_TRUE(manager.StartTbProc());
+  EXPECT_TRUE(manager.HasTbProc());
+  EXPECT_TRUE(manager.StartTbProc());  // once only
+
+  auto reached = std::make_shared<platform::Event>();
+  ASSERT_TRUE(manager.PostTbMessage(kTbMsgReached, 0, reached));
+  EXPECT_TRUE(reached->Wait(10000));
+
+  manager.StopTbProc();
+  EXPECT_FALSE(manager.HasTbProc());
+  EXPECT_FALSE(manager.PostTbMessage(kTbMsgReached, 0));
+
+  // Started again after a stop, with fresh events.
+  ASSERT_TRUE(manager.StartTbProc());
+  auto again = std::make_shared<platform::Event>();
+  ASSERT_TRUE(manager.PostTbMessage(kTbMsgReached, 0, again));
+  EXPECT_TRUE(again->Wait(10000));
+  manager.StopTbProc();
+}
+
+TEST_F(ManagerTest, StopEndsTheThreadDuringASlowAnswer) {
+  // The first turn fetches the marketplace time; the simulator sits on it far longer than the
+  // plug-in's own time-outs.
+  faults().Add("taobao.time.get", InjectedFault::Delay(60000));
+  ASSERT_TRUE(manager.StartTbProc());
+  ASSERT_TRUE(Eventually([this] { return GatewayCalls("taobao.time.get") == 1; }));
+
+  const auto before = std::chrono::steady_clock::now();
+  manager.StopTbProc();
+  const auto waited = std::chrono::steady_clock::now() - before;
+
+  EXPECT_FALSE(manager.HasTbProc());
+  // Ended by the abort, not by the HTTP time-out (3 s in these tests).
+  EXPECT_LT(waited, std::chrono::milliseconds(2500));
+  EXPECT_TRUE(shell.MarketTimes().empty());
+}
+
+TEST_F(ManagerTest, LogoutWhileTheThreadRunsLogsOutAtOnce) {
+  LogInThroughManager();
+  ASSERT_TRUE(manager.StartTbProc());
+  auto reached = std::make_shared<platform::Event>();
+  ASSERT_TRUE(manager.PostTbMessage(kTbMsgReached, 0, reached));
+  ASSERT_TRUE(reached->Wait(10000));
+
+  manager.Logout();
+  EXPECT_FALSE(manager.IsLoggedIn());
+  EXPECT_EQ(shell.Commands().back(), kCommandLoggedOut);
+  manager.StopTbProc();
+}
+
+// Waits until the running thread has handled everything posted before and run the turn after it.
+void WaitForThreadTurn(CTbManager& manager) {
+  auto reached = std::make_shared<platform::Event>();
+  ASSERT_TRUE(manager.PostTbMessage(kTbMsgReached, 0, reached));
+  ASSERT_TRUE(reached->Wait(10000));
+}
+
+TEST_F(ManagerTest, OffsetSettersReachTheRunningThread) {
+  LogInThroughManager();
+  ASSERT_TRUE(manager.StartTbProc());
+  WaitForThreadTurn(manager);
+  EXPECT_TRUE(tasks.Fills().empty());  // both offsets off: no task set
+
+  // Re-listing half an hour before the delist time switches the shop window on an hour before.
+  manager.SetAutoListOffset(-1800, false);
+  EXPECT_EQ(GetPreferences().TbAutoUpload, -1800);
+  EXPECT_EQ(GetPreferences().TbAutoShopWin, -3600);
+  WaitForThreadTurn(manager);
+  ASSERT_FALSE(tasks.Fills().empty());
+  EXPECT_TRUE(tasks.Fills().back().has_value());  // the set was built and shown
+
+  manager.SetAutoShowcaseOffset(-1, false);
+  manager.SetAutoListOffset(-1, false);
+  WaitForThreadTurn(manager);
+  EXPECT_EQ(tasks.Fills().back(), std::nullopt);  // dropped, and not built again
+  manager.StopTbProc();
+}
+
+TEST_F(ManagerTest, RunningThreadUploadsAQueuedNewRecord) {
+  LogInThroughManager();
+  tag_TbUser& account = SellerAccount();
+  tag_TbGoods* record = QueueNewGoods();
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->uploadState, kUploadNewQueued);
+
+  ASSERT_TRUE(manager.StartTbProc());
+  EXPECT_TRUE(Eventually([&account] { return CUploadQueue::QueueLength(account) == 0; }));
+  manager.StopTbProc();
+
+  EXPECT_EQ(record->uploadState, kUploadInStep);
+  EXPECT_EQ(record->s_flags & 1, 1);
+  EXPECT_GT(record->numIidNumber, 0);
+  EXPECT_TRUE(ShopItem(static_cast<uint64_t>(record->numIidNumber)).has_value());
+}
+
+TEST_F(ManagerTest, OnlyTheLoggedInAccountsQueueIsUploaded) {
+  LogInThroughManager();
+  // Another account becomes current while the seller is logged in; its queue stays.
+  tag_TbUser* other = manager.Accounts().SelectUser(u"other_account");
+  ASSERT_NE(other, nullptr);
+  auto goods = NewGoods();
+  goods->owner = u"other_account";
+  tag_TbGoods* record = manager.Goods().AddUserGoods(other, std::move(goods), true);
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(manager.Queue().QueueGoodsUpload(other, record), 1);
+
+  auto proc = std::make_unique<CTbProc>(manager, manager.ResetProcSignals());
+  proc->RunTurn();
+  EXPECT_EQ(CUploadQueue::QueueLength(*other), 1);
+  EXPECT_EQ(record->uploadState, kUploadNewQueued);
+}
+
+TEST_F(ManagerTest, StartUpJobLoadsTheStoreAndStartsTheThread) {
+  // A record left waiting by the last run is queued again while the store loads.
+  {
+    auto goods = NewGoods();
+    goods->uploadState = kUploadNewQueued;
+    tag_TbUser& account = SellerAccount();
+    ASSERT_NE(manager.Goods().AddUserGoods(&account, std::move(goods), true), nullptr);
+  }
+  manager.Exit();
+  ASSERT_EQ(manager.Init(&shell, &prompt, &jobs), 1);
+
+  EXPECT_EQ(manager.InitializeStore(nullptr), 0);
+  EXPECT_TRUE(manager.HasTbProc());
+  tag_TbUser* seller = manager.Accounts().FindTbUser(linktest::T(linktest::kSeller));
+  ASSERT_NE(seller, nullptr);
+  EXPECT_EQ(CUploadQueue::QueueLength(*seller), 1);
+
+  // Called from another thread it does nothing.
+  int fromOtherThread = -1;
+  std::thread([&] { fromOtherThread = manager.InitializeStore(nullptr); }).join();
+  EXPECT_EQ(fromOtherThread, 0);
+  manager.StopTbProc();
+}
+
+}  // namespace
+}  // namespace managertest

@@ -1,0 +1,245 @@
+// Single turns of the manager thread, driven by the test with the program clock stepped by hand:
+// the session check and its renewal, the time synchronisation, the thread's messages, the queue's
+// reminder while logged out.
+#include <gtest/gtest.h>
+
+#include "tests/link/test_link_manager_support.h"
+#include "tools/marketsim/gateway_error.h"
+#include "velqor/foundation/preferences.h"
+#include "velqor/foundation/program_clock.h"
+#include "velqor/link/plug_taobao.h"
+#include "velqor/link/tb_proc.h"
+
+namespace managertest {
+namespace {
+
+using linktest::kSeller;
+using linktest::T;
+using marketsim::InjectedFault;
+
+class ManagerTurnTest : public ManagerTest {
+ protected:
+  // A thread state of the test's own; the manager has no thread.
+  std::unique_ptr<CTbProc> NewProc() {
+    signals = manager.ResetProcSignals();
+    return std::make_unique<CTbProc>(manager, signals);
+  }
+  size_t QuickMenuChecks() const { return RequestsTo("/json/quick_menu_data.htm").size(); }
+  size_t LogIns() const { return RequestsTo("/member/loginByCl.do").size(); }
+  size_t Count(int command) const {
+    size_t n = 0;
+    for (int c : shell.Commands()) n += c == command ? 1 : 0;
+    return n;
+  }
+
+  std::shared_ptr<TbProcSignals> signals;
+};
+
+TEST_F(ManagerTurnTest, FirstSessionCheckAtOnceThenEvery600Seconds) {
+  LogInThroughManager();
+  auto proc = NewProc();
+  const int64_t start = ProgramClockNow();
+  EXPECT_EQ(proc->NextSessionCheck(), 1);
+
+  proc->RunTurn();
+  EXPECT_EQ(QuickMenuChecks(), 1u);
+  EXPECT_EQ(proc->NextSessionCheck(), start + 600);
+
+  SetProgramClock(start + 599);
+  proc->RunTurn();
+  EXPECT_EQ(QuickMenuChecks(), 1u);
+
+  SetProgramClock(start + 600);
+  proc->RunTurn();
+  EXPECT_EQ(QuickMenuChecks(), 2u);
+  EXPECT_EQ(proc->NextSessionCheck(), start + 1200);
+  EXPECT_TRUE(manager.IsLoggedIn());
+}
+
+TEST_F(ManagerTurnTest, LoggedOutChecksAgainIn10SecondsWithoutAsking) {
+  auto proc = NewProc();
+  const int64_t start = ProgramClockNow();
+  proc->RunTurn();
+  EXPECT_EQ(proc->NextSessionCheck(), start + 10);
+  EXPECT_EQ(QuickMenuChecks(), 0u);
+}
+
+TEST_F(ManagerTurnTest, ForgottenSessionIsRenewedByLoggingInAgain) {
+  LogInThroughManager();
+  auto proc = NewProc();
+  const size_t loggedOutBefore = Count(kCommandLoggedOut);
+  const size_t logInsBefore = LogIns();
+  loginHost().DropWebSessions();
+
+  proc->RunTurn();
+
+  EXPECT_EQ(LogIns(), logInsBefore + 1);
+  EXPECT_EQ(loginHost().LiveWebSessions(), 1u);
+  EXPECT_TRUE(manager.IsLoggedIn());
+  EXPECT_NE(manager.LoggedInAccount(), nullptr);
+  EXPECT_EQ(Count(kCommandLoggedOut), loggedOutBefore);
+  // The log-in steps are not run again.
+  EXPECT_EQ(Count(kCommandLoggedIn), 1u);
+  EXPECT_EQ(proc->NextSessionCheck(), ProgramClockNow() + 600);
+}
+
+TEST_F(ManagerTurnTest, SessionThatCannotBeRenewedLogsOut) {
+  LogInThroughManager();
+  auto proc = NewProc();
+  const size_t loggedOutBefore = Count(kCommandLoggedOut);
+  loginHost().DropWebSessions();
+  marketsim::WebAccount changed;
+  changed.user = kSeller;
+  changed.password = "changed-elsewhere";
+  loginHost().AddAccount(changed);
+
+  proc->RunTurn();
+
+  EXPECT_FALSE(manager.IsLoggedIn());
+  EXPECT_EQ(manager.LoggedInAccount(), nullptr);
+  EXPECT_EQ(Count(kCommandLoggedOut), loggedOutBefore + 1);
+  EXPECT_EQ(proc->NextSessionCheck(), ProgramClockNow() + 10);
+  ASSERT_FALSE(tasks.Fills().empty());
+  EXPECT_EQ(tasks.Fills().back(), std::nullopt);  // the task view emptied
+}
+
+TEST_F(ManagerTurnTest, TimeSynchronisationKeepsTheOffsetUntilTheNextOne) {
+  struct Case {
+    const char* name;
+    std::optional<InjectedFault> fault;
+    bool synchronised;
+  };
+  // 2012-02-25 13:30:30 in the marketplace's zone: one hour after the program clock.
+  const std::string hourLater =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?><time_get_response><time>2012-02-25 13:30:30</time>"
+      "</time_get_response>";
+  const Case cases[] = {
+      {"answered", InjectedFault::Raw(hourLater), true},
+      {"refused", InjectedFault::Error(marketsim::InvalidMethod()), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto proc = NewProc();
+    const int64_t start = ProgramClockNow();
+    EXPECT_EQ(proc->NextTimeSync(), start);
+    faults().Add("taobao.time.get", *c.fault);
+    const size_t shownBefore = shell.MarketTimes().size();
+    const size_t fetchesBefore = GatewayCalls("taobao.time.get");
+
+    proc->RunTurn();
+    EXPECT_EQ(GatewayCalls("taobao.time.get"), fetchesBefore + 1);
+    if (c.synchronised) {
+      EXPECT_EQ(manager.TimeOffset(), 3600);
+      ASSERT_EQ(shell.MarketTimes().size(), shownBefore + 1);
+      EXPECT_EQ(shell.MarketTimes().back(), 3600);
+      EXPECT_EQ(proc->NextTimeSync(), start + 21600);
+    } else {
+      EXPECT_EQ(shell.MarketTimes().size(), shownBefore);
+      EXPECT_EQ(proc->NextTimeSync(), start);
+    }
+
+    // The next turn fetches again only when the first fetch failed.
+    proc->RunTurn();
+    EXPECT_EQ(GatewayCalls("taobao.time.get"), fetchesBefore + (c.synchronised ? 1 : 2));
+    faults().Clear();
+  }
+}
+
+TEST_F(ManagerTurnTest, MessagesMoveTheSessionCheckAndAnswer) {
+  auto proc = NewProc();
+  const int64_t start = ProgramClockNow();
+  proc->RunTurn();
+  ASSERT_EQ(proc->NextSessionCheck(), start + 10);
+
+  SetProgramClock(start + 100);
+  auto moved = std::make_shared<platform::Event>();
+  signals->Post(kTbMsgSessionCheckIn, 10, moved);
+  EXPECT_EQ(proc->WaitForTurn(0), CTbProc::TurnWait::kTurn);
+  EXPECT_EQ(proc->NextSessionCheck(), start + 110);
+  EXPECT_TRUE(moved->IsSet());
+
+  auto reached = std::make_shared<platform::Event>();
+  signals->Post(kTbMsgReached, 0, reached);
+  signals->Post(0x1234, 0, nullptr);  // not the thread's: ignored
+  EXPECT_EQ(proc->WaitForTurn(0), CTbProc::TurnWait::kTurn);
+  EXPECT_TRUE(reached->IsSet());
+  EXPECT_EQ(proc->WaitForTurn(0), CTbProc::TurnWait::kTurn);
+  EXPECT_EQ(proc->NextSessionCheck(), start + 110);
+
+  // The abort events are reset and waited past; the exit event ends the loop.
+  signals->uploadGoods.Set();
+  signals->validCookie.Set();
+  EXPECT_EQ(proc->WaitForTurn(0), CTbProc::TurnWait::kTurn);
+  EXPECT_FALSE(signals->uploadGoods.IsSet());
+  EXPECT_FALSE(signals->validCookie.IsSet());
+  signals->exit.Set();
+  EXPECT_EQ(proc->WaitForTurn(0), CTbProc::TurnWait::kExit);
+}
+
+TEST_F(ManagerTurnTest, SchedulingMessagesDropRefillOrKeepTheTaskSet) {
+  struct Case {
+    const char* name;
+    uintptr_t flags;
+    int32_t relistAfter;  // the re-listing offset when the message arrives
+    bool setKept;
+    unsigned bitsAfter;
+    std::optional<bool> lastFillEmpty;  // none: the view was not touched
+  };
+  const Case cases[] = {
+      {"re-listing switched off", kAutoRelistOffsetChanged, -1, false, 0x0, true},
+      {"re-listing moved", kAutoRelistOffsetChanged, -900, false, 0x1, true},
+      {"shop-window offset changed", kAutoShowcaseOffsetChanged, -1800, false, 0x1, true},
+      {"refill", kAutoRefillTaskView, -1800, true, 0x1, false},
+      {"refill after the answer", kAutoRefillTaskView | kAutoRefillAfterAnswer, -1800, true, 0x1, false},
+      {"drop", kAutoDropSet, -1800, false, 0x1, true},
+      {"nothing", 0x0, -1800, true, 0x1, std::nullopt},
+  };
+  LogInThroughManager();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChangePreferences([](tag_Preferences& p) { p.TbAutoUpload = -1800; });
+    auto proc = NewProc();
+    ASSERT_EQ(proc->SchedulingBits(), 0x1u);
+    proc->RunTurn();
+    ASSERT_NE(proc->AutoSet(), nullptr);
+    const size_t fillsBefore = tasks.Fills().size();
+
+    ChangePreferences([&c](tag_Preferences& p) { p.TbAutoUpload = c.relistAfter; });
+    auto answered = std::make_shared<platform::Event>();
+    signals->Post(kTbMsgAutoChanged, c.flags, answered);
+    EXPECT_EQ(proc->WaitForTurn(0), CTbProc::TurnWait::kTurn);
+
+    EXPECT_TRUE(answered->IsSet());
+    EXPECT_EQ(proc->AutoSet() != nullptr, c.setKept);
+    EXPECT_EQ(proc->SchedulingBits(), c.bitsAfter);
+    const auto fills = tasks.Fills();
+    if (c.lastFillEmpty) {
+      ASSERT_EQ(fills.size(), fillsBefore + 1);
+      EXPECT_EQ(!fills.back().has_value(), *c.lastFillEmpty);
+    } else {
+      EXPECT_EQ(fills.size(), fillsBefore);
+    }
+  }
+}
+
+TEST_F(ManagerTurnTest, WithoutSchedulingBitsNoTaskSetIsBuilt) {
+  LogInThroughManager();
+  auto proc = NewProc();
+  ASSERT_EQ(proc->SchedulingBits(), 0x0u);
+  const size_t listingsBefore = GatewayCalls("taobao.items.onsale.get");
+  proc->RunTurn();
+  EXPECT_EQ(proc->AutoSet(), nullptr);
+  EXPECT_EQ(GatewayCalls("taobao.items.onsale.get"), listingsBefore);
+}
+
+TEST_F(ManagerTurnTest, LoggedOutTurnRemindsOfTheWaitingQueue) {
+  for (int i = 0; i < 3; ++i) ASSERT_NE(QueueNewGoods(), nullptr);
+  auto proc = NewProc();
+  proc->RunTurn();
+  ASSERT_FALSE(view.StatusTexts().empty());
+  EXPECT_EQ(view.StatusTexts().back(), T("队列中有3条待上传记录，请登录淘宝网！"));
+  EXPECT_TRUE(SellerAccount().uploadQueue.size() == 3);
+}
+
+}  // namespace
+}  // namespace managertest

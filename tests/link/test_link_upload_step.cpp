@@ -1,0 +1,434 @@
+// The manager thread's upload step against the real plug-in and the simulator: records queued
+// and worked one per step, their states, counters and status texts; shop directories and postage
+// templates cleaned before an upload; the description saved through the HTML builder.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "platform/atomic_file.h"
+#include "platform/codepage.h"
+#include "platform/format.h"
+#include "tests/link/link_fixture.h"
+#include "velqor/foundation/folders.h"
+#include "velqor/foundation/program_clock.h"
+#include "velqor/link/upload_step.h"
+#include "velqor/store/goods_fields.h"
+#include "velqor/store/goods_file.h"
+#include "velqor/store/goods_store.h"
+#include "velqor/store/res_manager.h"
+#include "velqor/store/tb_res_manager.h"
+#include "velqor/store/upload_states.h"
+
+namespace linktest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The window: status texts and redrawn rows, in order.
+class StepView final : public IStoreView {
+ public:
+  void AddGoodsRow(tag_TbGoods*) override {}
+  bool ReplaceGoodsRow(const tag_TbGoods*, tag_TbGoods*) override { return false; }
+  void UpdateGoodsRow(tag_TbGoods* record) override { Log(u"row " + record->num_iid); }
+  void RemoveGoodsRow(const tag_TbGoods*) override {}
+  void ShowListType() override {}
+  bool EditorHoldsGoods(int64_t) override { return false; }
+  void CancelEdit() override {}
+  void RefreshEditorLists() override {}
+  void ReloadPaneTrees() override {}
+  void ShowGoodsCounts(const GoodsCountTexts&) override {}
+  void ShowAccountName(tstring_view) override {}
+  void ShowStatusText(tstring_view text) override { Log(u"status " + tstring(text)); }
+  void RefillWaitingList() override {}
+
+  std::vector<tstring> Calls() {
+    std::lock_guard<std::mutex> lock(lock_);
+    return calls_;
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> lock(lock_);
+    calls_.clear();
+  }
+
+ private:
+  void Log(tstring call) {
+    std::lock_guard<std::mutex> lock(lock_);
+    calls_.push_back(std::move(call));
+  }
+  std::mutex lock_;
+  std::vector<tstring> calls_;
+};
+
+// Local, on sale, in stock, waiting, failed.
+struct Counts {
+  int local, onSale, inStock, waiting, failed;
+  bool operator==(const Counts&) const = default;
+};
+void PrintTo(const Counts& c, std::ostream* os) {
+  *os << "{local " << c.local << ", onsale " << c.onSale << ", instock " << c.inStock << ", waiting " << c.waiting
+      << ", failed " << c.failed << "}";
+}
+std::string ReadFile(const std::string& path) { return platform::ReadWholeFile(path).value_or(""); }
+
+Counts CountsOf(const tag_TbUser& user) {
+  return {user.localCount.load(), user.onSaleCount.load(), user.inStockCount.load(), user.waitingCount.load(),
+          user.failedCount.load()};
+}
+
+class UploadStepTest : public LinkTest {
+ protected:
+  void SetUp() override {
+    LinkTest::SetUp();
+    if (HasFatalFailure()) return;
+    for (const char16_t* key : {u"num_iid", u"title", u"flagtaobao", u"seller_cids", u"postage_id"}) {
+      tag_PageLvColumn column;
+      column.key = key;
+      column.fieldId = FindGoodsFieldId(key);
+      keys_.columns.push_back(column);
+    }
+    accounts.SetView(&view);
+    SetGoodsFilesHost(&store_);
+    // The program-wide tables start from this test's files.
+    ResMgr().ClearUserPostages(T(kSeller));
+    TbResMgr().FreeTbResCaches();
+    seller = accounts.Current();
+    ASSERT_NE(seller, nullptr);
+    LogInSeller();
+  }
+  void TearDown() override {
+    SetGoodsFilesHost(nullptr);
+    TbResMgr().FreeTbResCaches();
+    ResMgr().ClearUserPostages(T(kSeller));
+    LinkTest::TearDown();
+  }
+
+  // The record stored in the seller's account (counted, files written).
+  tag_TbGoods* Store(std::unique_ptr<tag_TbGoods> record) {
+    tag_TbGoods* stored = store_.StoreGoods(nullptr, std::move(record));
+    EXPECT_NE(stored, nullptr);
+    return stored;
+  }
+  // A new record queued and published by one step; ends in state 4.
+  tag_TbGoods* PublishNew() {
+    tag_TbGoods* record = Store(NewGoods());
+    EXPECT_EQ(queue.QueueGoodsUpload(seller, record), 1);
+    EXPECT_TRUE(step.UploadNext(*seller, seller, nullptr));
+    EXPECT_EQ(record->uploadState, 4);
+    view.Clear();
+    return record;
+  }
+  // The first item of the seeded shop that is in stock.
+  marketsim::Item InStockItem() {
+    return shop().With([](marketsim::ShopData& data) {
+      for (const marketsim::Item& item : data.items)
+        if (item.approveStatus == "instock") return item;
+      return marketsim::Item{};
+    });
+  }
+  void WriteAccountFile(const std::string& name, tstring_view text) {
+    const fs::path path = fs::path(U8(DataFolder())) / U8(seller->name) / name;
+    std::ofstream(path, std::ios::binary) << platform::Utf16ToGb936(text);
+  }
+  static tstring Status(tstring_view pattern, tstring_view title, tstring_view verb, tstring_view reason = u"") {
+    return u"status " + platform::Format(pattern, title, verb, reason);
+  }
+
+  StepView view;
+  CUploadQueue queue{accounts, nullptr};
+  CUploadStep step{accounts, queue, link};
+  tag_TbUser* seller = nullptr;
+
+ private:
+  CPictureStore pictures_;
+  tag_PageLvColumnSet keys_;
+  CGoodsStore store_{accounts, pictures_, keys_};
+};
+
+TEST_F(UploadStepTest, ANewRecordIsPublishedWithTheMarketplacesIdsAndTimes) {
+  tag_TbGoods* record = Store(NewGoods());
+  const tstring localId = record->num_iid;
+  ASSERT_EQ(queue.QueueGoodsUpload(seller, record), 1);
+  ASSERT_EQ(record->uploadState, 2);
+  view.Clear();
+
+  ASSERT_TRUE(step.UploadNext(*seller, seller, nullptr));
+  EXPECT_EQ(record->uploadState, 4);
+  EXPECT_NE(record->num_iid, localId);
+  EXPECT_TRUE(record->s_flags & kGoodsOnMarketplace);
+  const std::optional<marketsim::Item> item = ShopItem(uint64_t(record->numIidNumber));
+  ASSERT_TRUE(item) << U8(record->num_iid);
+  EXPECT_EQ(item->title, U8(record->title));
+  EXPECT_FALSE(record->list_time.empty());
+  EXPECT_EQ(U8(record->list_time), item->listTime);
+  EXPECT_EQ(U8(record->delist_time), item->delistTime);
+  EXPECT_TRUE(record->failed_reason.empty());
+  // Now on the marketplace and on sale: the counters follow the flag the upload set.
+  EXPECT_EQ(CountsOf(*seller), (Counts{.local = 1, .onSale = 1, .inStock = 0, .waiting = 0, .failed = 0}));
+  EXPECT_EQ(CUploadQueue::QueueLength(*seller), 0);
+  EXPECT_EQ(view.Calls(), (std::vector<tstring>{u"status 正在上传 " + record->title, u"row " + record->num_iid,
+                                                Status(u"%s %s成功", record->title, u"上传")}));
+  EXPECT_FALSE(step.UploadNext(*seller, seller, nullptr));  // nothing left
+}
+
+TEST_F(UploadStepTest, AChangedRecordIsUpdatedOnTheMarketplace) {
+  tag_TbGoods* record = PublishNew();
+  const tstring id = record->num_iid;
+  record->title = T("2012春装新款 雪纺碎花连衣裙 修身款");
+  queue.SetUploadState(seller, record, 6);
+  ASSERT_EQ(queue.QueueGoodsUpload(seller, record), 1);
+  ASSERT_EQ(record->uploadState, 7);
+  itemCalls().Clear();
+
+  ASSERT_TRUE(step.UploadNext(*seller, seller, nullptr));
+  EXPECT_EQ(record->uploadState, 4);
+  EXPECT_EQ(record->num_iid, id);
+  EXPECT_EQ(ShopItem(uint64_t(record->numIidNumber))->title, U8(record->title));
+  const std::vector<marketsim::ItemCall> calls = itemCalls().All();
+  EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const marketsim::ItemCall& call) {
+    return call.method == "taobao.item.update";
+  }));
+  EXPECT_TRUE(std::none_of(calls.begin(), calls.end(), [](const marketsim::ItemCall& call) {
+    return call.method == "taobao.item.add";
+  }));
+  EXPECT_EQ(CountsOf(*seller), (Counts{.local = 1, .onSale = 1, .inStock = 0, .waiting = 0, .failed = 0}));
+}
+
+struct RefusalCase {
+  const char* name;
+  bool changed;        // a record on the marketplace, changed locally
+  const char* method;  // the gateway method that refuses
+  int failedState;
+  Counts counts;
+};
+
+TEST_F(UploadStepTest, ARefusedUploadEndsFailedWithItsReason) {
+  const RefusalCase cases[] = {
+      {"new", false, "taobao.item.add", 3, {.local = 1, .onSale = 0, .inStock = 0, .waiting = 0, .failed = 1}},
+      // The first case's record went through once reset, so it counts as on sale too.
+      {"changed", true, "taobao.item.update", 8, {.local = 2, .onSale = 2, .inStock = 0, .waiting = 0, .failed = 1}},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tag_TbGoods* record = c.changed ? PublishNew() : Store(NewGoods());
+    if (c.changed) queue.SetUploadState(seller, record, 6);
+    ASSERT_EQ(queue.QueueGoodsUpload(seller, record), 1);
+    faults().Add(c.method, marketsim::InjectedFault::Error(marketsim::ServiceRefusal("isv.invalid-parameter", "价格不合法")));
+    view.Clear();
+
+    ASSERT_TRUE(step.UploadNext(*seller, seller, nullptr));
+    EXPECT_EQ(record->uploadState, c.failedState);
+    EXPECT_THAT(U8(record->failed_reason), ::testing::StartsWith("更新商品失败 "));
+    EXPECT_THAT(U8(record->failed_reason), ::testing::HasSubstr("价格不合法"));
+    EXPECT_EQ(CountsOf(*seller), c.counts);
+    EXPECT_EQ(CUploadQueue::QueueLength(*seller), 0);  // nothing is retried by itself
+    EXPECT_EQ(view.Calls().back(), Status(u"%s%s失败，%s", record->title, u"上传", record->failed_reason));
+
+    // Reset and queued again, it goes through.
+    ASSERT_EQ(queue.ResetFailedUpload(record), 1);
+    ASSERT_EQ(queue.QueueGoodsUpload(seller, record), 1);
+    ASSERT_TRUE(step.UploadNext(*seller, seller, nullptr));
+    EXPECT_EQ(record->uploadState, 4);
+    EXPECT_TRUE(record->failed_reason.empty());
+  }
+}
+
+struct CancelWhileBusyCase {
+  const char* name;
+  bool refused;
+  int state;
+};
+
+// The user cancels while the upload runs: the entry is left to the step, which applies the cancel
+// when the upload fails and the marketplace's answer when it succeeded.
+TEST_F(UploadStepTest, ACancelDuringTheUploadIsAppliedByTheStep) {
+  const CancelWhileBusyCase cases[] = {{"refused", true, 1}, {"published", false, 4}};
+  for (const CancelWhileBusyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tag_TbGoods* record = Store(NewGoods());
+    ASSERT_EQ(queue.QueueGoodsUpload(seller, record), 1);
+    int cancelResult = -1;
+    itemCalls().SetHook([&](const marketsim::ItemCall& call) {
+      if (call.method == "taobao.item.add") cancelResult = queue.CancelGoodsUpload(record, seller);
+    });
+    if (c.refused) faults().Add("taobao.item.add", marketsim::InjectedFault::Error(marketsim::InvalidArgument("price")));
+
+    ASSERT_TRUE(step.UploadNext(*seller, seller, nullptr));
+    itemCalls().SetHook({});
+    EXPECT_EQ(cancelResult, 1);
+    EXPECT_EQ(record->uploadState, c.state);
+    EXPECT_EQ(seller->waitingCount.load(), 0);
+    EXPECT_EQ(seller->failedCount.load(), 0);
+    EXPECT_EQ(CUploadQueue::QueueLength(*seller), 0);
+    EXPECT_FALSE(step.UploadNext(*seller, seller, nullptr));
+  }
+}
+
+TEST_F(UploadStepTest, AListingOnlyEntryPutsAnInStockItemOnSale) {
+  const marketsim::Item item = InStockItem();
+  ASSERT_NE(item.numIid, 0u);
+  auto goods = NewGoods();
+  ASSERT_TRUE(SetGoodsField(kFieldNumIid, T(std::to_string(item.numIid)), *goods));
+  goods->s_flags = kGoodsOnMarketplace;
+  goods->approve_status = u"instock";
+  goods->uploadState = 5;
+  goods->num = 7;
+  tag_TbGoods* record = Store(std::move(goods));
+  ASSERT_EQ(queue.QueueGoodsListing(seller, record), 1);
+  view.Clear();
+  itemCalls().Clear();
+
+  ASSERT_TRUE(step.UploadNext(*seller, seller, nullptr));
+  EXPECT_EQ(record->uploadState, 4);
+  const marketsim::Item listed = *ShopItem(item.numIid);
+  EXPECT_EQ(listed.approveStatus, "onsale");
+  const std::vector<marketsim::ItemCall> calls = itemCalls().Of(std::to_string(item.numIid));
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front().method, "taobao.item.update.listing");
+  EXPECT_EQ(calls.front().Param("num"), "7");  // the record's quantity
+  EXPECT_EQ(U8(record->list_time), listed.listTime);
+  EXPECT_EQ(U8(record->delist_time), listed.delistTime);
+  EXPECT_EQ(view.Calls(), (std::vector<tstring>{u"status 正在上架 " + record->title, u"row " + record->num_iid,
+                                                Status(u"%s %s成功", record->title, u"上架")}));
+
+  // An item the marketplace does not have stays in stock; the entry is gone all the same.
+  auto missing = NewGoods();
+  ASSERT_TRUE(SetGoodsField(kFieldNumIid, u"987654321", *missing));
+  missing->s_flags = kGoodsOnMarketplace;
+  missing->uploadState = 5;
+  missing->failed_reason = T("上次的原因");
+  tag_TbGoods* unknown = Store(std::move(missing));
+  ASSERT_EQ(queue.QueueGoodsListing(seller, unknown), 1);
+  view.Clear();
+  ASSERT_TRUE(step.UploadNext(*seller, seller, nullptr));
+  EXPECT_EQ(unknown->uploadState, 5);
+  EXPECT_EQ(CUploadQueue::QueueLength(*seller), 0);
+  EXPECT_EQ(view.Calls().back(), Status(u"%s%s失败，%s", unknown->title, u"上架", T("上次的原因")));
+}
+
+// Unknown shop directories and an unknown postage template are dropped before the item is sent.
+TEST_F(UploadStepTest, ShopDirectoriesAndPostageAreCleanedBeforeTheUpload) {
+  WriteAccountFile("tb_shopdir.csv", u"\"id\",\"pid\",\"name\",\"sort\"\r\n\"11\",\"0\",\"连衣裙\",\"1\"\r\n"
+                                     u"\"12\",\"0\",\"外套\",\"2\"\r\n\"13\",\"12\",\"风衣\",\"1\"\r\n");
+  WriteAccountFile("postage.csv", u"\"id\",\"name\",\"memo\"\r\n\"1001\",\"包邮\",\"\"\r\n");
+
+  auto unknown = NewGoods();
+  unknown->seller_cids = u"11,999,13";
+  unknown->postage_id = 777;
+  tag_TbGoods* cleaned = Store(std::move(unknown));
+  auto known = NewGoods();
+  known->seller_cids = u"12,11";
+  known->postage_id = 1001;
+  tag_TbGoods* kept = Store(std::move(known));
+
+  for (tag_TbGoods* record : {cleaned, kept}) {
+    ASSERT_EQ(queue.QueueGoodsUpload(seller, record), 1);
+    ASSERT_TRUE(step.UploadNext(*seller, seller, nullptr));
+    ASSERT_EQ(record->uploadState, 4) << U8(record->failed_reason);
+  }
+  EXPECT_EQ(cleaned->seller_cids, u"11,13,");
+  EXPECT_EQ(cleaned->postage_id, 0);
+  EXPECT_EQ(ShopItem(uint64_t(cleaned->numIidNumber))->sellerCids, "11,13,");
+  EXPECT_EQ(ShopItem(uint64_t(cleaned->numIidNumber))->postageId, 0u);
+  EXPECT_EQ(kept->seller_cids, u"12,11");
+  EXPECT_EQ(kept->postage_id, 1001);
+  EXPECT_EQ(ShopItem(uint64_t(kept->numIidNumber))->postageId, 1001u);
+}
+
+struct SellerCidsCase {
+  const char* name;
+  const char16_t* cids;
+  bool withTree;
+  const char16_t* expected;
+  bool stamped;
+};
+
+TEST_F(UploadStepTest, DropUnknownSellerCidsKeepsTheAccountsDirectories) {
+  WriteAccountFile("tb_shopdir.csv", u"\"id\",\"pid\",\"name\",\"sort\"\r\n\"11\",\"0\",\"连衣裙\",\"1\"\r\n"
+                                     u"\"12\",\"0\",\"外套\",\"2\"\r\n\"13\",\"12\",\"风衣\",\"1\"\r\n");
+  tag_TbUser* treeless = accounts.FindOrAddUser(u"别的卖家");
+  ASSERT_NE(treeless, nullptr);
+  const SellerCidsCase cases[] = {
+      {"all known", u"11,13", true, u"11,13", false},
+      {"one unknown", u"13,999,11", true, u"13,11,", true},
+      {"not a number", u"abc,12", true, u"12,", true},
+      {"the root is no directory", u"0,11", true, u"11,", true},
+      {"empty pieces skipped", u"11,,12,", true, u"11,,12,", false},
+      {"none known", u"5,6", true, u"", true},
+      {"no tree", u"11,12", false, u"", true},
+      {"empty", u"", true, u"", false},
+  };
+  for (const SellerCidsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tag_TbGoods record;
+    record.seller_cids = c.cids;
+    DropUnknownSellerCids(record, c.withTree ? seller : treeless);
+    EXPECT_EQ(record.seller_cids, c.expected);
+    EXPECT_EQ(record.changeStamp != 0, c.stamped);
+  }
+  tag_TbGoods record;
+  record.seller_cids = u"999";
+  DropUnknownSellerCids(record, nullptr);
+  EXPECT_EQ(record.seller_cids, u"999");
+}
+
+// Only the logged-in account's queue is worked.
+TEST_F(UploadStepTest, AnotherAccountsQueueIsNotWorked) {
+  tag_TbGoods* record = Store(NewGoods());
+  ASSERT_EQ(queue.QueueGoodsUpload(seller, record), 1);
+  tag_TbUser* other = accounts.FindOrAddUser(u"别的卖家");
+  itemCalls().Clear();
+  EXPECT_FALSE(step.UploadNext(*seller, nullptr, nullptr));
+  EXPECT_FALSE(step.UploadNext(*seller, other, nullptr));
+  EXPECT_TRUE(itemCalls().All().empty());
+  EXPECT_EQ(record->uploadState, 2);
+  EXPECT_EQ(CUploadQueue::QueueLength(*seller), 1);
+}
+
+struct DescriptionCase {
+  int from;
+  int to;
+};
+
+TEST_F(UploadStepTest, ASavedDescriptionMarksTheRecordChanged) {
+  const DescriptionCase cases[] = {{3, 1}, {8, 6}, {4, 6}, {5, 6}, {1, 1}, {2, 2}, {6, 6}, {7, 7}};
+  int n = 0;
+  for (const DescriptionCase& c : cases) {
+    SCOPED_TRACE(c.from);
+    auto goods = NewGoods();
+    SetGoodsField(kFieldNumIid, platform::Format(u"%d", 880000 + n++), *goods);
+    goods->uploadState = c.from;
+    goods->s_flags = c.from >= 4 ? kGoodsOnMarketplace : 0;
+    tag_TbGoods* record = Store(std::move(goods));
+    const Counts before = CountsOf(*seller);
+    const std::string descFile = U8(*GoodsDescPath(*record));
+
+    // Without save only the record's description changes.
+    SaveDescriptionHtml(accounts, queue, record->numIidNumber, u"<p>新的描述</p>", false);
+    EXPECT_EQ(record->desc, u"<p>新的描述</p>");
+    EXPECT_EQ(record->flags & (kGoodsDescLoaded | kGoodsDescChanged), kGoodsDescLoaded | kGoodsDescChanged);
+    EXPECT_EQ(record->uploadState, c.from);
+    EXPECT_NE(ReadFile(descFile), platform::Utf16ToGb936(u"<p>新的描述</p>"));
+
+    view.Clear();
+    SaveDescriptionHtml(accounts, queue, record->numIidNumber, u"<p>再改一次</p>", true);
+    EXPECT_EQ(record->uploadState, c.to);
+    EXPECT_FALSE(record->flags & kGoodsDescChanged);
+    EXPECT_EQ(ReadFile(descFile), platform::Utf16ToGb936(u"<p>再改一次</p>"));
+    EXPECT_EQ(view.Calls(), std::vector<tstring>{u"row " + record->num_iid});
+    // The counters moved with the state: failed records left the failed count.
+    const int failedChange = (c.from == 3 || c.from == 8) ? -1 : 0;
+    EXPECT_EQ(CountsOf(*seller).failed, before.failed + failedChange);
+    EXPECT_EQ(CountsOf(*seller).local, before.local);
+  }
+  // An id the current account does not have changes nothing.
+  view.Clear();
+  SaveDescriptionHtml(accounts, queue, 123, u"<p>x</p>", true);
+  EXPECT_TRUE(view.Calls().empty());
+}
+
+}  // namespace
+}  // namespace linktest

@@ -1,0 +1,310 @@
+#include "velqor/link/goods_downloader.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include "velqor/foundation/log.h"
+#include "velqor/foundation/numbers.h"
+#include "velqor/foundation/preferences.h"
+#include "velqor/foundation/program_clock.h"
+#include "velqor/link/downloaded_goods.h"
+#include "velqor/link/goods_downloader_classes.h"
+#include "velqor/link/plug_taobao.h"
+#include "velqor/store/goods_fields.h"
+#include "velqor/store/goods_store.h"
+
+namespace {
+
+// The start line of a downloader thread, for debugging runs.
+void LogThreadStart(tstring_view name, ThreadProc procedure) {
+  if (!GetPreferences().PrintDbgLog) return;
+  WriteLogLevel(3, u"线程 %5d；起始位置 0x%08x；名称 %s", static_cast<int>(::gettid()),
+                reinterpret_cast<uintptr_t>(procedure), name);
+}
+
+// Calls `use` with each ","-separated piece of the text read as a decimal number.
+template <typename Use>
+void ForEachNumberPiece(tstring_view text, Use use) {
+  for (size_t start = 0; start <= text.size();) {
+    const size_t comma = std::min(text.find(u',', start), text.size());
+    use(TextToInt(text.substr(start, comma - start)));
+    start = comma + 1;
+  }
+}
+
+}  // namespace
+
+struct CGoodsDownloader::ThreadStart {
+  CGoodsDownloader* job = nullptr;
+  platform::Event* stop = nullptr;
+  int number = 0;
+  platform::Event handshake{platform::Event::Mode::kAutoReset, false};
+};
+
+struct CGoodsDownloader::RunningThread {
+  std::unique_ptr<CThread> thread;
+  std::shared_ptr<platform::Event> ended;
+  bool isList = false;
+};
+
+CGoodsDownloader::CGoodsDownloader(const DownloadStore& store, ExistingGoods mode, bool stock, bool saleProperties,
+                                   const tstring* categoryFilter)
+    : store_(store),
+      target_(store.accounts.Current()),
+      mode_(mode),
+      stock_(stock),
+      saleProperties_(saleProperties) {
+  if (target_) {
+    std::lock_guard<std::mutex> lock(target_->goodsLock);
+    for (const std::unique_ptr<tag_TbGoods>& goods : target_->goods) snapshot_.push_back(goods->numIidNumber);
+  }
+  std::sort(snapshot_.begin(), snapshot_.end());
+  if (categoryFilter) SetCategoryFilter(*categoryFilter);
+}
+
+CGoodsDownloader::~CGoodsDownloader() = default;
+
+void CGoodsDownloader::OnInit(IWait& wait) {
+  wait.SetText(u"正在检索宝贝列表，请稍候……");
+  wait.SetRange(0, 10000, true);
+}
+
+bool CGoodsDownloader::StartThread(CThread& thread, ThreadStart& start, ThreadProc procedure) {
+  if (!thread.Start(&start, procedure)) return false;
+  const std::shared_ptr<platform::Event> ended = thread.EndedEvent();
+  thread.Resume();
+  platform::Event::WaitAny({&start.handshake, ended.get()}, platform::kInfinite);
+  return true;
+}
+
+int32_t CGoodsDownloader::ListProc(void* parameter) {
+  ThreadStart& start = *static_cast<ThreadStart*>(parameter);
+  CGoodsDownloader& job = *start.job;
+  platform::Event& stop = *start.stop;
+  start.handshake.Set();  // the block lives on the creator's stack: not touched from here on
+  LogThreadStart(kListThreadName, &ListProc);
+  job.GetList(job.store_.link, stop);
+  return 0;
+}
+
+int32_t CGoodsDownloader::WorkerProc(void* parameter) {
+  ThreadStart& start = *static_cast<ThreadStart*>(parameter);
+  CGoodsDownloader& job = *start.job;
+  platform::Event& stop = *start.stop;
+  const int number = start.number;
+  start.handshake.Set();
+  LogThreadStart(kWorkerThreadName, &WorkerProc);
+  job.CollectItems(stop, number);
+  return 0;
+}
+
+void CGoodsDownloader::Run(IWait& wait, platform::Event& stop) {
+  std::vector<RunningThread> running;
+  {
+    auto thread = std::make_unique<CThread>(tstring(kListThreadName));
+    ThreadStart start;
+    start.job = this;
+    start.stop = &stop;
+    if (StartThread(*thread, start, &ListProc)) {
+      std::shared_ptr<platform::Event> ended = thread->EndedEvent();
+      running.push_back(RunningThread{std::move(thread), std::move(ended), true});
+    } else {
+      WriteLog(u"创建线程失败 %d[%d]", 0, errno);
+    }
+  }
+
+  bool totalAnnounced = false;
+  for (;;) {
+    const bool stopping = stop.IsSet();
+    if (stopping && running.empty()) {
+      wait.SetText(u"正在退出，请稍候……");
+      std::lock_guard<std::mutex> lock(fetchedLock_);
+      fetched_.clear();
+      break;
+    }
+    if (running.empty()) {
+      std::lock_guard<std::mutex> lock(fetchedLock_);
+      if (fetched_.empty()) break;
+    }
+
+    // The done semaphore first, then the running threads. Once stopping, only thread ends count.
+    std::vector<platform::Event*> handles{stopping ? nullptr : done_.Ready()};
+    for (const RunningThread& thread : running) handles.push_back(thread.ended.get());
+    const int index = platform::Event::WaitAny(handles, platform::kInfinite);
+    if (index < 0 || static_cast<size_t>(index) >= handles.size()) {
+      WriteLog(u"dg dw Wait 0x%08x[%d]", index, errno);
+      continue;
+    }
+
+    if (index > 0) {
+      RunningThread ended = std::move(running[static_cast<size_t>(index - 1)]);
+      running.erase(running.begin() + (index - 1));
+      ended.thread->CloseHandles();
+      // No more references come: each worker wakes once more, finds the queue empty and ends.
+      if (ended.isList) work_.Release(workersStarted_);
+      continue;
+    }
+
+    if (!done_.TryAcquire()) continue;
+    std::optional<tag_GoodsItem> item = TakeFetched();
+    if (item) {
+      StoreFetched(std::move(*item), wait);
+    } else if (!totalAnnounced) {
+      totalAnnounced = true;
+      const int32_t total = total_.load();
+      wait.SetRange(0, total, true);
+      wait.SetText(platform::Format(u"　共找到%d件宝贝，正在下载……", total));
+      StartWorkers(running, stop);
+    }
+  }
+
+  std::lock_guard<std::mutex> lock(queueLock_);
+  queue_.clear();
+}
+
+void CGoodsDownloader::StartWorkers(std::vector<RunningThread>& running, platform::Event& stop) {
+  const int count = std::clamp(total_.load() / 3, 1, kMaxWorkers);
+  auto insertAt = std::find_if(running.begin(), running.end(), [](const RunningThread& t) { return t.isList; });
+  for (int i = 0; i < count; ++i) {
+    const int number = kFirstWorkerNumber + i;
+    auto thread = std::make_unique<CThread>(tstring(kWorkerThreadName));
+    ThreadStart start;
+    start.job = this;
+    start.stop = &stop;
+    start.number = number;
+    if (!StartThread(*thread, start, &WorkerProc)) {
+      WriteLog(u"创建线程失败 %d[%d]", number, errno);
+      continue;
+    }
+    std::shared_ptr<platform::Event> ended = thread->EndedEvent();
+    insertAt = running.insert(insertAt, RunningThread{std::move(thread), std::move(ended), false}) + 1;
+    ++workersStarted_;
+  }
+}
+
+void CGoodsDownloader::AnnounceTotal(int32_t total) {
+  total_.store(total);
+  done_.Release();
+}
+
+void CGoodsDownloader::StoreFetched(tag_GoodsItem item, IWait& wait) {
+  std::unique_ptr<tag_TbGoods> record = std::move(item.fetched);
+  // Only into the account the download was started for: goods of the logged-in seller must not
+  // land in another account.
+  if (record && target_ && store_.accounts.Current() == target_) {
+    tag_TbGoods* old = store_.goods.FindUserGoods(target_, record->numIidNumber);
+    if (store_.goods.StoreGoods(old, std::move(record))) ++stored_;
+  }
+  const int32_t total = total_.load();
+  wait.SetText(HasCategoryFilter() ? platform::Format(u"　共找到%d件宝贝，已经下载到符合条件的%d件", total, stored_)
+                                   : platform::Format(u"　共找到%d件宝贝，已经下载%d件", total, stored_));
+  wait.SetPos(stored_);
+}
+
+std::optional<tag_GoodsItem> CGoodsDownloader::TakeFetched() {
+  std::lock_guard<std::mutex> lock(fetchedLock_);
+  if (fetched_.empty()) return std::nullopt;
+  tag_GoodsItem item = std::move(fetched_.front());
+  fetched_.pop_front();
+  return item;
+}
+
+std::optional<tag_GoodsItem> CGoodsDownloader::TakeQueued() {
+  std::lock_guard<std::mutex> lock(queueLock_);
+  if (queue_.empty()) return std::nullopt;
+  tag_GoodsItem item = std::move(queue_.front());
+  queue_.pop_front();
+  return item;
+}
+
+void CGoodsDownloader::AddFetched(tag_GoodsItem item) {
+  {
+    std::lock_guard<std::mutex> lock(fetchedLock_);
+    fetched_.push_back(std::move(item));
+  }
+  done_.Release();
+}
+
+void CGoodsDownloader::CollectItems(platform::Event& stop, int number) {
+  for (;;) {
+    const int index = platform::Event::WaitAny({&stop, work_.Ready()}, platform::kInfinite);
+    if (index == 0) return;
+    if (index != 1) {
+      WriteLog(u"Worker Thread %d等待出错，退出执行 0x%08x[%d]", number, index, errno);
+      return;
+    }
+    if (!work_.TryAcquire()) continue;
+    std::optional<tag_GoodsItem> item = TakeQueued();
+    if (!item) return;
+    if (!item->fetched) item->fetched = FetchItem(*item, stop);
+    if (item->fetched) AddFetched(std::move(*item));
+  }
+}
+
+bool CGoodsDownloader::InSnapshot(int64_t id) const {
+  return std::binary_search(snapshot_.begin(), snapshot_.end(), id);
+}
+
+void CGoodsDownloader::QueueItems(std::vector<tag_GoodsItem>& list) {
+  std::vector<tag_GoodsItem> kept;
+  for (tag_GoodsItem& reference : list) {
+    if (reference.numIidText.empty()) continue;
+    if (mode_ == ExistingGoods::kSkip && InSnapshot(reference.numIid)) continue;
+    kept.push_back(std::move(reference));
+  }
+  list.clear();
+  {
+    std::lock_guard<std::mutex> lock(queueLock_);
+    for (tag_GoodsItem& reference : kept) queue_.push_back(std::move(reference));
+  }
+  work_.Release(static_cast<int64_t>(kept.size()));
+}
+
+std::unique_ptr<tag_TbGoods> CGoodsDownloader::FetchItem(const tag_GoodsItem& item, platform::Event& stop) {
+  CTOPItem fetched;
+  const int32_t result = store_.link.GetItem(&stop, item.nick, item.numIidText, fetched);
+  if (result != 0) {
+    if (!stop.IsSet()) WriteLog(u"下载%s的宝贝%s失败[0x%08x]", item.nick, item.numIidText, result);
+    return nullptr;
+  }
+  if (HasCategoryFilter() && (fetched.seller_cids.empty() || !MatchesCategoryFilter(fetched.seller_cids)))
+    return nullptr;
+
+  auto record = std::make_unique<tag_TbGoods>();
+  record->uploadState = 1;
+  SetGoodsField(kFieldNumIid, fetched.num_iid, *record);
+  const bool own = IsCollect() == 0;
+  ItemToGoods(*record, fetched, own, &stop);
+  {
+    std::lock_guard<std::mutex> lock(classesLock_);
+    if (AddGoodsClassOf(record->cid)) classesChanged_.store(true);
+  }
+  if (own) MarkOwnGoods(*record, stock_);
+  else MarkCollectedGoods(*record, target_);
+  record->changeStamp = ProgramClockNow();
+  return record;
+}
+
+void CGoodsDownloader::ItemToGoods(tag_TbGoods& record, const CTOPItem& item, bool own, AbortHandle stop) {
+  ::ItemToGoods(record, item, DownloadedGoodsOptions{.own = own, .saleProperties = saleProperties_}, store_.pictures,
+                stop);
+}
+
+void CGoodsDownloader::SetCategoryFilter(tstring_view text) {
+  categoryFilter_.clear();
+  ForEachNumberPiece(text, [&](int id) {
+    if (id != 0) categoryFilter_.push_back(id);
+  });
+}
+
+int CGoodsDownloader::MatchesCategoryFilter(tstring_view sellerCids) const {
+  bool matches = false;
+  ForEachNumberPiece(sellerCids, [&](int id) {
+    if (id != 0 && std::find(categoryFilter_.begin(), categoryFilter_.end(), id) != categoryFilter_.end())
+      matches = true;
+  });
+  return matches ? 1 : 0;
+}

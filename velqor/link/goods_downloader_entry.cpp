@@ -1,0 +1,112 @@
+#include "velqor/link/goods_downloader_entry.h"
+
+#include <utility>
+
+#include "platform/format.h"
+#include "velqor/foundation/text_fields.h"
+#include "velqor/link/goods_conversion.h"
+#include "velqor/link/goods_sync.h"
+#include "velqor/store/store_view.h"
+
+namespace {
+
+constexpr char16_t kReportCaption[] = u"下载提示";
+constexpr char16_t kDownloadFinished[] = u"从淘宝网下载数据完毕";
+constexpr char16_t kDownloadCancelled[] = u"从淘宝网下载数据的任务已被取消";
+
+// While logged out, asks whether to log in now and runs the log-in when the answer is yes.
+// True when logged in afterwards.
+bool AskToLogIn(const DownloadHost& host) {
+  if (host.login.IsLoggedIn()) return true;
+  if (host.prompt.MessageBox(u"您当前尚未登录淘宝网，要现在登录吗？", u"提示", kMbYesNo | kMbIconInformation) != kIdYes)
+    return false;
+  return host.login.EnsureLogin(1) != 0;
+}
+
+// The own shop's goods belong to the logged-in seller's account only.
+bool CurrentIsLoggedIn(const DownloadHost& host) {
+  tag_TbUser* current = host.store.accounts.Current();
+  if (current && current == host.login.LoggedInAccount()) return true;
+  host.prompt.MessageBox(u"您操作的数据与当前登录的淘宝帐号不符，请重新登录。", u"提示", kMbOk | kMbIconInformation);
+  return false;
+}
+
+void ShowStatus(const DownloadHost& host, tstring_view text) {
+  if (IStoreView* view = host.store.accounts.View()) view->ShowStatusText(text);
+}
+
+void ShowListAgain(const DownloadHost& host) {
+  if (IStoreView* view = host.store.accounts.View()) view->ShowListType();
+}
+
+ExistingGoods ModeOf(bool skipExisting) { return skipExisting ? ExistingGoods::kSkip : ExistingGoods::kReplace; }
+
+}  // namespace
+
+int DownloadShopGoods(const DownloadHost& host, bool stock) {
+  if (!AskToLogIn(host) || !CurrentIsLoggedIn(host)) return 0;
+  CGoodsGetList job(host.store, ExistingGoods::kReplace, stock);
+  return RunDownloader(host, job);
+}
+
+int DownloadShopGoodsFiltered(const DownloadHost& host, bool skipExisting, bool stock, int32_t categoryId,
+                              std::optional<SystemTime> startDate, std::optional<SystemTime> endDate,
+                              tstring_view keyword, std::optional<tstring> shopDirectory) {
+  if (!AskToLogIn(host) || !CurrentIsLoggedIn(host)) return 0;
+  ShopListChoices choices;
+  if (categoryId != 0) choices.category = platform::Format(u"%d", categoryId);
+  choices.startDate = startDate;
+  choices.endDate = endDate;
+  choices.keyword = keyword;
+  choices.shopDirectory = std::move(shopDirectory);
+  CGoodsGetList job(host.store, ModeOf(skipExisting), stock, std::move(choices));
+  return RunDownloader(host, job);
+}
+
+int DownloadSellersGoods(const DownloadHost& host, tstring_view nicks, bool skipExisting,
+                         tstring_view categoryFilter, bool saleProperties) {
+  const tstring nick = nicks.find(u',') != tstring_view::npos ? GetField(u',', nicks, 0) : tstring(nicks);
+  const tstring filter(categoryFilter);
+  CGoodsGetList2 job(host.store, nick, ModeOf(skipExisting), &filter, saleProperties);
+  return RunDownloader(host, job);
+}
+
+int DownloadOneItem(const DownloadHost& host, tstring_view idText, bool skipExisting, bool saleProperties) {
+  std::vector<tag_GoodsItem> list(1);
+  list.front().numIidText = idText;
+  list.front().numIid = ParseDecimalId(idText).value_or(0);
+  return DownloadItemList(host, list, skipExisting, saleProperties);
+}
+
+int DownloadItemList(const DownloadHost& host, std::vector<tag_GoodsItem>& list, bool skipExisting,
+                     bool saleProperties) {
+  CGoodsGetItem job(host.store, list, ModeOf(skipExisting), saleProperties);
+  return RunDownloader(host, job);
+}
+
+int RunDownloader(const DownloadHost& host, CGoodsDownloader& job) {
+  ShowStatus(host, u"下载进行中......");
+  const int result = host.jobs.RunWaitDialog(job);
+  if (job.ClassesChanged() && host.window) host.window->ReloadClassTree();
+  if (result == 1) {
+    ShowStatus(host, job.HasCategoryFilter() ? platform::Format(u"%d件符合条件的宝贝下载成功！", job.Stored())
+                                             : platform::Format(u"%d件宝贝下载成功！", job.Stored()));
+    host.prompt.MessageBox(kDownloadFinished, kReportCaption, kMbOk | kMbIconInformation);
+  } else if (result == 2) {
+    ShowStatus(host, platform::Format(u"操作被取消，已成功下载%d件宝贝！", job.Stored()));
+    host.prompt.MessageBox(kDownloadCancelled, kReportCaption, kMbOk | kMbIconInformation);
+  }
+  const int filled = job.Stock() ? kListTypeInStock : kListTypeOnSale;
+  if ((result == 1 || result == 2) && host.window && host.window->ShownListType() == filled) ShowListAgain(host);
+  return result;
+}
+
+int SyncGoodsState(const DownloadHost& host) {
+  if (!host.window || !AskToLogIn(host) || !CurrentIsLoggedIn(host)) return 0;
+  CGoodsSyncState job(host.store);
+  const int result = host.window->RunStatusBarJob(job);
+  if (result == 1) host.prompt.MessageBox(kDownloadFinished, kReportCaption, kMbOk | kMbIconInformation);
+  else if (result == 2) host.prompt.MessageBox(kDownloadCancelled, kReportCaption, kMbOk | kMbIconInformation);
+  ShowListAgain(host);
+  return result;
+}

@@ -1,0 +1,86 @@
+#include "velqor/link/goods_downloader_lists.h"
+
+#include <utility>
+
+#include "velqor/foundation/log.h"
+#include "velqor/link/plug_taobao.h"
+
+namespace {
+
+bool IsStopped(const platform::Event* stop) { return stop != nullptr && stop->IsSet(); }
+
+}  // namespace
+
+std::optional<int32_t> GetOwnListPage(CPlugTaobao& link, int32_t page, int32_t stateIndex, platform::Event* stop,
+                                      int32_t& total, std::vector<tag_GoodsItem>& list) {
+  for (int attempt = 0; attempt < kListPageTries; ++attempt) {
+    const size_t before = list.size();
+    if (link.DownloadItems(total, page, stateIndex, stop, list) != 0) return static_cast<int32_t>(list.size() - before);
+    if (IsStopped(stop)) return std::nullopt;
+  }
+  WriteLog(u"下载宝贝列表失败[%d %d/%d", stateIndex, page, kListPageSize);
+  return std::nullopt;
+}
+
+std::optional<int32_t> GetSellerListPage(CPlugTaobao& link, tstring_view nick, int32_t page, platform::Event* stop,
+                                         int32_t& total, std::vector<tag_GoodsItem>& list) {
+  for (int attempt = 0; attempt < kListPageTries; ++attempt) {
+    const size_t before = list.size();
+    if (link.SearchItems(total, stop, nick, u"", 0, page, u"", 0, list) != 0)
+      return static_cast<int32_t>(list.size() - before);
+    if (IsStopped(stop)) return std::nullopt;
+    WriteLog(u"下载%s的宝贝列表失败[%d/%d", nick, page + 1, kListPageSize);
+  }
+  return std::nullopt;
+}
+
+bool ListOwnGoods(CPlugTaobao& link, std::span<const int32_t> states, platform::Event& stop,
+                  const OwnListingSink& sink) {
+  struct StateListing {
+    int32_t index = 0;
+    int32_t total = 0;
+    int32_t fetched = 0;
+    int32_t page = 1;
+    bool done = false;
+  };
+  std::vector<StateListing> listings;
+  for (const int32_t state : states) listings.push_back(StateListing{.index = state});
+
+  bool complete = true;
+  bool announced = false;
+  std::vector<tag_GoodsItem> held;  // the first pass's references, until the total is known
+  for (;;) {
+    bool allDone = true;
+    for (StateListing& listing : listings) {
+      if (listing.done) continue;
+      std::vector<tag_GoodsItem> page;
+      int32_t total = 0;
+      const std::optional<int32_t> count = GetOwnListPage(link, listing.page, listing.index, &stop, total, page);
+      if (!count) {
+        // A page that failed three times (or was stopped) ends this state's listing.
+        complete = false;
+        listing.done = true;
+      } else {
+        listing.total = total;
+        listing.fetched += *count;
+        listing.done = *count < kListPageSize || listing.fetched >= listing.total;
+        if (!listing.done) ++listing.page;
+      }
+      allDone = allDone && listing.done;
+      if (!announced) {
+        for (tag_GoodsItem& reference : page) held.push_back(std::move(reference));
+      } else if (!page.empty()) {
+        sink.take(page);
+      }
+    }
+    if (stop.IsSet()) return false;
+    if (!announced) {
+      int32_t total = 0;
+      for (const StateListing& listing : listings) total += listing.total;
+      sink.announce(total);
+      announced = true;
+      if (!held.empty()) sink.take(held);
+    }
+    if (allDone) return complete;
+  }
+}

@@ -1,0 +1,193 @@
+// The service link's item reading, listings and searches, listing and shop-window operations.
+#include <limits>
+#include <list>
+
+#include "velqor/foundation/dates.h"
+#include "velqor/link/goods_conversion.h"
+#include "velqor/link/plug_taobao.h"
+#include "velqor/store/goods_fields.h"
+
+namespace {
+
+// The field lists the requests ask for.
+constexpr char16_t kFullItemFields[] =
+    u"num_iid,title,nick,type,cid,seller_cids,props,pic_url,desc,num,valid_thru,list_time,delist_time,"
+    u"stuff_status,location,price,post_fee,express_fee,ems_fee,has_discount,freight_payer,has_invoice,"
+    u"has_warranty,has_showcase,modified,increment,auto_repost,approve_status,postage_id,auction_point,"
+    u"property_alias,item_img,prop_img,sku,input_pids,input_str,delist_time,product_id";
+constexpr char16_t kSearchFields[] = u"num_iid,nick,delist_time,title,price,post_fee,volume";
+constexpr char16_t kOnsaleFields[] = u"num_iid,title,delist_time,num";
+
+// Listings and searches come in pages of this many items.
+constexpr int32_t kPageSize = 20;
+
+// The listing states of DownloadItems, by state index.
+constexpr const char16_t* kApproveStates[] = {u"onsale", u"instock", u"irregular"};
+
+tag_GoodsItem ItemReference(const tstring& numIid, const tstring& nick, const tstring& title,
+                            const tstring& delistTime) {
+  tag_GoodsItem reference;
+  reference.numIidText = numIid;
+  reference.numIid = ParseDecimalId(numIid).value_or(0);
+  reference.nick = nick;
+  reference.title = title;
+  reference.delistTime = delistTime;
+  return reference;
+}
+
+int32_t Signed(uint32_t value) {
+  return value > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
+                                                                             : static_cast<int32_t>(value);
+}
+
+// The marketplace's answer for one item with the given fields; false when the call failed or no
+// item came back.
+bool FetchItem(IPelmora2& service, const tag_ItemGetQuery& query, AbortHandle stop,
+               ServiceReturned<CTOPItem>& item) {
+  return service.GetItem(&query, item.out(), stop) == 0 && item;
+}
+
+}  // namespace
+
+int32_t CPlugTaobao::GetItem(AbortHandle stop, tstring_view nick, tstring_view numIid, CTOPItem& item) {
+  IPelmora2* service = Service();
+  if (!service) return rc::kFail;
+  tag_ItemGetQuery query;
+  query.fields = kFullItemFields;
+  query.nick = nick;
+  query.num_iid = numIid;
+  ServiceReturned<CTOPItem> answer(*service, u"CTOPItem");
+  if (!FetchItem(*service, query, stop, answer)) return rc::kFail;
+  item = *answer;
+  return 0;
+}
+
+int64_t CPlugTaobao::GetDelistTime(int64_t numIid) {
+  IPelmora2* service = Service();
+  if (!service) return 0;
+  tag_ItemGetQuery query;
+  query.fields = u"delist_time";
+  if (numIid != 0) query.num_iid = DecimalText(numIid);
+  ServiceReturned<CTOPItem> answer(*service, u"CTOPItem");
+  if (!FetchItem(*service, query, nullptr, answer)) return 0;
+  return ParseDateTimeToTime(answer->delist_time);
+}
+
+int CPlugTaobao::RefreshListTimes(tag_TbGoods& goods) {
+  IPelmora2* service = Service();
+  if (!service) return 0;
+  tag_ItemGetQuery query;
+  query.fields = u"list_time,delist_time";
+  query.num_iid = goods.num_iid;
+  ServiceReturned<CTOPItem> answer(*service, u"CTOPItem");
+  if (!FetchItem(*service, query, nullptr, answer)) return 0;
+  SetGoodsField(kFieldListTime, answer->list_time, goods);
+  SetGoodsField(kFieldDelistTime, answer->delist_time, goods);
+  return 1;
+}
+
+int CPlugTaobao::SearchItems(int32_t& total, AbortHandle stop, tstring_view nick, tstring_view keyword, int64_t cid,
+                             int32_t page, tstring_view order, int32_t minimumVolume,
+                             std::vector<tag_GoodsItem>& list) {
+  IPelmora2* service = Service();
+  if (!service || cid < 0 || cid > std::numeric_limits<int32_t>::max()) return 0;
+  tag_ItemsQuery query;
+  query.fields = kSearchFields;
+  query.nicks = nick;
+  query.q = keyword;
+  query.cid = static_cast<int32_t>(cid);
+  query.page_no = page;
+  query.page_size = kPageSize;
+  query.order_by = order;
+  if (minimumVolume > 0) query.start_volume = minimumVolume;
+  int32_t count = 0;
+  ServiceReturned<std::list<CResultCategorySearchItems>> categories(*service,
+                                                                    u"list_TaobaoSearchItemsResultCategory");
+  ServiceReturned<std::list<CTOPItemReference>> items(*service, u"list_TaobaoGoodsItemReference");
+  if (service->SearchItems(&query, &count, categories.out(), items.out(), stop) != 0) return 0;
+  total = count;
+  if (items) {
+    for (const CTOPItemReference& item : *items) {
+      tag_GoodsItem reference = ItemReference(item.num_iid, item.nick, item.title, item.delist_time);
+      reference.volume = Signed(item.volume);
+      reference.price = item.price;
+      list.push_back(std::move(reference));
+    }
+  }
+  return 1;
+}
+
+int CPlugTaobao::DownloadItems(int32_t& total, int32_t page, int32_t stateIndex, AbortHandle stop,
+                               std::vector<tag_GoodsItem>& list) {
+  IPelmora2* service = Service();
+  if (!service || stateIndex < 0 || stateIndex > 2) return 0;
+  tag_ItemsDownloadQuery query;
+  query.approve_status = kApproveStates[stateIndex];
+  query.page_no = page;
+  query.page_size = kPageSize;
+  int32_t count = 0;
+  ServiceReturned<std::list<CTOPItemReference>> items(*service, u"list_TaobaoGoodsItemReference");
+  if (service->DownloadItems(&query, &count, items.out(), stop) != 0) return 0;
+  total = count;
+  if (items) {
+    for (const CTOPItemReference& item : *items) {
+      tag_GoodsItem reference = ItemReference(item.num_iid, item.nick, item.title, item.delist_time);
+      reference.onSale = stateIndex == 0 ? 1 : 0;
+      list.push_back(std::move(reference));
+    }
+  }
+  return 1;
+}
+
+int CPlugTaobao::GetItemsOnsale(int32_t& total, int32_t page, AbortHandle stop, std::vector<tag_GoodsItem>& list) {
+  IPelmora2* service = Service();
+  if (!service) return 0;
+  tag_ItemsOnsaleQuery query;
+  query.fields = kOnsaleFields;
+  query.order_by = u"delist_time:asc";
+  query.page_no = page;
+  query.page_size = kPageSize;
+  int32_t count = 0;
+  ServiceReturned<std::list<CTOPItem>> items(*service, u"list_CTOPItem");
+  if (service->GetItemsOnsale(&query, &count, items.out(), stop) != 0) return 0;
+  total = count;
+  if (items) {
+    for (const CTOPItem& item : *items) {
+      tag_GoodsItem reference = ItemReference(item.num_iid, item.nick, item.title, item.delist_time);
+      reference.num = Signed(item.num);
+      reference.onSale = 1;
+      list.push_back(std::move(reference));
+    }
+  }
+  return 1;
+}
+
+int32_t CPlugTaobao::DelistItem(int64_t numIid, AbortHandle stop) {
+  IPelmora2* service = Service();
+  return service ? service->DelistItem(DecimalText(numIid).c_str(), stop) : rc::kFail;
+}
+
+int32_t CPlugTaobao::ListItem(int64_t numIid, int32_t quantity, AbortHandle stop) {
+  IPelmora2* service = Service();
+  return service ? service->ListItem(DecimalText(numIid).c_str(), quantity, stop) : rc::kFail;
+}
+
+int32_t CPlugTaobao::RecommendItem(int64_t numIid, AbortHandle stop) {
+  IPelmora2* service = Service();
+  return service ? service->RecommendItem(DecimalText(numIid).c_str(), stop) : rc::kFail;
+}
+
+int32_t CPlugTaobao::UnrecommendItem(int64_t numIid, AbortHandle stop) {
+  IPelmora2* service = Service();
+  return service ? service->UnrecommendItem(DecimalText(numIid).c_str(), stop) : rc::kFail;
+}
+
+int32_t CPlugTaobao::WebRecommendItems(int64_t numIid, AbortHandle stop) {
+  IPelmora2* service = Service();
+  return service ? service->WebRecommendItems({DecimalText(numIid)}, stop) : rc::kFail;
+}
+
+int32_t CPlugTaobao::WebUnrecommendItems(int64_t numIid, AbortHandle stop) {
+  IPelmora2* service = Service();
+  return service ? service->WebUnrecommendItems({DecimalText(numIid)}, stop) : rc::kFail;
+}

@@ -1,0 +1,146 @@
+// The manager thread's loop and its turn.
+#include "velqor/link/tb_proc.h"
+
+#include <cerrno>
+
+#include "platform/format.h"
+#include "velqor/foundation/log.h"
+#include "velqor/foundation/program_clock.h"
+#include "velqor/link/plug_taobao.h"
+#include "velqor/link/tb_manager.h"
+#include "velqor/link/upload_step.h"
+
+namespace {
+
+constexpr char16_t kQueueWaitsText[] = u"队列中有%d条待上传记录，请登录淘宝网！";
+
+// The order of the wait: the two abort events, the exit event, then the inbox.
+enum WaitIndex { kValidCookieSet = 0, kUploadGoodsSet = 1, kExitSet = 2, kMessageReady = 3 };
+
+}  // namespace
+
+CTbProc::CTbProc(CTbManager& manager, std::shared_ptr<TbProcSignals> signals)
+    : manager_(manager), signals_(std::move(signals)), nextTimeSync_(ProgramClockNow()) {
+  const AutoOffsets offsets = CurrentAutoOffsets();
+  if (offsets.relist != -1) schedulingBits_ |= 0x1;
+  if (offsets.showcase != -1) schedulingBits_ |= 0x2;
+}
+
+CTbProc::~CTbProc() = default;
+
+void CTbProc::Loop() {
+  bool firstTurn = true;
+  for (;;) {
+    if (!firstTurn && WaitForTurn(kTurnWaitMs) == TurnWait::kExit) break;
+    firstTurn = false;
+    RunTurn();
+  }
+  autoSet_.reset();
+}
+
+CTbProc::TurnWait CTbProc::WaitForTurn(int timeoutMs) {
+  for (;;) {
+    const int result = platform::Event::WaitAny(
+        {&signals_->validCookie, &signals_->uploadGoods, &signals_->exit, &signals_->inbox.ready()}, timeoutMs);
+    switch (result) {
+      case kValidCookieSet:
+        signals_->validCookie.Reset();
+        continue;
+      case kUploadGoodsSet:
+        signals_->uploadGoods.Reset();
+        continue;
+      case kExitSet:
+        return TurnWait::kExit;
+      case kMessageReady:
+        if (const std::optional<platform::InboxMessage> message = signals_->inbox.Take()) HandleMessage(*message);
+        return TurnWait::kTurn;
+      case platform::kWaitTimeout:
+        return TurnWait::kTurn;
+      default:
+        WriteLog(u"gl:up 无效的返回值 0x%08x [%d]", static_cast<uint32_t>(result), errno);
+        return TurnWait::kExit;
+    }
+  }
+}
+
+void CTbProc::RunTurn() {
+  if (nextSessionCheck_ != 0 && ProgramClockNow() >= nextSessionCheck_) CheckSession();
+  if (!signals_->exit.IsSet()) WorkQueueOrRemind();
+  if (ProgramClockNow() >= nextTimeSync_) SynchroniseTime();
+}
+
+void CTbProc::CheckSession() {
+  if (!manager_.IsLoggedIn()) {
+    nextSessionCheck_ = ProgramClockNow() + kLoggedOutCheckSeconds;
+    return;
+  }
+  CPlugTaobao* link = manager_.Link();
+  IPelmora2* service = link ? link->Service() : nullptr;
+  platform::Event* abort = &signals_->exit;
+  if ((service && service->RefreshSession(abort) == 0) || (link && link->Relogin(abort))) {
+    nextSessionCheck_ = ProgramClockNow() + kSessionCheckSeconds;
+    return;
+  }
+  // A check cut short because the thread is ending says nothing about the session.
+  if (signals_->exit.IsSet()) return;
+  manager_.MarkLoggedOut();
+  DropAutoSet();
+  nextSessionCheck_ = ProgramClockNow() + kLoggedOutCheckSeconds;
+}
+
+void CTbProc::WorkQueueOrRemind() {
+  tag_TbUser* current = manager_.Accounts().Current();
+  if (manager_.IsLoggedIn()) {
+    CUploadStep* step = manager_.UploadStep();
+    if (current && step) step->UploadNext(*current, manager_.LoggedInAccount(), &signals_->uploadGoods);
+    if (schedulingBits_ != 0) RunScheduledTasks();
+    return;
+  }
+  // The tasks belong to the shop that was logged in; the next log-in may be another one.
+  if (autoSet_) DropAutoSet();
+  if (!current) return;
+  const int waiting = CUploadQueue::QueueLength(*current);
+  if (waiting > 0) manager_.SetStatusText(platform::Format(kQueueWaitsText, waiting));
+}
+
+void CTbProc::RunScheduledTasks() {
+  CPlugTaobao* link = manager_.Link();
+  if (!link) return;
+  if (!autoSet_) {
+    autoSet_ = BuildAutoSet(*link, &signals_->exit);
+    if (!autoSet_) return;
+  }
+  FillTaskView();
+  if (autoSet_->nextWakeUp != 0 && ProgramClockNow() >= autoSet_->nextWakeUp)
+    RunAutoItems(*autoSet_, *link, manager_.TaskView(), &signals_->exit);
+  // Built again next turn.
+  if (ProgramClockNow() >= autoSet_->rebuildTime) autoSet_.reset();
+}
+
+void CTbProc::SynchroniseTime() {
+  CPlugTaobao* link = manager_.Link();
+  IPelmora2* service = link ? link->Service() : nullptr;
+  if (!service) return;
+  int64_t marketTime = 0;
+  // A failed fetch is tried again next turn.
+  if (service->GetServerTime(&marketTime, &signals_->exit) != 0) return;
+  const int64_t now = ProgramClockNow();
+  manager_.KeepTimeOffset(marketTime - now);
+  nextTimeSync_ = now + kTimeSyncSeconds;
+}
+
+void CTbProc::DropAutoSet() {
+  autoSet_.reset();
+  if (IAutoTaskView* view = manager_.TaskView()) view->FillAutoTaskReport(nullptr);
+}
+
+void CTbProc::FillTaskView() {
+  if (IAutoTaskView* view = manager_.TaskView()) view->FillAutoTaskReport(autoSet_.get());
+}
+
+int32_t TbProcThreadMain(void* parameter) {
+  CTbManager& manager = *static_cast<CTbManager*>(parameter);
+  CTbProc proc(manager, manager.ProcSignals());
+  proc.Loop();
+  return 0;
+}

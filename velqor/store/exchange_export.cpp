@@ -1,0 +1,103 @@
+#include "velqor/store/exchange_export.h"
+
+#include <memory>
+#include <new>
+#include <utility>
+#include <optional>
+
+#include "platform/atomic_file.h"
+#include "platform/format.h"
+#include "velqor/foundation/csv.h"
+#include "velqor/foundation/folders.h"
+#include "velqor/foundation/log.h"
+#include "velqor/store/exchange_format.h"
+#include "velqor/store/exchange_pictures.h"
+#include "velqor/store/goods_fields.h"
+#include "velqor/store/goods_list_text.h"
+#include "velqor/store/goods_lists.h"
+
+namespace {
+
+constexpr char16_t kPictureExtension[] = u".tbi";
+
+// The cell of the record's item pictures followed by its property pictures, each picture copied
+// into `pictureFolder` (when there is one) as "<local id>.tbi".
+tstring PictureCell(tag_TbGoods& record, const std::optional<tstring>& pictureFolder) {
+  const GoodsImgList& items = GoodsItemImgs(record);
+  const GoodsPropImgList& properties = GoodsPropImgs(record);
+  if (pictureFolder) {
+    for (const tag_GoodsImg& picture : items) CopyStorePicture(picture.localId, *pictureFolder, kPictureExtension);
+    for (const tag_GoodsPropImg& picture : properties)
+      CopyStorePicture(picture.localId, *pictureFolder, kPictureExtension);
+  }
+  return FormatItemImgs(items, true) + FormatPropImgs(properties, true);
+}
+
+}  // namespace
+
+void CTbOutCsv::Run(IWait& wait, platform::Event& stop) {
+  written_ = false;
+  const int columns = int(table_.items.size());
+  wait.SetRange(0, int(records_.size()) + 1, true);
+  wait.SetText(u"正在申请内存……");
+  wait.SetPos(1);
+  std::unique_ptr<tag_CSVNode> table;
+  try {
+    table = NewCsvBuilderNode(-1, -1, columns);
+  } catch (const std::bad_alloc&) {
+    wait.SetText(u"内存溢出！");
+    return;
+  }
+  CCsvBuilder* builder = table->builder.get();
+  std::vector<bool> quoted(columns);
+  for (int c = 0; c < columns; ++c) {
+    quoted[c] = table_.items[c].quoted != 0;
+    builder->SetHeader(c, table_.items[c].header, quoted[c]);
+  }
+
+  const std::optional<tstring> pictureFolder = PictureFolderBeside(file_);
+  if (pictureFolder) CreateFolderPath(*pictureFolder);
+
+  for (size_t r = 0; r < records_.size(); ++r) {
+    if (stop.IsSet()) return;
+    tag_TbGoods& record = *records_[r];
+    wait.SetPos(int(r) + 2);
+    wait.SetText(platform::Format(u"正在添加 %s", record.title));
+    CCsvBuilder::Row& row = builder->AddRow();
+    bool propsDone = false, skusDone = false, picturesDone = false;
+    for (int c = 0; c < columns; ++c) {
+      const int fieldId = table_.items[c].fieldId;
+      tstring cell;
+      if (fieldId == kFieldProps) {
+        if (std::exchange(propsDone, true)) continue;
+        cell = GetPropsWithSkus(record);
+      } else if (fieldId == kFieldSkus) {
+        if (std::exchange(skusDone, true)) continue;
+        cell = FormatSkus(GoodsSkus(record), true);
+      } else if (fieldId == kFieldItemImgs) {
+        if (std::exchange(picturesDone, true)) continue;
+        cell = PictureCell(record, pictureFolder);
+      } else {
+        tag_GoodsValue value;
+        if (fieldId == 0 || !GetGoodsField(fieldId, record, value)) continue;
+        cell = ExportCellText(fieldId, value);
+      }
+      if (cell.empty()) continue;
+      // An unquoted cell with a separator, line break or quote would not read back as written.
+      if (!quoted[c] && CellNeedsQuotes(cell)) {
+        quoted[c] = true;
+        builder->SetHeader(c, table_.items[c].header, true);
+      }
+      row[c] = builder->StoreText(cell);
+    }
+  }
+
+  const tstring text = builder->Render(u'\t');
+  if (text.empty()) return;
+  if (!platform::WriteFileAtomic(NativePath(file_), ExchangeFileBytes(text))) {
+    WriteLogLevel(1, u"导出文件 %s 写入失败", file_);
+    wait.MessageBox(platform::Format(u"文件 %s 写入失败！", file_), u"提示", kMbOk | kMbIconError);
+    return;
+  }
+  written_ = true;
+}

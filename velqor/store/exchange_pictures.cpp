@@ -1,0 +1,27 @@
+#include "velqor/store/exchange_pictures.h"
+
+#include <optional>
+#include <string>
+
+#include "platform/atomic_file.h"
+#include "platform/paths.h"
+#include "velqor/foundation/folders.h"
+#include "velqor/store/goods_lists.h"
+#include "velqor/store/picture_store.h"
+
+bool CopyStorePicture(tstring_view id, tstring_view folder, tstring_view extension) {
+  const std::optional<tstring> source = PictureFilePath(id);
+  if (!source) return false;
+  const std::optional<tstring> target = platform::JoinPath(folder, tstring(id) + tstring(extension));
+  if (!target) return false;
+  const std::optional<std::string> bytes = platform::ReadWholeFile(NativePath(*source));
+  return bytes && platform::WriteFileAtomic(NativePath(*target), *bytes);
+}
+
+void CTbImageExport::Run(IWait& wait, platform::Event& stop) {
+  wait.SetRange(0, int(records_.size()) + 1, true);
+  for (size_t i = 0; i < records_.size() && !stop.IsSet(); ++i) {
+    wait.SetPos(int(i) + 1);
+    for (const tag_GoodsImg& picture : GoodsItemImgs(*records_[i])) CopyStorePicture(picture.localId, folder_, u".jpg");
+  }
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Pictures leaving the store: copies of the picture folder's files beside an exchange file (as
+// "<id>.tbi") or in a folder the user chose (as "<id>.jpg"), and the job that exports the item
+// pictures of selected records.
+#include <vector>
+
+#include "shared/tstring.h"
+#include "velqor/foundation/wait.h"
+#include "velqor/store/goods_record.h"
+
+// Copies the picture "<id>.jpg" of the picture folder into `folder` as "<id><extension>",
+// replacing a file of that name. False when the id is no picture id or the copy failed.
+bool CopyStorePicture(tstring_view id, tstring_view folder, tstring_view extension);
+
+// Copies every item picture of the records as "<id>.jpg" into a folder; property pictures stay.
+// A picture that cannot be copied is skipped.
+class CTbImageExport final : public CWaitObject {
+ public:
+  // The records stay the store's and must outlive the job.
+  explicit CTbImageExport(std::vector<tag_TbGoods*> records) : records_(std::move(records)) {}
+
+  bool HasRecords() const { return !records_.empty(); }
+  void SetFolder(tstring folder) { folder_ = std::move(folder); }
+
+  void Run(IWait& wait, platform::Event& stop) override;
+
+ private:
+  std::vector<tag_TbGoods*> records_;
+  tstring folder_;
+};

@@ -1,0 +1,210 @@
+#include "velqor/store/upload_states.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "velqor/foundation/program_clock.h"
+#include "velqor/store/goods_store.h"
+
+namespace {
+
+constexpr char16_t kQueueEmpty[] = u"上传队列中没有待上传的宝贝！";
+constexpr char16_t kAskCancelAll[] = u"确实要取消所有上传任务吗？";
+constexpr char16_t kAllCancelled[] = u"所有上传任务已经取消";
+
+using UploadQueue = std::list<std::unique_ptr<tag_UploadGoods>>;
+
+// The record's entry, busy or not; end() when it has none. The queue lock is held.
+UploadQueue::iterator FindEntry(UploadQueue& queue, const tag_TbGoods* record) {
+  return std::find_if(queue.begin(), queue.end(),
+                      [record](const auto& entry) { return entry && entry->goods == record; });
+}
+
+// Adds an entry for the record at the head unless it has one. An existing entry that is not being
+// worked on takes the kind asked for; one being worked on is no longer cancelled. The queue lock
+// is held.
+void AddEntryLocked(UploadQueue& queue, tag_TbGoods* record, bool listingOnly) {
+  const auto found = FindEntry(queue, record);
+  if (found == queue.end()) {
+    auto entry = std::make_unique<tag_UploadGoods>();
+    entry->goods = record;
+    entry->listingOnly = listingOnly ? 1 : 0;
+    queue.push_front(std::move(entry));
+    return;
+  }
+  tag_UploadGoods& entry = **found;
+  entry.cancelled = 0;
+  if (!entry.busy) entry.listingOnly = listingOnly ? 1 : 0;
+}
+
+void Stamp(tag_TbGoods& record) { record.changeStamp = ProgramClockNow(); }
+
+}  // namespace
+
+int32_t StateAfterCancel(int32_t state) {
+  if (state == kUploadNewQueued) return kUploadNew;
+  if (state == kUploadChangedQueued) return kUploadChanged;
+  return state;
+}
+
+tag_TbUser* CUploadQueue::AccountOf(const tag_TbGoods& record) const {
+  if (tag_TbUser* owner = accounts_.FindTbUser(record.owner)) return owner;
+  return accounts_.Current();
+}
+
+void CUploadQueue::ApplyState(tag_TbUser* account, tag_TbGoods& record, int32_t state) {
+  if (account && IsCountedState(record.uploadState)) CountGoods(record, *account, -1);
+  record.uploadState = state;
+  if (account && IsCountedState(record.uploadState)) CountGoods(record, *account, +1);
+  Stamp(record);
+}
+
+void CUploadQueue::ShowCounts(const tag_TbUser* account) {
+  if (account && account == accounts_.Current()) accounts_.ShowGoodsCounts(account);
+}
+
+void CUploadQueue::SetUploadState(tag_TbUser* account, tag_TbGoods* record, int32_t state) {
+  if (!record || state < kUploadNone || state > kUploadChangedFailed) return;
+  if (!account) account = AccountOf(*record);
+  ApplyState(account, *record, state);
+  ShowCounts(account);
+}
+
+int CUploadQueue::QueueGoodsUpload(tag_TbUser* account, tag_TbGoods* record) {
+  if (!account || !record) return 0;
+  const int32_t state = record->uploadState;
+  if (state == kUploadNew) SetUploadState(account, record, kUploadNewQueued);
+  else if (state == kUploadChanged) SetUploadState(account, record, kUploadChangedQueued);
+  else if (state == kUploadNewQueued || state == kUploadChangedQueued) Stamp(*record);
+  else return 0;
+  // The state is set before the entry exists, so the manager thread never works a record that
+  // is not yet in a queued state.
+  std::lock_guard<std::mutex> lock(account->queueLock);
+  AddEntryLocked(account->uploadQueue, record, false);
+  return 1;
+}
+
+int CUploadQueue::QueueGoodsListing(tag_TbUser* account, tag_TbGoods* record) {
+  if (!account || !record || record->uploadState != kUploadInStock) return 0;
+  Stamp(*record);
+  std::lock_guard<std::mutex> lock(account->queueLock);
+  AddEntryLocked(account->uploadQueue, record, true);
+  return 1;
+}
+
+std::unique_ptr<tag_UploadGoods> CUploadQueue::TakeUploadEntry(const tag_TbGoods* record, tag_TbUser& account) {
+  const auto found = FindEntry(account.uploadQueue, record);
+  if (found == account.uploadQueue.end() || (*found)->busy) return nullptr;
+  std::unique_ptr<tag_UploadGoods> entry = std::move(*found);
+  account.uploadQueue.erase(found);
+  return entry;
+}
+
+int CUploadQueue::CancelGoodsUpload(tag_TbGoods* record, tag_TbUser* account) {
+  if (!record || !account) return 0;
+  std::unique_ptr<tag_UploadGoods> entry;
+  {
+    std::lock_guard<std::mutex> lock(account->queueLock);
+    const auto found = FindEntry(account->uploadQueue, record);
+    if (found == account->uploadQueue.end() || (*found)->cancelled) return 0;
+    if ((*found)->busy) {
+      // The manager thread still uses the entry and the record: it takes the entry off itself.
+      (*found)->cancelled = 1;
+      return 1;
+    }
+    entry = TakeUploadEntry(record, *account);
+  }
+  // The caller vouches for the record; the entry no longer points at it from the queue.
+  if (entry->listingOnly) SetUploadState(account, record, kUploadInStock);
+  else if (StateAfterCancel(record->uploadState) != record->uploadState)
+    SetUploadState(account, record, StateAfterCancel(record->uploadState));
+  else Stamp(*record);
+  return 1;
+}
+
+int CUploadQueue::CancelAllUploads(tag_TbUser* account) {
+  if (!account) return 0;
+  if (QueueLength(*account) == 0) {
+    if (prompt_) prompt_->MessageBox(kQueueEmpty, u"", kMbOk | kMbIconInformation);
+    return 0;
+  }
+  if (!prompt_ || prompt_->MessageBox(kAskCancelAll, u"", kMbYesNo | kMbIconQuestion) != kIdYes) return 0;
+
+  int cancelled = 0;
+  {
+    // The states change under the lock: a record whose entry is in the queue cannot be freed
+    // meanwhile (the store takes the lock before it lets go of a record's entries).
+    std::lock_guard<std::mutex> lock(account->queueLock);
+    UploadQueue& queue = account->uploadQueue;
+    for (auto it = queue.begin(); it != queue.end();) {
+      tag_UploadGoods* entry = it->get();
+      if (entry && entry->busy) {
+        ++it;
+        continue;
+      }
+      if (entry && entry->goods) {
+        tag_TbGoods& record = *entry->goods;
+        const int32_t state = entry->listingOnly ? record.uploadState : StateAfterCancel(record.uploadState);
+        if (state != record.uploadState) ApplyState(account, record, state);
+        else Stamp(record);
+      }
+      if (entry) ++cancelled;
+      it = queue.erase(it);
+    }
+  }
+  ShowCounts(account);
+  if (IStoreView* view = accounts_.View()) {
+    view->RefillWaitingList();
+    view->ShowStatusText(kAllCancelled);
+  }
+  return cancelled;
+}
+
+int CUploadQueue::ResetFailedUpload(tag_TbGoods* record) {
+  if (!record) return 0;
+  record->failed_reason.clear();
+  if (record->uploadState == kUploadNewFailed) SetUploadState(nullptr, record, kUploadNew);
+  else if (record->uploadState == kUploadChangedFailed) SetUploadState(nullptr, record, kUploadChanged);
+  return 1;
+}
+
+int CUploadQueue::QueueLength(tag_TbUser& account) {
+  std::lock_guard<std::mutex> lock(account.queueLock);
+  return int(std::count_if(account.uploadQueue.begin(), account.uploadQueue.end(),
+                           [](const auto& entry) { return entry && !entry->cancelled; }));
+}
+
+void CUploadQueue::RequeueLoadedUpload(tag_TbUser& account, tag_TbGoods* record) {
+  if (!record || (record->uploadState != kUploadNewQueued && record->uploadState != kUploadChangedQueued)) return;
+  std::lock_guard<std::mutex> lock(account.queueLock);
+  AddEntryLocked(account.uploadQueue, record, false);
+}
+
+tag_UploadGoods* CUploadQueue::StartNextUpload(tag_TbUser& account, int64_t now) {
+  std::lock_guard<std::mutex> lock(account.queueLock);
+  UploadQueue& queue = account.uploadQueue;
+  while (!queue.empty() && !queue.front()) queue.pop_front();
+  if (queue.empty()) return nullptr;
+  tag_UploadGoods* head = queue.front().get();
+  if (head->busy) return nullptr;  // only one step works the queue at a time
+  if (head->dueTime >= now) {
+    queue.splice(queue.end(), queue, queue.begin());
+    return nullptr;
+  }
+  head->busy = 1;
+  return head;
+}
+
+bool CUploadQueue::IsCancelled(tag_TbUser& account, const tag_UploadGoods& entry) {
+  std::lock_guard<std::mutex> lock(account.queueLock);
+  return entry.cancelled != 0;
+}
+
+void CUploadQueue::EndUpload(tag_TbUser& account, tag_UploadGoods* entry) {
+  std::lock_guard<std::mutex> lock(account.queueLock);
+  // Found by identity: entries were added at the head while the upload ran.
+  const auto found = std::find_if(account.uploadQueue.begin(), account.uploadQueue.end(),
+                                  [entry](const auto& queued) { return queued.get() == entry; });
+  if (found != account.uploadQueue.end()) account.uploadQueue.erase(found);
+  account.queueIdle.notify_all();
+}
