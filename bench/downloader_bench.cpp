@@ -65,7 +65,7 @@ void PointPluginAt(int port, const std::string& storeRoot) {
   setenv("PELMORA_PICTURE_FOLDERS", (storeRoot + "/data/__pictures:" + storeRoot + "/TMP").c_str(), 1);
 }
 
-// On-sale copies of the seeded items until the seller has `count` on sale.
+// Exactly `count` items on sale: copies of the seeded ones added, or seeded ones taken off sale.
 void FillOnSale(marketsim::Shop& shop, int count) {
   shop.With([count](marketsim::ShopData& data) {
     std::vector<marketsim::Item> onSale;
@@ -76,6 +76,10 @@ void FillOnSale(marketsim::Shop& shop, int count) {
       copy.numIid = 15200001001 + static_cast<uint64_t>(k);
       data.items.push_back(copy);
     }
+    // Fewer than the seeded shop has: the others are taken off sale.
+    int kept = 0;
+    for (marketsim::Item& item : data.items)
+      if (item.approveStatus == "onsale" && ++kept > count) item.approveStatus = "instock";
   });
 }
 
@@ -128,6 +132,10 @@ int main(int argc, char** argv) {
   CGoodsGetList job(DownloadStore{link, accounts, goods, pictures}, ExistingGoods::kReplace, false);
   CHeadlessWait runner;
   const auto start = std::chrono::steady_clock::now();
+  runner.OnCall([&](const CHeadlessWait::Call& call) {
+    if (call.kind != CHeadlessWait::Call::Kind::kSetText) return;
+    std::printf("%6.0f ms %s\n", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(), platform::Utf16ToUtf8(call.text).c_str());
+  });
   const int result = runner.Run(job);
   const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   const int workers = std::max(1, job.WorkersStarted());

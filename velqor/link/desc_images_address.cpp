@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "platform/codepage.h"
-#include "platform/ini_file.h"
+#include "velqor/link/plugin_settings.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/md5_file.h"
 #include "velqor/foundation/text_fields.h"
@@ -78,15 +78,7 @@ std::optional<DescImageAddress> AnalyseImageAddress(tstring_view address, tstrin
   return DescImageAddress{*folder, tstring(path.substr(last + 1))};
 }
 
-tstring PictureServerDomain() {
-  if (const char* fromEnvironment = std::getenv("PELMORA_PICTURE_DOMAIN"))
-    return platform::TrimBlanks(platform::Utf8ToUtf16(fromEnvironment));
-  const tstring program = ProgramFolder();
-  if (program.empty()) return tstring();
-  platform::IniFile settings;
-  if (!settings.Load(NativePath(program + u"/Plugs/pelmora.ini"), platform::CodePage::kUtf8)) return tstring();
-  return settings.GetOr(u"pelmora", u"picture_domain", u"");
-}
+tstring PictureServerDomain() { return PluginSetting(ProgramFolder(), "picture_domain").value_or(tstring()); }
 
 tstring LocalCopyName(tstring_view address, tstring_view fileName) {
   static constexpr size_t kLongestExtension = 5;

@@ -1,7 +1,6 @@
 #include "velqor/link/item_page.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 
 #include "platform/codepage.h"
@@ -9,19 +8,9 @@
 #include "velqor/foundation/browser.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/link/plug_taobao.h"
+#include "velqor/link/plugin_settings.h"
 
 namespace {
-
-std::optional<tstring> ConfiguredItemHost(tstring_view programFolder) {
-  // A set variable wins over the file, also when it is empty, as the plug-in reads it.
-  if (const char* fromEnvironment = std::getenv("PELMORA_ITEM"))
-    return platform::TrimBlanks(platform::Utf8ToUtf16(fromEnvironment));
-  if (programFolder.empty()) return std::nullopt;
-  platform::IniFile settings;
-  if (!settings.Load(NativePath(tstring(programFolder) + u"/Plugs/pelmora.ini"), platform::CodePage::kUtf8))
-    return std::nullopt;
-  return settings.Get(u"pelmora", u"item");
-}
 
 bool StartsWithNoCase(tstring_view text, tstring_view prefix) {
   return text.size() >= prefix.size() && platform::EqualsNoCaseAscii(text.substr(0, prefix.size()), prefix);
@@ -34,7 +23,7 @@ bool IsDecimalDigits(tstring_view text) {
 }  // namespace
 
 tstring ItemPageHost(tstring_view programFolder) {
-  tstring host = ConfiguredItemHost(programFolder).value_or(tstring());
+  tstring host = PluginSetting(programFolder, "item").value_or(tstring());
   while (!host.empty() && host.back() == u'/') host.pop_back();
   if (host.empty()) return host;
   if (!StartsWithNoCase(host, u"http://") && !StartsWithNoCase(host, u"https://")) host.insert(0, u"http://");

@@ -91,8 +91,10 @@ void CTbProc::CheckSession() {
 void CTbProc::WorkQueueOrRemind() {
   tag_TbUser* current = manager_.Accounts().Current();
   if (manager_.IsLoggedIn()) {
+    // Only the logged-in shop's queue can be published, whichever account the workspace shows.
     CUploadStep* step = manager_.UploadStep();
-    if (current && step) step->UploadNext(*current, manager_.LoggedInAccount(), &signals_->uploadGoods);
+    tag_TbUser* loggedIn = manager_.LoggedInAccount();
+    if (loggedIn && step) step->UploadNext(*loggedIn, loggedIn, &signals_->uploadGoods);
     if (schedulingBits_ != 0) RunScheduledTasks();
     return;
   }
