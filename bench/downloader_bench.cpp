@@ -132,10 +132,6 @@ int main(int argc, char** argv) {
   CGoodsGetList job(DownloadStore{link, accounts, goods, pictures}, ExistingGoods::kReplace, false);
   CHeadlessWait runner;
   const auto start = std::chrono::steady_clock::now();
-  runner.OnCall([&](const CHeadlessWait::Call& call) {
-    if (call.kind != CHeadlessWait::Call::Kind::kSetText) return;
-    std::printf("%6.0f ms %s\n", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(), platform::Utf16ToUtf8(call.text).c_str());
-  });
   const int result = runner.Run(job);
   const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   const int workers = std::max(1, job.WorkersStarted());

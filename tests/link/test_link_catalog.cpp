@@ -4,6 +4,8 @@
 // postage templates and the shop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <list>
 #include <string>
 #include <vector>
 

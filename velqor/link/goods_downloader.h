@@ -96,8 +96,8 @@ class CGoodsDownloader : public IWaitEngine {
   int32_t Stored() const { return stored_; }
   int WorkersStarted() const { return workersStarted_; }
   bool ClassesChanged() const { return classesChanged_.load(); }
-  // The own shop's in-stock and irregular items (own goods then get upload state 5), or, for
-  // references the caller gave, the list type the download fills.
+  // Whether the download fills the in-stock list: the own shop's in-stock and irregular items
+  // (own goods then get upload state 5), and every download of references the caller gave.
   bool Stock() const { return stock_; }
 
  protected:
