@@ -159,14 +159,13 @@ TEST_F(GoodsStoreTest, ReplacingDropsOnlyPicturesNoOneUses) {
   EXPECT_TRUE(fs::exists(PictureFile(kPicC)));   // the index knows another user
 }
 
+// Records stored while waiting for upload (a restore, an import) are queued; a replacement takes
+// over the entry of the record it replaces instead of getting a second one.
 TEST_F(GoodsStoreTest, UploadEntriesFollowTheReplacement) {
   tag_TbGoods* old = store_.StoreGoods(nullptr, Changed(u"5001", 2));
-  tag_TbGoods* other = store_.StoreGoods(nullptr, Changed(u"5002", 2));
-  for (tag_TbGoods* goods : {old, other}) {
-    auto entry = std::make_unique<tag_UploadGoods>();
-    entry->goods = goods;
-    shop_->uploadQueue.push_front(std::move(entry));
-  }
+  tag_TbGoods* other = store_.StoreGoods(nullptr, Changed(u"5002", 7));
+  store_.StoreGoods(nullptr, Changed(u"5003", 1));
+  ASSERT_EQ(shop_->uploadQueue.size(), 2u);
   tag_TbGoods* stored = store_.StoreGoods(old, Changed(u"5001", 2));
   ASSERT_EQ(shop_->uploadQueue.size(), 2u);
   EXPECT_EQ(shop_->uploadQueue.front()->goods, other);

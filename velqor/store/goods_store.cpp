@@ -169,6 +169,9 @@ tag_TbGoods* CGoodsStore::StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoo
     CountOut(*replaced, *account);
   }
   CountIn(*stored, *account);
+  // A record waiting for upload always has its queue entry, whoever stored it (a restore, an
+  // import); one it already has is not doubled.
+  if (stored->uploadState == 2 || stored->uploadState == 7) RequeueLoadedUpload(*account, stored);
   accounts_.ShowGoodsCounts(account);
   SaveGoodsFiles(*stored);
   if (IStoreView* view = RowView()) {
