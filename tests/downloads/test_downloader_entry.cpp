@@ -1,11 +1,12 @@
 // The downloads' entry points: the question to log in first, and own-shop goods kept out of
-// accounts other than the logged-in seller's.
+// accounts other than the logged-in seller's; also with the manager itself as the log-in.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
 #include "tests/downloads/test_downloader_support.h"
+#include "tests/link/test_link_manager_support.h"
 
 namespace downloadtest {
 namespace {
@@ -83,6 +84,58 @@ TEST_F(EntryTest, CollectingNeedsNoLogIn) {
   EXPECT_EQ(login.dialogs, 0);
   ASSERT_EQ(prompt.Boxes().size(), 1u);
   EXPECT_EQ(prompt.Boxes()[0].text, u"从淘宝网下载数据完毕");
+}
+
+// The manager as the downloads' log-in, as the main window hands it over: its log-in dialog
+// logs the seller in the way the log-in job does, and the own shop's goods land in the manager's
+// account of that seller.
+class ManagerLoginTest : public managertest::ManagerTest {
+ protected:
+  DownloadHost Host() {
+    return DownloadHost{DownloadStore{*manager.Link(), manager.Accounts(), manager.Goods(), manager.Pictures()},
+                        manager, prompt, jobs, nullptr};
+  }
+  // The ids of the seller's goods on sale in the shop.
+  std::vector<uint64_t> OnSaleIds() {
+    return shop().With([](const marketsim::ShopData& data) {
+      std::vector<uint64_t> ids;
+      for (const marketsim::Item& item : data.items)
+        if (item.nick == linktest::kSeller && item.approveStatus == "onsale") ids.push_back(item.numIid);
+      return ids;
+    });
+  }
+};
+
+TEST_F(ManagerLoginTest, TheManagersLogInServesTheDownloads) {
+  prompt.answer = kIdYes;
+  const std::vector<uint64_t> onSale = OnSaleIds();
+  ASSERT_FALSE(onSale.empty());
+
+  // The dialog is closed without a log-in: nothing is downloaded.
+  EXPECT_EQ(DownloadShopGoods(Host(), false), 0);
+  EXPECT_EQ(shell.LoginDialogs(), 1);
+  EXPECT_FALSE(manager.IsLoggedIn());
+  EXPECT_EQ(GatewayCalls("taobao.items.download"), 0u);
+
+  // The dialog logs in: the download runs into the logged-in seller's account.
+  shell.OnLoginDialog([this] {
+    LogInThroughManager();
+    return manager.IsLoggedIn() ? kIdOk : kIdCancel;
+  });
+  EXPECT_EQ(DownloadShopGoods(Host(), false), 1);
+  EXPECT_EQ(shell.LoginDialogs(), 2);
+  ASSERT_TRUE(manager.IsLoggedIn());
+  tag_TbUser& seller = SellerAccount();
+  EXPECT_EQ(manager.LoggedInAccount(), &seller);
+  for (const uint64_t id : onSale)
+    EXPECT_NE(manager.Goods().FindUserGoods(&seller, static_cast<int64_t>(id)), nullptr) << id;
+  EXPECT_EQ(prompt.Boxes().back().text, u"从淘宝网下载数据完毕");
+
+  // Logged in, but another account is current: refused without a dialog.
+  ASSERT_NE(manager.Accounts().SelectUser(u"另一个店铺"), nullptr);
+  EXPECT_EQ(DownloadShopGoods(Host(), false), 0);
+  EXPECT_EQ(shell.LoginDialogs(), 2);
+  EXPECT_EQ(prompt.Boxes().back().text, u"您操作的数据与当前登录的淘宝帐号不符，请重新登录。");
 }
 
 }  // namespace

@@ -43,37 +43,6 @@ std::map<std::string, std::string> FormFields(std::string_view body) {
 
 }  // namespace
 
-void RecordingView::ShowListType() {
-  std::lock_guard<std::mutex> lock(lock_);
-  ++listRefills_;
-}
-
-void RecordingView::ShowStatusText(tstring_view text) {
-  std::lock_guard<std::mutex> lock(lock_);
-  statusTexts_.emplace_back(text);
-}
-
-std::vector<tstring> RecordingView::StatusTexts() const {
-  std::lock_guard<std::mutex> lock(lock_);
-  return statusTexts_;
-}
-
-int RecordingView::ListRefills() const {
-  std::lock_guard<std::mutex> lock(lock_);
-  return listRefills_;
-}
-
-int RecordingPrompt::MessageBox(tstring_view text, tstring_view caption, unsigned type) {
-  std::lock_guard<std::mutex> lock(lock_);
-  boxes_.push_back(Box{tstring(text), tstring(caption), type});
-  return answer;
-}
-
-std::vector<Box> RecordingPrompt::Boxes() const {
-  std::lock_guard<std::mutex> lock(lock_);
-  return boxes_;
-}
-
 int TestLogin::EnsureLogin(int ask) {
   if (loggedIn) return 1;
   if (ask == 0) return 0;
@@ -85,24 +54,16 @@ int TestLogin::EnsureLogin(int ask) {
   return loggedIn ? 1 : 0;
 }
 
+DownloaderTest::DownloaderTest()
+    : LinkStoreTest({u"num_iid", u"title", u"flagtaobao", u"approve_status", u"seller_cids"}) {}
+
 void DownloaderTest::SetUp() {
-  LinkTest::SetUp();
+  LinkStoreTest::SetUp();
   if (HasFatalFailure()) return;
-  for (const char16_t* key : {u"num_iid", u"title", u"flagtaobao", u"approve_status", u"seller_cids"}) {
-    tag_PageLvColumn column;
-    column.key = key;
-    column.fieldId = FindGoodsFieldId(key);
-    goodsKeys.columns.push_back(column);
-  }
-  accounts.SetView(&view);
-  SetGoodsFilesHost(&goods);
   // The program-wide tables start afresh for this test's store and follow its accounts.
   ResMgr().FreeUserCategories();
   ResMgr().SetCurrentAccountSource([this] { return accounts.CurrentName(); });
-  TbResMgr().FreeTbResCaches();
   TbResMgr().SetTableSource(&link);
-  seller = accounts.Current();
-  ASSERT_NE(seller, nullptr);
   LogInSeller();
   login.loggedIn = true;
   login.account = seller;
@@ -112,12 +73,9 @@ void DownloaderTest::SetUp() {
 
 void DownloaderTest::TearDown() {
   TbResMgr().SetTableSource(nullptr);
-  TbResMgr().FreeTbResCaches();
   ResMgr().SetCurrentAccountSource({});
   ResMgr().FreeUserCategories();
-  SetGoodsFilesHost(nullptr);
-  accounts.SetView(nullptr);
-  LinkTest::TearDown();
+  LinkStoreTest::TearDown();
 }
 
 DownloadStore DownloaderTest::Store() { return DownloadStore{link, accounts, goods, pictures}; }
@@ -162,9 +120,7 @@ tag_TbGoods* DownloaderTest::StoreLocal(uint64_t numIid, tstring_view approveSta
   record->s_flags = onMarketplace ? kGoodsOnMarketplace : 0;
   record->approve_status = approveStatus;
   record->changeStamp = ProgramClockNow();
-  tag_TbGoods* stored = goods.StoreGoods(nullptr, std::move(record));
-  EXPECT_NE(stored, nullptr);
-  return stored;
+  return Store(std::move(record));
 }
 
 tag_TbGoods* DownloaderTest::Local(uint64_t numIid) { return goods.FindUserGoods(seller, static_cast<int64_t>(numIid)); }

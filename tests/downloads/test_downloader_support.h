@@ -1,77 +1,36 @@
 #pragma once
-// What the downloader tests share: the real plug-in against the simulator (link_fixture.h), a
-// goods store over the fixture's accounts, and the window's and the manager's sides played by
-// recorders: the store view, the message boxes, the log-in and the main window.
+// What the downloader tests share: the real plug-in against the simulator with a goods store over
+// the fixture's accounts (link_store_support.h), and the window's and the manager's sides played
+// by recorders: the store view and the message boxes (link_recorders.h), the log-in and the main
+// window.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "tests/link/link_fixture.h"
+#include "tests/link/link_recorders.h"
+#include "tests/link/link_store_support.h"
 #include "velqor/foundation/headless_wait.h"
 #include "velqor/link/goods_downloader_entry.h"
-#include "velqor/store/goods_store.h"
-#include "velqor/store/picture_store.h"
 
 namespace downloadtest {
 
 using linktest::T;
 using linktest::U8;
 
-// The store view: status texts and list refills, in order.
-class RecordingView final : public IStoreView {
- public:
-  void AddGoodsRow(tag_TbGoods*) override {}
-  bool ReplaceGoodsRow(const tag_TbGoods*, tag_TbGoods*) override { return true; }
-  void UpdateGoodsRow(tag_TbGoods*) override {}
-  void RemoveGoodsRow(const tag_TbGoods*) override {}
-  void ShowListType() override;
-  bool EditorHoldsGoods(int64_t) override { return false; }
-  void CancelEdit() override {}
-  void RefreshEditorLists() override {}
-  void ReloadPaneTrees() override {}
-  void ShowGoodsCounts(const GoodsCountTexts&) override {}
-  void ShowAccountName(tstring_view) override {}
-  void ShowStatusText(tstring_view text) override;
-  void RefillWaitingList() override {}
-
-  std::vector<tstring> StatusTexts() const;
-  int ListRefills() const;
-
- private:
-  mutable std::mutex lock_;
-  std::vector<tstring> statusTexts_;
-  int listRefills_ = 0;
-};
-
-struct Box {
-  tstring text;
-  tstring caption;
-  unsigned type = 0;
-};
-
-// Message boxes, answered with `answer`.
-class RecordingPrompt final : public IPrompt {
- public:
-  int MessageBox(tstring_view text, tstring_view caption, unsigned type) override;
-  std::vector<Box> Boxes() const;
-  int answer = kIdOk;
-
- private:
-  mutable std::mutex lock_;
-  std::vector<Box> boxes_;
-};
+using linktest::Box;
+using linktest::RecordingPrompt;
+using linktest::RecordingView;
 
 // The manager's log-in: a flag and an account; the log-in dialog logs `dialogAccount` in when it
 // is set.
 class TestLogin final : public IDownloadLogin {
  public:
-  bool IsLoggedIn() override { return loggedIn; }
-  tag_TbUser* LoggedInAccount() override { return loggedIn ? account : nullptr; }
+  bool IsLoggedIn() const override { return loggedIn; }
+  tag_TbUser* LoggedInAccount() const override { return loggedIn ? account : nullptr; }
   int EnsureLogin(int ask) override;
 
   bool loggedIn = false;
@@ -92,12 +51,14 @@ class TestWindow final : public IDownloadWindow {
   int classTreeReloads = 0;
 };
 
-class DownloaderTest : public linktest::LinkTest {
+class DownloaderTest : public linktest::LinkStoreTest {
  protected:
+  DownloaderTest();
   void SetUp() override;
   void TearDown() override;
 
   DownloadHost Host();
+  using LinkStoreTest::Store;
   DownloadStore Store();
 
   // Adds on-sale copies of the seeded items (new ids, every other field the same) until the seller has `count`
@@ -121,15 +82,10 @@ class DownloaderTest : public linktest::LinkTest {
   // The picture file the picture index keeps for a local id; empty when there is none.
   static std::string PictureFile(tstring_view localId);
 
-  RecordingView view;
   RecordingPrompt prompt;
   TestLogin login;
   TestWindow window;
   CHeadlessWait jobs;
-  CPictureStore pictures;
-  tag_PageLvColumnSet goodsKeys;
-  CGoodsStore goods{accounts, pictures, goodsKeys};
-  tag_TbUser* seller = nullptr;
 };
 
 }  // namespace downloadtest

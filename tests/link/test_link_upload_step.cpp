@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "platform/format.h"
 #include "tests/link/link_fixture.h"
+#include "tests/link/link_store_support.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/program_clock.h"
 #include "velqor/link/upload_step.h"
@@ -27,41 +27,6 @@ namespace linktest {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The window: status texts and redrawn rows, in order.
-class StepView final : public IStoreView {
- public:
-  void AddGoodsRow(tag_TbGoods*) override {}
-  bool ReplaceGoodsRow(const tag_TbGoods*, tag_TbGoods*) override { return false; }
-  void UpdateGoodsRow(tag_TbGoods* record) override { Log(u"row " + record->num_iid); }
-  void RemoveGoodsRow(const tag_TbGoods*) override {}
-  void ShowListType() override {}
-  bool EditorHoldsGoods(int64_t) override { return false; }
-  void CancelEdit() override {}
-  void RefreshEditorLists() override {}
-  void ReloadPaneTrees() override {}
-  void ShowGoodsCounts(const GoodsCountTexts&) override {}
-  void ShowAccountName(tstring_view) override {}
-  void ShowStatusText(tstring_view text) override { Log(u"status " + tstring(text)); }
-  void RefillWaitingList() override {}
-
-  std::vector<tstring> Calls() {
-    std::lock_guard<std::mutex> lock(lock_);
-    return calls_;
-  }
-  void Clear() {
-    std::lock_guard<std::mutex> lock(lock_);
-    calls_.clear();
-  }
-
- private:
-  void Log(tstring call) {
-    std::lock_guard<std::mutex> lock(lock_);
-    calls_.push_back(std::move(call));
-  }
-  std::mutex lock_;
-  std::vector<tstring> calls_;
-};
 
 // Local, on sale, in stock, waiting, failed.
 struct Counts {
@@ -79,39 +44,22 @@ Counts CountsOf(const tag_TbUser& user) {
           user.failedCount.load()};
 }
 
-class UploadStepTest : public LinkTest {
+// The window's view (the fixture's recording view) records status texts and redrawn rows.
+class UploadStepTest : public LinkStoreTest {
  protected:
+  UploadStepTest() : LinkStoreTest({u"num_iid", u"title", u"flagtaobao", u"seller_cids", u"postage_id"}) {}
   void SetUp() override {
-    LinkTest::SetUp();
+    LinkStoreTest::SetUp();
     if (HasFatalFailure()) return;
-    for (const char16_t* key : {u"num_iid", u"title", u"flagtaobao", u"seller_cids", u"postage_id"}) {
-      tag_PageLvColumn column;
-      column.key = key;
-      column.fieldId = FindGoodsFieldId(key);
-      keys_.columns.push_back(column);
-    }
-    accounts.SetView(&view);
-    SetGoodsFilesHost(&store_);
     // The program-wide tables start from this test's files.
     ResMgr().ClearUserPostages(T(kSeller));
-    TbResMgr().FreeTbResCaches();
-    seller = accounts.Current();
-    ASSERT_NE(seller, nullptr);
     LogInSeller();
   }
   void TearDown() override {
-    SetGoodsFilesHost(nullptr);
-    TbResMgr().FreeTbResCaches();
     ResMgr().ClearUserPostages(T(kSeller));
-    LinkTest::TearDown();
+    LinkStoreTest::TearDown();
   }
 
-  // The record stored in the seller's account (counted, files written).
-  tag_TbGoods* Store(std::unique_ptr<tag_TbGoods> record) {
-    tag_TbGoods* stored = store_.StoreGoods(nullptr, std::move(record));
-    EXPECT_NE(stored, nullptr);
-    return stored;
-  }
   // A new record queued and published by one step; ends in state 4.
   tag_TbGoods* PublishNew() {
     tag_TbGoods* record = Store(NewGoods());
@@ -137,15 +85,8 @@ class UploadStepTest : public LinkTest {
     return u"status " + platform::Format(pattern, title, verb, reason);
   }
 
-  StepView view;
   CUploadQueue queue{accounts, nullptr};
   CUploadStep step{accounts, queue, link};
-  tag_TbUser* seller = nullptr;
-
- private:
-  CPictureStore pictures_;
-  tag_PageLvColumnSet keys_;
-  CGoodsStore store_{accounts, pictures_, keys_};
 };
 
 TEST_F(UploadStepTest, ANewRecordIsPublishedWithTheMarketplacesIdsAndTimes) {

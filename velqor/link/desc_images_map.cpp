@@ -95,11 +95,7 @@ std::optional<std::vector<tag_GoodsDescImageContent>> ReadDescImageMapFile(tstri
 
 void CDescImageMap::LoadDescImageIndex(tstring_view account, int64_t userId) {
   std::lock_guard<std::mutex> guard(lock_);
-  SaveLocked();
-  account_.clear();
-  userId_ = 0;
-  entries_.clear();
-  unreadFolders_.clear();
+  CloseLocked();
 
   const std::optional<tstring> folder = DescImageMapFolder(account);
   if (!folder) return;
@@ -143,6 +139,10 @@ bool CDescImageMap::SaveLocked() const {
 
 void CDescImageMap::FreeDescImageIndex() {
   std::lock_guard<std::mutex> guard(lock_);
+  CloseLocked();
+}
+
+void CDescImageMap::CloseLocked() {
   SaveLocked();
   account_.clear();
   userId_ = 0;

@@ -64,6 +64,8 @@ class CDescImageMap {
 
  private:
   bool SaveLocked() const;
+  // Saves what is held and forgets the account and its entries.
+  void CloseLocked();
 
   mutable std::mutex lock_;
   tstring account_;

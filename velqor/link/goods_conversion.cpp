@@ -84,6 +84,24 @@ bool WasSent(const Picture& picture) {
   return PictureSource(picture.url, picture.localId).has_value();
 }
 
+// The marketplace answers the pictures that were sent in the order they were sent; each answer
+// with an address gives the record's picture its id, position and address.
+template <typename Pictures, typename Answers>
+void TakeAnsweredPictures(tag_TbGoods& goods, Pictures& pictures, const Answers& answers, uint32_t changedFlag) {
+  auto answered = answers.begin();
+  for (auto& picture : pictures) {
+    if (answered == answers.end()) break;
+    if (!WasSent(picture)) continue;
+    if (!answered->url.empty()) {
+      picture.id = answered->id;
+      picture.position = static_cast<int32_t>(answered->position);
+      picture.url = answered->url;
+      goods.flags |= changedFlag;
+    }
+    ++answered;
+  }
+}
+
 }  // namespace
 
 tstring DecimalText(int64_t id) {
@@ -171,31 +189,8 @@ void ApplySaveResult(tag_TbGoods& goods, const CTOPItem& result, bool isNew) {
       WriteLog(u"the new item %s could not take the id of goods %s", result.num_iid, goods.num_iid);
   }
 
-  auto answered = result.item_imgs.begin();
-  for (tag_GoodsImg& picture : GoodsItemImgs(goods)) {
-    if (answered == result.item_imgs.end()) break;
-    if (!WasSent(picture)) continue;
-    if (!answered->url.empty()) {
-      picture.id = answered->id;
-      picture.position = static_cast<int32_t>(answered->position);
-      picture.url = answered->url;
-      goods.flags |= kGoodsItemImgsChanged;
-    }
-    ++answered;
-  }
-
-  auto answeredProp = result.prop_imgs.begin();
-  for (tag_GoodsPropImg& picture : GoodsPropImgs(goods)) {
-    if (answeredProp == result.prop_imgs.end()) break;
-    if (!WasSent(picture)) continue;
-    if (!answeredProp->url.empty()) {
-      picture.id = answeredProp->id;
-      picture.position = static_cast<int32_t>(answeredProp->position);
-      picture.url = answeredProp->url;
-      goods.flags |= kGoodsPropImgsChanged;
-    }
-    ++answeredProp;
-  }
+  TakeAnsweredPictures(goods, GoodsItemImgs(goods), result.item_imgs, kGoodsItemImgsChanged);
+  TakeAnsweredPictures(goods, GoodsPropImgs(goods), result.prop_imgs, kGoodsPropImgsChanged);
 
   auto answeredSku = result.skus.begin();
   for (tag_GoodsSku& sku : GoodsSkus(goods)) {

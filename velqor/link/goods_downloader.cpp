@@ -35,6 +35,15 @@ void ForEachNumberPiece(tstring_view text, Use use) {
   }
 }
 
+// The first item of a list that several threads share; nothing when the list is empty.
+std::optional<tag_GoodsItem> TakeFront(std::deque<tag_GoodsItem>& list, std::mutex& lock) {
+  std::lock_guard<std::mutex> guard(lock);
+  if (list.empty()) return std::nullopt;
+  tag_GoodsItem item = std::move(list.front());
+  list.pop_front();
+  return item;
+}
+
 }  // namespace
 
 struct CGoodsDownloader::ThreadStart {
@@ -204,21 +213,9 @@ void CGoodsDownloader::StoreFetched(tag_GoodsItem item, IWait& wait) {
   wait.SetPos(stored_);
 }
 
-std::optional<tag_GoodsItem> CGoodsDownloader::TakeFetched() {
-  std::lock_guard<std::mutex> lock(fetchedLock_);
-  if (fetched_.empty()) return std::nullopt;
-  tag_GoodsItem item = std::move(fetched_.front());
-  fetched_.pop_front();
-  return item;
-}
+std::optional<tag_GoodsItem> CGoodsDownloader::TakeFetched() { return TakeFront(fetched_, fetchedLock_); }
 
-std::optional<tag_GoodsItem> CGoodsDownloader::TakeQueued() {
-  std::lock_guard<std::mutex> lock(queueLock_);
-  if (queue_.empty()) return std::nullopt;
-  tag_GoodsItem item = std::move(queue_.front());
-  queue_.pop_front();
-  return item;
-}
+std::optional<tag_GoodsItem> CGoodsDownloader::TakeQueued() { return TakeFront(queue_, queueLock_); }
 
 void CGoodsDownloader::AddFetched(tag_GoodsItem item) {
   {

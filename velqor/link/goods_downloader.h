@@ -20,13 +20,13 @@
 #include <vector>
 
 #include "platform/event.h"
+#include "platform/semaphore.h"
 #include "shared/abort_handle.h"
 #include "shared/service_records.h"
 #include "shared/tstring.h"
 #include "velqor/foundation/dates.h"
 #include "velqor/foundation/threads.h"
 #include "velqor/foundation/wait.h"
-#include "velqor/link/goods_downloader_semaphore.h"
 #include "velqor/link/goods_item.h"
 #include "velqor/store/accounts.h"
 #include "velqor/store/goods_record.h"
@@ -131,8 +131,8 @@ class CGoodsDownloader : public IWaitEngine {
   std::deque<tag_GoodsItem> fetched_;
   std::mutex classesLock_;  // held while the account's goods classes are extended
 
-  CDownloadSemaphore work_;  // one count per queued reference, and one per worker at the end
-  CDownloadSemaphore done_;  // one count per fetched reference, and one when the total is known
+  platform::Semaphore work_;  // one count per queued reference, and one per worker at the end
+  platform::Semaphore done_;  // one count per fetched reference, and one when the total is known
 
   std::atomic<int32_t> total_{0};
   std::atomic<bool> classesChanged_{false};

@@ -14,21 +14,9 @@
 #include "velqor/foundation/prompt.h"
 #include "velqor/foundation/wait.h"
 #include "velqor/link/goods_downloader.h"
+#include "velqor/link/goods_downloader_login.h"
 #include "velqor/link/goods_item.h"
 #include "velqor/store/accounts.h"
-
-// The manager's log-in, as the downloads see it.
-class IDownloadLogin {
- public:
-  virtual bool IsLoggedIn() = 0;
-  // The account of the logged-in seller; null while logged out.
-  virtual tag_TbUser* LoggedInAccount() = 0;
-  // 1 when logged in; with `ask`, the log-in dialog runs first when needed.
-  virtual int EnsureLogin(int ask) = 0;
-
- protected:
-  ~IDownloadLogin() = default;
-};
 
 // What the downloads ask of the main window.
 class IDownloadWindow {

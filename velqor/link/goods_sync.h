@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/event.h"
+#include "platform/semaphore.h"
 #include "velqor/foundation/wait.h"
 #include "velqor/link/goods_downloader.h"
-#include "velqor/link/goods_downloader_semaphore.h"
 #include "velqor/link/goods_item.h"
 
 class CGoodsSyncState final : public IWaitEngine {
@@ -54,7 +54,7 @@ class CGoodsSyncState final : public IWaitEngine {
   tag_TbUser* target_ = nullptr;
   std::vector<Entry> snapshot_;  // by id; written by the list thread only while it runs
   std::shared_ptr<platform::Event> listStop_;
-  CDownloadSemaphore signal_;  // one count when the total is known, one per listed reference
+  platform::Semaphore signal_;  // one count when the total is known, one per listed reference
   std::atomic<int32_t> handled_{0};
   std::atomic<int32_t> total_{0};
   std::atomic<bool> complete_{false};

@@ -2,8 +2,8 @@
 // The one program-wide manager of the local store and of the link to the marketplace. It owns the
 // accounts, the picture index, the column sets, the goods store, the upload queue, the service
 // link with the upload step, and the manager thread (tb_proc.h). It offers the log-out, the check
-// that a log-in exists before a marketplace action, the steps after a log-in, and the
-// notifications the core sends to the window.
+// that a log-in exists before a marketplace action (also the downloads' log-in), the steps after a
+// log-in, and the notifications the core sends to the window.
 //
 // Life: constructed empty; Init while the main window is created (reads the accounts, binds the
 // link); the window hands over its views; InitializeStore(null) then loads the store in the
@@ -23,6 +23,7 @@
 #include "velqor/foundation/prompt.h"
 #include "velqor/foundation/wait.h"
 #include "velqor/link/auto_tasks.h"
+#include "velqor/link/goods_downloader_login.h"
 #include "velqor/link/html_build.h"
 #include "velqor/link/manager_shell.h"
 #include "velqor/link/tb_proc.h"
@@ -37,7 +38,7 @@ class CSecretStore;
 class CThread;
 class CUploadStep;
 
-class CTbManager final : public IHtmlBuild {
+class CTbManager final : public IHtmlBuild, public IDownloadLogin {
  public:
   static constexpr char16_t kThreadName[] = u"CTbManager::TbProc";
   // How long Logout waits for the manager thread to take its message.
@@ -85,20 +86,20 @@ class CTbManager final : public IHtmlBuild {
   void Logout();
   // 1 when logged in. Otherwise 0 when `ask` is 0; else the service session is reset, the log-in
   // dialog runs once, and 1 when that logged in.
-  int EnsureLogin(int ask);
+  int EnsureLogin(int ask) override;
   // The steps after a log-in, run by the log-in job right after it set the logged-in flag: the
   // seller and the shop are fetched, the nick's account becomes current and logged in and is
   // filled from them, 3201 is posted. 1 on success; 0 when the seller could not be fetched, which
   // counts as a failed log-in (logged out again, 3202 posted).
   int OnLoggedIn(AbortHandle abort);
 
-  bool IsLoggedIn() const { return loggedIn_.load() != 0; }
+  bool IsLoggedIn() const override { return loggedIn_.load() != 0; }
   // The log-in job's change of the flag; the flag alone.
   void SetLoggedInFlag(bool loggedIn) { loggedIn_.store(loggedIn ? 1 : 0); }
   // Logged out after a lost session or a failed log-in: flag cleared, no logged-in account, 3202
   // posted.
   void MarkLoggedOut();
-  tag_TbUser* LoggedInAccount() const { return loggedInAccount_.load(); }
+  tag_TbUser* LoggedInAccount() const override { return loggedInAccount_.load(); }
   // Marketplace time minus program clock, seconds, from the last synchronisation.
   int64_t TimeOffset() const { return timeOffset_.load(); }
 
