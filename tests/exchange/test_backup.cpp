@@ -15,7 +15,7 @@ namespace {
 
 constexpr char16_t kOtherShop[] = u"上海小铺";
 
-class BackupTest : public GoodsStoreFixture {
+class BackupTest : public BackupStoreFixture {
  protected:
   std::string BackupPath() const { return Path("goods.tdb"); }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../store/test_accounts_support.h"
+#include "../store/test_goods_store_support.h"
 #include "velqor/foundation/file_chooser.h"
 #include "velqor/foundation/headless_wait.h"
 #include "velqor/store/goods_file.h"
@@ -21,7 +21,6 @@ namespace backup_test {
 
 using namespace accounts_test;
 
-inline constexpr char16_t kShop[] = u"杭州小店";
 inline constexpr size_t kMiB = 1048576;
 
 // A goods file as the program writes it, in the system code page.
@@ -81,23 +80,9 @@ class ScriptedChooser : public IFileChooser {
   std::vector<tstring> asked;
 };
 
-// The current account kShop with its goods store.
-class GoodsStoreFixture : public StoreRootTest {
+// The current account kShop with its goods store, and its files.
+class BackupStoreFixture : public GoodsStoreFixture {
  protected:
-  void SetUp() override {
-    StoreRootTest::SetUp();
-    accounts_.SetView(&view_);
-    SetGoodsFilesHost(&store_);
-    SetProgramClock(1700000000);  // 2023-11-15 06:13:20 in Asia/Shanghai
-    shop_ = accounts_.SelectUser(kShop);
-    ASSERT_NE(shop_, nullptr);
-    view_.Clear();
-  }
-  void TearDown() override {
-    SetGoodsFilesHost(nullptr);
-    StoreRootTest::TearDown();
-  }
-
   std::string GoodsFile(tstring_view account, const std::string& id) const {
     return DataPath(Narrow(account) + "/Goods/" + id + ".csv");
   }
@@ -122,12 +107,6 @@ class GoodsStoreFixture : public StoreRootTest {
     return store_.AddUserGoods(&account, std::move(record), false);
   }
 
-  RecordingView view_;
-  CAccountStore accounts_{nullptr, nullptr};
-  CPictureStore pictures_;
-  tag_PageLvColumnSet keys_;
-  CGoodsStore store_{accounts_, pictures_, keys_};
-  tag_TbUser* shop_ = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -21,10 +21,10 @@ const tstring kOrphanPic = u"55555555555555555555555555555555";    // no key nam
 const tstring kSharedPic = u"66666666666666666666666666666666";    // indexed for 5001, used only by 6001
 const tstring kUnusedPic = u"77777777777777777777777777777777";    // indexed for 5001, used by nobody
 
-class ImageSyncTest : public GoodsStoreFixture {
+class ImageSyncTest : public BackupStoreFixture {
  protected:
   void SetUp() override {
-    GoodsStoreFixture::SetUp();
+    BackupStoreFixture::SetUp();
     other_ = accounts_.FindOrAddUser(kOtherShop);
     ASSERT_NE(other_, nullptr);
 

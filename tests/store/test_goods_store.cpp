@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "test_accounts_support.h"
+#include "test_goods_store_support.h"
 #include "velqor/store/goods_file.h"
 #include "velqor/store/goods_ids.h"
 #include "velqor/store/goods_lists.h"
@@ -14,32 +14,21 @@
 namespace accounts_test {
 namespace {
 
-constexpr char16_t kShop[] = u"杭州小店";
 const tstring kPicA = u"0123456789abcdef0123456789abcdef";
 const tstring kPicB = u"fedcba9876543210fedcba9876543210";
 const tstring kPicC = u"aaaaaaaaaaaaaaaabbbbbbbbbbbbbbbb";
 
-class GoodsStoreTest : public StoreRootTest {
+class GoodsStoreTest : public GoodsStoreFixture {
  protected:
   void SetUp() override {
-    StoreRootTest::SetUp();
     for (const char16_t* key : {u"num_iid", u"title", u"approve_status", u"flagtaobao", u"item_imgs"}) {
       tag_PageLvColumn column;
       column.key = key;
       column.fieldId = FindGoodsFieldId(key);
       keys_.columns.push_back(column);
     }
-    accounts_.SetView(&view_);
+    GoodsStoreFixture::SetUp();
     store_.SetPrompt(&prompt_);
-    SetGoodsFilesHost(&store_);
-    SetProgramClock(1700000000);
-    shop_ = accounts_.SelectUser(kShop);
-    ASSERT_NE(shop_, nullptr);
-    view_.Clear();
-  }
-  void TearDown() override {
-    SetGoodsFilesHost(nullptr);
-    StoreRootTest::TearDown();
   }
   std::string GoodsFile(const std::string& id) const { return DataPath(Narrow(kShop) + "/Goods/" + id + ".csv"); }
   std::string DescFile(const std::string& id) const { return DataPath(Narrow(kShop) + "/desc/" + id + ".html"); }
@@ -53,13 +42,7 @@ class GoodsStoreTest : public StoreRootTest {
     return record;
   }
 
-  RecordingView view_;
   RecordingPrompt prompt_;
-  CAccountStore accounts_{nullptr, nullptr};
-  CPictureStore pictures_;
-  tag_PageLvColumnSet keys_;
-  CGoodsStore store_{accounts_, pictures_, keys_};
-  tag_TbUser* shop_ = nullptr;
 };
 
 TEST_F(GoodsStoreTest, StoringANewRecordSavesCountsAndAddsItsRow) {

@@ -6,15 +6,14 @@
 #include <deque>
 #include <thread>
 
-#include "test_accounts_support.h"
+#include "test_goods_store_support.h"
 #include "velqor/store/goods_store.h"
 #include "velqor/store/upload_states.h"
 
 namespace accounts_test {
 namespace {
 
-constexpr char16_t kShop[] = u"杭州小店";
-constexpr int64_t kNow = 1700000000;
+constexpr int64_t kNow = kStoreNow;
 
 // Answers boxes from a script (No once the script is used up) and keeps what each box said.
 class ScriptedPrompt : public IPrompt {
@@ -35,21 +34,8 @@ class ScriptedPrompt : public IPrompt {
   std::vector<Box> boxes;
 };
 
-class UploadStatesTest : public StoreRootTest {
+class UploadStatesTest : public GoodsStoreFixture {
  protected:
-  void SetUp() override {
-    StoreRootTest::SetUp();
-    accounts_.SetView(&view_);
-    SetGoodsFilesHost(&store_);
-    SetProgramClock(kNow);
-    shop_ = accounts_.SelectUser(kShop);
-    ASSERT_NE(shop_, nullptr);
-    view_.Clear();
-  }
-  void TearDown() override {
-    SetGoodsFilesHost(nullptr);
-    StoreRootTest::TearDown();
-  }
 
   // A record of the shop in the given state, counted as the store counts it, not stamped.
   tag_TbGoods* Add(tstring_view id, int state, bool onMarketplace = false, tstring_view status = u"") {
@@ -73,14 +59,8 @@ class UploadStatesTest : public StoreRootTest {
             .failed = state == 3 || state == 8 ? 1 : 0};
   }
 
-  RecordingView view_;
   ScriptedPrompt prompt_;
-  CAccountStore accounts_{nullptr, nullptr};
-  CPictureStore pictures_;
-  tag_PageLvColumnSet keys_;
-  CGoodsStore store_{accounts_, pictures_, keys_};
   CUploadQueue queue_{accounts_, &prompt_};
-  tag_TbUser* shop_ = nullptr;
 };
 
 // The operations of the state table, each from every state it may meet.
