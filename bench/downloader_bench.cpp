@@ -16,6 +16,7 @@
 
 #include "platform/codepage.h"
 #include "tools/marketsim/gateway.h"
+#include "tools/marketsim/plugin_environment.h"
 #include "tools/marketsim/server.h"
 #include "tools/marketsim/shop.h"
 #include "tools/marketsim/web_login.h"
@@ -36,34 +37,6 @@ namespace {
 
 constexpr char kSeller[] = "测试卖家";
 constexpr char kPassword[] = "s3ller-pass";
-
-// The plug-in reads its settings once, at load: every host kind points at the simulator.
-void PointPluginAt(int port, const std::string& storeRoot) {
-  struct HostKind {
-    const char* key;
-    const char* name;
-  };
-  const HostKind kinds[] = {
-      {"GATEWAY", "gw"},       {"CONTAINER", "container"}, {"LOGIN", "login"},
-      {"CHECKCODE", "checkcode"}, {"SHOP", "shop"},       {"TRADE", "trade"},
-      {"PAYMENT", "pay"},      {"HOME", "www"},            {"SEARCH", "search"},
-      {"PROMOTION", "promotion"}, {"ITEM", "item"},       {"BUY", "buy"},
-      {"CHECKOUT_CHECKCODE", "checkout-checkcode"},         {"PUBLISH", "publish"},
-      {"SELLER", "seller"},    {"LOGISTICS", "wuliu"},
-  };
-  for (const HostKind& kind : kinds) {
-    const std::string url = "http://" + std::string(kind.name) + ".taobao.localhost:" + std::to_string(port);
-    setenv(("PELMORA_" + std::string(kind.key)).c_str(), url.c_str(), 1);
-  }
-  const marketsim::GatewayOptions gateway;
-  const marketsim::WebLoginOptions login;
-  setenv("PELMORA_COOKIE_DOMAIN", login.cookieDomain.c_str(), 1);
-  setenv("PELMORA_PICTURE_DOMAIN", ".taobao.localhost", 1);
-  setenv("PELMORA_APP_KEY", gateway.appKey.c_str(), 1);
-  setenv("PELMORA_APP_SECRET", gateway.appSecret.c_str(), 1);
-  setenv("PELMORA_LOGIN_CONSTANT", login.loginConstant.c_str(), 1);
-  setenv("PELMORA_PICTURE_FOLDERS", (storeRoot + "/data/__pictures:" + storeRoot + "/TMP").c_str(), 1);
-}
 
 // Exactly `count` items on sale: copies of the seeded ones added, or seeded ones taken off sale.
 void FillOnSale(marketsim::Shop& shop, int count) {
@@ -97,7 +70,7 @@ int main(int argc, char** argv) {
 
   marketsim::Server sim;
   if (!sim.Start(0)) return 1;
-  PointPluginAt(sim.port(), storeRoot);
+  marketsim::SetPluginEnvironment(sim.port(), storeRoot);  // before the plug-in's first load
   marketsim::Gateway gateway(sim);
   marketsim::WebLoginHost login(sim, gateway.shop().sessions());
   marketsim::WebAccount seller;

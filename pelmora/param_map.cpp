@@ -1,7 +1,5 @@
 #include "pelmora/param_map.h"
 
-#include <string>
-
 #include "pelmora/text_util.h"
 
 namespace pelmora {
@@ -21,8 +19,7 @@ void CParamMap::Set(tstring_view name, tstring_view value, bool overwrite) {
 }
 
 void CParamMap::SetInt(tstring_view name, int32_t value, bool overwrite) {
-  const std::string digits = std::to_string(value);
-  Set(name, tstring(digits.begin(), digits.end()), overwrite);
+  Set(name, DecimalText(value), overwrite);
 }
 
 void CParamMap::Erase(tstring_view name) {

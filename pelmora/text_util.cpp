@@ -183,12 +183,15 @@ tstring UrlEncode(std::string_view bytes) {
 
 tstring UrlEncodeAnsi(tstring_view text) { return UrlEncode(WideToCodePage(text, kSystemCodePage)); }
 
+tstring DecimalText(long long value) {
+  const std::string digits = std::to_string(value);
+  return tstring(digits.begin(), digits.end());
+}
+
 tstring MakeTimeStamp() {
   // One generator per thread: no lock, and no two threads share a sequence.
   thread_local std::minstd_rand generator{std::random_device{}()};
-  const long long stamp = static_cast<long long>(std::time(nullptr)) * 1000 + generator() % 1000;
-  const std::string digits = std::to_string(stamp);
-  return tstring(digits.begin(), digits.end());
+  return DecimalText(static_cast<long long>(std::time(nullptr)) * 1000 + generator() % 1000);
 }
 
 }  // namespace pelmora

@@ -42,6 +42,9 @@ tstring UrlEncode(std::string_view bytes);
 // UrlEncode of the text's system-code-page bytes.
 tstring UrlEncodeAnsi(tstring_view text);
 
+// The number in decimal, with "-" when negative.
+tstring DecimalText(long long value);
+
 // The current time in milliseconds since 1970, its last three digits drawn at random.
 tstring MakeTimeStamp();
 

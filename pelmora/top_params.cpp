@@ -1,21 +1,12 @@
 #include "pelmora/top_params.h"
 
 #include <ctime>
-#include <string>
 
 #include "pelmora/digest.h"
 #include "pelmora/text_util.h"
 #include "platform/format.h"
 
 namespace pelmora {
-namespace {
-
-tstring Decimal(long long value) {
-  const std::string digits = std::to_string(value);
-  return tstring(digits.begin(), digits.end());
-}
-
-}  // namespace
 
 void AddCommonParams(TopParams& params, tstring_view appKey, tstring_view sessionKey,
                      tstring_view method) {
@@ -35,11 +26,11 @@ void AddParam(TopParams& params, tstring_view name, tstring_view value) {
 }
 
 void AddParamInt(TopParams& params, tstring_view name, int32_t value) {
-  AddParam(params, name, Decimal(value));
+  AddParam(params, name, DecimalText(value));
 }
 
 void AddParamUInt(TopParams& params, tstring_view name, uint32_t value) {
-  AddParam(params, name, Decimal(value));
+  AddParam(params, name, DecimalText(value));
 }
 
 tstring GetParam(const TopParams& params, tstring_view name) {

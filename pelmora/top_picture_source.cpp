@@ -1,13 +1,15 @@
 #include "pelmora/top_picture_source.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <memory>
+#include <string>
 #include <system_error>
+#include <utility>
 
 #include "pelmora/text_util.h"
+#include "platform/atomic_file.h"
 #include "platform/codepage.h"
+#include "platform/ini_file.h"
 
 namespace pelmora {
 namespace {
@@ -15,10 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 bool StartsWithNoCase(tstring_view text, tstring_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  tstring head(text.substr(0, prefix.size()));
-  ToLowerAscii(head);
-  return head == prefix;
+  return text.size() >= prefix.size() &&
+         platform::EqualsNoCaseAscii(text.substr(0, prefix.size()), prefix);
 }
 
 size_t SchemeLength(tstring_view address) {
@@ -56,20 +56,6 @@ bool Inside(const fs::path& file, const fs::path& folder) {
     if (f == file.end() || *f != *d) return false;
   }
   return f != file.end();
-}
-
-// A read error part-way gives nothing rather than a picture cut short.
-std::optional<PictureFile> ReadWholeFile(const fs::path& real, tstring path) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(real.c_str(), "rb"),
-                                                             &std::fclose);
-  if (!file) return std::nullopt;
-  PictureFile picture{std::move(path), {}};
-  char piece[64 * 1024];
-  size_t got;
-  while ((got = std::fread(piece, 1, sizeof piece, file.get())) > 0)
-    picture.bytes.append(piece, got);
-  if (std::ferror(file.get())) return std::nullopt;
-  return picture;
 }
 
 }  // namespace
@@ -119,7 +105,10 @@ std::optional<PictureFile> LoadAllowedPicture(tstring_view path,
   }
   if (!allowed) return std::nullopt;
 
-  return ReadWholeFile(real, tstring(path));
+  // A read error part-way gives nothing rather than a picture cut short.
+  std::optional<std::string> bytes = platform::ReadWholeFile(real.string());
+  if (!bytes) return std::nullopt;
+  return PictureFile{tstring(path), std::move(*bytes)};
 }
 
 }  // namespace pelmora

@@ -37,6 +37,12 @@ void Pad(std::u16string& out, std::u16string_view body, const Spec& spec, bool n
   }
 }
 
+// Texts and pointers have no numeric value: a number conversion prints nothing for them.
+bool IsNumber(const FormatArg& arg) {
+  return arg.kind == FormatArg::Kind::kSigned || arg.kind == FormatArg::Kind::kUnsigned ||
+         arg.kind == FormatArg::Kind::kDouble;
+}
+
 std::u16string Widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 std::u16string Digits(uint64_t v, unsigned base, bool upper) {
@@ -139,9 +145,7 @@ std::u16string FormatV(std::u16string_view pattern, const std::vector<FormatArg>
     switch (conv) {
       case u'd':
       case u'i': {
-        if (arg->kind == FormatArg::Kind::kText || arg->kind == FormatArg::Kind::kNarrowText ||
-            arg->kind == FormatArg::Kind::kPointer)
-          break;  // a text for a number prints nothing rather than a made-up value
+        if (!IsNumber(*arg)) break;  // a text for a number prints nothing rather than a made-up value
         int64_t v = arg->kind == FormatArg::Kind::kSigned ? arg->i : static_cast<int64_t>(arg->u);
         if (arg->kind == FormatArg::Kind::kDouble) v = static_cast<int64_t>(arg->d);
         const bool neg = v < 0;
@@ -159,9 +163,7 @@ std::u16string FormatV(std::u16string_view pattern, const std::vector<FormatArg>
       case u'x':
       case u'X':
       case u'o': {
-        if (arg->kind == FormatArg::Kind::kText || arg->kind == FormatArg::Kind::kNarrowText ||
-            arg->kind == FormatArg::Kind::kPointer)
-          break;
+        if (!IsNumber(*arg)) break;
         uint64_t v = arg->kind == FormatArg::Kind::kUnsigned ? arg->u : static_cast<uint64_t>(arg->i);
         // A negative 32-bit value printed with %x or %u reads as its 32-bit pattern, as in C.
         if (arg->kind == FormatArg::Kind::kSigned && arg->i < 0 && !arg->wide)
@@ -195,6 +197,7 @@ std::u16string FormatV(std::u16string_view pattern, const std::vector<FormatArg>
       case u'E':
       case u'g':
       case u'G': {
+        if (!IsNumber(*arg)) break;
         double v = arg->kind == FormatArg::Kind::kDouble ? arg->d
                    : arg->kind == FormatArg::Kind::kSigned ? static_cast<double>(arg->i)
                                                             : static_cast<double>(arg->u);
@@ -210,6 +213,7 @@ std::u16string FormatV(std::u16string_view pattern, const std::vector<FormatArg>
         break;
       }
       case u'p': {
+        if (arg->kind != FormatArg::Kind::kPointer) break;
         body = u"0x" + Digits(reinterpret_cast<uintptr_t>(arg->p), 16, false);
         Pad(out, body, spec, false);
         break;

@@ -59,9 +59,7 @@ inline constexpr ResultCode kConnectFailed = Code(0x8f010101u);
 inline constexpr ResultCode kOpenRequestFailed = Code(0x8f010102u);
 inline constexpr ResultCode kSendFailed = Code(0x8f010103u);
 inline constexpr ResultCode kReadFailed = Code(0x8f010106u);
-inline constexpr ResultCode kReadHandleState = Code(0x8f010110u);
 
-inline constexpr bool Succeeded(ResultCode code) { return code == kOk; }
 // Every code from 0x8F000000 to 0x8FFFFFFF is a network failure.
 inline constexpr bool IsNetworkCode(ResultCode code) {
   return (static_cast<uint32_t>(code) & 0xff000000u) == 0x8f000000u;

@@ -46,11 +46,7 @@ void PutCookie(tag_CookieGroup& group, const tag_CookieEntry& cookie) {
 
 CCookieJar::CCookieJar() : taobaoDomain_(kDefaultTaobaoDomain) {}
 
-CCookieJar::~CCookieJar() {
-  std::lock_guard<std::mutex> guard(lock_);
-  groups_.clear();
-  defaultGroup_.cookies.clear();
-}
+CCookieJar::~CCookieJar() = default;
 
 void CCookieJar::SetTaobaoDomain(tstring domain) {
   std::lock_guard<std::mutex> guard(lock_);

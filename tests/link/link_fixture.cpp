@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/codepage.h"
+#include "tools/marketsim/plugin_environment.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/program_clock.h"
 #include "velqor/store/goods_fields.h"
@@ -39,45 +40,10 @@ ProcessSetup& Process() {
   return setup;
 }
 
-// The host kinds of the plug-in's settings and the name each gets below ".taobao.localhost".
-struct HostKind {
-  const char* key;
-  const char* name;
-};
-constexpr HostKind kHostKinds[] = {
-    {"gateway", "gw"},       {"container", "container"},
-    {"login", "login"},      {"checkcode", "checkcode"},
-    {"shop", "shop"},        {"trade", "trade"},
-    {"payment", "pay"},      {"home", "www"},
-    {"search", "search"},    {"promotion", "promotion"},
-    {"item", "item"},        {"buy", "buy"},
-    {"checkout_checkcode", "checkout-checkcode"},
-    {"publish", "publish"},  {"seller", "seller"},
-    {"logistics", "wuliu"},
-};
-
-std::string HostUrl(std::string_view name, int port) {
-  return "http://" + std::string(name) + ".taobao.localhost:" + std::to_string(port);
-}
-
-std::string EnvName(std::string_view key) {
-  std::string name = "PELMORA_";
-  for (const char c : key) name += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  return name;
-}
-
-// Every setting the plug-in reads, pointed at the simulator on `port` and the store below
-// `storeRoot`. Set before the plug-in is first loaded in this process.
-void SetPluginEnvironment(int port, const std::string& storeRoot) {
-  for (const HostKind& kind : kHostKinds) setenv(EnvName(kind.key).c_str(), HostUrl(kind.name, port).c_str(), 1);
-  const marketsim::GatewayOptions gateway;
-  const marketsim::WebLoginOptions login;
-  setenv("PELMORA_COOKIE_DOMAIN", login.cookieDomain.c_str(), 1);
-  setenv("PELMORA_PICTURE_DOMAIN", ".taobao.localhost", 1);
-  setenv("PELMORA_APP_KEY", gateway.appKey.c_str(), 1);
-  setenv("PELMORA_APP_SECRET", gateway.appSecret.c_str(), 1);
-  setenv("PELMORA_LOGIN_CONSTANT", login.loginConstant.c_str(), 1);
-  setenv("PELMORA_PICTURE_FOLDERS", (storeRoot + "/data/__pictures:" + storeRoot + "/TMP").c_str(), 1);
+// The plug-in's settings pointed at the simulator, with the tests' short HTTP time-outs. Set
+// before the plug-in is first loaded in this process.
+void SetTestPluginEnvironment(int port, const std::string& storeRoot) {
+  marketsim::SetPluginEnvironment(port, storeRoot);
   setenv("PELMORA_CA_FILE", "", 1);
   setenv("PELMORA_HTTP_CONNECT_TIMEOUT_MS", "2000", 1);
   setenv("PELMORA_HTTP_IO_TIMEOUT_MS", "3000", 1);
@@ -125,7 +91,7 @@ void LinkTest::SetUp() {
   if (process.port == 0) {
     ASSERT_TRUE(sim_.Start(0));
     process.port = sim_.port();
-    SetPluginEnvironment(process.port, process.storeRoot);
+    SetTestPluginEnvironment(process.port, process.storeRoot);
   } else {
     ASSERT_TRUE(sim_.Start(process.port)) << "port " << process.port << " is taken";
   }
@@ -172,7 +138,7 @@ std::optional<marketsim::Item> LinkTest::ShopItem(uint64_t numIid) {
   });
 }
 
-std::string LinkTest::HostOf(std::string_view kind) const { return HostUrl(kind, Process().port); }
+std::string LinkTest::HostOf(std::string_view kind) const { return marketsim::PluginHostUrl(kind, Process().port); }
 
 std::unique_ptr<tag_TbGoods> LinkTest::NewGoods() {
   auto goods = std::make_unique<tag_TbGoods>();

@@ -116,6 +116,9 @@ TEST(Format, WrongKindOfArgumentForNumberConversions) {
   ExpectAll({
       {Format(u"[%d]", u"12"s), u"[]"},
       {Format(u"[%x]", u"12"s), u"[]"},
+      {Format(u"[%f]", u"1.5"s), u"[]"},
+      {Format(u"[%.2e]", "1.5"), u"[]"},
+      {Format(u"[%p]", 12), u"[]"},
   });
 }
 

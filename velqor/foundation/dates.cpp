@@ -16,6 +16,19 @@ uint16_t LeadingNumber(tstring_view slice) {
   return static_cast<uint16_t>(value);
 }
 
+// Year, month, day, hour, minute and second read from the given offsets (four digits for the
+// year, two for the rest).
+SystemTime FieldsAt(tstring_view text, const size_t (&at)[6]) {
+  SystemTime record;
+  record.year = LeadingNumber(text.substr(at[0], 4));
+  record.month = LeadingNumber(text.substr(at[1], 2));
+  record.day = LeadingNumber(text.substr(at[2], 2));
+  record.hour = LeadingNumber(text.substr(at[3], 2));
+  record.minute = LeadingNumber(text.substr(at[4], 2));
+  record.second = LeadingNumber(text.substr(at[5], 2));
+  return record;
+}
+
 bool LocalTime(int64_t time, std::tm& out) {
   const time_t t = static_cast<time_t>(time);
   return ::localtime_r(&t, &out) != nullptr;
@@ -24,17 +37,10 @@ bool LocalTime(int64_t time, std::tm& out) {
 }  // namespace
 
 SystemTime ParseDateTime(tstring_view text) {
-  SystemTime record;
   if (text.size() != 19 || text[4] != u'-' || text[7] != u'-' || text[10] != u' ' || text[13] != u':' ||
       text[16] != u':')
-    return record;
-  record.year = LeadingNumber(text.substr(0, 4));
-  record.month = LeadingNumber(text.substr(5, 2));
-  record.day = LeadingNumber(text.substr(8, 2));
-  record.hour = LeadingNumber(text.substr(11, 2));
-  record.minute = LeadingNumber(text.substr(14, 2));
-  record.second = LeadingNumber(text.substr(17, 2));
-  return record;
+    return SystemTime();
+  return FieldsAt(text, {0, 5, 8, 11, 14, 17});
 }
 
 int64_t ParseDateTimeToTime(tstring_view text) {
@@ -43,15 +49,8 @@ int64_t ParseDateTimeToTime(tstring_view text) {
 }
 
 SystemTime ParseCompactDateTime(tstring_view text) {
-  SystemTime record;
-  if (text.size() < 14) return record;
-  record.year = LeadingNumber(text.substr(0, 4));
-  record.month = LeadingNumber(text.substr(4, 2));
-  record.day = LeadingNumber(text.substr(6, 2));
-  record.hour = LeadingNumber(text.substr(8, 2));
-  record.minute = LeadingNumber(text.substr(10, 2));
-  record.second = LeadingNumber(text.substr(12, 2));
-  return record;
+  if (text.size() < 14) return SystemTime();
+  return FieldsAt(text, {0, 4, 6, 8, 10, 12});
 }
 
 int64_t SystemTimeToTime(const SystemTime& record) {

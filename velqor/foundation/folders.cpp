@@ -146,7 +146,5 @@ std::optional<tstring> NewTempFileName(tstring* copy) {
     lastTick = tick;
   }
   const auto threadId = static_cast<uint32_t>(::syscall(SYS_gettid));
-  std::optional<tstring> name = FormatPath(u"%s/TMP/~%04x%04x.tmp", root, threadId, tick);
-  if (name && copy) *copy = *name;
-  return name;
+  return FormatPathCopy(copy, u"%s/TMP/~%04x%04x.tmp", root, threadId, tick);
 }

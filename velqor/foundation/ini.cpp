@@ -44,11 +44,9 @@ CIni::CIni(tstring_view file, tstring_view section)
   readable_ = document_.Load(NativePath(file_), platform::kSystemCodePage);
 }
 
-void CIni::SwitchSection(tstring_view section) {
+void CIni::SetSection(tstring_view section) {
   if (!section.empty()) section_.assign(section);
 }
-
-void CIni::SetSection(tstring_view section) { SwitchSection(section); }
 
 tstring CIni::GetString(tstring_view defaultValue, tstring_view key) {
   tstring value = document_.GetOr(section_, key, defaultValue);
@@ -57,7 +55,7 @@ tstring CIni::GetString(tstring_view defaultValue, tstring_view key) {
 }
 
 int CIni::GetInt(tstring_view section, tstring_view key, int defaultValue) {
-  SwitchSection(section);
+  SetSection(section);
   return TextToInt(GetString(platform::Format(u"%d", defaultValue), key));
 }
 
@@ -66,7 +64,7 @@ int CIni::GetBool(tstring_view section, tstring_view key, int defaultValue) {
 }
 
 bool CIni::WriteString(tstring_view section, tstring_view key, tstring_view value) {
-  SwitchSection(section);
+  SetSection(section);
   if (batching_) {
     if (!document_.Set(section_, key, value)) return false;
     pending_.push_back(PendingWrite{section_, tstring(key), tstring(value)});

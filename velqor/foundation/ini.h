@@ -50,7 +50,6 @@ class CIni {
   struct PendingWrite {
     tstring section, key, value;
   };
-  void SwitchSection(tstring_view section);
 
   tstring file_;
   tstring section_;

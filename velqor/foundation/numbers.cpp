@@ -1,26 +1,18 @@
 #include "velqor/foundation/numbers.h"
 
-#include <climits>
-
 #include <arpa/inet.h>
 
+#include <climits>
 #include <cstdlib>
 #include <string>
 
 #include "platform/format.h"
-#include "velqor/foundation/ini.h"
+#include "platform/ini_file.h"
 
 namespace {
 
 bool StartsWithNoCase(tstring_view text, tstring_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char16_t a = text[i], b = prefix[i];
-    if (a >= u'A' && a <= u'Z') a = static_cast<char16_t>(a + 32);
-    if (b >= u'A' && b <= u'Z') b = static_cast<char16_t>(b + 32);
-    if (a != b) return false;
-  }
-  return true;
+  return text.size() >= prefix.size() && platform::EqualsNoCaseAscii(text.substr(0, prefix.size()), prefix);
 }
 
 }  // namespace
@@ -36,8 +28,8 @@ int ParseYesNo(std::optional<tstring_view> text, int fallback) {
 
 int ParseTrueFalse(std::optional<tstring_view> text) {
   if (!text) return 0;
-  if (text->size() == 4 && StartsWithNoCase(*text, u"true")) return 1;
-  if (text->size() == 5 && StartsWithNoCase(*text, u"false")) return 0;
+  if (platform::EqualsNoCaseAscii(*text, u"true")) return 1;
+  if (platform::EqualsNoCaseAscii(*text, u"false")) return 0;
   return TextToInt(*text) != 0 ? 1 : 0;
 }
 

@@ -47,8 +47,8 @@ tag_Preferences ReadPreferences(CIni* ini) {
 
   tag_Preferences p;
   p.AutoXmlUpdate = yes(u"autoxmlupdate", u"yes");
-  flag(kMainSection, u"web_shopwin", 1);
-  p.web_shopwin = 1;  // the shop-window step is on at every start, whatever the file says
+  // "web_shopwin" is not read: the shop-window step is on at every start, whatever the file says.
+  p.web_shopwin = 1;
   const int leave = number(kMainSection, u"LeaveTimeout", 180);
   p.LeaveTimeout = leave < 30 ? 30u : static_cast<uint32_t>(leave);
   p.EnableLeaveMode = yes(u"EnableLeaveMode", u"yes");

@@ -41,8 +41,10 @@ std::optional<MovedPicture> MovePictureToSpace(CPlugTaobao& link, tstring_view a
   const tstring name = LocalCopyName(address, picture.fileName);
   // The link uploads local files only from the store's picture and temporary folders, so the
   // picture travels through the temporary folder and is kept in "descimage" once it is uploaded.
-  const std::optional<tstring> download = FormatPath(u"%s/TMP/%s", StoreRoot(), name);
-  if (StoreRoot().empty() || !copyFolder || !download) return std::nullopt;
+  const tstring root = StoreRoot();
+  if (root.empty() || !copyFolder) return std::nullopt;
+  const std::optional<tstring> download = FormatPath(u"%s/TMP/%s", root, name);
+  if (!download) return std::nullopt;
   if (!HttpDownload(address, nullptr, *download)) return std::nullopt;
 
   CMyString spaceAddress;

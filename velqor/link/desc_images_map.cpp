@@ -6,6 +6,7 @@
 
 #include "platform/codepage.h"
 #include "platform/format.h"
+#include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "velqor/foundation/csv.h"
 #include "velqor/foundation/folders.h"
@@ -28,13 +29,6 @@ std::optional<int64_t> FolderOfMapFile(tstring_view name) {
   const std::optional<int64_t> folder = LeadingDecimal(name);
   if (!folder || MapFileName(*folder) != name) return std::nullopt;
   return folder;
-}
-
-char16_t LowerAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-
-bool EqualsNoCase(tstring_view a, tstring_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
 std::optional<tstring> AccountSubfolder(tstring_view account, tstring_view subfolder) {
@@ -165,7 +159,7 @@ std::optional<tag_GoodsDescImageContent> CDescImageMap::FindPicture(int64_t fold
   for (const tag_ShopImagesContent& entry : entries_) {
     if (entry.id != folder) continue;
     for (const tag_GoodsDescImageContent& image : entry.images)
-      if (EqualsNoCase(image.imgsrcfilename, fileName)) return image;
+      if (platform::EqualsNoCaseAscii(image.imgsrcfilename, fileName)) return image;
   }
   return std::nullopt;
 }

@@ -13,6 +13,7 @@
 #include "velqor/link/downloaded_goods.h"
 #include "velqor/link/goods_downloader_classes.h"
 #include "velqor/link/plug_taobao.h"
+#include "velqor/link/shop_downloads_items.h"
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_store.h"
 
@@ -131,7 +132,7 @@ void CGoodsDownloader::Run(IWait& wait, platform::Event& stop) {
     if (stopping && running.empty()) {
       wait.SetText(u"正在退出，请稍候……");
       std::lock_guard<std::mutex> lock(fetchedLock_);
-      fetched_.clear();
+      FreeGoodsItems(fetched_);
       break;
     }
     if (running.empty()) {
@@ -171,7 +172,7 @@ void CGoodsDownloader::Run(IWait& wait, platform::Event& stop) {
   }
 
   std::lock_guard<std::mutex> lock(queueLock_);
-  queue_.clear();
+  FreeGoodsItems(queue_);
 }
 
 void CGoodsDownloader::StartWorkers(std::vector<RunningThread>& running, platform::Event& stop) {

@@ -65,7 +65,7 @@ int DownloadShopGoodsFiltered(const DownloadHost& host, bool skipExisting, bool 
 
 int DownloadSellersGoods(const DownloadHost& host, tstring_view nicks, bool skipExisting,
                          tstring_view categoryFilter, bool saleProperties) {
-  const tstring nick = nicks.find(u',') != tstring_view::npos ? GetField(u',', nicks, 0) : tstring(nicks);
+  const tstring nick = GetField(u',', nicks, 0);
   const tstring filter(categoryFilter);
   CGoodsGetList2 job(host.store, nick, ModeOf(skipExisting), &filter, saleProperties);
   return RunDownloader(host, job);

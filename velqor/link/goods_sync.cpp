@@ -5,20 +5,12 @@
 #include <mutex>
 
 #include "platform/format.h"
+#include "platform/ini_file.h"
 #include "velqor/foundation/threads.h"
 #include "velqor/link/goods_downloader_lists.h"
 #include "velqor/store/goods_store.h"
 
 namespace {
-
-bool EqualsIgnoringCase(tstring_view text, tstring_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i] >= u'A' && text[i] <= u'Z' ? static_cast<char16_t>(text[i] - u'A' + u'a') : text[i];
-    if (c != lower[i]) return false;
-  }
-  return true;
-}
 
 // The account's record with that id; the caller holds the account's goods lock.
 tag_TbGoods* FindLocked(tag_TbUser& account, int64_t id) {
@@ -115,8 +107,8 @@ void CGoodsSyncState::Apply(const tag_GoodsItem& reference) {
   tag_TbGoods* goods = FindLocked(*target_, reference.numIid);
   if (!goods) return;
   if (reference.onSale) {
-    if (!EqualsIgnoringCase(goods->approve_status, u"onsale")) store_.goods.SetGoodsOnsale(*goods);
-  } else if (!EqualsIgnoringCase(goods->approve_status, u"instock")) {
+    if (!platform::EqualsNoCaseAscii(goods->approve_status, u"onsale")) store_.goods.SetGoodsOnsale(*goods);
+  } else if (!platform::EqualsNoCaseAscii(goods->approve_status, u"instock")) {
     store_.goods.SetGoodsInstock(*goods);
   }
 }

@@ -1,15 +1,13 @@
 // Log-in and log-out as the manager sees them: the logged-in flag and account, the steps after a
 // log-in, the log-out and the check before a marketplace action.
-#include <cerrno>
-#include <cstdlib>
-#include <string>
+#include <optional>
 
-#include "platform/codepage.h"
 #include "platform/ini_file.h"
 #include "velqor/foundation/dates.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/numbers.h"
 #include "velqor/link/desc_images_map.h"
+#include "velqor/link/goods_conversion.h"
 #include "velqor/link/plug_taobao.h"
 #include "velqor/link/tb_manager.h"
 
@@ -17,12 +15,8 @@ namespace {
 
 // A decimal id of the marketplace; 0 for a text that is none or does not fit.
 uint32_t DecimalU32(tstring_view text) {
-  const std::string digits = platform::Utf16ToUtf8(text);
-  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
-  errno = 0;
-  const unsigned long long value = std::strtoull(digits.c_str(), nullptr, 10);
-  if (errno != 0 || value > 0xFFFFFFFFull) return 0;
-  return static_cast<uint32_t>(value);
+  const std::optional<int64_t> value = ParseDecimalId(text);
+  return value && *value <= 0xFFFFFFFFll ? static_cast<uint32_t>(*value) : 0;
 }
 
 // The seller's data from the marketplace, replacing what the account held.
@@ -78,14 +72,10 @@ int CTbManager::OnLoggedIn(AbortHandle abort) {
   TOPUserSelf seller;
   bool fetched = false;
   if (service) {
-    TOPUserSelf* answer = nullptr;
-    const ResultCode result = service->GetUserSelf(&answer, abort);
-    if (answer) {
-      if (result == 0) {
-        CopyUserSelf(seller, *answer);
-        fetched = true;
-      }
-      service->ReleaseObject(u"TOPUserSelf", answer);
+    ServiceReturned<TOPUserSelf> answer(*service, u"TOPUserSelf");
+    if (service->GetUserSelf(answer.out(), abort) == 0 && answer) {
+      CopyUserSelf(seller, *answer);
+      fetched = true;
     }
   }
   // Without the seller there is no account to work for: the log-in has failed after all.

@@ -19,12 +19,19 @@ enum WaitIndex { kValidCookieSet = 0, kUploadGoodsSet = 1, kExitSet = 2, kMessag
 
 }  // namespace
 
-CTbProc::CTbProc(CTbManager& manager, std::shared_ptr<TbProcSignals> signals)
-    : manager_(manager), signals_(std::move(signals)), nextTimeSync_(ProgramClockNow()) {
-  const AutoOffsets offsets = CurrentAutoOffsets();
-  if (offsets.relist != -1) schedulingBits_ |= 0x1;
-  if (offsets.showcase != -1) schedulingBits_ |= 0x2;
+unsigned SchedulingBitsOf(const AutoOffsets& offsets) {
+  return (offsets.relist != -1 ? 0x1u : 0u) | (offsets.showcase != -1 ? 0x2u : 0u);
 }
+
+namespace {
+
+}  // namespace
+
+CTbProc::CTbProc(CTbManager& manager, std::shared_ptr<TbProcSignals> signals)
+    : manager_(manager),
+      signals_(std::move(signals)),
+      nextTimeSync_(ProgramClockNow()),
+      schedulingBits_(SchedulingBitsOf(CurrentAutoOffsets())) {}
 
 CTbProc::~CTbProc() = default;
 
@@ -89,7 +96,6 @@ void CTbProc::CheckSession() {
 }
 
 void CTbProc::WorkQueueOrRemind() {
-  tag_TbUser* current = manager_.Accounts().Current();
   if (manager_.IsLoggedIn()) {
     // Only the logged-in shop's queue can be published, whichever account the workspace shows.
     CUploadStep* step = manager_.UploadStep();
@@ -100,6 +106,7 @@ void CTbProc::WorkQueueOrRemind() {
   }
   // The tasks belong to the shop that was logged in; the next log-in may be another one.
   if (autoSet_) DropAutoSet();
+  tag_TbUser* current = manager_.Accounts().Current();
   if (!current) return;
   const int waiting = CUploadQueue::QueueLength(*current);
   if (waiting > 0) manager_.SetStatusText(platform::Format(kQueueWaitsText, waiting));

@@ -115,5 +115,8 @@ class CTbProc {
   std::unique_ptr<tag_TbAutoSet> autoSet_;
 };
 
+// The scheduling bits the offsets give: bit 0 when re-listing is on, bit 1 when the shop window is.
+unsigned SchedulingBitsOf(const AutoOffsets& offsets);
+
 // The thread procedure; `parameter` is the manager.
 int32_t TbProcThreadMain(void* parameter);

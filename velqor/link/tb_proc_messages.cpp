@@ -44,15 +44,9 @@ void CTbProc::ChangeScheduling(uintptr_t flags, const std::shared_ptr<platform::
   if (flags & (kAutoRelistOffsetChanged | kAutoShowcaseOffsetChanged)) {
     // The tasks were timed from the old offsets.
     DropAutoSet();
-    const AutoOffsets offsets = CurrentAutoOffsets();
-    if (flags & kAutoRelistOffsetChanged) {
-      if (offsets.relist == -1) schedulingBits_ &= ~0x1u;
-      else schedulingBits_ |= 0x1u;
-    }
-    if (flags & kAutoShowcaseOffsetChanged) {
-      if (offsets.showcase == -1) schedulingBits_ &= ~0x2u;
-      else schedulingBits_ |= 0x2u;
-    }
+    // Each offset flag stands at the place of its scheduling bit; only the changed ones are read.
+    const unsigned changed = static_cast<unsigned>(flags & (kAutoRelistOffsetChanged | kAutoShowcaseOffsetChanged));
+    schedulingBits_ = (schedulingBits_ & ~changed) | (SchedulingBitsOf(CurrentAutoOffsets()) & changed);
   } else if (flags & kAutoRefillTaskView) {
     if (flags & kAutoRefillAfterAnswer) {
       // The poster goes on at once; the view is refilled meanwhile.

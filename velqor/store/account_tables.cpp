@@ -1,18 +1,15 @@
 #include "velqor/store/account_tables.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
 #include <memory>
 #include <set>
 
-#include "platform/atomic_file.h"
 #include "platform/format.h"
 #include "platform/paths.h"
 #include "velqor/foundation/csv.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/log.h"
+#include "velqor/store/goods_list_text.h"
+#include "velqor/store/tb_table_files.h"
 
 namespace {
 
@@ -28,40 +25,17 @@ struct OpenedTable {
 OpenedTable OpenTable(tstring_view file) {
   OpenedTable opened;
   opened.node = OpenCsvFile(file);
-  if (!opened.node) {
-    // Only a failed open asks why, so that an unreadable file is never taken for a missing one.
-    platform::ReadFailure why = platform::ReadFailure::kNone;
-    platform::ReadWholeFile(NativePath(file), &why);
-    opened.unreadable = why == platform::ReadFailure::kUnreadable;
-  }
+  // Only a failed open asks why, so that an unreadable file is never taken for a missing one.
+  if (!opened.node) opened.unreadable = TbFileUnreadable(file);
   return opened;
 }
 
 int DataRowCount(const tag_CSVNode& node) { return node.parser ? node.parser->RowCount() - 1 : 0; }
 
-bool IsBlank(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
-
-// The cell's leading decimal number (blanks, a sign, digits), clamped to 64 bits; 0 for a cell
-// that is empty or does not start with a number.
+// The cell's leading decimal number, clamped to 64 bits; 0 for an empty cell.
 int64_t CellInt64(const tag_CSVNode& node, int row, int column) {
   const std::optional<tstring> cell = CopyCsvCell(node, row, column);
-  if (!cell) return 0;
-  size_t i = 0;
-  while (i < cell->size() && IsBlank((*cell)[i])) ++i;
-  bool negative = false;
-  if (i < cell->size() && ((*cell)[i] == u'-' || (*cell)[i] == u'+')) negative = (*cell)[i++] == u'-';
-  uint64_t value = 0;
-  const uint64_t limit = negative ? static_cast<uint64_t>(INT64_MAX) + 1 : static_cast<uint64_t>(INT64_MAX);
-  for (; i < cell->size() && (*cell)[i] >= u'0' && (*cell)[i] <= u'9'; ++i) {
-    const uint64_t digit = static_cast<uint64_t>((*cell)[i] - u'0');
-    if (value > (limit - digit) / 10) {
-      value = limit;
-      break;
-    }
-    value = value * 10 + digit;
-  }
-  if (negative) return value == limit ? INT64_MIN : -static_cast<int64_t>(value);
-  return static_cast<int64_t>(value);
+  return cell ? ParseDecimal64(*cell) : 0;
 }
 
 std::optional<tstring> AccountFile(tstring_view dataFolder, tstring_view account, tstring_view name) {
@@ -69,9 +43,6 @@ std::optional<tstring> AccountFile(tstring_view dataFolder, tstring_view account
   if (!folder) return std::nullopt;
   return FormatPath(u"%s/%s", *folder, name);
 }
-
-// A table without rows is kept as no file at all; a file that is already gone is what was asked.
-bool DeleteTableFile(tstring_view file) { return ::unlink(NativePath(file).c_str()) == 0 || errno == ENOENT; }
 
 size_t StoreOptional(CCsvBuilder& builder, const std::optional<tstring>& text) {
   return text ? builder.StoreText(*text) : 0;
@@ -111,7 +82,7 @@ tag_CategoryTable LoadCategoryTable(tstring_view file) {
 }
 
 bool SaveCategoryTable(const tag_CategoryTable& table, tstring_view file) {
-  if (table.rows.empty()) return DeleteTableFile(file);
+  if (table.rows.empty()) return DeleteTbFile(file);
   CCsvBuilder builder(2, kBuilderGrowStep, kBuilderCapacity);
   builder.SetHeader(0, u"Id", true);
   builder.SetHeader(1, u"Name", true);
@@ -144,7 +115,7 @@ tag_Postage LoadPostageTable(tstring_view file) {
 }
 
 bool SavePostageTable(const tag_Postage& postage, tstring_view file) {
-  if (postage.rows.empty()) return DeleteTableFile(file);
+  if (postage.rows.empty()) return DeleteTbFile(file);
   CCsvBuilder builder(3, kBuilderGrowStep, kBuilderCapacity);
   builder.SetHeader(0, u"id", true);
   builder.SetHeader(1, u"name", true);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/atomic_file.h"
 #include "platform/format.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
@@ -13,6 +12,7 @@
 #include "velqor/foundation/xml_node.h"
 #include "velqor/store/res_manager.h"
 #include "velqor/store/secret_store.h"
+#include "velqor/store/tb_table_files.h"
 
 namespace {
 
@@ -98,9 +98,7 @@ UsersFileContent ReadUsersFile(tstring_view path) {
   UsersFileContent content;
   const std::unique_ptr<tag_XmlNode> root = LoadXmlFile(path);
   if (!root) {
-    platform::ReadFailure why = platform::ReadFailure::kNone;
-    if (!platform::ReadWholeFile(NativePath(path), &why) && why == platform::ReadFailure::kUnreadable)
-      content.unreadable = true;
+    content.unreadable = TbFileUnreadable(path);
     return content;
   }
   for (const std::unique_ptr<tag_XmlNode>& child : root->children) {

@@ -45,7 +45,7 @@ inline constexpr size_t kBackupChunkBufferSize = 1398101;
 inline constexpr uint32_t kBackupCompressedBit = 0x80000000u;
 
 // Appends one block (tag, chunks, terminator) for `data` to `out`. `compressBuffer` is the work
-// buffer of kBackupChunkBufferSize bytes the caller keeps for the whole backup.
+// buffer the caller keeps for the whole backup; it is sized to kBackupChunkBufferSize here.
 void AppendBackupBlock(std::string& out, uint32_t tag, std::string_view data, std::vector<unsigned char>& compressBuffer);
 void AppendBackupU32(std::string& out, uint32_t value);
 void AppendBackupI64(std::string& out, int64_t value);

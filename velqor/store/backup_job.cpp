@@ -31,7 +31,6 @@ CTbBackup::CTbBackup(const std::vector<tag_TbGoods*>& records) {
     if (!record) continue;
     entries_.push_back(Entry{record->numIidNumber, GoodsFilePath(*record), GoodsDescPath(*record)});
   }
-  compressBuffer_.resize(kBackupChunkBufferSize);
 }
 
 void CTbBackup::Run(IWait& wait, platform::Event& stop) {

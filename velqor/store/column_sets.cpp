@@ -1,7 +1,5 @@
 #include "velqor/store/column_sets.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <memory>
 
@@ -15,6 +13,7 @@
 #include "velqor/foundation/text_files.h"
 #include "velqor/foundation/xml_builder.h"
 #include "velqor/store/goods_fields.h"
+#include "velqor/store/tb_table_files.h"
 
 namespace {
 
@@ -42,13 +41,11 @@ void FillLists(const tag_XmlNode& root, tag_ColumnSets& sets) {
 // The user's file could not be used: unless it exists but cannot be read (then it is kept as it
 // is), it becomes a copy of the defaults. The tree to show is returned.
 std::unique_ptr<tag_XmlNode> RecoverUserFile(const ColumnSetFiles& files, tag_ColumnSets& sets) {
-  platform::ReadFailure why = platform::ReadFailure::kNone;
-  platform::ReadWholeFile(NativePath(files.user), &why);
-  if (why == platform::ReadFailure::kUnreadable) {
+  if (TbFileUnreadable(files.user)) {
     sets.userFileUnreadable = true;
     return LoadXmlFile(files.defaults);
   }
-  ::unlink(NativePath(files.user).c_str());
+  DeleteTbFile(files.user);
   const std::optional<std::string> defaults = platform::ReadWholeFile(NativePath(files.defaults));
   if (!defaults || !WriteWholeFile(files.user, *defaults)) return nullptr;
   return LoadXmlFile(files.user);

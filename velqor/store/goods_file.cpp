@@ -1,7 +1,5 @@
 #include "velqor/store/goods_file.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +12,7 @@
 #include "velqor/foundation/text_files.h"
 #include "velqor/foundation/typed_value.h"
 #include "velqor/store/goods_fields.h"
+#include "velqor/store/tb_table_files.h"
 
 namespace {
 
@@ -43,9 +42,6 @@ std::optional<tstring> DescPathFor(tstring_view owner, tstring_view id) {
   return RecordPath(owner, id, u"desc", u".html");
 }
 
-// True when the file is gone afterwards, also when there was none.
-bool RemoveFile(tstring_view path) { return ::unlink(NativePath(path).c_str()) == 0 || errno == ENOENT; }
-
 enum class Move { kMoved, kNothingToMove, kFailed };
 
 // Puts the file of the old name in place of any file of the new name. Without a file of the old
@@ -53,7 +49,7 @@ enum class Move { kMoved, kNothingToMove, kFailed };
 Move MoveReplacing(const std::optional<tstring>& from, const tstring& to) {
   if (from && std::rename(NativePath(*from).c_str(), NativePath(to).c_str()) == 0) return Move::kMoved;
   if (from && errno != ENOENT) return Move::kFailed;
-  return RemoveFile(to) ? Move::kNothingToMove : Move::kFailed;
+  return DeleteTbFile(to) ? Move::kNothingToMove : Move::kFailed;
 }
 
 void AddRow(CCsvBuilder& table, tstring_view key, const tag_GoodsValue& value, int& rows) {
@@ -88,7 +84,7 @@ bool WriteGoodsCsv(const tag_PageLvColumnSet& keys, tstring_view path, tag_TbGoo
     tag_GoodsValue value;
     if (GetGoodsField(column.fieldId, record, value)) AddRow(table, column.key, value, rows);
   }
-  if (rows == 0) return RemoveFile(path);
+  if (rows == 0) return DeleteTbFile(path);
   return WriteWholeFile(path, table.RenderAnsi());
 }
 
@@ -132,7 +128,7 @@ bool SaveGoodsDesc(tag_TbGoods& record) {
   if (!(record.flags & kGoodsDescChanged)) return true;
   const std::optional<tstring> path = GoodsDescPath(record);
   if (!path) return false;
-  const bool written = record.desc.empty() ? RemoveFile(*path) : ToFile(*path, record.desc);
+  const bool written = record.desc.empty() ? DeleteTbFile(*path) : ToFile(*path, record.desc);
   if (written) record.flags &= ~kGoodsDescChanged;
   return written;
 }
@@ -158,7 +154,7 @@ bool RenameGoodsFiles(tag_TbGoods& record, tstring_view newId) {
 
 void DeleteGoods(std::unique_ptr<tag_TbGoods> record) {
   if (!record || record->owner.empty() || record->num_iid.empty()) return;
-  if (const std::optional<tstring> path = GoodsFilePath(*record)) RemoveFile(*path);
-  if (const std::optional<tstring> path = GoodsDescPath(*record)) RemoveFile(*path);
+  if (const std::optional<tstring> path = GoodsFilePath(*record)) DeleteTbFile(*path);
+  if (const std::optional<tstring> path = GoodsDescPath(*record)) DeleteTbFile(*path);
   if (IGoodsFilesHost* host = GoodsFilesHost()) host->RemovePictureGoods(record->num_iid);
 }

@@ -52,6 +52,14 @@ std::unique_ptr<tag_TbGoods> Unlink(std::vector<std::unique_ptr<tag_TbGoods>>& g
   return taken;
 }
 
+// The goods file when the record is stamped, the description when it is marked changed.
+bool SaveRecordFiles(tag_TbGoods& record, const tag_PageLvColumnSet& goodsKeys) {
+  bool saved = true;
+  if (record.changeStamp != 0) saved = SaveGoods(record, goodsKeys);
+  if (record.flags & kGoodsDescChanged) saved = SaveGoodsDesc(record) && saved;
+  return saved;
+}
+
 void CountIn(const tag_TbGoods& record, tag_TbUser& account) {
   if (IsCountedState(record.uploadState)) CountGoods(record, account, +1);
 }
@@ -133,7 +141,7 @@ tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tst
       accounts_.ShowGoodsCounts(account);
     }
     tag_TbGoods* added = AddUserGoods(account, std::move(record), false);
-    if (added && (added->uploadState == 2 || added->uploadState == 7)) RequeueLoadedUpload(*account, added);
+    CUploadQueue::RequeueLoadedUpload(*account, added);
   }
   return account;
 }
@@ -171,7 +179,7 @@ tag_TbGoods* CGoodsStore::StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoo
   CountIn(*stored, *account);
   // A record waiting for upload always has its queue entry, whoever stored it (a restore, an
   // import); one it already has is not doubled.
-  if (stored->uploadState == 2 || stored->uploadState == 7) RequeueLoadedUpload(*account, stored);
+  CUploadQueue::RequeueLoadedUpload(*account, stored);
   accounts_.ShowGoodsCounts(account);
   SaveGoodsFiles(*stored);
   if (IStoreView* view = RowView()) {
@@ -218,10 +226,7 @@ bool CGoodsStore::SaveGoodsFiles(tag_TbGoods& record) {
     if (!current) return false;
     record.owner = current->name;
   }
-  bool saved = true;
-  if (record.changeStamp != 0) saved = SaveGoods(record, goodsKeys_);
-  if (record.flags & kGoodsDescChanged) saved = SaveGoodsDesc(record) && saved;
-  return saved;
+  return SaveRecordFiles(record, goodsKeys_);
 }
 
 int CGoodsStore::SaveChangedGoods() {
@@ -230,10 +235,7 @@ int CGoodsStore::SaveChangedGoods() {
     std::lock_guard<std::mutex> lock(account->goodsLock);
     for (const std::unique_ptr<tag_TbGoods>& goods : account->goods) {
       if (goods->owner.empty() || goods->num_iid.empty()) continue;
-      bool saved = true;
-      if (goods->changeStamp != 0) saved = SaveGoods(*goods, goodsKeys_);
-      if (goods->flags & kGoodsDescChanged) saved = SaveGoodsDesc(*goods) && saved;
-      if (!saved) {
+      if (!SaveRecordFiles(*goods, goodsKeys_)) {
         WriteLogLevel(1, u"goods %s of %s could not be saved", goods->num_iid, goods->owner);
         ++failed;
       }
@@ -276,10 +278,6 @@ void CGoodsStore::ReleaseUploadEntries(tag_TbUser& account, const tag_TbGoods* r
       it = account.uploadQueue.erase(it);
     }
   }
-}
-
-void CGoodsStore::RequeueLoadedUpload(tag_TbUser& account, tag_TbGoods* record) {
-  CUploadQueue::RequeueLoadedUpload(account, record);
 }
 
 void CGoodsStore::AccountGoods::CountNewGoods(const tag_TbGoods& record) {

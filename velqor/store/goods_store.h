@@ -115,8 +115,6 @@ class CGoodsStore final : public IGoodsFilesHost {
   // Takes the record's upload entries off the queue, or points them at `successor`; waits while
   // one of them is busy.
   void ReleaseUploadEntries(tag_TbUser& account, const tag_TbGoods* record, tag_TbGoods* successor);
-  // Puts a loaded record that was waiting for upload back into the queue.
-  void RequeueLoadedUpload(tag_TbUser& account, tag_TbGoods* record);
 
   CAccountStore& accounts_;
   CPictureStore& pictures_;
