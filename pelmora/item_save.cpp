@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pelmora/last_error.h"
+#include "pelmora/text_util.h"
 #include "pelmora/top_item_check.h"
 
 namespace pelmora {
@@ -18,15 +19,6 @@ using Sku = CTOPItem::item_sku;
 
 // What the marketplace's copy must show for the update path to compare against it.
 constexpr char16_t kCopyFields[] = u"item_img,prop_img,sku,videos";
-
-tstring Decimal(uint32_t value) {
-  tstring digits;
-  do {
-    digits.insert(digits.begin(), static_cast<char16_t>(u'0' + value % 10));
-    value /= 10;
-  } while (value != 0);
-  return digits;
-}
 
 // A returned picture id as the records keep it: the digits up to the first other character.
 // Nothing for a text without a leading digit or a number that does not fit.
@@ -207,7 +199,7 @@ class SaveRun {
     for (const Picture& left : copyPictures) {
       if (aborted_) return;
       if (left.id == 0) continue;
-      Step([&] { return service_.DeleteItemImage(item_.num_iid.c_str(), Decimal(left.id).c_str(), abort_); });
+      Step([&] { return service_.DeleteItemImage(item_.num_iid.c_str(), DecimalText(left.id).c_str(), abort_); });
     }
     for (const size_t i : changed) {
       if (aborted_) return;
@@ -215,7 +207,7 @@ class SaveRun {
       const int32_t isMajor = entry.position == 0 && entry.id == 0 ? 1 : 0;
       ReturnedText url(service_);
       const bool replaced = Step([&] {
-        return replace_(item_.num_iid, Decimal(entry.id), static_cast<int32_t>(entry.position), isMajor, entry.url,
+        return replace_(item_.num_iid, DecimalText(entry.id), static_cast<int32_t>(entry.position), isMajor, entry.url,
                         url.out(), abort_);
       });
       entry.url = replaced && Needs(url) ? *url : tstring();
@@ -248,7 +240,7 @@ class SaveRun {
         ReturnedText url(service_);
         const bool replaced = Step([&] {
           return service_.UploadItemPropImageUrl(item_.num_iid.c_str(), given.properties.c_str(),
-                                                 Decimal(found->id).c_str(), given.url.c_str(), url.out(), abort_);
+                                                 DecimalText(found->id).c_str(), given.url.c_str(), url.out(), abort_);
         });
         entry.url = replaced && Needs(url) ? *url : tstring();
       }
@@ -257,7 +249,7 @@ class SaveRun {
     }
     for (const PropPicture& left : copyPictures) {
       if (aborted_) return;
-      Step([&] { return service_.DeleteItemPropImage(item_.num_iid.c_str(), Decimal(left.id).c_str(), abort_); });
+      Step([&] { return service_.DeleteItemPropImage(item_.num_iid.c_str(), DecimalText(left.id).c_str(), abort_); });
     }
   }
 

@@ -7,14 +7,11 @@
 #include "pelmora/html_parse.h"
 #include "pelmora/last_error.h"
 #include "pelmora/text_util.h"
-#include "pelmora/top_host.h"
 #include "pelmora/top_picture_source.h"
 #include "pelmora/web_service.h"
 #include "shared/http/http_session.h"
 
 namespace {
-
-using pelmora::HostSetting;
 
 constexpr char16_t kPublishPath[] = u"/auction/publish/publish.htm";
 constexpr char16_t kCategoryPathAuction[] =
@@ -25,23 +22,13 @@ constexpr char16_t kCategoryHeaders[] = u"Accept: */*\r\nAccept-Language: zh-cn"
 constexpr char16_t kFormPageHeaders[] =
     u"Accept: */*\r\nAccept-Language: zh-cn\r\nContent-Type: "
     u"application/x-www-form-urlencoded\r\nConnection: Keep-Alive";
-constexpr char16_t kPublishPostHeaders[] =
-    u"Accept: */*\r\nAccept-Language: zh-cn\r\nContent-Type: multipart/form-data; "
-    u"boundary=---------------------------7da1e4230ada";
+constexpr char16_t kPublishPostHeadersBeforeBoundary[] =
+    u"Accept: */*\r\nAccept-Language: zh-cn\r\nContent-Type: multipart/form-data; boundary=";
 // Left as the thread's last error text when an item holds something the form cannot carry.
 constexpr char16_t kUnsendableItem[] = u"宝贝信息中含有无法提交的内容";
 
 std::string Ansi(tstring_view text) {
   return pelmora::WideToCodePage(text, platform::kSystemCodePage);
-}
-
-tstring Decimal(uint32_t value) {
-  const std::string digits = std::to_string(value);
-  return tstring(digits.begin(), digits.end());
-}
-
-tstring AddressOf(const HostSetting& host, tstring_view path) {
-  return (host.secure ? u"https://" : u"http://") + host.host + tstring(path);
 }
 
 // The non-empty pieces of a list, in order. A piece of one character counts like any other.
@@ -126,7 +113,7 @@ void AddPostageParts(PublishBody& body, const CTOPItem& item) {
   if (item.type != u"auction" && item.freight_payer != u"seller") {
     body.Text(u"_fma.pu._0.sh", u"1");
     if (item.postage_id != 0) {
-      body.Text(u"_fma.pu._0.po", Decimal(item.postage_id));
+      body.Text(u"_fma.pu._0.po", pelmora::DecimalText(item.postage_id));
       body.Text(u"_fma.pu._0.isa", u"true");
     } else {
       body.Text(u"_fma.pu._0.po", u"0");
@@ -179,7 +166,7 @@ void AddInputPropertyParts(PublishBody& body, const CTOPItem& item) {
   int counter = 0;
   for (const tstring_view piece : Pieces(item.input_str, u';')) {
     tstring name = u"cpi_" + item.input_pids;
-    if (counter > 0) name += u"_" + Decimal(static_cast<uint32_t>(counter));
+    if (counter > 0) name += u"_" + pelmora::DecimalText(counter);
     body.Text(name, piece);
     ++counter;
   }
@@ -212,16 +199,14 @@ ResultCode CPublishContext::PublishItem(const CTOPItem* item, tstring_view pictu
 }
 
 ResultCode CPublishContext::OpenPublishForm(AbortHandle abort) {
-  CHttpSession* session = client_ != nullptr ? client_->webSession() : nullptr;
-  if (session == nullptr) return rc::kConnectFailed;
-  const HostSetting host = pelmora::ParseHostSetting(client_->Settings().publish);
+  if (client_ == nullptr) return rc::kConnectFailed;
+  const tstring publishHost = client_->Settings().publish;
   const char16_t* categoryPath =
       item_.type == u"auction" ? kCategoryPathAuction : kCategoryPathFixed;
 
   std::string page;
-  ResultCode result =
-      session->Request(nullptr, kCategoryHeaders, host.host.c_str(), u"GET", categoryPath,
-                       nullptr, nullptr, 0, page, abort, host.secure, true, false);
+  ResultCode result = client_->WebRequest(publishHost, u"GET", categoryPath, kCategoryHeaders,
+                                          nullptr, {}, true, page, abort);
   if (result != rc::kOk) return result;
 
   pelmora::CParamMap stepFields;
@@ -231,12 +216,8 @@ ResultCode CPublishContext::OpenPublishForm(AbortHandle abort) {
   }
   if (result != rc::kOk) return result;
 
-  const std::string stepBody = Ansi(stepFields.BuildQuery());
-  const tstring categoryAddress = AddressOf(host, categoryPath);
-  result = session->Request(nullptr, kFormPageHeaders, host.host.c_str(), u"POST", kPublishPath,
-                            categoryAddress.c_str(), stepBody.data(),
-                            static_cast<uint32_t>(stepBody.size()), page, abort, host.secure, true,
-                            false);
+  result = client_->WebRequest(publishHost, u"POST", kPublishPath, kFormPageHeaders, nullptr,
+                               Ansi(stepFields.BuildQuery()), true, page, abort, categoryPath);
   if (result != rc::kOk) return result;
 
   pelmora::CTaobaoHtmlParse parser;
@@ -246,7 +227,6 @@ ResultCode CPublishContext::OpenPublishForm(AbortHandle abort) {
 ResultCode CPublishContext::SubmitPublishForm(AbortHandle abort) {
   CHttpSession* session = client_ != nullptr ? client_->webSession() : nullptr;
   if (session == nullptr) return rc::kConnectFailed;
-  const HostSetting host = pelmora::ParseHostSetting(client_->Settings().publish);
 
   const std::optional<std::string> body = BuildPublishBody(*this);
   if (!body) {
@@ -254,13 +234,14 @@ ResultCode CPublishContext::SubmitPublishForm(AbortHandle abort) {
     return rc::kFail;
   }
   const tstring cookieLine = u"Cookie: " + session->GetTaobaoCookieText();
-  const tstring referer = AddressOf(host, kPublishPath);
+  const tstring headers =
+      kPublishPostHeadersBeforeBoundary + pelmora::AnsiToWString(kPublishBoundary);
   std::string answer;
   std::vector<tstring> redirects;
-  const ResultCode sent = session->Request(
-      cookieLine.c_str(), kPublishPostHeaders, host.host.c_str(), u"POST", kPublishPath,
-      referer.c_str(), body->data(), static_cast<uint32_t>(body->size()), answer, abort,
-      host.secure, false, true, &redirects);
+  const ResultCode sent =
+      client_->WebRequest(client_->Settings().publish, u"POST", kPublishPath, headers.c_str(),
+                          cookieLine.c_str(), *body, false, answer, abort, kPublishPath,
+                          &redirects);
   if (sent != rc::kOk) {
     // Once the request may have reached the marketplace, the item may exist even though no
     // answer came back.
@@ -289,7 +270,7 @@ std::optional<std::string> BuildPublishBody(const CPublishContext& context) {
   PublishBody body;
   body.Text(u"action", u"publish/publishAction");
   body.Text(u"isMImageUser", u"");
-  body.Text(u"_fma.pu._0.ca", Decimal(item.cid));
+  body.Text(u"_fma.pu._0.ca", pelmora::DecimalText(item.cid));
   body.Text(u"_fma.pu._0.i", form.Get(u"_fma.pu._0.i"));
   body.Text(u"_fma.pu._0.au", form.Get(u"_fma.pu._0.au"));
   body.Text(u"_fma.pu._0.cat", u"");
@@ -333,7 +314,7 @@ std::optional<std::string> BuildPublishBody(const CPublishContext& context) {
   body.Text(u"_fma.pu._0.in", bidSteps ? tstring_view(item.increment) : tstring_view(u"0"));
   body.Text(u"_fma.pu._0.m", item.price);
   body.Text(u"_fma.pu._0.o", u"");
-  body.Text(u"_fma.pu._0.q", Decimal(item.num));
+  body.Text(u"_fma.pu._0.q", pelmora::DecimalText(item.num));
   AddMainPicture(body, context);
   body.Text(u"image_pos", u"1");
   body.Text(u"_fma.pu._0.d", item.desc);
@@ -350,7 +331,8 @@ std::optional<std::string> BuildPublishBody(const CPublishContext& context) {
   body.Text(u"_fma.pu._0.h", item.has_invoice == 1 ? u"1" : u"0");
   body.Text(u"_fma.pu._0.ha", item.has_warranty == 1 ? u"1" : u"0");
   if (item.auto_repost == 1) body.Text(u"_fma.pu._0.r", u"A");
-  body.Text(u"_fma.pu._0.auct", item.auction_point != 0 ? Decimal(item.auction_point) : u"0.0");
+  body.Text(u"_fma.pu._0.auct",
+            item.auction_point != 0 ? pelmora::DecimalText(item.auction_point) : u"0.0");
   if (item.has_showcase == 1) body.Text(u"_fma.pu._0.prom", u"1");
   if (editing) {
     body.Text(u"event_submit_do_edit", u"确认");

@@ -4,9 +4,7 @@
 #include <string>
 
 #include "pelmora/text_util.h"
-#include "pelmora/top_host.h"
 #include "pelmora/web_service.h"
-#include "shared/http/http_session.h"
 
 namespace {
 
@@ -27,6 +25,13 @@ tstring WithIds(tstring body, const std::list<tstring>& ids) {
   // add fields of its own to the form.
   for (const tstring& id : ids) body += u"&productID=" + pelmora::UrlEncodeAnsi(id);
   return body;
+}
+
+// The seller's pages take their forms in the system code page. Their posts carry no cookie line
+// of their own (the session's store carries the web session) and capture neither cookies nor
+// redirects.
+std::string SellerPageBody(tstring_view body) {
+  return pelmora::WideToCodePage(body, platform::kSystemCodePage);
 }
 
 }  // namespace
@@ -52,48 +57,28 @@ tstring LogisticsTracePath(tstring_view tradeId) {
 
 }  // namespace pelmora
 
-namespace {
-
-// One post of the seller's pages: no cookie line of its own (the session's store carries the
-// web session), no Set-Cookie capture, no redirect capture. An empty referrer path sends none.
-ResultCode PostSellerPage(CHttpSession* session, tstring_view hostSetting, tstring_view path,
-                          const char16_t* headers, tstring_view refererPath, tstring_view body,
-                          std::string& answer, AbortHandle abort) {
-  if (session == nullptr) return rc::kConnectFailed;
-  const pelmora::HostSetting host = pelmora::ParseHostSetting(hostSetting);
-  const tstring referer = refererPath.empty() ? tstring()
-                                              : (host.secure ? u"https://" : u"http://") +
-                                                    host.host + tstring(refererPath);
-  const std::string bytes = pelmora::WideToCodePage(body, platform::kSystemCodePage);
-  const tstring pathText(path);
-  return session->Request(nullptr, headers, host.host.c_str(), u"POST", pathText.c_str(),
-                          referer.empty() ? nullptr : referer.c_str(), bytes.data(),
-                          static_cast<uint32_t>(bytes.size()), answer, abort, host.secure, false,
-                          false);
-}
-
-}  // namespace
-
 ResultCode CTaobaoWebService::PostRecommendItems(AbortHandle abort,
                                                  const std::list<tstring>& ids) {
   std::string answer;  // not read: a refusal shows only on the page
-  return PostSellerPage(webSession(), Settings().seller, kRecommendPath, kShopWindowHeaders,
-                        kRecommendReferer, pelmora::BuildRecommendBody(ids), answer, abort);
+  return WebRequest(Settings().seller, u"POST", kRecommendPath, kShopWindowHeaders, nullptr,
+                    SellerPageBody(pelmora::BuildRecommendBody(ids)), false, answer, abort,
+                    kRecommendReferer);
 }
 
 ResultCode CTaobaoWebService::PostUnrecommendItems(AbortHandle abort,
                                                    const std::list<tstring>& ids) {
   std::string answer;  // not read: a refusal shows only on the page
-  return PostSellerPage(webSession(), Settings().seller, kUnrecommendPath, kShopWindowHeaders,
-                        kUnrecommendReferer, pelmora::BuildUnrecommendBody(ids), answer, abort);
+  return WebRequest(Settings().seller, u"POST", kUnrecommendPath, kShopWindowHeaders, nullptr,
+                    SellerPageBody(pelmora::BuildUnrecommendBody(ids)), false, answer, abort,
+                    kUnrecommendReferer);
 }
 
 ResultCode CTaobaoWebService::QueryLogisticsTrace(AbortHandle abort, tstring_view tradeId,
                                                   tstring& text) {
   std::string answer;
   const ResultCode result =
-      PostSellerPage(webSession(), Settings().logistics, pelmora::LogisticsTracePath(tradeId),
-                     kTraceHeaders, u"", u"", answer, abort);
+      WebRequest(Settings().logistics, u"POST", pelmora::LogisticsTracePath(tradeId).c_str(),
+                 kTraceHeaders, nullptr, {}, false, answer, abort);
   if (result != rc::kOk) return result;
   text = pelmora::AnsiToWString(answer);
   return rc::kOk;

@@ -13,24 +13,6 @@ using namespace pelmora;
 
 namespace {
 
-// The item picture of that id takes the picture, at the given position. The interface's
-// replacement sends position 0; the save sends the picture's own.
-ResultCode ReplaceItemPictureAt(const CTOPService& service, tstring_view numIid, tstring_view pictureId,
-                                int32_t position, int32_t isMajor, tstring_view picture, tstring** pictureUrl,
-                                AbortHandle abort) {
-  if (pictureUrl) *pictureUrl = nullptr;
-  return CallAndRead(
-      [&](CXmlNodeRef& tree) {
-        return CallItemImgUpload(service, numIid, pictureId, position, isMajor, picture, abort, tree);
-      },
-      [&](const AnswerNode* root) {
-        ReturnedPicture read;
-        const ResultCode code = ReadItemImageAnswer(root, read);
-        if (code == rc::kOk) HandOut(pictureUrl, std::move(read.url));
-        return code;
-      });
-}
-
 // Hands out both texts of an accepted picture answer.
 template <typename Read>
 auto ReadPictureInto(Read read, tstring** pictureId, tstring** pictureUrl) {
@@ -49,6 +31,19 @@ auto ReadPictureInto(Read read, tstring** pictureId, tstring** pictureUrl) {
 template <typename Read>
 auto ReadPictureUrlInto(Read read, tstring** pictureUrl) {
   return ReadPictureInto(read, nullptr, pictureUrl);
+}
+
+// The item picture of that id takes the picture, at the given position. The interface's
+// replacement sends position 0; the save sends the picture's own.
+ResultCode ReplaceItemPictureAt(const CTOPService& service, tstring_view numIid, tstring_view pictureId,
+                                int32_t position, int32_t isMajor, tstring_view picture, tstring** pictureUrl,
+                                AbortHandle abort) {
+  if (pictureUrl) *pictureUrl = nullptr;
+  return CallAndRead(
+      [&](CXmlNodeRef& tree) {
+        return CallItemImgUpload(service, numIid, pictureId, position, isMajor, picture, abort, tree);
+      },
+      ReadPictureUrlInto(&ReadItemImageAnswer, pictureUrl));
 }
 
 auto PlainAnswer(tstring_view answerName) {

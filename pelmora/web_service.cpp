@@ -45,13 +45,18 @@ ResultCode CTaobaoWebService::WebRequest(tstring_view hostSetting, const char16_
                                          const char16_t* path, const char16_t* headers,
                                          const char16_t* cookieLine, std::string_view body,
                                          bool captureCookies, std::string& answer,
-                                         AbortHandle abort) {
+                                         AbortHandle abort, tstring_view refererPath,
+                                         std::vector<tstring>* redirects) {
   CHttpSession* session = webSession();
   if (session == nullptr) return rc::kConnectFailed;
   const pelmora::HostSetting host = pelmora::ParseHostSetting(hostSetting);
-  return session->Request(cookieLine, headers, host.host.c_str(), verb, path, nullptr, body.data(),
+  const tstring referer = refererPath.empty() ? tstring()
+                                              : (host.secure ? u"https://" : u"http://") +
+                                                    host.host + tstring(refererPath);
+  return session->Request(cookieLine, headers, host.host.c_str(), verb, path,
+                          referer.empty() ? nullptr : referer.c_str(), body.data(),
                           static_cast<uint32_t>(body.size()), answer, abort, host.secure,
-                          captureCookies, false);
+                          captureCookies, redirects != nullptr, redirects);
 }
 
 ResultCode CTaobaoWebService::WebLogin(tstring_view user, tstring_view password,

@@ -10,6 +10,7 @@
 #include <list>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "pelmora/service_base.h"
 #include "pelmora/settings.h"
@@ -79,10 +80,14 @@ class CTaobaoWebService : public virtual CServiceBase {
   CHttpSession* webSession() const { return webSession_; }
 
  private:
-  // One request to the host of a host setting ("scheme://host[:port]").
+  // One request to the host of a host setting ("scheme://host[:port]"). A referrer path names
+  // a page of the same host (none when empty); with `redirects` the addresses the answer
+  // redirected through are captured there.
   ResultCode WebRequest(tstring_view hostSetting, const char16_t* verb, const char16_t* path,
                         const char16_t* headers, const char16_t* cookieLine, std::string_view body,
-                        bool captureCookies, std::string& answer, AbortHandle abort);
+                        bool captureCookies, std::string& answer, AbortHandle abort,
+                        tstring_view refererPath = {},
+                        std::vector<tstring>* redirects = nullptr);
   // The parameters of a single-sign-on address, from "uid=" to the error address.
   ResultCode BuildSsoParameters(const SsoIdentity& who, tstring_view target,
                                 tstring& parameters) const;
