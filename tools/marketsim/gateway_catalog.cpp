@@ -1,6 +1,9 @@
 // The catalogue: item categories, their properties and values, standard products, the
 // marketplace's shop directory and a seller's own categories.
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "tools/marketsim/gateway_error.h"
 #include "tools/marketsim/gateway_methods.h"
@@ -8,6 +11,21 @@
 namespace marketsim {
 
 namespace {
+
+// The "pid:vid" pairs of a properties text as a set: the marketplace reads "a;b", "b;a" and
+// "a;b;" alike.
+std::vector<std::string> PairSet(std::string_view props) {
+  std::vector<std::string> pairs;
+  for (size_t start = 0; start <= props.size();) {
+    size_t end = props.find(';', start);
+    if (end == std::string_view::npos) end = props.size();
+    if (end > start) pairs.emplace_back(props.substr(start, end - start));
+    start = end + 1;
+  }
+  std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+  return pairs;
+}
 
 void WriteItemCat(XmlWriter& xml, const ItemCat& cat) {
   xml.Open("item_cat");
@@ -125,10 +143,10 @@ void ProductGet(Call& call, XmlWriter& xml) {
   const std::optional<uint64_t> productId = call.OptionalId("product_id");
   const std::optional<uint64_t> cid = productId ? std::nullopt : call.OptionalId("cid");
   if (!productId && !cid) throw MissingArgument("product_id");
-  const std::string props = call.Text("props");
+  const std::vector<std::string> props = PairSet(call.Text("props"));
   const auto& products = call.shop.products;
   const auto found = std::find_if(products.begin(), products.end(), [&](const Product& p) {
-    return productId ? p.productId == *productId : p.cid == *cid && (props.empty() || p.props == props);
+    return productId ? p.productId == *productId : p.cid == *cid && (props.empty() || PairSet(p.props) == props);
   });
   if (found == products.end()) throw ServiceRefusal("product-not-exist", "产品不存在");
   const Product& product = *found;
