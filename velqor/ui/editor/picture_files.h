@@ -1,0 +1,11 @@
+#pragma once
+// Picture files the editor's controls take from the user: whether a file is there, and its
+// picture id (the MD5 of its bytes in 32 lower-case hexadecimal digits), the name the picture
+// index stores it under.
+#include <optional>
+
+#include "shared/tstring.h"
+
+bool IsExistingFile(tstring_view path);
+// Nothing when the file is missing or cannot be read.
+std::optional<tstring> PictureIdOfFile(tstring_view path);
