@@ -1,0 +1,335 @@
+#include "velqor/ui/editor/goods_form.h"
+
+#include <mutex>
+#include <utility>
+
+#include "platform/format.h"
+#include "platform/ini_file.h"
+#include "velqor/foundation/numbers.h"
+#include "velqor/foundation/program_clock.h"
+#include "velqor/store/accounts.h"
+#include "velqor/store/goods_fields.h"
+#include "velqor/store/goods_ids.h"
+#include "velqor/store/goods_list_text.h"
+#include "velqor/store/goods_lists.h"
+#include "velqor/store/picture_store.h"
+#include "velqor/store/res_manager.h"
+#include "velqor/store/tb_res_manager.h"
+#include "velqor/ui/editor/picture_files.h"
+
+namespace {
+
+constexpr char16_t kStuffStatus[] = u"TB_StuffStatus";
+constexpr char16_t kAuctionType[] = u"AuctionType";
+constexpr char16_t kShippingOption[] = u"ShippingOption";
+constexpr char16_t kDuration[] = u"Duration";
+
+bool Same(tstring_view a, tstring_view b) { return platform::EqualsNoCaseAscii(a, b); }
+
+tstring Decimal(int64_t number) { return platform::Format(u"%lld", number); }
+
+// Calls `visit` with each non-empty piece of a comma-separated id text.
+template <typename Visit>
+void ForEachId(tstring_view ids, Visit&& visit) {
+  for (size_t start = 0; start <= ids.size();) {
+    size_t end = ids.find(u',', start);
+    if (end == tstring_view::npos) end = ids.size();
+    const tstring_view piece = ids.substr(start, end - start);
+    start = end + 1;
+    if (!piece.empty()) visit(TextToInt(piece));
+  }
+}
+
+}  // namespace
+
+CGoodsForm::CGoodsForm(GoodsFormSources sources) : sources_(std::move(sources)) {}
+
+SystemTime CGoodsForm::ClockTime() const { return ParseDateTime(FormatTime(ProgramClockNow())); }
+
+// ---- the rules of the controls ----
+
+int32_t CGoodsForm::UploadStateAfterSave(std::optional<int32_t> oldState) {
+  if (!oldState) return 1;
+  switch (*oldState) {
+    case 1: case 2: case 6: case 7: return *oldState;
+    case 4: case 5: case 8: return 6;
+    default: return 1;  // 3, and 0: a record that was never counted is a new one
+  }
+}
+
+AuctionTypeView CGoodsForm::AuctionTypeViewOf(tstring_view typeKey) {
+  AuctionTypeView view;
+  if (Same(typeKey, u"fixed")) {
+    view.priceLabel = u"一口价";
+    view.priceShown = true;
+  } else if (Same(typeKey, u"auction")) {
+    view.priceLabel = u"起拍价";
+    view.priceShown = true;
+    view.incrementShown = true;
+  }
+  return view;
+}
+
+FreightControls CGoodsForm::FreightRules(tstring_view payer, bool usePostage) {
+  FreightControls controls;
+  controls.postageCheckEnabled = false;
+  if (payer.empty() || Same(payer, u"seller")) return controls;
+  controls.postageCheckEnabled = true;
+  if (usePostage) {
+    controls.postageListEnabled = true;
+    controls.feesShown = false;
+  } else {
+    controls.feesReadOnly = false;
+    controls.feesShown = true;
+  }
+  return controls;
+}
+
+FreightControls CGoodsForm::PostageRules(bool usePostage) {
+  FreightControls controls;
+  controls.postageListEnabled = usePostage;
+  controls.feesReadOnly = usePostage;
+  controls.feesShown = !usePostage;
+  return controls;
+}
+
+std::optional<bool> CGoodsForm::PickersEnabled(PublishChoice publish) {
+  switch (publish) {
+    case PublishChoice::kNow:
+    case PublishChoice::kInStore: return false;
+    case PublishChoice::kTimed: return true;
+    default: return std::nullopt;
+  }
+}
+
+// ---- tables ----
+
+const tag_DictEntry* CGoodsForm::DictEntry(tstring_view name) const { return FindDictEntry(name, sources_.dict); }
+
+tstring CGoodsForm::DictKey(tstring_view name, tstring_view text) const {
+  const tag_DictPair* pair = FindDictValue(sources_.dict, name, text);
+  return pair ? tstring(pair->key) : tstring();
+}
+
+tstring CGoodsForm::ShopDirNames(tstring_view ids) const {
+  if (!sources_.tables || !sources_.account) return {};
+  tag_TbShopDirTable* table = sources_.tables->GetUserShopDirs(sources_.account->name);
+  if (!table) return {};
+  std::lock_guard<std::mutex> guard(table->lock);
+  tstring names;
+  ForEachId(ids, [&](int32_t id) {
+    const tag_TbShopDir* dir = id > 0 ? FindShopDir(table->root.get(), id) : nullptr;
+    if (dir && !dir->name.empty()) names += dir->name + u",";
+  });
+  return names;
+}
+
+tstring CGoodsForm::ShopDirIdsToSave(tstring_view ids) const {
+  if (!sources_.tables || !sources_.account) return tstring(ids);
+  tag_TbShopDirTable* table = sources_.tables->GetUserShopDirs(sources_.account->name);
+  if (!table) return tstring(ids);
+  std::lock_guard<std::mutex> guard(table->lock);
+  // Without any directory nothing can be told apart from a directory not downloaded yet.
+  if (!table->root) return tstring(ids);
+  tstring known;
+  bool dropped = false;
+  ForEachId(ids, [&](int32_t id) {
+    // The root stands for the shop itself and holds id 0: it is not a directory.
+    if (id > 0 && FindShopDir(table->root.get(), id)) {
+      known += Decimal(id) + u",";
+    } else {
+      dropped = true;
+    }
+  });
+  return dropped ? known : tstring(ids);
+}
+
+bool CGoodsForm::HasPostageTemplate(int32_t id) const {
+  if (id == 0 || !sources_.resources || !sources_.account) return false;
+  return sources_.resources->FindPostageTemplate(sources_.account->name, id).has_value();
+}
+
+// ---- the form ----
+
+GoodsFormValues CGoodsForm::Cleared() const {
+  GoodsFormValues values;
+  values.listTime = ClockTime();
+  values.sku = CSkuTable(sources_.tbRes);
+  return values;
+}
+
+GoodsFormValues CGoodsForm::NewRecord() const {
+  GoodsFormValues values = Cleared();
+  values.publish = PublishChoice::kTimed;
+  const auto first = [this](tstring_view name) {
+    const tag_DictEntry* entry = DictEntry(name);
+    return entry ? tstring(entry->pairs.front().key) : tstring();
+  };
+  values.stuffStatus = first(kStuffStatus);
+  values.freightPayer = first(kShippingOption);
+  values.auctionType = DictKey(kAuctionType, u"fixed");
+  values.validThru = DictKey(kDuration, u"14");
+  values.hasWarranty = false;
+  values.hasInvoice = false;
+  if (sources_.tables && sources_.account) {
+    values.provinceId = sources_.tables->FindProvinceId(sources_.account->province);
+    values.cityId = sources_.tables->FindCityId(values.provinceId, sources_.account->city);
+  }
+  return values;
+}
+
+GoodsFormValues CGoodsForm::Load(const tag_TbGoods& record) const {
+  GoodsFormValues values = Cleared();
+  values.title = record.title;
+  values.price = record.price;
+  values.num = Decimal(record.num);
+  values.postFee = record.post_fee;
+  values.expressFee = record.express_fee;
+  values.emsFee = record.ems_fee;
+  values.outerId = record.outer_id;
+  values.hasWarranty = record.has_warranty;
+  values.hasInvoice = record.has_invoice;
+  values.stuffStatus = DictKey(kStuffStatus, record.stuff_status);
+  values.freightPayer = DictKey(kShippingOption, record.freight_payer);
+  values.cid = record.cid;
+  if (!record.location_0_state.empty() && sources_.tables) {
+    values.provinceId = sources_.tables->FindProvinceId(record.location_0_state);
+    values.cityId = sources_.tables->FindCityId(values.provinceId, record.location_0_city);
+  }
+
+  values.props = record.props;
+  values.inputPids = record.input_pids;
+  values.inputStr = record.input_str;
+  // The lists are read from their texts as the record would write them; the record's own
+  // chains are neither parsed nor flushed.
+  values.sku.LoadCategory(record.cid);
+  values.sku.ApplySkus(CurrentGoodsListText(record, kFieldSkus));
+  values.sku.ApplyPropImgs(CurrentGoodsListText(record, kFieldPropImgs));
+  if (!record.property_alias.empty()) values.sku.ApplyPropertyAlias(record.property_alias);
+  LoadPictures(record, values);
+
+  values.increment = record.increment;
+  values.customIncrement = !record.increment.empty();
+  values.sellerCids = record.seller_cids;
+  values.shopDirNames = ShopDirNames(record.seller_cids);
+  values.usePostage = record.postage_id != 0;
+  values.postageId = HasPostageTemplate(record.postage_id) ? record.postage_id : 0;
+  values.hasShowcase = record.has_showcase;
+  values.hasDiscount = record.has_discount;
+  values.autoRepost = record.auto_repost;
+  values.auctionType = DictKey(kAuctionType, record.type.empty() ? tstring_view(u"fixed") : tstring_view(record.type));
+  values.validThru = DictKey(kDuration, Decimal(record.valid_thru));
+
+  if (record.uploadState >= 4 && Same(record.approve_status, u"instock")) {
+    values.publish = PublishChoice::kInStore;
+  } else if (record.listTime.year != 0) {
+    values.publish =
+        SystemTimeToTime(record.listTime) >= ProgramClockNow() ? PublishChoice::kTimed : PublishChoice::kNow;
+  } else {
+    values.publish = PublishChoice::kNow;
+  }
+  if (record.listTime.year != 0) values.listTime = record.listTime;
+  if (!record.failed_reason.empty()) values.failedText = platform::Format(kFailedReasonPattern, record.failed_reason);
+  return values;
+}
+
+void CGoodsForm::LoadPictures(const tag_TbGoods& record, GoodsFormValues& values) const {
+  const GoodsImgList pictures = ParseItemImgs(CurrentGoodsListText(record, kFieldItemImgs));
+  size_t slot = 0;
+  for (auto picture = pictures.begin(); picture != pictures.end() && slot < values.pictures.size();
+       ++picture, ++slot) {
+    if (picture->localId.empty()) continue;
+    const std::optional<tstring> file = PictureFilePath(picture->localId);
+    values.pictures[slot] = PictureSlotValue{file.value_or(tstring()), picture->localId, picture->url};
+  }
+}
+
+std::unique_ptr<tag_TbGoods> CGoodsForm::Save(const GoodsFormValues& values, std::unique_ptr<tag_TbGoods> base) const {
+  const std::optional<int32_t> oldState = base ? std::optional<int32_t>(base->uploadState) : std::nullopt;
+  std::unique_ptr<tag_TbGoods> record = base ? std::move(base) : std::make_unique<tag_TbGoods>();
+  // What the old record held, before the form's lists take their place.
+  const tstring oldItemImgs = CurrentGoodsListText(*record, kFieldItemImgs);
+  const tstring oldSkus = CurrentGoodsListText(*record, kFieldSkus);
+  const tstring oldPropImgs = CurrentGoodsListText(*record, kFieldPropImgs);
+  if (!oldState) SetGoodsField(kFieldNumIid, Decimal(NewGoodsId(ProgramClockNow(), sources_.goodsAccount)), *record);
+  record->changeStamp = ProgramClockNow();
+
+  record->title = values.title;
+  record->post_fee = values.postFee;
+  record->express_fee = values.expressFee;
+  record->ems_fee = values.emsFee;
+  record->outer_id = values.outerId;
+  record->price = values.price;
+  record->num = TextToInt(values.num);
+  record->has_warranty = values.hasWarranty;
+  record->has_invoice = values.hasInvoice;
+  record->stuff_status = values.stuffStatus;
+  record->freight_payer = values.freightPayer;
+  record->cid = values.cid;
+
+  record->location_0_state.clear();
+  record->location_0_city.clear();
+  if (const tag_TBProvince* province = sources_.tables ? sources_.tables->FindProvince(values.provinceId) : nullptr) {
+    record->location_0_state = province->name;
+    for (const tag_TBCity& city : province->cities)
+      if (city.id == values.cityId) record->location_0_city = city.name;
+  }
+
+  SavePictures(values, oldItemImgs, *record);
+
+  record->props = values.props;
+  record->input_pids = values.inputStr.empty() ? tstring() : values.inputPids;
+  record->input_str = values.inputStr;
+  record->property_alias = values.sku.GetPropertyAlias();
+  ReplaceGoodsListText(*record, kFieldSkus, values.sku.GetSkus(oldSkus));
+  ReplaceGoodsListText(*record, kFieldPropImgs, values.sku.GetPropImgs(record->num_iid, oldPropImgs, sources_.pictures));
+
+  record->has_discount = values.hasDiscount;
+  record->has_showcase = values.hasShowcase;
+  record->auto_repost = values.autoRepost;
+  record->type = values.auctionType.empty() ? tstring(u"fixed") : values.auctionType;
+  record->valid_thru = values.validThru.empty() ? 14 : TextToInt(values.validThru);
+  record->postage_id = values.usePostage && values.postageId != 0 ? values.postageId : 0;
+  record->seller_cids = ShopDirIdsToSave(values.sellerCids);
+  record->increment = values.customIncrement ? values.increment : tstring();
+
+  switch (values.publish) {
+    case PublishChoice::kNow:
+      record->approve_status = u"onsale";
+      SetGoodsField(kFieldListTime, u"", *record);
+      break;
+    case PublishChoice::kInStore:
+      record->approve_status = u"instock";
+      SetGoodsField(kFieldListTime, u"", *record);
+      break;
+    default:
+      record->approve_status = u"onsale";
+      SetGoodsField(kFieldListTime, FormatSystemTime(values.listTime), *record);
+      break;
+  }
+  record->failed_reason.clear();
+  record->uploadState = UploadStateAfterSave(oldState);
+  return record;
+}
+
+void CGoodsForm::SavePictures(const GoodsFormValues& values, tstring_view oldItemImgs, tag_TbGoods& record) const {
+  GoodsImgList old = ParseItemImgs(oldItemImgs);
+  GoodsImgList pictures;
+  int32_t position = 0;
+  for (const PictureSlotValue& slot : values.pictures) {
+    if (!IsExistingFile(slot.file)) continue;
+    std::optional<tag_GoodsImg> before = TakeItemImgByPosition(position, old);
+    if (before && platform::EqualsNoCaseAscii(before->localId, slot.pictureId)) {
+      pictures.push_back(std::move(*before));
+    } else {
+      const std::optional<tstring> id = IsPictureId(slot.pictureId) ? std::optional<tstring>(slot.pictureId)
+                                                                      : PictureIdOfFile(slot.file);
+      if (!id) continue;
+      CopyPictureIntoStore(slot.file, *id);
+      if (sources_.pictures) sources_.pictures->AddPicture(record.num_iid, *id);
+      pictures.push_back(tag_GoodsImg{before ? before->id : 0, position, *id, slot.address});
+    }
+    ++position;
+  }
+  ReplaceGoodsListText(record, kFieldItemImgs, FormatItemImgs(pictures, false));
+}
