@@ -1,0 +1,102 @@
+#include "tests/ui/editor/editor_test_support.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include "tests/ui/ui_test_app.h"
+#include "velqor/foundation/folders.h"
+#include "velqor/link/downloaded_goods.h"
+#include "velqor/link/goods_conversion.h"
+#include "velqor/store/goods_fields.h"
+#include "velqor/ui/editor/qt_text.h"
+
+namespace editortest {
+
+std::optional<tstring> ScriptedFiles::ChooseOpenFile(tstring_view filter, tstring_view title) {
+  asked.push_back(tstring(title) + u"|" + tstring(filter));
+  if (answers.empty()) return std::nullopt;
+  std::optional<tstring> answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+
+tstring BinResFolder() { return linktest::T(VELQOR_BIN_DIR) + u"/res"; }
+
+EditorTest::EditorTest()
+    : LinkStoreTest({u"num_iid", u"title", u"cid", u"price", u"num", u"seller_cids", u"item_imgs", u"skus",
+                     u"prop_imgs", u"flagtaobao"}) {}
+
+void EditorTest::SetUp() {
+  ui_test::TestApplication();
+  LinkStoreTest::SetUp();
+  if (HasFatalFailure()) return;
+  tables.UseFolders(TbResFolders{StoreRoot(), DataFolder(), BinResFolder()});
+  tables.SetTableSource(&link);
+  resources.UseFolders(ResMgrFolders{DataFolder(), BinResFolder(), BinFolder()});
+  resources.SetCurrentAccountSource([this] { return accounts.CurrentName(); });
+  prompt.answer = kIdOk;
+  services.tbRes = [this](int32_t cid) { return tables.GetTbRes(cid); };
+  services.prompt = &prompt;
+  services.files = &files;
+  services.jobs = &jobs;
+  services.link = &link;
+  services.loggedIn = [] { return false; };
+  sellerGoods = std::make_unique<CGoodsStore::AccountGoods>(goods, *seller);
+}
+
+void EditorTest::TearDown() {
+  tables.SetTableSource(nullptr);
+  tables.FreeTbResCaches();
+  LinkStoreTest::TearDown();
+}
+
+GoodsFormSources EditorTest::FormSources() {
+  GoodsFormSources sources;
+  sources.dict = resources.GetGoodsDict();
+  sources.tables = &tables;
+  sources.tbRes = services.tbRes;
+  sources.resources = &resources;
+  sources.pictures = &pictures;
+  sources.account = seller;
+  sources.goodsAccount = sellerGoods.get();
+  return sources;
+}
+
+std::unique_ptr<tag_TbGoods> EditorTest::DownloadedItem(uint64_t numIid) {
+  if (link.KeptUserName().empty()) LogInSeller();
+  CTOPItem item;
+  EXPECT_EQ(linktest::Hex(link.GetItem(nullptr, u"", T(std::to_string(numIid)), item)), linktest::Hex(0));
+  auto record = std::make_unique<tag_TbGoods>();
+  record->uploadState = 1;
+  SetGoodsField(kFieldNumIid, item.num_iid, *record);
+  ItemToGoods(*record, item, DownloadedGoodsOptions{.own = true, .saleProperties = true}, pictures, nullptr);
+  MarkOwnGoods(*record, false);
+  record->owner = seller->name;
+  return record;
+}
+
+void EditorTest::AddShopDirs(bool withoutDresses) {
+  tag_TbShopDirTable* table = tables.GetUserShopDirs(seller->name);
+  ASSERT_NE(table, nullptr);
+  AddShopDir(T("新品上架"), 1, table, 1001, 0);
+  AddShopDir(T("女装专区"), 2, table, 1002, 0);
+  if (!withoutDresses) AddShopDir(T("连衣裙"), 1, table, 1003, 1002);
+}
+
+tstring EditorTest::JpegFile(const std::string& name, int width, int height, int split) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  QPainter(&image).fillRect(0, 0, split, height, Qt::red);
+  const tstring path = StoreRoot() + u"/TMP/" + T(name);
+  EXPECT_TRUE(image.save(ToQString(path), "JPG", 95));
+  return path;
+}
+
+std::string EditorTest::SimulatorPictureAddress() {
+  return shop().With([](marketsim::ShopData& data) {
+    return data.ItemPictureUrl(
+        data.StorePicture(data.PictureFolderOf(marketsim::Shop::kSellerNick), marketsim::PlaceholderJpeg()));
+  });
+}
+
+}  // namespace editortest

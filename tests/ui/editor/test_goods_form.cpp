@@ -1,0 +1,415 @@
+// The editor's form without widgets, over records the own-shop download makes from the
+// simulator: what the form shows and what a save makes of it, new records, the upload states and
+// publish radios, the rules of the controls, and the mends: nothing the form does not carry is
+// lost, showing a record never changes it, shop directories are pruned only at save and only
+// against a table, the store's record is only read. Last, a changed record goes up to the
+// marketplace with the change and the untouched fields.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/format.h"
+#include "tests/ui/editor/editor_test_support.h"
+#include "velqor/foundation/program_clock.h"
+#include "velqor/foundation/typed_value.h"
+#include "velqor/store/goods_fields.h"
+#include "velqor/store/goods_list_text.h"
+#include "velqor/store/goods_lists.h"
+#include "velqor/store/picture_store.h"
+#include "velqor/ui/editor/picture_files.h"
+
+namespace editortest {
+namespace {
+
+constexpr int32_t kZhejiang = 330000;
+constexpr int32_t kHangzhou = 330100;
+
+// Every field of a record by key, as the goods file would store it (the description left out).
+std::map<std::string, std::string> Fields(const tag_TbGoods& source) {
+  tag_TbGoods record = *CopyGoods(source);
+  std::map<std::string, std::string> fields;
+  for (int id = kFirstGoodsField; id <= kLastGoodsField; ++id) {
+    if (id == kFieldDesc || id == kFieldOwner) continue;
+    tag_GoodsValue value;
+    if (GetGoodsField(id, record, value)) fields[std::to_string(id)] = U8(TypedValueToCompactText(value));
+  }
+  return fields;
+}
+
+// The entries of a picture list: "local id, id, position, address" (the first address is never
+// written).
+std::vector<std::string> Pictures(tstring_view text) {
+  std::vector<std::string> lines;
+  for (const tag_GoodsImg& picture : ParseItemImgs(text))
+    lines.push_back(U8(picture.localId) + " #" + std::to_string(picture.id) + " @" +
+                    std::to_string(picture.position) + " " + U8(picture.url));
+  return lines;
+}
+
+class GoodsFormTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    if (HasFatalFailure()) return;
+    seller->province = T("浙江");
+    seller->city = T("杭州");
+  }
+
+  // Load, then Save over a private copy: what saving an unchanged form makes of the record.
+  std::unique_ptr<tag_TbGoods> Resave(const tag_TbGoods& record) {
+    CGoodsForm form = Form();
+    return form.Save(form.Load(record), CopyGoods(record));
+  }
+};
+
+TEST_F(GoodsFormTest, ANewRecordStartsWithItsDefaults) {
+  CGoodsForm form = Form();
+  const GoodsFormValues values = form.NewRecord();
+  EXPECT_EQ(values.publish, PublishChoice::kTimed);
+  EXPECT_EQ(values.validThru, u"14");
+  EXPECT_EQ(values.auctionType, u"fixed");
+  EXPECT_EQ(values.freightPayer, u"seller");
+  EXPECT_EQ(values.stuffStatus, u"new");
+  EXPECT_FALSE(values.hasWarranty);
+  EXPECT_FALSE(values.hasInvoice);
+  EXPECT_TRUE(values.autoRepost);
+  EXPECT_FALSE(values.hasDiscount);
+  EXPECT_EQ(values.provinceId, kZhejiang);
+  EXPECT_EQ(values.cityId, kHangzhou);
+  EXPECT_EQ(FormatSystemTime(values.listTime), u"2012-02-25 12:30:30");
+
+  const std::unique_ptr<tag_TbGoods> record = form.Save(values, nullptr);
+  EXPECT_EQ(record->num_iid, u"1330144230");
+  EXPECT_EQ(record->numIidNumber, 1330144230);
+  EXPECT_EQ(record->uploadState, 1);
+  EXPECT_EQ(record->s_flags, 0);
+  EXPECT_EQ(record->changeStamp, ProgramClockNow());
+  EXPECT_EQ(record->valid_thru, 14);
+  EXPECT_EQ(record->type, u"fixed");
+  EXPECT_EQ(record->approve_status, u"onsale");
+  EXPECT_EQ(record->list_time, u"2012-02-25 12:30:30");
+  EXPECT_EQ(U8(record->location_0_state), "浙江");
+  EXPECT_EQ(U8(record->location_0_city), "杭州");
+  EXPECT_TRUE(record->auto_repost);
+
+  // Nothing chosen at all: 14 days and a fixed price still.
+  const std::unique_ptr<tag_TbGoods> bare = form.Save(form.Cleared(), nullptr);
+  EXPECT_EQ(bare->valid_thru, 14);
+  EXPECT_EQ(bare->type, u"fixed");
+  EXPECT_NE(bare->num_iid, record->num_iid);
+}
+
+TEST_F(GoodsFormTest, ADownloadedItemShowsItsFieldsAndAnUnchangedSaveKeepsThem) {
+  const std::unique_ptr<tag_TbGoods> item = DownloadedItem(kFirstItem);
+  const GoodsFormValues values = Form().Load(*item);
+  EXPECT_EQ(values.title, item->title);
+  EXPECT_EQ(values.cid, linktest::kLeafCid);
+  EXPECT_EQ(values.provinceId, kZhejiang);
+  EXPECT_EQ(values.cityId, kHangzhou);
+  EXPECT_EQ(values.stuffStatus, u"new");
+  EXPECT_EQ(values.freightPayer, u"buyer");
+  EXPECT_EQ(values.validThru, u"7");
+  EXPECT_EQ(values.auctionType, u"fixed");
+  EXPECT_EQ(values.num, platform::Format(u"%d", item->num));
+  EXPECT_FALSE(values.usePostage);
+  EXPECT_EQ(values.publish, PublishChoice::kTimed);  // listed 2012-03-01, after the clock
+  EXPECT_EQ(FormatSystemTime(values.listTime), item->list_time);
+  EXPECT_EQ(values.sellerCids, u",1001,1002,1003,");
+  EXPECT_EQ(values.sku.ActiveRows().size(), 4u);
+  for (size_t slot = 0; slot < 3; ++slot) EXPECT_TRUE(IsExistingFile(values.pictures[slot].file)) << slot;
+  EXPECT_TRUE(values.pictures[3].file.empty());
+
+  const std::unique_ptr<tag_TbGoods> saved = Resave(*item);
+  std::map<std::string, std::string> before = Fields(*item);
+  std::map<std::string, std::string> after = Fields(*saved);
+  // What the form writes differently: an alias closes with ";", the SKUs' properties text too,
+  // and a saved record is changed.
+  EXPECT_EQ(after.at("139"), "1627207:28320:米白色;");
+  EXPECT_EQ(after.at("146"), "6");
+  EXPECT_EQ(Pictures(saved->item_imgs), Pictures(T(before.at("143"))));
+  EXPECT_EQ(ParsePropImgs(saved->prop_imgs), ParsePropImgs(T(before.at("142"))));
+  const GoodsSkuList skusBefore = ParseSkus(T(before.at("140")));
+  const GoodsSkuList skusAfter = ParseSkus(saved->skus);
+  ASSERT_EQ(skusAfter.size(), skusBefore.size());
+  for (auto b = skusBefore.begin(), a = skusAfter.begin(); b != skusBefore.end(); ++b, ++a) {
+    EXPECT_EQ(a->skuId, b->skuId);
+    EXPECT_EQ(a->price, b->price);
+    EXPECT_EQ(a->quantity, b->quantity);
+    EXPECT_EQ(a->outer_id, b->outer_id);
+    EXPECT_EQ(a->properties, b->properties + u";");
+  }
+  for (const char* changed : {"139", "146", "140", "143", "142"}) {
+    before.erase(changed);
+    after.erase(changed);
+  }
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(GoodsFormTest, FieldsTheFormDoesNotCarrySurviveASave) {
+  std::unique_ptr<tag_TbGoods> item = DownloadedItem(kSecondItem);
+  item->iid = u"legacy-iid";
+  item->product_id = 12345678;
+  item->auction_point = 5;
+  item->is_virtual = item->is_taobao = item->is_ex = item->is_3d = item->one_station = true;
+  SetGoodsField(kFieldModified, u"2012-02-20 08:00:00", *item);
+  item->s_flags = 0x1 | 0x4 | 0x100;
+  SetGoodsMainPic(*item, NewLocalPicture(), u"http://img/main.jpg");
+  AddGoodsVideo(*item, NewLocalPicture(), 31, 41, u"http://img/video.jpg");
+  FlushPicUrl(*item);
+  FlushVideos(*item);
+
+  const std::unique_ptr<tag_TbGoods> saved = Resave(*item);
+  EXPECT_EQ(saved->iid, u"legacy-iid");
+  EXPECT_EQ(saved->product_id, 12345678);
+  EXPECT_EQ(saved->auction_point, 5);
+  EXPECT_TRUE(saved->is_virtual && saved->is_taobao && saved->is_ex && saved->is_3d && saved->one_station);
+  EXPECT_EQ(saved->modified, u"2012-02-20 08:00:00");
+  EXPECT_EQ(saved->s_flags, 0x1 | 0x4 | 0x100);
+  EXPECT_EQ(saved->pic_url, item->pic_url);
+  EXPECT_EQ(saved->videos, item->videos);
+  EXPECT_EQ(saved->num_iid, item->num_iid);
+  EXPECT_EQ(saved->delist_time, item->delist_time);
+}
+
+TEST_F(GoodsFormTest, ShowingARecordChangesNothingAndUnknownShopDirectoriesGoOnlyAtSave) {
+  tag_TbGoods* stored = Store(DownloadedItem(kFirstItem));
+  ASSERT_NE(stored, nullptr);
+  const std::map<std::string, std::string> fields = Fields(*stored);
+  const int64_t stamp = stored->changeStamp;
+  const uint32_t flags = stored->flags;
+
+  // No shop directories at all: nothing can be told apart, every id stays.
+  EXPECT_EQ(Resave(*stored)->seller_cids, u",1001,1002,1003,");
+
+  AddShopDirs(/*withoutDresses=*/true);
+  CGoodsForm form = Form();
+  GoodsFormValues values = form.Load(*stored);
+  EXPECT_EQ(values.sellerCids, u",1001,1002,1003,");
+  EXPECT_EQ(U8(values.shopDirNames), "新品上架,女装专区,");
+  EXPECT_EQ(Fields(*stored), fields);
+  EXPECT_EQ(stored->changeStamp, stamp);
+  EXPECT_EQ(stored->flags, flags);
+  EXPECT_EQ(form.Save(values, CopyGoods(*stored))->seller_cids, u"1001,1002,");
+  EXPECT_EQ(stored->seller_cids, u",1001,1002,1003,");
+}
+
+TEST_F(GoodsFormTest, KnownShopDirectoriesAreKeptAsTheyStand) {
+  AddShopDirs(/*withoutDresses=*/false);
+  const std::unique_ptr<tag_TbGoods> item = DownloadedItem(kFirstItem);
+  EXPECT_EQ(U8(Form().Load(*item).shopDirNames), "新品上架,女装专区,连衣裙,");
+  EXPECT_EQ(Resave(*item)->seller_cids, u",1001,1002,1003,");
+}
+
+TEST_F(GoodsFormTest, TheStoresRecordIsOnlyReadEvenWithListsChangedInItsChains) {
+  tag_TbGoods* stored = Store(DownloadedItem(kFirstItem));
+  ASSERT_NE(stored, nullptr);
+  // The manager thread may hold parsed and changed chains of the record it uploads.
+  GoodsSkus(*stored).front().price = u"111.00";
+  stored->flags |= kGoodsSkusChanged;
+  AddGoodsItemImg(*stored, NewLocalPicture(), 0, 3, u"http://img/fourth.jpg");
+  const tstring skusText = stored->skus;
+  const tstring imagesText = stored->item_imgs;
+  const GoodsSkuList skuChain = stored->skuChain;
+  const GoodsImgList imageChain = stored->itemImgChain;
+  const uint32_t flags = stored->flags;
+
+  CGoodsForm form = Form();
+  const GoodsFormValues values = form.Load(*stored);
+  // The form shows the chains' changes...
+  EXPECT_EQ(values.sku.Rows().front().price, u"111.00");
+  EXPECT_FALSE(values.pictures[3].file.empty());
+  const std::unique_ptr<tag_TbGoods> saved = form.Save(values, CopyGoods(*stored));
+  EXPECT_EQ(ParseSkus(saved->skus).front().price, u"111.00");
+  EXPECT_EQ(ParseItemImgs(saved->item_imgs).size(), 4u);
+  // ...and the record is as it was: nothing parsed, flushed or taken out.
+  EXPECT_EQ(stored->flags, flags);
+  EXPECT_EQ(stored->skus, skusText);
+  EXPECT_EQ(stored->item_imgs, imagesText);
+  EXPECT_EQ(stored->skuChain, skuChain);
+  EXPECT_EQ(stored->itemImgChain, imageChain);
+}
+
+TEST_F(GoodsFormTest, SixPicturesShowAsFiveAndAChangedSlotKeepsItsMarketplaceId) {
+  std::unique_ptr<tag_TbGoods> item = DownloadedItem(kFirstItem);  // three pictures
+  for (int32_t position = 3; position < 6; ++position)
+    AddGoodsItemImg(*item, NewLocalPicture(), 700 + position, position, T("http://img/" + std::to_string(position)));
+  FlushItemImgs(*item);
+  const std::vector<std::string> all = Pictures(item->item_imgs);
+  ASSERT_EQ(all.size(), 6u);
+
+  CGoodsForm form = Form();
+  GoodsFormValues values = form.Load(*item);
+  EXPECT_EQ(values.pictures[4].pictureId, std::next(ParseItemImgs(item->item_imgs).begin(), 4)->localId);
+  const std::unique_ptr<tag_TbGoods> saved = form.Save(values, CopyGoods(*item));
+  EXPECT_EQ(Pictures(saved->item_imgs), std::vector<std::string>(all.begin(), all.begin() + 5));
+
+  // A new picture in the second slot takes that position's marketplace id and its own address.
+  const tstring file = JpegFile("second.jpg", 16, 16, 8);
+  const tstring id = *PictureIdOfFile(file);
+  values.pictures[1] = PictureSlotValue{file, id, u"http://img/space.jpg"};
+  const std::unique_ptr<tag_TbGoods> changed = form.Save(values, CopyGoods(*item));
+  const GoodsImgList before = ParseItemImgs(item->item_imgs);
+  const GoodsImgList after = ParseItemImgs(changed->item_imgs);
+  ASSERT_EQ(after.size(), 5u);
+  const tag_GoodsImg& second = *std::next(after.begin());
+  EXPECT_EQ(second, (tag_GoodsImg{std::next(before.begin())->id, 1, id, u"http://img/space.jpg"}));
+  EXPECT_TRUE(IsExistingFile(*PictureFilePath(id)));
+  bool indexed = false;
+  for (const tag_PicGoods& entry : pictures.CopyIndex())
+    indexed = indexed || (entry.key == item->num_iid && std::count(entry.ids.begin(), entry.ids.end(), id) == 1);
+  EXPECT_TRUE(indexed);
+}
+
+TEST_F(GoodsFormTest, ASaveMovesTheUploadStateOn) {
+  const std::unique_ptr<tag_TbGoods> item = DownloadedItem(kSecondItem);
+  CGoodsForm form = Form();
+  const GoodsFormValues values = form.Load(*item);
+  const std::vector<std::pair<int32_t, int32_t>> states = {{0, 1}, {1, 1}, {2, 2}, {3, 1}, {4, 6},
+                                                            {5, 6}, {6, 6}, {7, 7}, {8, 6}};
+  for (const auto& [before, after] : states) {
+    std::unique_ptr<tag_TbGoods> base = CopyGoods(*item);
+    base->uploadState = before;
+    EXPECT_EQ(form.Save(values, std::move(base))->uploadState, after) << "from " << before;
+    EXPECT_EQ(CGoodsForm::UploadStateAfterSave(before), after) << "from " << before;
+  }
+  EXPECT_EQ(CGoodsForm::UploadStateAfterSave(std::nullopt), 1);
+}
+
+TEST_F(GoodsFormTest, ThePublishRadiosFollowStateStatusAndListTime) {
+  struct Case {
+    int32_t state;
+    const char16_t* status;
+    const char16_t* listTime;
+    PublishChoice shown;
+  };
+  const Case cases[] = {
+      {1, u"instock", u"2012-03-01 09:00:00", PublishChoice::kTimed},  // not on the marketplace: never the store
+      {1, u"instock", u"2012-02-01 09:00:00", PublishChoice::kNow},
+      {4, u"INSTOCK", u"2012-03-01 09:00:00", PublishChoice::kInStore},
+      {5, u"instock", u"", PublishChoice::kInStore},
+      {4, u"onsale", u"", PublishChoice::kNow},
+      {6, u"onsale", u"2012-02-25 12:30:30", PublishChoice::kTimed},  // the very second counts as ahead
+  };
+  CGoodsForm form = Form();
+  for (const Case& c : cases) {
+    tag_TbGoods record;
+    record.uploadState = c.state;
+    record.approve_status = c.status;
+    SetGoodsField(kFieldListTime, c.listTime, record);
+    EXPECT_EQ(form.Load(record).publish, c.shown) << c.state << " " << U8(c.status) << " " << U8(c.listTime);
+  }
+
+  const std::unique_ptr<tag_TbGoods> item = DownloadedItem(kSecondItem);
+  GoodsFormValues values = form.Load(*item);
+  values.listTime = ParseDateTime(u"2012-04-01 10:00:00");
+  struct Saved {
+    PublishChoice choice;
+    const char16_t* status;
+    const char16_t* listTime;
+  };
+  for (const Saved& s : {Saved{PublishChoice::kNow, u"onsale", u""}, Saved{PublishChoice::kInStore, u"instock", u""},
+                         Saved{PublishChoice::kTimed, u"onsale", u"2012-04-01 10:00:00"},
+                         Saved{PublishChoice::kNone, u"onsale", u"2012-04-01 10:00:00"}}) {
+    values.publish = s.choice;
+    const std::unique_ptr<tag_TbGoods> saved = form.Save(values, CopyGoods(*item));
+    EXPECT_EQ(saved->approve_status, s.status);
+    EXPECT_EQ(saved->list_time, s.listTime);
+    EXPECT_EQ(FormatSystemTime(saved->listTime), s.listTime);
+  }
+}
+
+TEST_F(GoodsFormTest, PostageFreightAndAuctionTypeRules) {
+  const std::unique_ptr<tag_TbGoods> item = DownloadedItem(kSecondItem);  // template 5200001
+  CGoodsForm form = Form();
+  // The account has not downloaded its templates: the list shows none and the save writes 0.
+  GoodsFormValues values = form.Load(*item);
+  EXPECT_TRUE(values.usePostage);
+  EXPECT_EQ(values.postageId, 0);
+  EXPECT_EQ(form.Save(values, CopyGoods(*item))->postage_id, 0);
+  ASSERT_TRUE(resources.AddPostageTemplate(seller->name, 5200001, T("全国包邮"), std::nullopt));
+  values = form.Load(*item);
+  EXPECT_EQ(values.postageId, 5200001);
+  EXPECT_EQ(form.Save(values, CopyGoods(*item))->postage_id, 5200001);
+  values.usePostage = false;
+  EXPECT_EQ(form.Save(values, CopyGoods(*item))->postage_id, 0);
+  values.customIncrement = false;
+  values.increment = u"5";
+  EXPECT_EQ(form.Save(values, CopyGoods(*item))->increment, u"");
+  values.customIncrement = true;
+  EXPECT_EQ(form.Save(values, CopyGoods(*item))->increment, u"5");
+
+  struct Freight {
+    const char16_t* payer;
+    bool usePostage;
+    std::optional<bool> checkEnabled;
+    bool listEnabled;
+    bool feesReadOnly;
+    std::optional<bool> feesShown;
+  };
+  for (const Freight& f : {Freight{u"seller", false, false, false, true, std::nullopt},
+                           Freight{u"SELLER", true, false, false, true, std::nullopt},
+                           Freight{u"", true, false, false, true, std::nullopt},
+                           Freight{u"buyer", false, true, false, false, true},
+                           Freight{u"buyer", true, true, true, true, false}}) {
+    const FreightControls controls = CGoodsForm::FreightRules(f.payer, f.usePostage);
+    EXPECT_EQ(controls.postageCheckEnabled, f.checkEnabled) << U8(f.payer) << f.usePostage;
+    EXPECT_EQ(controls.postageListEnabled, f.listEnabled) << U8(f.payer) << f.usePostage;
+    EXPECT_EQ(controls.feesReadOnly, f.feesReadOnly) << U8(f.payer) << f.usePostage;
+    EXPECT_EQ(controls.feesShown, f.feesShown) << U8(f.payer) << f.usePostage;
+  }
+  const FreightControls ticked = CGoodsForm::PostageRules(true);
+  EXPECT_TRUE(ticked.postageListEnabled && ticked.feesReadOnly && ticked.feesShown == false);
+  const FreightControls unticked = CGoodsForm::PostageRules(false);
+  EXPECT_TRUE(!unticked.postageListEnabled && !unticked.feesReadOnly && unticked.feesShown == true);
+
+  EXPECT_EQ(CGoodsForm::AuctionTypeViewOf(u"fixed").priceLabel, std::optional<tstring>(u"一口价"));
+  EXPECT_FALSE(CGoodsForm::AuctionTypeViewOf(u"fixed").incrementShown);
+  EXPECT_EQ(CGoodsForm::AuctionTypeViewOf(u"auction").priceLabel, std::optional<tstring>(u"起拍价"));
+  EXPECT_TRUE(CGoodsForm::AuctionTypeViewOf(u"auction").incrementShown);
+  EXPECT_FALSE(CGoodsForm::AuctionTypeViewOf(u"").priceShown);
+  EXPECT_EQ(CGoodsForm::AuctionTypeViewOf(u"").priceLabel, std::nullopt);
+  EXPECT_EQ(CGoodsForm::PickersEnabled(PublishChoice::kNow), false);
+  EXPECT_EQ(CGoodsForm::PickersEnabled(PublishChoice::kInStore), false);
+  EXPECT_EQ(CGoodsForm::PickersEnabled(PublishChoice::kTimed), true);
+  EXPECT_EQ(CGoodsForm::PickersEnabled(PublishChoice::kNone), std::nullopt);
+}
+
+TEST_F(GoodsFormTest, AChangedTitleAndSkuPriceGoUpWithTheUntouchedFields) {
+  tag_TbGoods* stored = Store(DownloadedItem(kFirstItem));
+  ASSERT_NE(stored, nullptr);
+  const marketsim::Item before = *ShopItem(kFirstItem);
+  CGoodsForm form = Form();
+  GoodsFormValues values = form.Load(*stored);
+  values.title = T("云裳 2012春装新款 雪纺连衣裙 改");
+  values.sku.SetSkuCell(values.sku.ActiveRows()[1], CSkuTable::kPrice, u"139.00");
+  tag_TbGoods* saved = goods.StoreGoods(stored, form.Save(values, CopyGoods(*stored)));
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(saved->uploadState, 6);
+
+  ASSERT_EQ(linktest::Hex(link.UploadGoods(*saved, nullptr)), linktest::Hex(0)) << U8(saved->failed_reason);
+  const marketsim::Item after = *ShopItem(kFirstItem);
+  EXPECT_EQ(after.title, "云裳 2012春装新款 雪纺连衣裙 改");
+  ASSERT_EQ(after.skus.size(), before.skus.size());
+  for (size_t i = 0; i < after.skus.size(); ++i) {
+    EXPECT_EQ(after.skus[i].skuId, before.skus[i].skuId);
+    EXPECT_EQ(after.skus[i].price, i == 1 ? "139.00" : before.skus[i].price) << i;
+    EXPECT_EQ(after.skus[i].quantity, before.skus[i].quantity) << i;
+  }
+  EXPECT_EQ(after.sellerCids, before.sellerCids);
+  EXPECT_EQ(after.productId, before.productId);
+  EXPECT_EQ(after.propertyAlias, before.propertyAlias + ";");
+  EXPECT_EQ(after.inputPids, before.inputPids);
+  EXPECT_EQ(after.inputStr, before.inputStr);
+  EXPECT_EQ(after.images.size(), before.images.size());
+  EXPECT_EQ(after.propImages.size(), before.propImages.size());
+  EXPECT_EQ(after.price, before.price);
+  EXPECT_EQ(after.freightPayer, before.freightPayer);
+  EXPECT_EQ(after.validThru, before.validThru);
+  EXPECT_EQ(after.state, before.state);
+  EXPECT_EQ(after.city, before.city);
+}
+
+}  // namespace
+}  // namespace editortest
