@@ -3,6 +3,7 @@
 // check boxes change only while editing is on.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -36,6 +37,7 @@ class EditListTest : public ::testing::Test {
 
   int app;  // the application exists before the list
   CEditListCtrl list;
+  QAbstractItemModelTester tester{&list.Model(), QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
 
 TEST_F(EditListTest, WithEditingOffNoEditBoxOpensAndNoBoxTicks) {

@@ -24,7 +24,7 @@ class PropertyGridTest : public EditorTest {
     if (HasFatalFailure()) return;
     grid = std::make_unique<CBrenquilPropertyGrid>(services.tbRes);
     tester = std::make_unique<QAbstractItemModelTester>(&grid->Model(),
-                                                        QAbstractItemModelTester::FailureReportingMode::Warning);
+                                                        QAbstractItemModelTester::FailureReportingMode::Fatal);
     grid->resize(400, 400);
     grid->show();
     grid->LoadCategory(linktest::kLeafCid);
