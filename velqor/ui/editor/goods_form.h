@@ -46,7 +46,7 @@ struct GoodsFormValues {
   static constexpr size_t kPictureSlots = 5;
 
   tstring title;              // "宝贝名称"
-  int32_t cid = 0;            // "宝贝分类"
+  int32_t cid = 0;            // "宝贝分类": the record's category, also one the account's classes lack
   int32_t provinceId = 0;     // "宝贝所在" province and city, ids of the zone table
   int32_t cityId = 0;
   tstring stuffStatus;        // "新旧程度", dictionary "TB_StuffStatus"
@@ -73,8 +73,8 @@ struct GoodsFormValues {
   tstring failedText;         // "上传失败原因：%s", or empty
   tstring sellerCids;         // the shop-directory ids, as the record holds them
   tstring shopDirNames;       // "店内类目": "name," for each known directory
-  tstring props;              // the property page
-  tstring inputPids;
+  tstring props;              // the property page: the record's texts; the grid that shows them
+  tstring inputPids;          // writes them back as it holds them (without sale-property pairs)
   tstring inputStr;
   CSkuTable sku;              // the SKU page
   std::array<PictureSlotValue, kPictureSlots> pictures;  // the picture strip
