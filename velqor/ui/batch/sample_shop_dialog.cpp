@@ -27,7 +27,8 @@ CSampleShopDialog::CSampleShopDialog(SampleShopSources sources, QWidget* parent)
       tree_(Named(new QTreeWidget(this), kShopCategories)),
       fetch_(PlainButton(QStringLiteral("获取类目"), kShopFetchCategories, this)),
       skipExisting_(Named(new QCheckBox(QStringLiteral("跳过已经存在的宝贝"), this), kShopSkipExisting)),
-      saleProperties_(Named(new QCheckBox(QStringLiteral("需要下载商品销售属性"), this), kShopSaleProps)) {
+      saleProperties_(Named(new QCheckBox(QStringLiteral("需要下载商品销售属性"), this), kShopSaleProps)),
+      nickIdle_(this) {
   setObjectName(QStringLiteral("sampleShopDialog"));
   setWindowTitle(QStringLiteral("从其它淘宝店获取宝贝数据"));
   tree_->setHeaderHidden(true);
