@@ -4,6 +4,7 @@
 // Then what the dispatcher does with the chosen goods.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -51,6 +52,7 @@ class CollectDialogTest : public CollectTest {
 
 TEST_F(CollectDialogTest, TheListThreadFillsTheReportAndUnlocksTheInputsWhenItEnds) {
   auto dialog = Open();
+  QAbstractItemModelTester tester(&dialog->Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
   auto* list = Control<QPushButton>(dialog.get(), kCollectList);
   auto* exit = Control<QPushButton>(dialog.get(), kCancel);
   Control<QComboBox>(dialog.get(), kCollectNick)->setEditText(ToQString(T(kOtherSeller + ",someone")));
@@ -91,6 +93,7 @@ TEST_F(CollectDialogTest, FilterTickAndTake) {
       }
   });
   auto dialog = Open();
+  QAbstractItemModelTester tester(&dialog->Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
   ListAll(*dialog, kOtherSeller);
   CCollectModel& model = dialog->Model();
   ASSERT_EQ(model.rowCount(), 45);
