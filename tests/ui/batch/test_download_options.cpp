@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "tests/ui/batch/batch_test_support.h"
@@ -243,6 +245,33 @@ TEST_F(SampleShopDialogTest, ANewNickDropsTheTreeOnceTypingRestsAndNoCategoryAsk
     EXPECT_EQ(Local(item.numIid) != nullptr, wanted) << item.title;
   }
   EXPECT_GT(tops, 0u);
+}
+
+// Runs `answer` on the modal dialog the command opens, once it is up.
+void AnswerModal(std::function<void(QWidget* dialog)> answer) {
+  QTimer::singleShot(0, [answer = std::move(answer)] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    answer(dialog);
+  });
+}
+
+TEST_F(DownloadOptionDialogsTest, TheCommandsRunTheirDialogAndDownloadWhatWasChosen) {
+  const marketsim::Item item = OtherSellerItems().back();
+  AnswerModal([&](QWidget* dialog) {
+    Control<QLineEdit>(dialog, kSampleAddress)
+        ->setText(ToQString(T(HostOf("item") + "/item.htm?id=" + std::to_string(item.numIid))));
+    Control<QPushButton>(dialog, kOk)->click();
+  });
+  EXPECT_EQ(RunCollectCommand(kCollectOneItem, CommandHost()), 1);
+  EXPECT_NE(Local(item.numIid), nullptr);
+  EXPECT_EQ(localGoodsShown, 1);
+
+  AnswerModal([](QWidget* dialog) { Control<QPushButton>(dialog, kCancel)->click(); });
+  EXPECT_EQ(RunGetListCommand(CommandHost(), true), 0) << "cancelled: nothing downloaded";
+  AnswerModal([](QWidget* dialog) { Control<QPushButton>(dialog, kCancel)->click(); });
+  EXPECT_EQ(RunCollectCommand(kCollectGoods, CommandHost()), 0);
+  EXPECT_TRUE(Sent("taobao.items.onsale.get").empty());
 }
 
 TEST_F(DownloadOptionDialogsTest, TheOwnShopDownloadAsksToLogInWhileLoggedOut) {

@@ -104,6 +104,7 @@ CCollectDialog::CCollectDialog(CollectDialogSources sources, QWidget* parent)
   FillClassCombo(classes_, sources_.classes.get());
   for (const CollectSortOrder& order : kCollectSortOrders) sort_->addItem(ToQString(order.text));
   sort_->setCurrentIndex(0);
+  sort_->setMinimumContentsLength(10);
   FillNickCombo(nick_, sources_.historyFile.empty() ? std::vector<tstring>()
                                                     : LoadCollectNickHistory(sources_.historyFile));
   skipExisting_->setChecked(true);

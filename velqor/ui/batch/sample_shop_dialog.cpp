@@ -31,6 +31,7 @@ CSampleShopDialog::CSampleShopDialog(SampleShopSources sources, QWidget* parent)
       nickIdle_(this) {
   setObjectName(QStringLiteral("sampleShopDialog"));
   setWindowTitle(QStringLiteral("从其它淘宝店获取宝贝数据"));
+  nick_->setMinimumWidth(220);
   tree_->setHeaderHidden(true);
   tree_->setFixedHeight(kCategoryAreaHeight - 10);
   auto* nickRow = new QHBoxLayout;
