@@ -9,6 +9,7 @@
 #include "tools/marketsim/gateway_item_order.h"
 #include "tools/marketsim/gateway_item_xml.h"
 #include "tools/marketsim/gateway_methods.h"
+#include "tools/marketsim/gateway_search_order.h"
 
 namespace marketsim {
 
@@ -157,6 +158,7 @@ std::vector<const Item*> SearchOnsale(Call& call) {
   const std::string state = call.Text("location.state");
   const std::string city = call.Text("location.city");
   const std::string stuffStatus = call.Text("stuff_status");
+  const std::optional<int64_t> minimumVolume = call.OptionalInt("start_volume");
   std::vector<const Item*> found;
   for (const Item& item : call.shop.items) {
     if (item.approveStatus != "onsale" || item.title.find(q) == std::string::npos) continue;
@@ -166,8 +168,10 @@ std::vector<const Item*> SearchOnsale(Call& call) {
     if ((lowest && price < *lowest) || (highest && price > *highest)) continue;
     if ((!state.empty() && item.state != state) || (!city.empty() && item.city != city)) continue;
     if (!stuffStatus.empty() && item.stuffStatus != stuffStatus) continue;
+    if (minimumVolume && item.volume < *minimumVolume) continue;
     found.push_back(&item);
   }
+  SortSearchItems(found, call.Text("order_by"));
   return found;
 }
 

@@ -1,0 +1,224 @@
+// The collect dialog driven by its controls against the simulator: the list thread fills the
+// report page by page and unlocks the inputs only once it has ended, the title filter, ticking
+// and taking goods, the nick history, and stopping and closing while the marketplace is slow.
+// Then what the dispatcher does with the chosen goods.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <memory>
+
+#include "tests/ui/batch/batch_test_support.h"
+#include "velqor/foundation/folders.h"
+#include "velqor/store/goods_lists.h"
+#include "velqor/ui/batch/batch_money.h"
+#include "velqor/ui/batch/batch_command_ids.h"
+#include "velqor/ui/batch/collect_dialog.h"
+#include "velqor/ui/batch/collect_history.h"
+#include "velqor/ui/batch/collect_model.h"
+#include "velqor/ui/batch/qt_text.h"
+
+namespace batchtest {
+namespace {
+
+using namespace batch_ids;
+
+class CollectDialogTest : public CollectTest {
+ protected:
+  std::unique_ptr<CCollectDialog> Open() {
+    auto dialog = std::make_unique<CCollectDialog>(
+        CollectDialogSources{&link, nullptr, CollectHistoryFile().value_or(tstring()), {}, &prompt}, nullptr);
+    dialog->show();
+    return dialog;
+  }
+  template <typename Widget>
+  static Widget* Control(QWidget* dialog, int id) {
+    Widget* widget = dialog->findChild<Widget*>(IdName(id));
+    EXPECT_NE(widget, nullptr) << id;
+    return widget;
+  }
+  // Types the nick, presses "获取宝贝列表" and waits until the thread has ended.
+  static void ListAll(CCollectDialog& dialog, const std::string& nick) {
+    Control<QComboBox>(&dialog, kCollectNick)->setEditText(ToQString(T(nick)));
+    Control<QPushButton>(&dialog, kCollectList)->click();
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.IsListing(); }));
+  }
+  static std::string Status(QWidget* dialog) { return Control<QLineEdit>(dialog, kCollectStatus)->text().toStdString(); }
+};
+
+TEST_F(CollectDialogTest, TheListThreadFillsTheReportAndUnlocksTheInputsWhenItEnds) {
+  auto dialog = Open();
+  QAbstractItemModelTester tester(&dialog->Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  auto* list = Control<QPushButton>(dialog.get(), kCollectList);
+  auto* exit = Control<QPushButton>(dialog.get(), kCancel);
+  Control<QComboBox>(dialog.get(), kCollectNick)->setEditText(ToQString(T(kOtherSeller + ",someone")));
+  Control<QLineEdit>(dialog.get(), kCollectMinVolume)->setText(QStringLiteral("5"));
+  Control<QComboBox>(dialog.get(), kCollectSort)->setCurrentIndex(1);
+  list->click();
+  EXPECT_TRUE(dialog->IsListing());
+  EXPECT_EQ(list->text().toStdString(), "停止获取列表");
+  EXPECT_FALSE(exit->isEnabled());
+  dialog->reject();
+  EXPECT_TRUE(dialog->isVisible()) << "no way out while listing";
+
+  ASSERT_TRUE(PumpUntil([&] { return !dialog->IsListing(); }));
+  size_t expected = 0;
+  for (const marketsim::Item& item : OtherSellerItems()) expected += item.volume >= 5 ? 1 : 0;
+  CCollectModel& model = dialog->Model();
+  EXPECT_EQ(static_cast<size_t>(model.rowCount()), expected);
+  EXPECT_EQ(Status(dialog.get()), "列表下载完毕，已下载" + std::to_string(expected));
+  EXPECT_EQ(list->text().toStdString(), "获取宝贝列表");
+  EXPECT_TRUE(exit->isEnabled());
+  for (int row = 1; row < model.rowCount(); ++row)
+    EXPECT_LE(ReadPriceCents(model.RowItem(row - 1).price), ReadPriceCents(model.RowItem(row).price)) << "price:asc";
+  for (const auto& search : Searches()) {
+    EXPECT_EQ(search.at("nicks"), kOtherSeller);
+    EXPECT_EQ(search.at("start_volume"), "5");
+    EXPECT_EQ(search.at("order_by"), "price:asc");
+  }
+  // The nick typed went to the top of the list.
+  EXPECT_EQ(Control<QComboBox>(dialog.get(), kCollectNick)->itemText(0).toStdString(), kOtherSeller + ",someone");
+}
+
+TEST_F(CollectDialogTest, FilterTickAndTake) {
+  shop().With([](marketsim::ShopData& data) {
+    for (marketsim::Item& item : data.items)
+      if (item.nick == kOtherSeller) {
+        item.title = "云裳 AbC 限量款";
+        break;
+      }
+  });
+  auto dialog = Open();
+  QAbstractItemModelTester tester(&dialog->Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  ListAll(*dialog, kOtherSeller);
+  CCollectModel& model = dialog->Model();
+  ASSERT_EQ(model.rowCount(), 45);
+
+  Control<QLineEdit>(dialog.get(), kCollectKeyword)->setText(QStringLiteral("abc"));
+  Control<QPushButton>(dialog.get(), kCollectFilter)->click();
+  ASSERT_EQ(model.rowCount(), 1);
+  EXPECT_EQ(U8(model.RowItem(0).title), "云裳 AbC 限量款");
+  EXPECT_EQ(model.ListedCount(), 45u) << "filtering keeps the listed goods";
+  Control<QLineEdit>(dialog.get(), kCollectKeyword)->setText(QString());
+  Control<QPushButton>(dialog.get(), kCollectFilter)->click();
+  ASSERT_EQ(model.rowCount(), 45);
+
+  Control<QPushButton>(dialog.get(), kCollectCheckAll)->click();
+  EXPECT_TRUE(model.IsChecked(0) && model.IsChecked(44));
+  Control<QPushButton>(dialog.get(), kCollectInvert)->click();
+  EXPECT_FALSE(model.IsChecked(0) || model.IsChecked(44));
+
+  Control<QPushButton>(dialog.get(), kCollectDownload)->click();
+  ASSERT_EQ(prompt.Boxes().size(), 1u);
+  EXPECT_EQ(U8(prompt.Boxes().back().text), "请复选要下载的宝贝！");
+  EXPECT_TRUE(dialog->isVisible());
+
+  const int64_t second = model.RowItem(1).numIid;
+  const int64_t fourth = model.RowItem(3).numIid;
+  model.setData(model.index(3, 0), Qt::Checked, Qt::CheckStateRole);
+  model.setData(model.index(1, 0), Qt::Checked, Qt::CheckStateRole);
+  Control<QCheckBox>(dialog.get(), kCollectSaleProps)->setChecked(true);
+  Control<QCheckBox>(dialog.get(), kCollectSkipExisting)->setChecked(false);
+  Control<QPushButton>(dialog.get(), kCollectDownload)->click();
+  EXPECT_EQ(dialog->result(), QDialog::Accepted);
+  CollectChoice choice = dialog->TakeChoice();
+  ASSERT_EQ(choice.chosen.size(), 2u);
+  EXPECT_EQ(choice.chosen[0].numIid, second) << "in row order";
+  EXPECT_EQ(choice.chosen[1].numIid, fourth);
+  EXPECT_TRUE(choice.saleProperties);
+  EXPECT_FALSE(choice.skipExisting);
+  EXPECT_EQ(model.ListedCount(), 43u) << "moved out of the listed goods";
+}
+
+TEST_F(CollectDialogTest, TheNewNickComesFirstInTheHistoryWhichKeepsAHundred) {
+  const tstring file = *CollectHistoryFile();
+  std::vector<tstring> old;
+  for (int i = 1; i <= 100; ++i) old.push_back(T("卖家" + std::to_string(i)));
+  ASSERT_TRUE(SaveCollectNickHistory(file, old));
+  {
+    auto dialog = Open();
+    auto* nick = Control<QComboBox>(dialog.get(), kCollectNick);
+    EXPECT_EQ(nick->count(), 100);
+    EXPECT_TRUE(nick->currentText().isEmpty());
+    ListAll(*dialog, kOtherSeller);
+    // An entry that begins with the text is there already: nothing is added.
+    ListAll(*dialog, "卖家1");
+    EXPECT_EQ(nick->count(), 101);
+  }
+  const std::vector<tstring> history = LoadCollectNickHistory(file);
+  ASSERT_EQ(history.size(), 100u);
+  EXPECT_EQ(U8(history[0]), kOtherSeller);
+  EXPECT_EQ(U8(history[1]), "卖家1");
+  EXPECT_EQ(U8(history[99]), "卖家99");
+}
+
+TEST_F(CollectDialogTest, StoppingKeepsTheInputsLockedUntilTheThreadHasEnded) {
+  faults().Add("taobao.items.search", marketsim::InjectedFault::Delay(3000, marketsim::kEveryTime));
+  auto dialog = Open();
+  auto* list = Control<QPushButton>(dialog.get(), kCollectList);
+  Control<QComboBox>(dialog.get(), kCollectNick)->setEditText(ToQString(T(kOtherSeller)));
+  list->click();
+  ASSERT_TRUE(PumpUntil([&] { return !Searches().empty(); })) << "the first page is on its way";
+  list->click();  // "停止获取列表"
+  EXPECT_FALSE(Control<QPushButton>(dialog.get(), kCancel)->isEnabled());
+  ASSERT_TRUE(PumpUntil([&] { return !dialog->IsListing(); }));
+  EXPECT_TRUE(Control<QPushButton>(dialog.get(), kCancel)->isEnabled());
+  EXPECT_EQ(Status(dialog.get()), "列表下载被终止，已下载0");
+  EXPECT_EQ(dialog->Model().rowCount(), 0);
+}
+
+TEST_F(CollectDialogTest, StoppingAndClosingAtOnceWhileTheMarketplaceIsSlowIsClean) {
+  faults().Add("taobao.items.search", marketsim::InjectedFault::Delay(3000, marketsim::kEveryTime));
+  for (const bool waitForRequest : {false, true}) {
+    SCOPED_TRACE(waitForRequest);
+    auto dialog = Open();
+    Control<QComboBox>(dialog.get(), kCollectNick)->setEditText(ToQString(T(kOtherSeller)));
+    auto* list = Control<QPushButton>(dialog.get(), kCollectList);
+    list->click();
+    if (waitForRequest) ASSERT_TRUE(PumpUntil([&] { return !Searches().empty(); }));
+    list->click();
+    dialog.reset();  // stops and joins the thread before the queue and the model go
+    sim().ClearRequests();
+  }
+  // Calls the thread queued before it ended were dropped with the dialog.
+  QCoreApplication::processEvents();
+}
+
+TEST_F(CollectDialogTest, TheCommandAsksToLogInFirstAndTheChosenGoodsAreDownloaded) {
+  login.loggedIn = false;
+  prompt.answer = kIdNo;
+  EXPECT_EQ(RunCollectCommand(kCollectGoods, CommandHost()), 0);
+  ASSERT_EQ(prompt.Boxes().size(), 1u);
+  EXPECT_EQ(U8(prompt.Boxes().back().text), "您当前尚未登录淘宝网，要现在登录吗？");
+  login.loggedIn = true;
+  prompt.answer = kIdOk;
+
+  // Five goods of the other seller, as the dialog hands them over.
+  CollectChoice choice;
+  const std::vector<marketsim::Item> items = OtherSellerItems();
+  for (size_t i = 0; i < 5; ++i) {
+    tag_GoodsItem reference;
+    reference.numIid = static_cast<int64_t>(items[i].numIid);
+    reference.numIidText = T(std::to_string(items[i].numIid));
+    reference.nick = T(kOtherSeller);
+    choice.chosen.push_back(std::move(reference));
+  }
+  choice.skipExisting = true;
+  choice.saleProperties = true;
+  EXPECT_EQ(DownloadCollected(CommandHost(), std::move(choice)), 1);
+  EXPECT_EQ(localGoodsShown, 1);
+  for (size_t i = 0; i < 5; ++i) {
+    tag_TbGoods* record = Local(items[i].numIid);
+    ASSERT_NE(record, nullptr) << i;
+    EXPECT_EQ(U8(record->title), items[i].title);
+    EXPECT_EQ(record->uploadState, 1);
+    EXPECT_EQ(GoodsSkus(*record).size(), items[i].skus.size());
+  }
+}
+
+}  // namespace
+}  // namespace batchtest

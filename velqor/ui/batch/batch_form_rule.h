@@ -1,0 +1,81 @@
+#pragma once
+// The batch field form ("宝贝明细更换") without widgets: what its controls hold, and which fields
+// of every selected record they set, in the form's fixed order of 18 steps. A text left empty, a
+// list left on its empty entry and a three-state box left undetermined leave their field alone;
+// whatever the user filled is written into every record.
+#include <cstdint>
+#include <optional>
+
+#include "shared/tstring.h"
+#include "velqor/foundation/dates.h"
+#include "velqor/foundation/wait.h"
+#include "velqor/ui/batch/batch_records.h"
+
+struct tag_Dict;
+struct tag_TBZone;
+
+// The three listing radios: "立刻发布" (checked when the form opens), "放入仓库", "定时发布".
+enum class BatchListing { kNone, kNow, kInStock, kTimed };
+
+struct BatchFormValues {
+  tstring title;                      // "宝贝名称"
+  tstring postFee;                    // "平邮"
+  tstring expressFee;                 // "快递"
+  tstring emsFee;                     // "EMS"
+  tstring price;                      // "起拍价"
+  tstring num;                        // "数量": applied when its number is above 0
+  std::optional<bool> hasWarranty;    // "有保修"; nothing: undetermined
+  std::optional<bool> hasInvoice;     // "有发票"
+  tstring stuffStatusKey;             // "新旧程度": the key of the "GoodsStatus" entry chosen
+  tstring freightPayerKey;            // the "ShippingOption" key chosen
+  int32_t cid = 0;                    // "宝贝分类"
+  int32_t provinceId = 0;             // "省", "市": ids of the zone table
+  int32_t cityId = 0;
+  tstring props;                      // the property page's three texts
+  tstring inputPids;
+  tstring inputStr;
+  std::optional<bool> hasDiscount;    // "会员打折"
+  std::optional<bool> hasShowcase;    // "橱窗推荐"
+  tstring auctionTypeKey;             // "出价方式"
+  tstring sellerCids;                 // the shop directories chosen; empty: none chosen
+  std::optional<bool> usePostage;     // "使用邮费模板"
+  int32_t postageId = 0;              // the template chosen
+  std::optional<bool> autoRepost;     // "自动重发"
+  std::optional<bool> customIncrement;  // "自定义加价幅度"
+  tstring increment;
+  tstring validThruKey;               // "有效期": the "Duration" key chosen
+  BatchListing listing = BatchListing::kNow;
+  SystemTime listDate;                // "定时发布": the date of one picker, the time of the other
+  SystemTime listTime;
+};
+
+struct BatchFormSources {
+  const tag_Dict* dict = nullptr;    // "goods.dic", for the condition's marketplace code
+  const tag_TBZone* zone = nullptr;  // provinces and cities, for their names
+};
+
+// The body of the form's save job. The range is 0 to 24 times the number of records; every
+// field that is filled goes, in the fixed order, into every record in list order, the position
+// advancing by one per record. The result is the number of fields applied; with any, the
+// records are stamped (those already changed, when the job was cancelled part way).
+//
+// Choosing a category clears the SKUs, property aliases and property pictures of the records
+// whose category it changes: they belong to the old category. A record already in that category
+// keeps them.
+int ApplyBatchForm(const BatchFormValues& values, const BatchFormSources& sources, CBatchRecords& records,
+                   IWait& wait, platform::Event& stop);
+
+// The save job ("保存" on the field form).
+class CBatchEditSave final : public CWaitObject {
+ public:
+  CBatchEditSave(BatchFormValues values, BatchFormSources sources, CBatchRecords& records)
+      : values_(std::move(values)), sources_(sources), records_(records) {}
+  void Run(IWait& wait, platform::Event& stop) override;
+  int FieldsApplied() const { return applied_; }
+
+ private:
+  BatchFormValues values_;
+  BatchFormSources sources_;
+  CBatchRecords& records_;
+  int applied_ = 0;
+};

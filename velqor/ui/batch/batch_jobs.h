@@ -1,0 +1,56 @@
+#pragma once
+// The batch jobs: each walks the selected records of the store in list order on the wait
+// dialog's worker thread, one step per record, with the progress range 0 to the number of
+// records. A job ends by stamping what it walked (CBatchRecords::StampModified): every record
+// when it finished, and the records already changed when it was cancelled part way, so that a
+// changed record is still written at exit and marked changed when the dialog is left.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "shared/tstring.h"
+#include "velqor/foundation/wait.h"
+#include "velqor/ui/batch/batch_records.h"
+#include "velqor/ui/batch/batch_rules.h"
+
+class CUploadQueue;
+struct tag_TbUser;
+
+class CBatchJob final : public CWaitObject {
+ public:
+  using Step = std::function<void(tag_TbGoods& record, size_t index)>;
+
+  // An empty wait text keeps the default one.
+  CBatchJob(CBatchRecords& records, Step step, tstring waitText = tstring());
+
+  void OnInit(IWait& wait) override;
+  void Run(IWait& wait, platform::Event& stop) override;
+  // The records the job walked (all of them once it finished).
+  size_t Walked() const { return walked_; }
+
+ private:
+  CBatchRecords* records_;
+  Step step_;
+  tstring waitText_;
+  size_t walked_ = 0;
+};
+
+// The jobs of the adjustment pages and of the description pages.
+CBatchJob TitleFixJob(CBatchRecords& records, tstring prefix, tstring suffix);
+CBatchJob TitleReplaceJob(CBatchRecords& records, tstring find, tstring replacement);
+CBatchJob PriceJob(CBatchRecords& records, PriceChange change);
+CBatchJob AmountJob(CBatchRecords& records, AmountChange change);
+CBatchJob PostageJob(CBatchRecords& records, PostageFees fees);
+CBatchJob ShopDirClearJob(CBatchRecords& records);
+// The records go on sale one after another: the first at `start`, each next one `interval`
+// seconds later (local time).
+CBatchJob AutoTimeJob(CBatchRecords& records, int64_t start, int64_t interval);
+CBatchJob DescSaveJob(CBatchRecords& records, tstring html);
+CBatchJob DescReplaceJob(CBatchRecords& records, tstring find, tstring replacement);
+CBatchJob DescFixJob(CBatchRecords& records, tstring prefix, tstring suffix);
+
+// Leaving the dialog after a change: each record's upload state moves as StateAfterBatch says,
+// through `queue` and the counters of `account` (the current account); a failed record's failure
+// text is forgotten.
+CBatchJob FinishBatchJob(CBatchRecords& records, CUploadQueue& queue, tag_TbUser* account);
+inline constexpr char16_t kFinishBatchText[] = u"正在重新整理所有宝贝数据……";

@@ -1,0 +1,15 @@
+#include "velqor/ui/batch/batch_records.h"
+
+#include <algorithm>
+
+#include "velqor/foundation/program_clock.h"
+
+void CBatchRecords::StampModified(size_t changed) {
+  changed = std::min(changed, records_.size());
+  if (changed == 0) return;
+  const int64_t now = ProgramClockNow();
+  int64_t unset = 0;
+  modified_.compare_exchange_strong(unset, now);
+  for (size_t i = 0; i < changed; ++i) records_[i]->changeStamp = now;
+  if (stampHook_) stampHook_();
+}

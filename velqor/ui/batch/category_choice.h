@@ -1,0 +1,18 @@
+#pragma once
+// The category picker as the download dialogs call it: the dialogs offer it behind their "..."
+// button when the caller hands one in (the button is hidden otherwise).
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "shared/tstring.h"
+
+class QWidget;
+
+struct CategoryChoice {
+  int32_t id = 0;
+  tstring path;  // the category's path, root first, as the list shows it
+};
+
+// Runs the picker over `parent`; nothing when it was cancelled.
+using CategoryPicker = std::function<std::optional<CategoryChoice>(QWidget* parent)>;
