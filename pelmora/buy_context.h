@@ -1,0 +1,99 @@
+#pragma once
+// What the buy-now context ("pay_now") and the cart checkout context ("pay_cart") share: their
+// kind, the check-code picture's address, the pay address, and the placing of the order, which
+// happens at most once per context. The service keeps every context it hands out in a
+// CBuyContexts, so a handle the caller gives back is only ever used when it names a live context
+// of the kind the operation expects.
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "pelmora/param_map.h"
+#include "shared/abort_handle.h"
+#include "shared/result_codes.h"
+#include "shared/service_records.h"
+#include "shared/tstring.h"
+
+class CTaobaoWebService;
+
+enum class BuyContextKind { kBuyNow, kCartOrder };
+
+class CBuyContext {
+ public:
+  virtual ~CBuyContext() = default;
+  CBuyContext(const CBuyContext&) = delete;
+  CBuyContext& operator=(const CBuyContext&) = delete;
+
+  BuyContextKind Kind() const { return kind_; }
+  // The pointer the caller holds for this context.
+  virtual void* Handle() = 0;
+
+  const tstring& CheckCodePictureUrl() const { return pictureUrl_; }
+  const tstring& PayUrl() const { return payUrl_; }
+  // Whether the marketplace said that the order is being processed.
+  bool OrderPlaced() const { return placed_; }
+
+  // The check-code picture's bytes, fetched from its address without a cookie line of our own.
+  // 0x80000000 when the context has no picture address.
+  ResultCode FetchCheckCodePicture(std::string& bytes, AbortHandle abort);
+
+ protected:
+  // The web-page client is not owned and must outlive the context.
+  CBuyContext(BuyContextKind kind, CTaobaoWebService* client) : kind_(kind), client_(client) {}
+
+  CTaobaoWebService& client() const { return *client_; }
+  void SetCheckCodePictureUrl(tstring url) { pictureUrl_ = std::move(url); }
+
+  // One request to the buy host, with a body in the system code page; a referrer path names a
+  // page of the same host.
+  ResultCode BuyHostRequest(const char16_t* verb, tstring_view path, const char16_t* headers,
+                            tstring_view body, std::string& answer, AbortHandle abort,
+                            tstring_view refererPath = {});
+
+  // Posts the order form to the path and reads the page that follows into the pay address, then
+  // hands out a new result read from that address (also when the address holds no trade ids, the
+  // result then being 0x80000000). Once a page said that the order is being processed, the form
+  // is never posted again: a later call answers from the kept pay address as the first did.
+  // Until then (a refused check code, an error page, a failed request) the form may be posted
+  // again.
+  ResultCode PlaceOrder(const char16_t* path, const pelmora::CParamMap& fields,
+                        std::unique_ptr<TaobaoWebBuyResult>& result, AbortHandle abort);
+
+ private:
+  const BuyContextKind kind_;
+  CTaobaoWebService* const client_;
+  tstring pictureUrl_;
+  tstring payUrl_;
+  bool placed_ = false;
+};
+
+// The contexts a service has handed out and not yet taken back, by the handle the caller holds.
+class CBuyContexts {
+ public:
+  // Keeps the context and gives the caller's handle for it.
+  void* Keep(std::unique_ptr<CBuyContext> context);
+  // The live context behind the handle when it is of that kind; nullptr for a context of the
+  // other kind, an unknown handle or null.
+  CBuyContext* Find(void* handle, BuyContextKind kind) const;
+  template <typename Context>
+  Context* Find(void* handle) const {
+    return static_cast<Context*>(Find(handle, Context::kKind));
+  }
+  // Frees the context behind the handle when it is of that kind; false (nothing freed) otherwise.
+  bool Release(void* handle, BuyContextKind kind);
+
+ private:
+  mutable std::mutex lock_;
+  std::map<void*, std::unique_ptr<CBuyContext>> live_;
+};
+
+namespace pelmora {
+
+// The address to fetch a check-code picture from, as an order page gives it: an http or https
+// address as it stands; a relative one ("/path", "//host/path" or "path") resolved against the
+// buy host's order pages; empty (refused) for any other scheme or an empty address.
+tstring ResolveCheckCodeAddress(tstring_view address, tstring_view buyHostSetting);
+
+}  // namespace pelmora
