@@ -67,8 +67,7 @@ ResultCode CBuyContext::BuyHostRequest(const char16_t* verb, tstring_view path,
 }
 
 ResultCode CBuyContext::PlaceOrder(const char16_t* path, const pelmora::CParamMap& fields,
-                                   std::unique_ptr<TaobaoWebBuyResult>& result,
-                                   AbortHandle abort) {
+                                   std::unique_ptr<TaobaoWebBuyResult>& result, AbortHandle abort) {
   if (!placed_) {
     std::string page;
     const ResultCode sent =

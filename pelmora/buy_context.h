@@ -91,6 +91,9 @@ class CBuyContexts {
 
 namespace pelmora {
 
+// Whether a caller's address id asks for a new delivery address: empty or "0".
+inline bool IsNewAddress(tstring_view addressId) { return addressId.empty() || addressId == u"0"; }
+
 // The address to fetch a check-code picture from, as an order page gives it: an http or https
 // address as it stands; a relative one ("/path", "//host/path" or "path") resolved against the
 // buy host's order pages; empty (refused) for any other scheme or an empty address.

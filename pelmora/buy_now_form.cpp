@@ -14,8 +14,6 @@ constexpr char16_t kSellerPaysPostage[] = u"0";
 // Express delivery, the postage choice when the caller names none.
 constexpr char16_t kDefaultShipping[] = u"2";
 
-bool IsNewAddress(tstring_view addressId) { return addressId.empty() || addressId == u"0"; }
-
 }  // namespace
 
 ResultCode CBuyNowForm::OpenOrder(const tag_BuyNowRequest& request, AbortHandle abort) {
@@ -28,8 +26,8 @@ ResultCode CBuyNowForm::OpenOrder(const tag_BuyNowRequest& request, AbortHandle 
   if (!request.sku_id.empty()) bid.Set(u"skuId", request.sku_id, true);
 
   std::string page;
-  const ResultCode sent =
-      BuyHostRequest(u"POST", kOpenOrderPath, CHttpSession::kFormHeaders, bid.BuildQuery(), page, abort);
+  const ResultCode sent = BuyHostRequest(u"POST", kOpenOrderPath, CHttpSession::kFormHeaders,
+                                         bid.BuildQuery(), page, abort);
   if (sent != rc::kOk) return sent;
   pelmora::CTaobaoHtmlParse parser;
   const ResultCode read = parser.ParseOrderForm(page, fields_);
@@ -39,12 +37,15 @@ ResultCode CBuyNowForm::OpenOrder(const tag_BuyNowRequest& request, AbortHandle 
   fields_.Erase(u"anony");
   fields_.Erase(u"pay_for_another");
   if (fields_.Get(u"_fma.b._0.sh") != kSellerPaysPostage) {
-    const tstring_view shipping =
-        request.shipping_option.empty() ? tstring_view(kDefaultShipping) : tstring_view(request.shipping_option);
+    const tstring_view shipping = request.shipping_option.empty()
+                                      ? tstring_view(kDefaultShipping)
+                                      : tstring_view(request.shipping_option);
     fields_.Set(u"_fma.b._0.sh", shipping, true);
     fields_.Set(u"_shipping_option", shipping, true);
   }
-  fields_.Set(u"address", IsNewAddress(request.address_id) ? tstring_view(u"-1") : tstring_view(request.address_id),
+  fields_.Set(u"address",
+              pelmora::IsNewAddress(request.address_id) ? tstring_view(u"-1")
+                                                        : tstring_view(request.address_id),
               true);
   fields_.Set(u"_fma.b._0.po", request.post_code, true);
   fields_.Set(u"_fma.b._0.d", request.form_d, true);
@@ -56,8 +57,8 @@ ResultCode CBuyNowForm::OpenOrder(const tag_BuyNowRequest& request, AbortHandle 
   fields_.Set(u"_fma.b._0.di", request.n_area, true);
 
   if (fields_.Get(u"isCheckCode") != u"true") return rc::kOk;
-  SetCheckCodePictureUrl(pelmora::ResolveCheckCodeAddress(parser.ParseCheckCodeImage(page),
-                                                          client().Settings().buy));
+  SetCheckCodePictureUrl(
+      pelmora::ResolveCheckCodeAddress(parser.ParseCheckCodeImage(page), client().Settings().buy));
   return CheckCodePictureUrl().empty() ? rc::kCheckCodeNoPicture : rc::kCheckCodeRequired;
 }
 

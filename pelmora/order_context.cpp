@@ -10,10 +10,11 @@
 
 namespace {
 
-constexpr char16_t kCartPath[] = u"/auction/cart/my_cart.htm";
 constexpr char16_t kConfirmPath[] = u"/auction/order/confirm_order.htm";
-constexpr char16_t kConfirmInfoPath[] = u"/auction/order/confirm_order_info.htm?use_cod=false&divisionCode=";
-constexpr char16_t kCheckCodeTestPath[] = u"/auction/order/check_code.htm?isCheckCode=true&encrypterString=";
+constexpr char16_t kConfirmInfoPath[] =
+    u"/auction/order/confirm_order_info.htm?use_cod=false&divisionCode=";
+constexpr char16_t kCheckCodeTestPath[] =
+    u"/auction/order/check_code.htm?isCheckCode=true&encrypterString=";
 constexpr char16_t kConfirmHeaders[] = u"Accept: */*\r\nAccept-Language: zh-CN";
 constexpr char16_t kCheckCodeTestHeaders[] =
     u"Accept: */*\r\nAccept-Language: zh-cn\r\nx-requested-with: XMLHttpRequest";
@@ -24,13 +25,12 @@ constexpr char16_t kDefaultPostage[] = u"2";
 
 tstring Encoded(tstring_view value) { return pelmora::UrlEncodeAnsi(value); }
 
-bool IsNewAddress(tstring_view addressId) { return addressId.empty() || addressId == u"0"; }
-
 // The "rnd" of the check-code test: the creation time with its last three digits made 999.
 tstring CheckCodeRound(tstring_view gmtCreate) {
   constexpr size_t kReplaced = 3;
-  const tstring_view kept = gmtCreate.size() >= kReplaced ? gmtCreate.substr(0, gmtCreate.size() - kReplaced)
-                                                          : tstring_view();
+  const tstring_view kept = gmtCreate.size() >= kReplaced
+                                ? gmtCreate.substr(0, gmtCreate.size() - kReplaced)
+                                : tstring_view();
   return tstring(kept) + u"999";
 }
 
@@ -56,8 +56,7 @@ void COrderContext::ShowCheckCodePicture(const std::string* bytes) {
 
 ResultCode COrderContext::ReadCart(AbortHandle abort) {
   std::string page;
-  const ResultCode sent =
-      BuyHostRequest(u"GET", kCartPath, CHttpSession::kGetHeaders, {}, page, abort, kCartPath);
+  const ResultCode sent = client().GetCartPage(page, abort);
   if (sent != rc::kOk) return sent;
   pelmora::CTaobaoHtmlParse parser;
   const ResultCode read = parser.ParseCart(page, shops, grand_total);
@@ -89,7 +88,9 @@ ResultCode COrderContext::PrepareOrder(const tag_CartOrderRequest& request, Abor
   if (read != rc::kOk) return read;
 
   fields_.Erase(u"pay_for_another");
-  fields_.Set(u"addressId", IsNewAddress(request.address_id) ? tstring_view(u"0") : tstring_view(request.address_id),
+  fields_.Set(u"addressId",
+              pelmora::IsNewAddress(request.address_id) ? tstring_view(u"0")
+                                                        : tstring_view(request.address_id),
               true);
   fields_.Set(u"n_prov", request.n_prov, true);
   fields_.Set(u"n_city", request.n_city, true);
@@ -110,7 +111,8 @@ ResultCode COrderContext::PrepareOrder(const tag_CartOrderRequest& request, Abor
   if (fields_.Get(u"isCheckCode") != u"true") return rc::kOk;
   const tstring encrypter = fields_.Get(u"encrypterString");
   if (encrypter.empty()) return rc::kCheckCodeNoPicture;
-  const pelmora::HostSetting pictureHost = pelmora::ParseHostSetting(client().Settings().checkoutCheckcode);
+  const pelmora::HostSetting pictureHost =
+      pelmora::ParseHostSetting(client().Settings().checkoutCheckcode);
   SetCheckCodePictureUrl((pictureHost.secure ? u"https://" : u"http://") + pictureHost.host +
                          u"/auction/checkcode?sessionID=" + Encoded(encrypter));
   return rc::kCheckCodeRequired;
@@ -119,9 +121,10 @@ ResultCode COrderContext::PrepareOrder(const tag_CartOrderRequest& request, Abor
 tstring COrderContext::VerifyCheckCode(AbortHandle abort) {
   const tstring gmtCreate = fields_.Get(u"gmtCreate");
   const tstring path = kCheckCodeTestPath + Encoded(fields_.Get(u"encrypterString")) + u"&sid=" +
-                       Encoded(fields_.Get(u"sid")) + u"&gmtCreate=" + Encoded(gmtCreate) + u"&cartId=" +
-                       Encoded(fields_.Get(u"cartId")) + u"&checkCode=" + Encoded(fields_.Get(u"checkCode")) +
-                       u"&rnd=" + Encoded(CheckCodeRound(gmtCreate));
+                       Encoded(fields_.Get(u"sid")) + u"&gmtCreate=" + Encoded(gmtCreate) +
+                       u"&cartId=" + Encoded(fields_.Get(u"cartId")) + u"&checkCode=" +
+                       Encoded(fields_.Get(u"checkCode")) + u"&rnd=" +
+                       Encoded(CheckCodeRound(gmtCreate));
   std::string answer;
   if (BuyHostRequest(u"GET", path, kCheckCodeTestHeaders, {}, answer, abort) != rc::kOk) return {};
   return pelmora::AnsiToWString(answer);
@@ -136,8 +139,9 @@ void COrderContext::WriteShopChoices(const tag_OrderChoice& choice) {
       fields_.Set(key + u":2|post", kNoPostage, true);
       continue;
     }
-    const auto chosen = std::find_if(choice.shops.begin(), choice.shops.end(),
-                                     [&](const tag_OrderChoice::shop_choice& c) { return c.shop_key == key; });
+    const auto chosen =
+        std::find_if(choice.shops.begin(), choice.shops.end(),
+                     [&](const tag_OrderChoice::shop_choice& c) { return c.shop_key == key; });
     if (chosen != choice.shops.end()) {
       fields_.Set(key + u":2|post", chosen->postage_option, true);
       fields_.Set(key + u":2|memo", chosen->memo, true);
@@ -149,8 +153,8 @@ void COrderContext::WriteShopChoices(const tag_OrderChoice& choice) {
   }
 }
 
-ResultCode COrderContext::SubmitOrder(std::unique_ptr<TaobaoWebBuyResult>& result, AbortHandle abort,
-                                      const tag_OrderChoice& choice) {
+ResultCode COrderContext::SubmitOrder(std::unique_ptr<TaobaoWebBuyResult>& result,
+                                      AbortHandle abort, const tag_OrderChoice& choice) {
   if (!OrderPlaced()) {
     if (fields_.Get(u"isCheckCode") == u"true" && !choice.check_code.empty()) {
       fields_.Set(u"checkCode", choice.check_code, true);

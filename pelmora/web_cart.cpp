@@ -11,7 +11,8 @@
 namespace {
 
 constexpr char16_t kCartPath[] = u"/auction/cart/my_cart.htm";
-constexpr char16_t kDeletePath[] = u"/auction/cart/batch_del_cart_items.htm?_input_charset=utf-8&t=";
+constexpr char16_t kDeletePath[] =
+    u"/auction/cart/batch_del_cart_items.htm?_input_charset=utf-8&t=";
 constexpr char16_t kDeleteHeaders[] =
     u"Accept: */*\r\nAccept-Language: zh-cn\r\nx-requested-with: XMLHttpRequest\r\n"
     u"Content-Type: application/x-www-form-urlencoded; charset=UTF-8";
@@ -19,12 +20,16 @@ constexpr char16_t kAddHeaders[] = u"Accept: */*\r\nAccept-Language: zh-CN";
 
 }  // namespace
 
+ResultCode CTaobaoWebService::GetCartPage(std::string& page, AbortHandle abort,
+                                          std::vector<tstring>* redirects) {
+  return WebRequest(Settings().buy, u"GET", kCartPath, CHttpSession::kGetHeaders, nullptr, {},
+                    false, page, abort, kCartPath, redirects);
+}
+
 ResultCode CTaobaoWebService::GetCartIds(std::list<pelmora::tag_CartId>& ids, AbortHandle abort,
                                          std::vector<tstring>* redirects) {
   std::string page;
-  const ResultCode sent =
-      WebRequest(Settings().buy, u"GET", kCartPath, CHttpSession::kGetHeaders, nullptr, {}, false,
-                 page, abort, kCartPath, redirects);
+  const ResultCode sent = GetCartPage(page, abort, redirects);
   if (sent != rc::kOk) return sent;
   pelmora::CTaobaoHtmlParse parser;
   return parser.ParseCartIds(page, ids);
@@ -51,10 +56,9 @@ ResultCode CTaobaoWebService::DeleteCartItems(const std::list<pelmora::tag_CartI
   }
   const tstring path = kDeletePath + pelmora::MakeTimeStamp();
   std::string answer;
-  const ResultCode sent =
-      WebRequest(Settings().buy, u"POST", path.c_str(), kDeleteHeaders, nullptr,
-                 pelmora::WideToCodePage(body, platform::kSystemCodePage), false, answer, abort,
-                 kCartPath);
+  const ResultCode sent = WebRequest(Settings().buy, u"POST", path.c_str(), kDeleteHeaders, nullptr,
+                                     pelmora::WideToCodePage(body, platform::kSystemCodePage),
+                                     false, answer, abort, kCartPath);
   if (sent != rc::kOk) return sent;
   return answer.starts_with("ok") ? rc::kOk : rc::kCartRefused;
 }
@@ -73,16 +77,15 @@ ResultCode CTaobaoWebService::AddCartItem(tstring_view itemId, tstring_view item
   CHttpSession* session = webSession();
   const tstring cookieT = session != nullptr ? session->GetStoredCookieT() : tstring();
   const tstring numId = pelmora::UrlEncodeAnsi(form.Get(u"item_id_num"));
-  const tstring outer = soldBySku ? pelmora::UrlEncodeAnsi(skuId) + u"&outer_id_type=2"
-                                  : numId + u"&outer_id_type=1";
+  const tstring outer =
+      soldBySku ? pelmora::UrlEncodeAnsi(skuId) + u"&outer_id_type=2" : numId + u"&outer_id_type=1";
   const tstring path = u"/auction/cart/add_cart_item.htm?item_id=" + numId +
                        u"&bankfrom=&outer_id=" + outer + u"&quantity=" + amount + u"&x_id=" +
                        pelmora::UrlEncodeAnsi(form.Get(u"x_id")) + u"&nekot=" +
-                       pelmora::MakeTimeStamp() + u"&ct=" +
-                       pelmora::UrlEncodeAnsi(cookieT);
+                       pelmora::MakeTimeStamp() + u"&ct=" + pelmora::UrlEncodeAnsi(cookieT);
   std::string answer;
-  const ResultCode sent = WebRequest(Settings().buy, u"GET", path.c_str(), kAddHeaders, nullptr,
-                                     {}, false, answer, abort);
+  const ResultCode sent = WebRequest(Settings().buy, u"GET", path.c_str(), kAddHeaders, nullptr, {},
+                                     false, answer, abort);
   if (sent != rc::kOk) return sent;
   pelmora::RemoveBlanks(answer);
   if (answer.find("TB.Detail.CartResult={") == std::string::npos) return rc::kCartAddNoResult;

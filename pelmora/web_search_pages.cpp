@@ -111,8 +111,9 @@ ResultCode CTaobaoWebService::CheckLoginIndicator(AbortHandle abort, tstring_vie
   const ResultCode itemPage = GetItemPage(form, skuFlag, itemId, itemNumId, abort);
   if (itemPage != rc::kOk) return itemPage;
 
-  const tstring path = u"/auction/buy.htm?from=itemDetail&x_id=" + pelmora::UrlEncodeAnsi(form.Get(u"x_id")) +
-                       u"&item_id=" + pelmora::UrlEncodeAnsi(form.Get(u"item_id")) + u"&var=login_indicator";
+  const tstring path = u"/auction/buy.htm?from=itemDetail&x_id=" +
+                       pelmora::UrlEncodeAnsi(form.Get(u"x_id")) + u"&item_id=" +
+                       pelmora::UrlEncodeAnsi(form.Get(u"item_id")) + u"&var=login_indicator";
   std::string answer;
   const ResultCode sent = WebRequest(Settings().buy, u"GET", path.c_str(),
                                      CHttpSession::kGetHeaders, nullptr, {}, false, answer, abort);

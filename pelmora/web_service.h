@@ -85,8 +85,9 @@ class CTaobaoWebService : public virtual CServiceBase {
   // Whether the web session may buy: 0 logged in; bit 0 not logged in; bit 1 the answer reports
   // a failure; 0x89020202 for an answer without the indicator; else the item page's code.
   ResultCode CheckLoginIndicator(AbortHandle abort, tstring_view itemId, tstring_view itemNumId);
-  // The cart's rows; an empty cart gives 0x89020203. With `redirects`, the addresses the cart
-  // page redirected through are kept.
+  // The cart page as it arrived. With `redirects`, the addresses it redirected through are kept.
+  ResultCode GetCartPage(std::string& page, AbortHandle abort, std::vector<tstring>* redirects = nullptr);
+  // The cart's rows; an empty cart gives 0x89020203.
   ResultCode GetCartIds(std::list<pelmora::tag_CartId>& ids, AbortHandle abort,
                         std::vector<tstring>* redirects = nullptr);
   // Deletes every row of the cart; 0 also when the cart was empty.

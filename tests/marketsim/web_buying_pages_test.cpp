@@ -25,7 +25,8 @@ class BuyingPagesTest : public ::testing::Test {
     marketsim::BuyingOptions options;
     // The cookie "s" names the buyer.
     options.webSessionNick = [](std::string_view cookies) {
-      static const std::map<std::string, std::string> buyers{{"a", "买家小王"}, {"b", "快乐购物123"}};
+      static const std::map<std::string, std::string> buyers{{"a", "买家小王"},
+                                                             {"b", "快乐购物123"}};
       const auto found = buyers.find(marketsim::CookieValue(cookies, "s"));
       return found != buyers.end() ? found->second : std::string();
     };
@@ -38,10 +39,11 @@ class BuyingPagesTest : public ::testing::Test {
   // The add page for one power bank, as the buyer with that cookie text asks for it.
   httplib::Result Add(const std::string& cookies, const std::string& ct) {
     httplib::Client client("127.0.0.1", sim.port());
-    const std::string path = "/auction/cart/add_cart_item.htm?item_id=" + std::to_string(kPowerBank) +
-                             "&bankfrom=&outer_id=" + std::to_string(kPowerBank) +
-                             "&outer_id_type=1&quantity=1&x_id=" + marketsim::WebBuyingHost::ItemXId(kPowerBank) +
-                             "&nekot=1&ct=" + ct;
+    const std::string path =
+        "/auction/cart/add_cart_item.htm?item_id=" + std::to_string(kPowerBank) +
+        "&bankfrom=&outer_id=" + std::to_string(kPowerBank) +
+        "&outer_id_type=1&quantity=1&x_id=" + marketsim::WebBuyingHost::ItemXId(kPowerBank) +
+        "&nekot=1&ct=" + ct;
     return client.Get(path, {{"Cookie", cookies}});
   }
 
@@ -65,12 +67,15 @@ TEST_F(BuyingPagesTest, EachWebSessionHasItsOwnCart) {
   httplib::Client client("127.0.0.1", sim.port());
   const auto page = client.Get("/auction/cart/my_cart.htm", {{"Cookie", "s=b"}});
   ASSERT_TRUE(page);
-  EXPECT_NE(page->body.find("data-cartid=\"" + std::to_string(second[0].cartId) + "\""), std::string::npos);
-  EXPECT_EQ(page->body.find("data-cartid=\"" + std::to_string(first[0].cartId) + "\""), std::string::npos);
+  EXPECT_NE(page->body.find("data-cartid=\"" + std::to_string(second[0].cartId) + "\""),
+            std::string::npos);
+  EXPECT_EQ(page->body.find("data-cartid=\"" + std::to_string(first[0].cartId) + "\""),
+            std::string::npos);
 }
 
 TEST_F(BuyingPagesTest, TheCartTakesOnlyRequestsVouchedForByTheCookieT) {
-  for (const auto& [cookies, ct] : {std::pair<std::string, std::string>{"s=a", ""}, {"s=a; t=ta", "other"}}) {
+  for (const auto& [cookies, ct] :
+       {std::pair<std::string, std::string>{"s=a", ""}, {"s=a; t=ta", "other"}}) {
     const auto answer = Add(cookies, ct);
     ASSERT_TRUE(answer);
     EXPECT_NE(answer->body.find("error"), std::string::npos) << cookies;

@@ -28,7 +28,8 @@ constexpr char kOtherShopKey[] = "s_158000004";
 constexpr char kBuyerAccount[] = "2088158000002";
 
 bool IsDigits(const std::string& text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 class CartTest : public BuyingWebTest {
@@ -58,7 +59,8 @@ class CartTest : public BuyingWebTest {
   }
   std::string CartIdText() const {
     std::string ids;
-    for (const marketsim::CartRow& row : buying->CartOf(kBuyer)) ids += (ids.empty() ? "" : ",") + std::to_string(row.cartId);
+    for (const marketsim::CartRow& row : buying->CartOf(kBuyer))
+      ids += (ids.empty() ? "" : ",") + std::to_string(row.cartId);
     return ids;
   }
 
@@ -101,7 +103,8 @@ class CartTest : public BuyingWebTest {
     }
     return "ids=" + ids + " account=" + kBuyerAccount;
   }
-  static tag_OrderChoice::shop_choice Choice(const std::string& key, const std::string& postage, const std::string& memo) {
+  static tag_OrderChoice::shop_choice Choice(const std::string& key, const std::string& postage,
+                                             const std::string& memo) {
     return tag_OrderChoice::shop_choice{T(key), T(postage), T(memo)};
   }
 
@@ -142,8 +145,9 @@ TEST_F(CartTest, ClearingAnswersThatEndIt) {
   sim.Script(kDeletePath, CannedAnswer::Page("fail"));
   EXPECT_EQ(Hex(service.ClearCart(nullptr)), Hex(rc::kCartRefused));
   // Ids the page holds are encoded in the body.
-  sim.Script(kCartPath, CannedAnswer::Page(Gbk("<div id=\"content\"><div id=\"cart\"><table id=\"J_CartEnable\">"
-                                               "<tr data-cartid=\"1&amp;2 3\"></tr></table></div></div>")));
+  sim.Script(kCartPath, CannedAnswer::Page(
+                            Gbk("<div id=\"content\"><div id=\"cart\"><table id=\"J_CartEnable\">"
+                                "<tr data-cartid=\"1&amp;2 3\"></tr></table></div></div>")));
   sim.Script(kDeletePath, CannedAnswer::Page("ok"));
   EXPECT_EQ(Hex(service.ClearCart(nullptr)), Hex(rc::kOk));
   EXPECT_EQ(Sent(kDeletePath).back().body, "cart_ids=1%26amp%3B2%203");
@@ -151,7 +155,8 @@ TEST_F(CartTest, ClearingAnswersThatEndIt) {
   // keeps where it went.
   sim.Script(kCartPath, CannedAnswer::Redirect("/member/login.jhtml?from=cart"));
   EXPECT_EQ(Hex(service.ClearCart(nullptr)), Hex(rc::kPageNotExpected));
-  EXPECT_EQ(U8(PelmoraHttpSession()->LastRedirectAddress()), Buy() + "/member/login.jhtml?from=cart");
+  EXPECT_EQ(U8(PelmoraHttpSession()->LastRedirectAddress()),
+            Buy() + "/member/login.jhtml?from=cart");
 }
 
 TEST_F(CartTest, AddsBySkuAndByItem) {
@@ -169,9 +174,10 @@ TEST_F(CartTest, AddsBySkuAndByItem) {
   const auto adds = Sent(kAddPath);
   ASSERT_EQ(adds.size(), 2u);
   const std::string bySku = adds[0].target;
-  const std::string fixedStart = std::string(kAddPath) + "?item_id=" + std::to_string(kSkuItem) +
-                                 "&bankfrom=&outer_id=" + std::to_string(sku) + "&outer_id_type=2&quantity=2&x_id=" +
-                                 marketsim::WebBuyingHost::ItemXId(kSkuItem) + "&nekot=";
+  const std::string fixedStart =
+      std::string(kAddPath) + "?item_id=" + std::to_string(kSkuItem) +
+      "&bankfrom=&outer_id=" + std::to_string(sku) +
+      "&outer_id_type=2&quantity=2&x_id=" + marketsim::WebBuyingHost::ItemXId(kSkuItem) + "&nekot=";
   EXPECT_EQ(bySku.substr(0, fixedStart.size()), fixedStart);
   EXPECT_TRUE(IsDigits(QueryValue(adds[0], "nekot")));
   // The cookie "t" the item page set vouches for the request.
@@ -192,7 +198,8 @@ TEST_F(CartTest, AddRefusals) {
   EXPECT_NE(U8(LastErrorText()).find("宝贝库存不足"), std::string::npos);
   EXPECT_EQ(Hex(Add(kSkuItem, FirstSku(kPlainSkuItem), 1)), Hex(rc::kCartAddError));
   // The word "error" anywhere in a cart result.
-  sim.Script(kAddPath, CannedAnswer::Page("TB.Detail.CartResult = { success: true, note: \"no error\" };"));
+  sim.Script(kAddPath,
+             CannedAnswer::Page("TB.Detail.CartResult = { success: true, note: \"no error\" };"));
   EXPECT_EQ(Hex(Add(kPowerBank, 0, 1)), Hex(rc::kCartAddError));
   sim.Script(kAddPath, CannedAnswer::Page("<html>busy</html>"));
   EXPECT_EQ(Hex(Add(kPowerBank, 0, 1)), Hex(rc::kCartAddNoResult));
@@ -201,8 +208,9 @@ TEST_F(CartTest, AddRefusals) {
 }
 
 TEST_F(BuyingWebTest, AddingWithoutAWebSessionGetsNoCartResult) {
-  EXPECT_EQ(Hex(service.AddToCart(nullptr, T(std::to_string(kPowerBank)).c_str(), nullptr, 1, nullptr)),
-            Hex(rc::kCartAddNoResult));
+  EXPECT_EQ(
+      Hex(service.AddToCart(nullptr, T(std::to_string(kPowerBank)).c_str(), nullptr, 1, nullptr)),
+      Hex(rc::kCartAddNoResult));
   EXPECT_EQ(Hex(service.ClearCart(nullptr)), Hex(rc::kPageNotExpected));
 }
 
@@ -240,10 +248,11 @@ TEST_F(CartTest, AnOrderOverTwoShopsWithPostageAndMemoPerShop) {
   // The confirmation of every row, asked for with the cart as its referrer.
   const auto confirms = Sent(kConfirmInfoPath);
   ASSERT_EQ(confirms.size(), 1u);
-  const std::string expectedStart =
-      std::string(kConfirmInfoPath) + "?use_cod=false&divisionCode=310000&cartId=" + cartIds + "&t=";
+  const std::string expectedStart = std::string(kConfirmInfoPath) +
+                                    "?use_cod=false&divisionCode=310000&cartId=" + cartIds + "&t=";
   EXPECT_EQ(confirms[0].target.substr(0, expectedStart.size()), expectedStart);
-  EXPECT_EQ(confirms[0].Header("Referer"), Buy() + "/auction/order/confirm_order.htm?cart_id=" + cartIds);
+  EXPECT_EQ(confirms[0].Header("Referer"),
+            Buy() + "/auction/order/confirm_order.htm?cart_id=" + cartIds);
   EXPECT_EQ(confirms[0].Header("Accept-Language"), "zh-CN");
 
   tag_OrderChoice choice;
@@ -327,7 +336,8 @@ TEST_F(CartTest, ACheckCodeRound) {
   EXPECT_EQ(picture.substr(0, 2), "\xFF\xD8");
   const auto fetched = Sent("/auction/checkcode");
   ASSERT_EQ(fetched.size(), 1u);
-  EXPECT_EQ(fetched[0].Header("Host"), "checkout-checkcode.taobao.localhost:" + std::to_string(sim.port()));
+  EXPECT_EQ(fetched[0].Header("Host"),
+            "checkout-checkcode.taobao.localhost:" + std::to_string(sim.port()));
   const std::string encrypter = QueryValue(fetched[0], "sessionID");
   EXPECT_NE(encrypter, "<none>");
 
@@ -367,9 +377,11 @@ std::string ConfirmPage(const std::vector<std::pair<std::string, std::string>>& 
   for (const auto& [name, value] : fields) {
     page += "<input type=\"hidden\" name=\"" + name + "\" value=\"" + value + "\">";
   }
-  return Gbk(page + "<table><tbody><tr class=\"shop\"><td><a title=\"测试卖家的时尚小店\">x</a></td></tr>"
-                    "<tr data-cartid=\"7\"><td class=\"s-freight\"><select><option value=\"2\" data-fare=\"1500\">"
-                    "</option></select></td></tr></tbody></table></form></body></html>");
+  return Gbk(page +
+             "<table><tbody><tr class=\"shop\"><td><a title=\"测试卖家的时尚小店\">x</a></td></tr>"
+             "<tr data-cartid=\"7\"><td class=\"s-freight\"><select><option value=\"2\" "
+             "data-fare=\"1500\">"
+             "</option></select></td></tr></tbody></table></form></body></html>");
 }
 
 TEST_F(CartTest, PageValuesAreEncodedAndAShortCreationTimeGivesRnd999) {
@@ -390,15 +402,18 @@ TEST_F(CartTest, PageValuesAreEncodedAndAShortCreationTimeGivesRnd999) {
   Finish(choice, result);
   const auto tests = Sent(kCheckCodeTestPath);
   ASSERT_EQ(tests.size(), 1u);
-  EXPECT_EQ(tests[0].target, std::string(kCheckCodeTestPath) +
-                                 "?isCheckCode=true&encrypterString=a%26amp%3Bb&sid=s%201&gmtCreate=12"
-                                 "&cartId=7%2C8&checkCode=1%202%26&rnd=999");
+  EXPECT_EQ(tests[0].target,
+            std::string(kCheckCodeTestPath) +
+                "?isCheckCode=true&encrypterString=a%26amp%3Bb&sid=s%201&gmtCreate=12"
+                "&cartId=7%2C8&checkCode=1%202%26&rnd=999");
   EXPECT_EQ(service.ReleaseBuyContext(u"pay_cart", context), rc::kOk);
 }
 
 TEST_F(CartTest, ShopsWithoutAnOrderKeyWriteNoFields) {
   Put(kSkuItem, FirstSku(kSkuItem), 1);
-  sim.Script(kConfirmInfoPath, CannedAnswer::Page(ConfirmPage({{"isCheckCode", "false"}, {"orderInfoString", "none"}})));
+  sim.Script(
+      kConfirmInfoPath,
+      CannedAnswer::Page(ConfirmPage({{"isCheckCode", "false"}, {"orderInfoString", "none"}})));
   ASSERT_EQ(Hex(Begin(KeptAddress())), Hex(rc::kOk));
   EXPECT_EQ(View().shops.front().order_key, u"");
   tag_OrderChoice choice;
@@ -414,7 +429,8 @@ TEST_F(CartTest, ShopsWithoutAnOrderKeyWriteNoFields) {
 
 TEST_F(CartTest, ACheckCodeWithoutAPictureToFetch) {
   Put(kSkuItem, FirstSku(kSkuItem), 1);
-  sim.Script(kConfirmInfoPath, CannedAnswer::Page(ConfirmPage({{"isCheckCode", "true"}, {"encrypterString", ""}})));
+  sim.Script(kConfirmInfoPath,
+             CannedAnswer::Page(ConfirmPage({{"isCheckCode", "true"}, {"encrypterString", ""}})));
   context = reinterpret_cast<void*>(this);
   const tag_CartOrderRequest request = KeptAddress();
   EXPECT_EQ(Hex(service.CartOrderBegin(&request, nullptr, &context)), Hex(rc::kCheckCodeNoPicture));
@@ -435,8 +451,8 @@ struct ChoosingCaller {
   std::vector<bool> pictureSeen;
 };
 
-int32_t Choose(int32_t reserved, void* orderContext, int32_t codeSize, tag_OrderChoice* choice, int32_t choiceSize,
-               void* userData) {
+int32_t Choose(int32_t reserved, void* orderContext, int32_t codeSize, tag_OrderChoice* choice,
+               int32_t choiceSize, void* userData) {
   ChoosingCaller& caller = *static_cast<ChoosingCaller*>(userData);
   caller.sizesSound = caller.sizesSound && reserved == 0 && codeSize == 64 && choiceSize == 56;
   const auto& view = *static_cast<const COrderContextView*>(orderContext);

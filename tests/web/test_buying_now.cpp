@@ -130,8 +130,10 @@ TEST_F(BuyNowTest, QuantityShippingAndAddressRules) {
     std::string addressSent;
   };
   const Case cases[] = {
-      {"a quantity of 1 keeps the page's", kPowerBank, 1, "", "3100003", "1", "0", "<none>", "3100003"},
-      {"a quantity of 0 keeps the page's", kPowerBank, 0, "", "3100003", "1", "0", "<none>", "3100003"},
+      {"a quantity of 1 keeps the page's", kPowerBank, 1, "", "3100003", "1", "0", "<none>",
+       "3100003"},
+      {"a quantity of 0 keeps the page's", kPowerBank, 0, "", "3100003", "1", "0", "<none>",
+       "3100003"},
       {"a quantity above 1 is sent", kPowerBank, 3, "", "3100003", "3", "0", "<none>", "3100003"},
       // The seller pays the postage: the page's "0" stays, whatever the caller chose.
       {"seller-paid postage keeps 0", kEarphones, 1, "7", "3100003", "1", "0", "<none>", "3100003"},
@@ -143,7 +145,8 @@ TEST_F(BuyNowTest, QuantityShippingAndAddressRules) {
   size_t posts = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    tag_BuyNowRequest request = Request(c.item, c.item == kPlainSkuItem ? FirstSku(c.item) : 0, c.quantity);
+    tag_BuyNowRequest request =
+        Request(c.item, c.item == kPlainSkuItem ? FirstSku(c.item) : 0, c.quantity);
     request.shipping_option = T(c.shipping);
     if (std::string(c.addressId) != "3100003") FillNewAddress(request);
     request.address_id = T(c.addressId);
@@ -228,7 +231,8 @@ TEST_F(BuyNowTest, ACheckCodeRoundInTwoSteps) {
   const auto fetched = Sent("/auction/checkcode");
   ASSERT_EQ(fetched.size(), 1u);
   EXPECT_NE(QueryValue(fetched[0], "sessionID"), "<none>");
-  EXPECT_EQ(fetched[0].Header("Host"), "checkout-checkcode.taobao.localhost:" + std::to_string(sim.port()));
+  EXPECT_EQ(fetched[0].Header("Host"),
+            "checkout-checkcode.taobao.localhost:" + std::to_string(sim.port()));
 
   // A wrong code is refused and may be tried again with the code of a new picture.
   const std::string shown = buying->LastCheckCode();
@@ -264,12 +268,14 @@ struct CodeAnswers {
   bool sound = true;  // every call had 0, a JPEG picture, an emptied buffer of 64 units
 };
 
-int32_t AnswerCheckCode(int32_t reserved, const char* picture, int32_t length, char16_t* code, int32_t size,
-                        void* userData) {
+int32_t AnswerCheckCode(int32_t reserved, const char* picture, int32_t length, char16_t* code,
+                        int32_t size, void* userData) {
   CodeAnswers& caller = *static_cast<CodeAnswers*>(userData);
-  caller.sound = caller.sound && reserved == 0 && size == 64 && length > 2 && picture[0] == '\xFF' &&
-                 picture[1] == '\xD8' && std::all_of(code, code + size, [](char16_t c) { return c == 0; });
-  const int32_t answer = caller.answers[std::min<size_t>(caller.calls++, caller.answers.size() - 1)];
+  caller.sound = caller.sound && reserved == 0 && size == 64 && length > 2 &&
+                 picture[0] == '\xFF' && picture[1] == '\xD8' &&
+                 std::all_of(code, code + size, [](char16_t c) { return c == 0; });
+  const int32_t answer =
+      caller.answers[std::min<size_t>(caller.calls++, caller.answers.size() - 1)];
   if (caller.fillWhole) {
     std::fill(code, code + size, u'7');
   } else {
@@ -355,12 +361,15 @@ TEST(CheckCodeAddress, WebAddressesOnlyRelativeOnesOnTheBuyHost) {
     const char* buyHost;
     const char* resolved;
   } cases[] = {
-      {"http://cc.example/auction/checkcode?sessionID=1", "http://buy.example", "http://cc.example/auction/checkcode?sessionID=1"},
+      {"http://cc.example/auction/checkcode?sessionID=1", "http://buy.example",
+       "http://cc.example/auction/checkcode?sessionID=1"},
       {"HTTPS://cc.example/x", "http://buy.example", "HTTPS://cc.example/x"},
-      {"/auction/checkcode?sessionID=1", "http://buy.example:81", "http://buy.example:81/auction/checkcode?sessionID=1"},
+      {"/auction/checkcode?sessionID=1", "http://buy.example:81",
+       "http://buy.example:81/auction/checkcode?sessionID=1"},
       {"/x", "https://buy.example", "https://buy.example/x"},
       {"//cdn.example/x", "https://buy.example", "https://cdn.example/x"},
-      {"checkcode.htm?a=b:c", "http://buy.example", "http://buy.example/auction/checkcode.htm?a=b:c"},
+      {"checkcode.htm?a=b:c", "http://buy.example",
+       "http://buy.example/auction/checkcode.htm?a=b:c"},
       {"file:///etc/passwd", "http://buy.example", ""},
       {"javascript:alert(1)", "http://buy.example", ""},
       {"ftp://cc.example/x", "http://buy.example", ""},
@@ -374,9 +383,12 @@ TEST(CheckCodeAddress, WebAddressesOnlyRelativeOnesOnTheBuyHost) {
 
 // An order page asking for a check code whose picture has the given address.
 std::string CheckCodeOrderPage(const std::string& src) {
-  return Gbk("<html><body><form id=\"J_OrderForm\"><input type=\"hidden\" name=\"isCheckCode\" value=\"true\">"
-             "<input type=\"hidden\" name=\"_fma.b._0.sh\" value=\"0\"></form><img id=\"checkCodeImg\" src=\"" +
-             src + "\"></body></html>");
+  return Gbk(
+      "<html><body><form id=\"J_OrderForm\"><input type=\"hidden\" name=\"isCheckCode\" "
+      "value=\"true\">"
+      "<input type=\"hidden\" name=\"_fma.b._0.sh\" value=\"0\"></form><img id=\"checkCodeImg\" "
+      "src=\"" +
+      src + "\"></body></html>");
 }
 
 TEST_F(BuyNowTest, APictureAddressThatIsNoWebAddressIsNeverFetched) {
@@ -388,7 +400,8 @@ TEST_F(BuyNowTest, APictureAddressThatIsNoWebAddressIsNeverFetched) {
     EXPECT_EQ(context, nullptr);
   }
   // A relative one is read from the buy host.
-  sim.Script(kOpenOrderPath, CannedAnswer::Page(CheckCodeOrderPage("/auction/checkcode?sessionID=rel")));
+  sim.Script(kOpenOrderPath,
+             CannedAnswer::Page(CheckCodeOrderPage("/auction/checkcode?sessionID=rel")));
   ASSERT_EQ(Hex(Begin(Request(kPowerBank, 0, 1), result)), Hex(rc::kCheckCodeRequired));
   std::string picture;
   ASSERT_EQ(Hex(Picture(picture)), Hex(rc::kOk));

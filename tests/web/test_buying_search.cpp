@@ -27,11 +27,14 @@ TEST(SearchQuery, TextAndPageRules) {
     int32_t pageSizeAfter;
   };
   const Case cases[] = {
-      {"the example: page 2, size 0", "abc", 2, 0, 0, "cat=&ex_q=&jumpto=2&loc=&n=40&q=abc&s=40&sort=", 2, 40},
+      {"the example: page 2, size 0", "abc", 2, 0, 0,
+       "cat=&ex_q=&jumpto=2&loc=&n=40&q=abc&s=40&sort=", 2, 40},
       {"page 0 with a size starts at 1", "", 0, 20, 0, "cat=&ex_q=&loc=&n=20&q=&s=0&sort=", 1, 20},
-      {"a negative size asks for the total only", "", 3, -1, 0, "cat=&ex_q=&jumpto=3&loc=&q=&sort=", 3, -1},
+      {"a negative size asks for the total only", "", 3, -1, 0,
+       "cat=&ex_q=&jumpto=3&loc=&q=&sort=", 3, -1},
       {"neither page nor size", "", 0, 0, 0, "cat=&ex_q=&loc=&q=&sort=", 0, 0},
-      {"page 3 of 10, unique", "", 3, 10, 1, "cat=&ex_q=&jumpto=3&loc=&n=10&q=&s=20&sort=&uniq=true", 3, 10},
+      {"page 3 of 10, unique", "", 3, 10, 1,
+       "cat=&ex_q=&jumpto=3&loc=&n=10&q=&s=20&sort=&uniq=true", 3, 10},
       {"uniq only when 1", "", 1, 5, 2, "cat=&ex_q=&jumpto=1&loc=&n=5&q=&s=0&sort=", 1, 5},
       // Words in the system code page, percent-encoded; an entity is decoded first, so a word can
       // never add a field of its own.
@@ -66,9 +69,10 @@ TEST(SearchQuery, EveryTextFieldHasItsKey) {
 
 class BuyingSearchTest : public BuyingWebTest {
  protected:
-  ResultCode Search(tag_WebSearchQuery& query, int32_t& total, std::vector<CTaobaoItemOfLimitPromotion>& rows,
-                    bool& listHandedOut) {
-    std::list<CTaobaoItemOfLimitPromotion>* list = reinterpret_cast<std::list<CTaobaoItemOfLimitPromotion>*>(this);
+  ResultCode Search(tag_WebSearchQuery& query, int32_t& total,
+                    std::vector<CTaobaoItemOfLimitPromotion>& rows, bool& listHandedOut) {
+    std::list<CTaobaoItemOfLimitPromotion>* list =
+        reinterpret_cast<std::list<CTaobaoItemOfLimitPromotion>*>(this);
     const ResultCode result = service.SearchLimitPromotionItems(&query, &total, &list, nullptr);
     listHandedOut = list != nullptr;
     rows.clear();
@@ -99,14 +103,16 @@ TEST_F(BuyingSearchTest, RowsOfTheSecondShopsPromotions) {
   EXPECT_EQ(U8(earphones.info_text), "优品数码旗舰店");
   EXPECT_EQ(U8(earphones.info_detail), "卖家承担");
   EXPECT_EQ(U8(earphones.link_text), "查看折扣详情");
-  EXPECT_NE(U8(earphones.link_url).find("auctionId=" + std::to_string(kEarphones) + "&amp;userId=" + kOtherSellerId),
+  EXPECT_NE(U8(earphones.link_url)
+                .find("auctionId=" + std::to_string(kEarphones) + "&amp;userId=" + kOtherSellerId),
             std::string::npos);
   EXPECT_FALSE(earphones.pic_url.empty());
   EXPECT_EQ(U8(rows[1].title), "优品 USB数据线 1米 快充");
 
   const auto sent = Sent("/search");
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].target, "/search?cat=&ex_q=&jumpto=1&loc=&n=40&q=%D3%C5%C6%B7&s=0&sort=" + std::string(kTail));
+  EXPECT_EQ(sent[0].target,
+            "/search?cat=&ex_q=&jumpto=1&loc=&n=40&q=%D3%C5%C6%B7&s=0&sort=" + std::string(kTail));
   EXPECT_EQ(sent[0].Header("Accept"), "*/*");
   EXPECT_EQ(sent[0].Header("Accept-Language"), "zh-cn");
   EXPECT_EQ(sent[0].Header("Referer"), "");
@@ -116,7 +122,9 @@ TEST_F(BuyingSearchTest, PagesOfTheSeededShopsPromotions) {
   const size_t promoted = gateway->shop().With([](const marketsim::ShopData& data) {
     size_t count = 0;
     for (const marketsim::Item& item : data.items) {
-      if (item.approveStatus == "onsale" && item.hasDiscount && item.title.find("连衣裙") != std::string::npos) ++count;
+      if (item.approveStatus == "onsale" && item.hasDiscount &&
+          item.title.find("连衣裙") != std::string::npos)
+        ++count;
     }
     return count;
   });
@@ -147,7 +155,9 @@ TEST_F(BuyingSearchTest, PagesOfTheSeededShopsPromotions) {
 }
 
 TEST_F(BuyingSearchTest, APageWithoutAResultListHandsOutNoList) {
-  sim.Script("/search", CannedAnswer::Page(Gbk("<html><body><div class=\"result-count\"><em>12</em></div></body></html>")));
+  sim.Script("/search",
+             CannedAnswer::Page(
+                 Gbk("<html><body><div class=\"result-count\"><em>12</em></div></body></html>")));
   tag_WebSearchQuery query;
   int32_t total = 0;
   std::vector<CTaobaoItemOfLimitPromotion> rows;
@@ -169,7 +179,8 @@ class BuyingPromotionTest : public BuyingWebTest {
  protected:
   ResultCode Promotion(const std::string& auctionId, const std::string& userId, std::string& text) {
     tstring* answer = reinterpret_cast<tstring*>(this);
-    const ResultCode result = service.GetLimitPromotion(T(auctionId).c_str(), T(userId).c_str(), &answer, nullptr);
+    const ResultCode result =
+        service.GetLimitPromotion(T(auctionId).c_str(), T(userId).c_str(), &answer, nullptr);
     text = answer != nullptr ? U8(*answer) : "<null>";
     if (answer != nullptr) service.ReleaseObject(u"tstring", answer);
     return result;
@@ -216,15 +227,17 @@ TEST_F(BuyingPromotionTest, IdsAreEncodedInTheAddress) {
   const auto sent = Sent("/limit_promotion_item.htm");
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0].target, "/limit_promotion_item.htm?auctionId=15999000001&userId=158000004");
-  EXPECT_EQ(sent[1].target, "/limit_promotion_item.htm?auctionId=1%26userId%3D2&userId=%D6%D0%20%CE%C4");
+  EXPECT_EQ(sent[1].target,
+            "/limit_promotion_item.htm?auctionId=1%26userId%3D2&userId=%D6%D0%20%CE%C4");
 }
 
 // ---- The log-in indicator --------------------------------------------------------------------
 
 // A buy form alone, with the fields the indicator is asked with.
 std::string BidFormPage(const std::string& itemId, const std::string& xId) {
-  return Gbk("<html><body><form name=\"bidForm\"><input type=\"hidden\" name=\"item_id\" value=\"" + itemId +
-             "\"><input type=\"hidden\" name=\"x_id\" value=\"" + xId + "\"></form></body></html>");
+  return Gbk("<html><body><form name=\"bidForm\"><input type=\"hidden\" name=\"item_id\" value=\"" +
+             itemId + "\"><input type=\"hidden\" name=\"x_id\" value=\"" + xId +
+             "\"></form></body></html>");
 }
 
 TEST_F(BuyingWebTest, BuyLoginTellsALoggedInBuyerFromOneWhoIsNot) {
@@ -237,12 +250,14 @@ TEST_F(BuyingWebTest, BuyLoginTellsALoggedInBuyerFromOneWhoIsNot) {
   const auto pages = Sent("/auction/item_detail.htm");
   ASSERT_EQ(pages.size(), 3u);
   EXPECT_EQ(pages[0].target, "/auction/item_detail.htm?item_num_id=" + item);
-  EXPECT_EQ(pages[2].target, "/auction/item_detail.htm?item_id=" + marketsim::WebBuyingHost::ItemPageId(kSkuItem));
+  EXPECT_EQ(pages[2].target,
+            "/auction/item_detail.htm?item_id=" + marketsim::WebBuyingHost::ItemPageId(kSkuItem));
   const auto indicators = Sent("/auction/buy.htm");
   ASSERT_EQ(indicators.size(), 3u);
-  EXPECT_EQ(indicators[0].target, "/auction/buy.htm?from=itemDetail&x_id=" + marketsim::WebBuyingHost::ItemXId(kSkuItem) +
-                                      "&item_id=" + marketsim::WebBuyingHost::ItemPageId(kSkuItem) +
-                                      "&var=login_indicator");
+  EXPECT_EQ(indicators[0].target,
+            "/auction/buy.htm?from=itemDetail&x_id=" + marketsim::WebBuyingHost::ItemXId(kSkuItem) +
+                "&item_id=" + marketsim::WebBuyingHost::ItemPageId(kSkuItem) +
+                "&var=login_indicator");
 }
 
 TEST_F(BuyingWebTest, BuyLoginResultsOfTheIndicatorsAnswer) {
@@ -278,7 +293,8 @@ TEST_F(BuyingWebTest, BuyLoginEncodesTheIdsItSends) {
   sim.Script("/auction/item_detail.htm", CannedAnswer::Page(BidFormPage("x/y", "a b&c")));
   sim.Script("/auction/buy.htm", CannedAnswer::Page("login_indicator={hasLoggedIn:true}"));
   EXPECT_EQ(Hex(CheckBuyLogin("1&x=2", "")), Hex(rc::kOk));
-  EXPECT_EQ(Sent("/auction/item_detail.htm").at(0).target, "/auction/item_detail.htm?item_id=1%26x%3D2");
+  EXPECT_EQ(Sent("/auction/item_detail.htm").at(0).target,
+            "/auction/item_detail.htm?item_id=1%26x%3D2");
   EXPECT_EQ(Sent("/auction/buy.htm").at(0).target,
             "/auction/buy.htm?from=itemDetail&x_id=a%20b%26c&item_id=x%2Fy&var=login_indicator");
 }

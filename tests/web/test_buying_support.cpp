@@ -17,7 +17,9 @@ void BuyingWebTest::SetUp() {
   if (HasFatalFailure()) return;
   login->AddAccount(logintest::Member(kBuyer, kBuyerPassword));
   marketsim::BuyingOptions options;
-  options.webSessionNick = [this](std::string_view cookies) { return login->WebSessionNick(cookies); };
+  options.webSessionNick = [this](std::string_view cookies) {
+    return login->WebSessionNick(cookies);
+  };
   options.itemBaseUrl = Named("item");
   options.checkCodeBaseUrl = Named("checkout-checkcode");
   options.payBaseUrl = Named("pay");
@@ -49,7 +51,8 @@ uint64_t BuyingWebTest::FirstSku(uint64_t numIid) {
   });
 }
 
-std::string BuyingWebTest::QueryValue(const marketsim::RecordedRequest& request, const std::string& name) {
+std::string BuyingWebTest::QueryValue(const marketsim::RecordedRequest& request,
+                                      const std::string& name) {
   const size_t query = request.target.find('?');
   if (query == std::string::npos) return "<none>";
   return Field(request.target.substr(query + 1), name);

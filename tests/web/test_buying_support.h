@@ -41,7 +41,9 @@ class BuyingWebTest : public logintest::WebLoginTest {
   // The first SKU id of a seeded item.
   uint64_t FirstSku(uint64_t numIid);
   // The requests whose path is `path` (without the query).
-  std::vector<marketsim::RecordedRequest> Sent(const std::string& path) const { return RequestsTo(path); }
+  std::vector<marketsim::RecordedRequest> Sent(const std::string& path) const {
+    return RequestsTo(path);
+  }
   // The query value of a recorded request's target, percent-decoded; "<none>" when absent.
   static std::string QueryValue(const marketsim::RecordedRequest& request, const std::string& name);
   // A field of a form body, percent-decoded; "<none>" when absent.

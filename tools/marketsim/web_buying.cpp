@@ -31,16 +31,18 @@ void AnswerErrorPage(httplib::Response& res, std::string_view message) {
                          "返回上一页</a></p>\n</div>\n</body>\n</html>\n");
 }
 
-std::string AddressChoices(const Shop& shop, const std::string& nick, const std::string& fieldName) {
+std::string AddressChoices(const Shop& shop, const std::string& nick,
+                           const std::string& fieldName) {
   std::string html = "  <div class=\"address\">\n";
   shop.With([&](const ShopData& data) {
     bool first = true;
     for (const ShippingAddress& kept : data.addresses) {
       if (kept.nick != nick) continue;
-      html += "    <input type=\"radio\" name=\"" + fieldName + "\" value=\"" + std::to_string(kept.addressId) + "\"" +
-              (first ? " checked=\"checked\"" : "") + " /><label>" +
-              HtmlEscape(kept.state + " " + kept.city + " " + kept.district + " " + kept.address + " (" +
-                         kept.receiverName + ")") +
+      html += "    <input type=\"radio\" name=\"" + fieldName + "\" value=\"" +
+              std::to_string(kept.addressId) + "\"" + (first ? " checked=\"checked\"" : "") +
+              " /><label>" +
+              HtmlEscape(kept.state + " " + kept.city + " " + kept.district + " " + kept.address +
+                         " (" + kept.receiverName + ")") +
               "</label>\n";
       first = false;
     }
@@ -62,9 +64,10 @@ WebBuyingHost::WebBuyingHost(Server& server, Shop& shop, BuyingOptions options)
     : shop_(shop), options_(std::move(options)), otherGoods_(OtherShopGoods(shop)) {
   using Page = void (WebBuyingHost::*)(const httplib::Request&, httplib::Response&);
   const auto on = [&](const char* method, const char* pattern, Page page) {
-    server.RegisterHandler(method, pattern, [this, page](const httplib::Request& req, httplib::Response& res) {
-      (this->*page)(req, res);
-    });
+    server.RegisterHandler(method, pattern,
+                           [this, page](const httplib::Request& req, httplib::Response& res) {
+                             (this->*page)(req, res);
+                           });
   };
   on("GET", "/search", &WebBuyingHost::OnSearch);
   on("GET", "/limit_promotion_item\\.htm", &WebBuyingHost::OnPromotion);
@@ -123,7 +126,8 @@ std::vector<CartRow> WebBuyingHost::CartOf(const std::string& nick) const {
   return cart != carts_.end() ? cart->second : std::vector<CartRow>();
 }
 
-uint64_t WebBuyingHost::PutInCart(const std::string& nick, uint64_t numIid, uint64_t skuId, int64_t quantity) {
+uint64_t WebBuyingHost::PutInCart(const std::string& nick, uint64_t numIid, uint64_t skuId,
+                                  int64_t quantity) {
   std::lock_guard<std::mutex> guard(mutex_);
   std::vector<CartRow>& rows = carts_[nick];
   for (CartRow& row : rows) {
@@ -156,7 +160,8 @@ bool WebBuyingHost::TakeCheckCode(const std::string& sessionId, const std::strin
   return !expected.empty() && typed == expected;
 }
 
-bool WebBuyingHost::ReadAddress(const std::string& nick, const std::string& addressId, TakenOrder& order) const {
+bool WebBuyingHost::ReadAddress(const std::string& nick, const std::string& addressId,
+                                TakenOrder& order) const {
   if (addressId == "-1" || addressId == "0") {
     order.addressId.clear();
     return !order.receiverName.empty() && !order.street.empty() && !order.area.empty();
@@ -197,13 +202,15 @@ void WebBuyingHost::AnswerPlaced(std::vector<TakenOrder> orders, const httplib::
       orders_.push_back(order);
     }
   }
-  const std::string payUrl = BaseUrl(req, options_.payBaseUrl) + "/trade/batch_payment.htm?tradeList=" + tradeList +
+  const std::string payUrl = BaseUrl(req, options_.payBaseUrl) +
+                             "/trade/batch_payment.htm?tradeList=" + tradeList +
                              "&sign_account_no=" + account;
-  AnswerGbkPage(res, PageHead("正在处理") +
-                         "<div id=\"Content\">\n  <center>\n    正在处理中，请稍候 ...\n  </center>\n"
-                         "  <script type=\"text/javascript\">\n    setTimeout(function () {\n"
-                         "      window.location = \"" +
-                         payUrl + "\";\n    }, 100);\n  </script>\n</div>\n</body>\n</html>\n");
+  AnswerGbkPage(res,
+                PageHead("正在处理") +
+                    "<div id=\"Content\">\n  <center>\n    正在处理中，请稍候 ...\n  </center>\n"
+                    "  <script type=\"text/javascript\">\n    setTimeout(function () {\n"
+                    "      window.location = \"" +
+                    payUrl + "\";\n    }, 100);\n  </script>\n</div>\n</body>\n</html>\n");
 }
 
 }  // namespace marketsim

@@ -144,8 +144,9 @@ class WebBuyingHost {
   void OnBuyNowForm(const httplib::Request& req, httplib::Response& res);
   void OnBuyNowOrder(const httplib::Request& req, httplib::Response& res);
   // The order page of a pending buy-now, with an error box when the error is not empty.
-  void AnswerBuyNowPage(const httplib::Request& req, httplib::Response& res, const std::string& token,
-                        const PendingBuyNow& pending, const Goods& goods, const std::string& error);
+  void AnswerBuyNowPage(const httplib::Request& req, httplib::Response& res,
+                        const std::string& token, const PendingBuyNow& pending, const Goods& goods,
+                        const std::string& error);
   // web_buying_cart.cpp
   void OnCartPage(const httplib::Request& req, httplib::Response& res);
   void OnAddToCart(const httplib::Request& req, httplib::Response& res);
@@ -191,7 +192,7 @@ class WebBuyingHost {
   std::map<std::string, std::vector<CartRow>> carts_;  // by nick
   uint64_t nextCartId_ = 2309881;
   uint64_t nextTradeId_ = 104567001;
-  std::map<std::string, PendingBuyNow> buyNows_;       // by the order form's token
+  std::map<std::string, PendingBuyNow> buyNows_;      // by the order form's token
   std::map<std::string, PendingCheckout> checkouts_;  // by "encrypterString"
   std::vector<TakenOrder> orders_;
   std::mt19937_64 random_{std::random_device{}()};

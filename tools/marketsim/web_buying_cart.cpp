@@ -32,7 +32,9 @@ std::string CartAnswer(const std::string& members) {
   return ToGbk("TB.Detail.CartResult = { " + members + " };");
 }
 
-std::string CartError(const std::string& message) { return CartAnswer("success: false, error: \"" + message + "\""); }
+std::string CartError(const std::string& message) {
+  return CartAnswer("success: false, error: \"" + message + "\"");
+}
 
 // A list of cart ids as the pages write it: decimal ids joined by ",".
 std::vector<uint64_t> CartIdList(const std::string& text) {
@@ -49,29 +51,36 @@ std::vector<uint64_t> CartIdList(const std::string& text) {
 
 std::string ShopHeading(const WebBuyingHost::Goods& shop, int columns) {
   return "        <tr class=\"shop\">\n          <td colspan=\"" + std::to_string(columns) +
-         "\">店铺：<a href=\"http://shop" + std::to_string(shop.sellerId) + ".taobao.localhost/\" title=\"" +
-         HtmlEscape(shop.shopTitle) + "\" target=\"_blank\">" + HtmlEscape(shop.shopTitle) +
-         "</a>\n            <span class=\"seller\">卖家：<a href=\"http://member.taobao.localhost/show.htm?nick=" +
-         HtmlEscape(shop.seller) + "\">" + HtmlEscape(shop.seller) + "</a></span></td>\n        </tr>\n";
+         "\">店铺：<a href=\"http://shop" + std::to_string(shop.sellerId) +
+         ".taobao.localhost/\" title=\"" + HtmlEscape(shop.shopTitle) + "\" target=\"_blank\">" +
+         HtmlEscape(shop.shopTitle) +
+         "</a>\n            <span class=\"seller\">卖家：<a "
+         "href=\"http://member.taobao.localhost/show.htm?nick=" +
+         HtmlEscape(shop.seller) + "\">" + HtmlEscape(shop.seller) +
+         "</a></span></td>\n        </tr>\n";
 }
 
 std::string FareOptions(const WebBuyingHost::Goods& shop, const std::string& key) {
   if (shop.sellerPaysPostage) return "卖家承担运费";
-  return "运送方式：\n          <select name=\"" + key + ":2|post\">\n            <option value=\"1\" data-fare=\"" +
+  return "运送方式：\n          <select name=\"" + key +
+         ":2|post\">\n            <option value=\"1\" data-fare=\"" +
          std::to_string(shop.postCents) + "\">平邮 " + YuanText(shop.postCents) +
-         "元</option>\n            <option value=\"2\" data-fare=\"" + std::to_string(shop.expressCents) +
-         "\" selected=\"selected\">快递 " + YuanText(shop.expressCents) +
-         "元</option>\n            <option value=\"7\" data-fare=\"" + std::to_string(shop.emsCents) + "\">EMS " +
-         YuanText(shop.emsCents) + "元</option>\n          </select>";
+         "元</option>\n            <option value=\"2\" data-fare=\"" +
+         std::to_string(shop.expressCents) + "\" selected=\"selected\">快递 " +
+         YuanText(shop.expressCents) + "元</option>\n            <option value=\"7\" data-fare=\"" +
+         std::to_string(shop.emsCents) + "\">EMS " + YuanText(shop.emsCents) +
+         "元</option>\n          </select>";
 }
 
 // The cart's rows grouped by shop, shops and rows in the cart's order; rows whose goods are no
 // longer sold are left out.
-std::vector<ShopRows> ShopsOf(const std::vector<CartRow>& rows, const std::vector<WebBuyingHost::Goods>& goods) {
+std::vector<ShopRows> ShopsOf(const std::vector<CartRow>& rows,
+                              const std::vector<WebBuyingHost::Goods>& goods) {
   std::vector<ShopRows> shops;
   for (const CartRow& row : rows) {
-    const auto item = std::find_if(goods.begin(), goods.end(),
-                                   [&](const WebBuyingHost::Goods& g) { return g.numIid == row.numIid; });
+    const auto item = std::find_if(goods.begin(), goods.end(), [&](const WebBuyingHost::Goods& g) {
+      return g.numIid == row.numIid;
+    });
     if (item == goods.end()) continue;
     auto shop = std::find_if(shops.begin(), shops.end(),
                              [&](const ShopRows& s) { return s.shop.seller == item->seller; });
@@ -93,37 +102,57 @@ void WebBuyingHost::OnCartPage(const httplib::Request& req, httplib::Response& r
     return;
   }
   const std::vector<ShopRows> shops = ShopsOf(CartOf(nick), AllGoods());
-  std::string page = PageHead("我的购物车") + "<div id=\"page\">\n<div id=\"content\">\n  <h2 class=\"cart-title\">我的购物车</h2>\n";
+  std::string page =
+      PageHead("我的购物车") +
+      "<div id=\"page\">\n<div id=\"content\">\n  <h2 class=\"cart-title\">我的购物车</h2>\n";
   if (shops.empty()) {
-    page += "  <div id=\"empty\" class=\"cart-empty\">\n    <p>您的购物车里还是空的，赶紧行动吧！</p>\n  </div>\n";
+    page +=
+        "  <div id=\"empty\" class=\"cart-empty\">\n    "
+        "<p>您的购物车里还是空的，赶紧行动吧！</p>\n  </div>\n";
   } else {
     int64_t totalCents = 0;
-    page += "  <div id=\"cart\" class=\"cart\">\n    <table id=\"J_CartEnable\" class=\"cart-table\">\n"
-            "      <thead>\n        <tr><th class=\"s-chk\">全选</th><th>宝贝</th><th>折扣</th><th>单价(元)</th>"
-            "<th>数量</th><th>小计(元)</th></tr>\n      </thead>\n";
+    page +=
+        "  <div id=\"cart\" class=\"cart\">\n    <table id=\"J_CartEnable\" class=\"cart-table\">\n"
+        "      <thead>\n        <tr><th "
+        "class=\"s-chk\">全选</th><th>宝贝</th><th>折扣</th><th>单价(元)</th>"
+        "<th>数量</th><th>小计(元)</th></tr>\n      </thead>\n";
     for (const ShopRows& shop : shops) {
       page += "      <tbody>\n" + ShopHeading(shop.shop, 6);
       for (const auto& [row, goods] : shop.rows) {
         const int64_t rowCents = goods.UnitCents() * row.quantity;
         totalCents += rowCents;
-        page += "        <tr class=\"item\" data-cartid=\"" + std::to_string(row.cartId) + "\" data-userid=\"" +
-                std::to_string(goods.sellerId) + "\">\n"
-                "          <td class=\"s-chk\"><input type=\"checkbox\" name=\"items[]\" value=\"" +
-                std::to_string(row.cartId) + "\" checked=\"checked\" /></td>\n"
-                "          <td class=\"s-title\"><a href=\"" + BaseUrl(req, options_.itemBaseUrl) + "/item.htm?id=" +
-                std::to_string(goods.numIid) + "\" target=\"_blank\"><img class=\"itempic\" src=\"" +
-                HtmlEscape(goods.picUrl) + "\" alt=\"\" /> " + HtmlEscape(goods.title) + "</a></td>\n"
-                "          <td class=\"s-agio\">" +
-                (goods.OnPromotion() ? DiscountText(goods.discountTenths) + " 折" : std::string()) + "</td>\n"
-                "          <td class=\"s-price\"><em>" + YuanText(goods.UnitCents()) + "</em></td>\n"
-                "          <td class=\"s-amount\"><input type=\"text\" class=\"text-amount\" value=\"" +
-                std::to_string(row.quantity) + "\" /></td>\n"
-                "          <td class=\"s-total\"><em>" + YuanText(rowCents) + "</em></td>\n        </tr>\n";
+        page +=
+            "        <tr class=\"item\" data-cartid=\"" + std::to_string(row.cartId) +
+            "\" data-userid=\"" + std::to_string(goods.sellerId) +
+            "\">\n"
+            "          <td class=\"s-chk\"><input type=\"checkbox\" name=\"items[]\" value=\"" +
+            std::to_string(row.cartId) +
+            "\" checked=\"checked\" /></td>\n"
+            "          <td class=\"s-title\"><a href=\"" +
+            BaseUrl(req, options_.itemBaseUrl) + "/item.htm?id=" + std::to_string(goods.numIid) +
+            "\" target=\"_blank\"><img class=\"itempic\" src=\"" + HtmlEscape(goods.picUrl) +
+            "\" alt=\"\" /> " + HtmlEscape(goods.title) +
+            "</a></td>\n"
+            "          <td class=\"s-agio\">" +
+            (goods.OnPromotion() ? DiscountText(goods.discountTenths) + " 折" : std::string()) +
+            "</td>\n"
+            "          <td class=\"s-price\"><em>" +
+            YuanText(goods.UnitCents()) +
+            "</em></td>\n"
+            "          <td class=\"s-amount\"><input type=\"text\" class=\"text-amount\" value=\"" +
+            std::to_string(row.quantity) +
+            "\" /></td>\n"
+            "          <td class=\"s-total\"><em>" +
+            YuanText(rowCents) + "</em></td>\n        </tr>\n";
       }
       page += "      </tbody>\n";
     }
-    page += "      <tfoot>\n        <tr><td colspan=\"6\">合计（不含运费）：<strong id=\"J_Total\">￥ " + YuanText(totalCents) +
-            "</strong> <a id=\"J_Go\" href=\"#\">结 算</a></td></tr>\n      </tfoot>\n    </table>\n  </div>\n";
+    page +=
+        "      <tfoot>\n        <tr><td colspan=\"6\">合计（不含运费）：<strong "
+        "id=\"J_Total\">￥ " +
+        YuanText(totalCents) +
+        "</strong> <a id=\"J_Go\" href=\"#\">结 算</a></td></tr>\n      </tfoot>\n    </table>\n  "
+        "</div>\n";
   }
   page += "</div>\n</div>\n</body>\n</html>\n";
   AnswerGbkPage(res, page);
@@ -174,8 +203,8 @@ void WebBuyingHost::OnAddToCart(const httplib::Request& req, httplib::Response& 
     return;
   }
   const uint64_t cartId = PutInCart(nick, goods.numIid, skuId, quantity);
-  res.set_content(CartAnswer("success: true, cartId: \"" + std::to_string(cartId) + "\", count: " +
-                             std::to_string(CartOf(nick).size())),
+  res.set_content(CartAnswer("success: true, cartId: \"" + std::to_string(cartId) +
+                             "\", count: " + std::to_string(CartOf(nick).size())),
                   kType);
 }
 
@@ -194,14 +223,18 @@ void WebBuyingHost::OnDeleteFromCart(const httplib::Request& req, httplib::Respo
     std::lock_guard<std::mutex> guard(mutex_);
     std::vector<CartRow>& rows = carts_[nick];
     const auto inCart = [&](uint64_t id) {
-      return std::any_of(rows.begin(), rows.end(), [&](const CartRow& row) { return row.cartId == id; });
+      return std::any_of(rows.begin(), rows.end(),
+                         [&](const CartRow& row) { return row.cartId == id; });
     };
     if (!ids.empty() && std::all_of(ids.begin(), ids.end(), inCart)) {
-      std::erase_if(rows, [&](const CartRow& row) { return std::count(ids.begin(), ids.end(), row.cartId) > 0; });
+      std::erase_if(rows, [&](const CartRow& row) {
+        return std::count(ids.begin(), ids.end(), row.cartId) > 0;
+      });
       removed = true;
     }
   }
-  res.set_content(removed ? std::string("ok") : ToGbk("fail|购物车中没有这些宝贝"), "text/plain; charset=GBK");
+  res.set_content(removed ? std::string("ok") : ToGbk("fail|购物车中没有这些宝贝"),
+                  "text/plain; charset=GBK");
 }
 
 void WebBuyingHost::OnConfirmOrder(const httplib::Request& req, httplib::Response& res) {
@@ -214,7 +247,8 @@ void WebBuyingHost::OnConfirmOrder(const httplib::Request& req, httplib::Respons
   const std::vector<CartRow> cart = CartOf(nick);
   std::vector<CartRow> rows;
   for (const uint64_t id : ids) {
-    const auto row = std::find_if(cart.begin(), cart.end(), [&](const CartRow& r) { return r.cartId == id; });
+    const auto row =
+        std::find_if(cart.begin(), cart.end(), [&](const CartRow& r) { return r.cartId == id; });
     if (row == cart.end()) {
       rows.clear();
       break;
@@ -230,11 +264,13 @@ void WebBuyingHost::OnConfirmOrder(const httplib::Request& req, httplib::Respons
   PendingCheckout checkout;
   checkout.nick = nick;
   checkout.cartIds = ids;
-  for (const uint64_t id : ids) checkout.cartIdText += (checkout.cartIdText.empty() ? "" : ",") + std::to_string(id);
+  for (const uint64_t id : ids)
+    checkout.cartIdText += (checkout.cartIdText.empty() ? "" : ",") + std::to_string(id);
   checkout.sid = NewToken(6);
   const std::string encrypter = NewToken(12);
   std::string orderInfo;
-  for (const ShopRows& shop : shops) orderInfo += (orderInfo.empty() ? "" : ":") + shop.Key() + ":2:" + shop.CartIds();
+  for (const ShopRows& shop : shops)
+    orderInfo += (orderInfo.empty() ? "" : ":") + shop.Key() + ":2:" + shop.CartIds();
   {
     std::lock_guard<std::mutex> guard(mutex_);
     // When the checkout began, in milliseconds.
@@ -245,40 +281,55 @@ void WebBuyingHost::OnConfirmOrder(const httplib::Request& req, httplib::Respons
   }
 
   int64_t totalCents = 0;
-  std::string page = PageHead("确认订单信息") +
-                     "<div id=\"page\">\n<form id=\"J_Form\" name=\"J_Form\" action=\"/auction/order/confirm_order.htm\" "
-                     "method=\"post\">\n" +
-                     HiddenInput("_tb_token_", NewToken(10)) + HiddenInput("orderInfoString", orderInfo) +
-                     HiddenInput("isCheckCode", checkout.checkCode ? "true" : "false") +
-                     HiddenInput("encrypterString", encrypter) + HiddenInput("sid", checkout.sid) +
-                     HiddenInput("gmtCreate", checkout.gmtCreate) + HiddenInput("cartId", checkout.cartIdText) +
-                     HiddenInput("divisionCode", req.get_param_value("divisionCode")) +
-                     "  <input type=\"checkbox\" name=\"pay_for_another\" value=\"true\" /><label>找人代付</label>\n" +
-                     AddressChoices(shop_, nick, "addressId") + "  <table class=\"order-table\">\n";
+  std::string page =
+      PageHead("确认订单信息") +
+      "<div id=\"page\">\n<form id=\"J_Form\" name=\"J_Form\" "
+      "action=\"/auction/order/confirm_order.htm\" "
+      "method=\"post\">\n" +
+      HiddenInput("_tb_token_", NewToken(10)) + HiddenInput("orderInfoString", orderInfo) +
+      HiddenInput("isCheckCode", checkout.checkCode ? "true" : "false") +
+      HiddenInput("encrypterString", encrypter) + HiddenInput("sid", checkout.sid) +
+      HiddenInput("gmtCreate", checkout.gmtCreate) + HiddenInput("cartId", checkout.cartIdText) +
+      HiddenInput("divisionCode", req.get_param_value("divisionCode")) +
+      "  <input type=\"checkbox\" name=\"pay_for_another\" value=\"true\" "
+      "/><label>找人代付</label>\n" +
+      AddressChoices(shop_, nick, "addressId") + "  <table class=\"order-table\">\n";
   for (const ShopRows& shop : shops) {
     page += "    <tbody>\n" + ShopHeading(shop.shop, 5);
     bool first = true;
     for (const auto& [row, goods] : shop.rows) {
       totalCents += goods.UnitCents() * row.quantity;
-      page += "      <tr class=\"item\" data-cartid=\"" + std::to_string(row.cartId) + "\">\n"
-              "        <td class=\"s-title\">" + HtmlEscape(goods.title) + "</td>\n"
-              "        <td class=\"s-price\">" + YuanText(goods.UnitCents()) + "</td>\n"
-              "        <td class=\"s-amount\">" + std::to_string(row.quantity) + "</td>\n"
-              "        <td class=\"s-freight\">" + (first ? FareOptions(shop.shop, shop.Key()) : std::string()) +
-              "</td>\n      </tr>\n";
+      page += "      <tr class=\"item\" data-cartid=\"" + std::to_string(row.cartId) +
+              "\">\n"
+              "        <td class=\"s-title\">" +
+              HtmlEscape(goods.title) +
+              "</td>\n"
+              "        <td class=\"s-price\">" +
+              YuanText(goods.UnitCents()) +
+              "</td>\n"
+              "        <td class=\"s-amount\">" +
+              std::to_string(row.quantity) +
+              "</td>\n"
+              "        <td class=\"s-freight\">" +
+              (first ? FareOptions(shop.shop, shop.Key()) : std::string()) + "</td>\n      </tr>\n";
       first = false;
     }
-    page += "      <tr class=\"memo\"><td colspan=\"5\">给卖家留言：<textarea name=\"" + shop.Key() +
-            ":2|memo\"></textarea></td></tr>\n    </tbody>\n";
+    page += "      <tr class=\"memo\"><td colspan=\"5\">给卖家留言：<textarea name=\"" +
+            shop.Key() + ":2|memo\"></textarea></td></tr>\n    </tbody>\n";
   }
-  page += "  </table>\n  <div class=\"order-total\">实付款（不含运费）：<strong id=\"J_ActualFee\">" + YuanText(totalCents) +
-          "</strong></div>\n";
+  page +=
+      "  </table>\n  <div class=\"order-total\">实付款（不含运费）：<strong id=\"J_ActualFee\">" +
+      YuanText(totalCents) + "</strong></div>\n";
   if (checkout.checkCode) {
-    page += "  <div class=\"checkcode\"><label>验证码：</label><input type=\"text\" class=\"text\" />"
-            "<img id=\"J_CheckCodeImg\" src=\"" + BaseUrl(req, options_.checkCodeBaseUrl) +
-            "/auction/checkcode?sessionID=" + encrypter + "\" /></div>\n";
+    page +=
+        "  <div class=\"checkcode\"><label>验证码：</label><input type=\"text\" class=\"text\" />"
+        "<img id=\"J_CheckCodeImg\" src=\"" +
+        BaseUrl(req, options_.checkCodeBaseUrl) + "/auction/checkcode?sessionID=" + encrypter +
+        "\" /></div>\n";
   }
-  page += HiddenInput("checkCode", "") + "  <input type=\"submit\" value=\"确认无误，购买\" />\n</form>\n</div>\n</body>\n</html>\n";
+  page +=
+      HiddenInput("checkCode", "") +
+      "  <input type=\"submit\" value=\"确认无误，购买\" />\n</form>\n</div>\n</body>\n</html>\n";
   AnswerGbkPage(res, page);
 }
 
@@ -323,13 +374,14 @@ void WebBuyingHost::OnCartOrder(const httplib::Request& req, httplib::Response& 
     }
   }
   if (!pending || checkout.nick != nick || FormValue(fields, "cartId") != checkout.cartIdText ||
-      FormValue(fields, "sid") != checkout.sid || FormValue(fields, "gmtCreate") != checkout.gmtCreate) {
+      FormValue(fields, "sid") != checkout.sid ||
+      FormValue(fields, "gmtCreate") != checkout.gmtCreate) {
     AnswerErrorPage(res, "订单已提交或页面已过期");
     return;
   }
-  if (checkout.checkCode &&
-      (checkout.checkCodeToken.empty() || FormValue(fields, "newCheckCode") != checkout.checkCodeToken ||
-       FormValue(fields, "checkCode").empty())) {
+  if (checkout.checkCode && (checkout.checkCodeToken.empty() ||
+                             FormValue(fields, "newCheckCode") != checkout.checkCodeToken ||
+                             FormValue(fields, "checkCode").empty())) {
     AnswerErrorPage(res, "验证码错误，请重新输入");
     return;
   }
@@ -337,7 +389,8 @@ void WebBuyingHost::OnCartOrder(const httplib::Request& req, httplib::Response& 
   const std::vector<CartRow> cart = CartOf(nick);
   std::vector<CartRow> rows;
   for (const uint64_t id : checkout.cartIds) {
-    const auto row = std::find_if(cart.begin(), cart.end(), [&](const CartRow& r) { return r.cartId == id; });
+    const auto row =
+        std::find_if(cart.begin(), cart.end(), [&](const CartRow& r) { return r.cartId == id; });
     if (row != cart.end()) rows.push_back(*row);
   }
   const std::vector<ShopRows> shops = ShopsOf(rows, AllGoods());
@@ -375,7 +428,8 @@ void WebBuyingHost::OnCartOrder(const httplib::Request& req, httplib::Response& 
     }
     if (!shop.shop.sellerPaysPostage) order.fare = YuanText(fare);
     for (const auto& [row, goods] : shop.rows) {
-      order.lines.push_back(OrderLine{goods.numIid, row.skuId, row.quantity, YuanText(goods.UnitCents())});
+      order.lines.push_back(
+          OrderLine{goods.numIid, row.skuId, row.quantity, YuanText(goods.UnitCents())});
     }
     orders.push_back(std::move(order));
   }
@@ -384,7 +438,8 @@ void WebBuyingHost::OnCartOrder(const httplib::Request& req, httplib::Response& 
     // Another post of the same page may have placed it meanwhile.
     if (checkouts_.erase(encrypter) == 0) orders.clear();
     std::erase_if(carts_[nick], [&](const CartRow& row) {
-      return !orders.empty() && std::count(checkout.cartIds.begin(), checkout.cartIds.end(), row.cartId) > 0;
+      return !orders.empty() &&
+             std::count(checkout.cartIds.begin(), checkout.cartIds.end(), row.cartId) > 0;
     });
   }
   if (orders.empty()) {

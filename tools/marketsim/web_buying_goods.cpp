@@ -22,7 +22,8 @@ constexpr OtherGoodsSeed kOtherGoods[] = {
 };
 
 // The property value's name in the category's properties, else its id.
-std::string ValueName(const ShopData& data, uint64_t cid, uint64_t pid, uint64_t vid, std::string& propName) {
+std::string ValueName(const ShopData& data, uint64_t cid, uint64_t pid, uint64_t vid,
+                      std::string& propName) {
   const auto props = data.propsByCid.find(cid);
   propName = std::to_string(pid);
   if (props == data.propsByCid.end()) return std::to_string(vid);
@@ -121,7 +122,8 @@ std::string YuanText(int64_t cents) {
 }
 
 std::string DiscountText(int tenths) {
-  return tenths % 10 == 0 ? std::to_string(tenths / 10) : std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+  return tenths % 10 == 0 ? std::to_string(tenths / 10)
+                          : std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
 }
 
 int64_t WebBuyingHost::Goods::FareCents(std::string_view option) const {
@@ -157,7 +159,8 @@ std::vector<Item> WebBuyingHost::OtherShopGoods(Shop& shop) {
       item.num = seed.stock;
       item.hasDiscount = seed.promotion;
       item.freightPayer = "seller";
-      item.picUrl = data.ItemPictureUrl(data.StorePicture(data.PictureFolderOf(item.nick), PlaceholderJpeg()));
+      item.picUrl = data.ItemPictureUrl(
+          data.StorePicture(data.PictureFolderOf(item.nick), PlaceholderJpeg()));
       item.volume = seed.stock * 3;
       goods.push_back(std::move(item));
     }
@@ -171,7 +174,8 @@ std::vector<WebBuyingHost::Goods> WebBuyingHost::AllGoods() const {
     for (const Item& item : data.items) {
       if (item.approveStatus == "onsale") all.push_back(GoodsOf(data, item, data.shop.title));
     }
-    for (const Item& item : otherGoods_) all.push_back(GoodsOf(data, item, std::string(kOtherSellerNick)));
+    for (const Item& item : otherGoods_)
+      all.push_back(GoodsOf(data, item, std::string(kOtherSellerNick)));
     return all;
   });
 }
@@ -198,13 +202,15 @@ bool WebBuyingHost::FindGoodsByPageId(const std::string& itemId, Goods& goods) c
 
 std::string WebBuyingHost::ItemPageId(uint64_t numIid) {
   char text[24];
-  std::snprintf(text, sizeof(text), "%016llx", static_cast<unsigned long long>(numIid * 0x9E3779B97F4A7C15ull));
+  std::snprintf(text, sizeof(text), "%016llx",
+                static_cast<unsigned long long>(numIid * 0x9E3779B97F4A7C15ull));
   return text;
 }
 
 std::string WebBuyingHost::ItemXId(uint64_t numIid) {
   char text[16];
-  std::snprintf(text, sizeof(text), "%06llx", static_cast<unsigned long long>((numIid * 2654435761ull) & 0xFFFFFF));
+  std::snprintf(text, sizeof(text), "%06llx",
+                static_cast<unsigned long long>((numIid * 2654435761ull) & 0xFFFFFF));
   return text;
 }
 

@@ -21,7 +21,8 @@ void WebBuyingHost::OnBuyNowForm(const httplib::Request& req, httplib::Response&
   const Fields fields = ParseFormPairs(req.body);
   Goods goods;
   if (!FindGoods(NumberOf(FormValue(fields, "item_id_num")), goods) ||
-      FormValue(fields, "item_id") != ItemPageId(goods.numIid) || FormValue(fields, "x_id") != ItemXId(goods.numIid) ||
+      FormValue(fields, "item_id") != ItemPageId(goods.numIid) ||
+      FormValue(fields, "x_id") != ItemXId(goods.numIid) ||
       FromGbk(FormValue(fields, "title")) != goods.title) {
     AnswerErrorPage(res, "页面已过期，请返回宝贝页面重新购买");
     return;
@@ -52,36 +53,45 @@ void WebBuyingHost::OnBuyNowForm(const httplib::Request& req, httplib::Response&
   AnswerBuyNowPage(req, res, token, pending, goods, "");
 }
 
-void WebBuyingHost::AnswerBuyNowPage(const httplib::Request& req, httplib::Response& res, const std::string& token,
-                                     const PendingBuyNow& pending, const Goods& goods, const std::string& error) {
+void WebBuyingHost::AnswerBuyNowPage(const httplib::Request& req, httplib::Response& res,
+                                     const std::string& token, const PendingBuyNow& pending,
+                                     const Goods& goods, const std::string& error) {
   const std::string postage = goods.sellerPaysPostage ? "0" : "1";
   std::string page = PageHead("确认购买信息") + "<div id=\"page\">\n";
-  if (!error.empty()) page += "<div class=\"page-error\"><h2>" + HtmlEscape(error) + "</h2></div>\n";
-  page += "<form id=\"J_OrderForm\" name=\"orderForm\" action=\"/auction/buy_now.htm\" method=\"post\">\n" +
-          HiddenInput("_tb_token_", token) + HiddenInput("item_id_num", std::to_string(goods.numIid)) +
-          HiddenInput("quantity", std::to_string(pending.quantity)) +
-          HiddenInput("skuId", pending.skuId != 0 ? std::to_string(pending.skuId) : "") +
-          HiddenInput("_fma.b._0.sh", postage) +
-          (goods.sellerPaysPostage ? std::string() : HiddenInput("_shipping_option", postage)) +
-          HiddenInput("isCheckCode", pending.checkCode ? "true" : "false") +
-          "  <h3>" + HtmlEscape(goods.title) + "</h3>\n" + AddressChoices(shop_, pending.nick, "address");
+  if (!error.empty())
+    page += "<div class=\"page-error\"><h2>" + HtmlEscape(error) + "</h2></div>\n";
+  page +=
+      "<form id=\"J_OrderForm\" name=\"orderForm\" action=\"/auction/buy_now.htm\" "
+      "method=\"post\">\n" +
+      HiddenInput("_tb_token_", token) + HiddenInput("item_id_num", std::to_string(goods.numIid)) +
+      HiddenInput("quantity", std::to_string(pending.quantity)) +
+      HiddenInput("skuId", pending.skuId != 0 ? std::to_string(pending.skuId) : "") +
+      HiddenInput("_fma.b._0.sh", postage) +
+      (goods.sellerPaysPostage ? std::string() : HiddenInput("_shipping_option", postage)) +
+      HiddenInput("isCheckCode", pending.checkCode ? "true" : "false") + "  <h3>" +
+      HtmlEscape(goods.title) + "</h3>\n" + AddressChoices(shop_, pending.nick, "address");
   if (!goods.sellerPaysPostage) {
     page += "  <select name=\"postage\"><option value=\"1\">平邮 " + YuanText(goods.postCents) +
-            "元</option><option value=\"2\">快递 " + YuanText(goods.expressCents) + "元</option><option value=\"7\">EMS " +
-            YuanText(goods.emsCents) + "元</option></select>\n";
+            "元</option><option value=\"2\">快递 " + YuanText(goods.expressCents) +
+            "元</option><option value=\"7\">EMS " + YuanText(goods.emsCents) +
+            "元</option></select>\n";
   }
   page +=
       "  <div class=\"option\">\n"
       "    <input type=\"checkbox\" name=\"anony\" value=\"true\" /><label>匿名购买</label>\n"
-      "    <input type=\"checkbox\" name=\"pay_for_another\" value=\"true\" /><label>找人代付</label>\n"
+      "    <input type=\"checkbox\" name=\"pay_for_another\" value=\"true\" "
+      "/><label>找人代付</label>\n"
       "  </div>\n";
   if (pending.checkCode) {
-    page += "  <div class=\"checkcode\">\n    <label>验证码：</label><input type=\"text\" name=\"_fma.b._0.c\" "
-            "class=\"text\" />\n    <img id=\"checkCodeImg\" src=\"" +
-            BaseUrl(req, options_.checkCodeBaseUrl) + "/auction/checkcode?sessionID=" + token + "&amp;t=" +
-            NewToken(8) + "\" alt=\"验证码\" />\n  </div>\n";
+    page +=
+        "  <div class=\"checkcode\">\n    <label>验证码：</label><input type=\"text\" "
+        "name=\"_fma.b._0.c\" "
+        "class=\"text\" />\n    <img id=\"checkCodeImg\" src=\"" +
+        BaseUrl(req, options_.checkCodeBaseUrl) + "/auction/checkcode?sessionID=" + token +
+        "&amp;t=" + NewToken(8) + "\" alt=\"验证码\" />\n  </div>\n";
   }
-  page += "  <input type=\"submit\" value=\"确认无误，购买\" />\n</form>\n</div>\n</body>\n</html>\n";
+  page +=
+      "  <input type=\"submit\" value=\"确认无误，购买\" />\n</form>\n</div>\n</body>\n</html>\n";
   AnswerGbkPage(res, page);
 }
 
@@ -113,7 +123,8 @@ void WebBuyingHost::OnBuyNowOrder(const httplib::Request& req, httplib::Response
   order.via = "buy_now";
   order.buyer = nick;
   order.seller = goods.seller;
-  order.lines.push_back(OrderLine{goods.numIid, pending.skuId, pending.quantity, YuanText(goods.UnitCents())});
+  order.lines.push_back(
+      OrderLine{goods.numIid, pending.skuId, pending.quantity, YuanText(goods.UnitCents())});
   const std::string postage = FormValue(fields, "_fma.b._0.sh");
   const int64_t fare = goods.FareCents(postage);
   const bool postageSound = goods.sellerPaysPostage

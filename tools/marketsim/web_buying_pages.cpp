@@ -41,29 +41,45 @@ std::string PostageText(const WebBuyingHost::Goods& goods) {
   return goods.sellerPaysPostage ? "卖家承担" : YuanText(goods.postCents);
 }
 
-std::string SearchRow(const WebBuyingHost::Goods& goods, const std::string& itemBase, const std::string& promotionBase) {
+std::string SearchRow(const WebBuyingHost::Goods& goods, const std::string& itemBase,
+                      const std::string& promotionBase) {
   const std::string link = itemBase + "/item.htm?id=" + std::to_string(goods.numIid);
   const std::string title = HtmlEscape(goods.title);
   return "      <li class=\"list-item\">\n"
-         "        <h3 class=\"summary\"><a href=\"" + link + "\" title=\"" + title + "\" target=\"_blank\">" +
-         title + "</a></h3>\n"
-         "        <div class=\"photo\"><a href=\"" + link + "\" target=\"_blank\"><img src=\"" +
-         HtmlEscape(goods.picUrl) + "\" alt=\"\" /></a></div>\n"
+         "        <h3 class=\"summary\"><a href=\"" +
+         link + "\" title=\"" + title + "\" target=\"_blank\">" + title +
+         "</a></h3>\n"
+         "        <div class=\"photo\"><a href=\"" +
+         link + "\" target=\"_blank\"><img src=\"" + HtmlEscape(goods.picUrl) +
+         "\" alt=\"\" /></a></div>\n"
          "        <ul class=\"attribute\">\n"
-         "          <li class=\"price\"><em>" + YuanText(goods.UnitCents()) + "</em> <del>" +
-         YuanText(goods.priceCents) + "</del></li>\n"
-         "          <li class=\"discount\"><span>限时</span> " + DiscountText(goods.discountTenths) + " 折</li>\n"
-         "          <li class=\"legend\">剩余 <span>" + std::to_string(goods.promotionLeft) + "</span> 件</li>\n"
+         "          <li class=\"price\"><em>" +
+         YuanText(goods.UnitCents()) + "</em> <del>" + YuanText(goods.priceCents) +
+         "</del></li>\n"
+         "          <li class=\"discount\"><span>限时</span> " +
+         DiscountText(goods.discountTenths) +
+         " 折</li>\n"
+         "          <li class=\"legend\">剩余 <span>" +
+         std::to_string(goods.promotionLeft) +
+         "</span> 件</li>\n"
          "          <li class=\"info\">\n"
-         "            <span class=\"seller\">" + HtmlEscape(goods.shopTitle) + "</span>\n"
-         "            <span class=\"fee\">运费： " + PostageText(goods) + "</span>\n"
-         "            <span class=\"sold\">最近成交 " + std::to_string(goods.sold) + " 笔</span>\n"
-         "            <span class=\"ww\" data-auctionid=\"" + std::to_string(goods.numIid) + "\" data-userid=\"" +
-         std::to_string(goods.sellerId) + "\"><a href=\"#\">和我联系</a></span>\n"
+         "            <span class=\"seller\">" +
+         HtmlEscape(goods.shopTitle) +
+         "</span>\n"
+         "            <span class=\"fee\">运费： " +
+         PostageText(goods) +
+         "</span>\n"
+         "            <span class=\"sold\">最近成交 " +
+         std::to_string(goods.sold) +
+         " 笔</span>\n"
+         "            <span class=\"ww\" data-auctionid=\"" +
+         std::to_string(goods.numIid) + "\" data-userid=\"" + std::to_string(goods.sellerId) +
+         "\"><a href=\"#\">和我联系</a></span>\n"
          "          </li>\n"
          "        </ul>\n"
-         "        <p class=\"more\"><a href=\"" + promotionBase + "/limit_promotion_item.htm?auctionId=" +
-         std::to_string(goods.numIid) + "&amp;userId=" + std::to_string(goods.sellerId) +
+         "        <p class=\"more\"><a href=\"" +
+         promotionBase + "/limit_promotion_item.htm?auctionId=" + std::to_string(goods.numIid) +
+         "&amp;userId=" + std::to_string(goods.sellerId) +
          "\">查看 折扣详情</a></p>\n"
          "      </li>\n";
 }
@@ -76,7 +92,8 @@ std::string SkuChoices(const WebBuyingHost::Goods& goods) {
     html += "      <dl class=\"prop clearfix\">\n        <dt>" + HtmlEscape(property.name) +
             "</dt>\n        <dd><ul class=\"tb-clearfix\">";
     for (const auto& [pair, name] : property.values) {
-      html += "<li data-value=\"" + pair + "\"><a href=\"#\"><span>" + HtmlEscape(name) + "</span></a></li>";
+      html += "<li data-value=\"" + pair + "\"><a href=\"#\"><span>" + HtmlEscape(name) +
+              "</span></a></li>";
     }
     html += "</ul></dd>\n      </dl>\n";
   }
@@ -86,8 +103,8 @@ std::string SkuChoices(const WebBuyingHost::Goods& goods) {
   for (const Sku& sku : goods.skus) {
     if (!first) html += ",";
     first = false;
-    html += "\";" + sku.properties + ";\":{\"skuId\":\"" + std::to_string(sku.skuId) + "\",\"stock\":\"" +
-            std::to_string(sku.quantity) + "\"}";
+    html += "\";" + sku.properties + ";\":{\"skuId\":\"" + std::to_string(sku.skuId) +
+            "\",\"stock\":\"" + std::to_string(sku.quantity) + "\"}";
   }
   html += "};</script>\n";
   return html;
@@ -95,10 +112,11 @@ std::string SkuChoices(const WebBuyingHost::Goods& goods) {
 
 void AnswerNotFound(httplib::Response& res) {
   res.status = 404;
-  AnswerGbkPage(res, PageHead("页面找不到了") +
-                         "<div id=\"page\">\n  <div class=\"error-notice\">\n"
-                         "    <h2>很抱歉，您查看的宝贝不存在，可能已下架或者被转移。</h2>\n  </div>\n</div>\n"
-                         "</body>\n</html>\n");
+  AnswerGbkPage(
+      res, PageHead("页面找不到了") +
+               "<div id=\"page\">\n  <div class=\"error-notice\">\n"
+               "    <h2>很抱歉，您查看的宝贝不存在，可能已下架或者被转移。</h2>\n  </div>\n</div>\n"
+               "</body>\n</html>\n");
 }
 
 }  // namespace
@@ -125,12 +143,14 @@ void WebBuyingHost::OnSearch(const httplib::Request& req, httplib::Response& res
 
   const std::string itemBase = BaseUrl(req, options_.itemBaseUrl);
   const std::string promotionBase = BaseUrl(req, "");
-  std::string page = PageHead("限时折扣 搜索结果") +
-                     "<div id=\"page\">\n  <div class=\"result-info\">\n    <div class=\"result-count\">共找到 <em>" +
-                     std::to_string(found.size()) +
-                     "</em> 件宝贝</div>\n  </div>\n  <div class=\"list-view\">\n"
-                     "    <ul id=\"list:content\" class=\"list\">\n"
-                     "      <li class=\"list-header\"><span>宝贝</span><span>价格</span><span>折扣</span></li>\n";
+  std::string page =
+      PageHead("限时折扣 搜索结果") +
+      "<div id=\"page\">\n  <div class=\"result-info\">\n    <div class=\"result-count\">共找到 "
+      "<em>" +
+      std::to_string(found.size()) +
+      "</em> 件宝贝</div>\n  </div>\n  <div class=\"list-view\">\n"
+      "    <ul id=\"list:content\" class=\"list\">\n"
+      "      <li class=\"list-header\"><span>宝贝</span><span>价格</span><span>折扣</span></li>\n";
   for (uint64_t i = start; i < found.size() && i < start + size; ++i) {
     page += SearchRow(found[i], itemBase, promotionBase);
   }
@@ -145,7 +165,8 @@ void WebBuyingHost::OnPromotion(const httplib::Request& req, httplib::Response& 
   std::string text = "var limitPromotion = null;";
   if (known && goods.OnPromotion()) {
     text = "var limitPromotion = '限时折扣 " + DiscountText(goods.discountTenths) + " 折，剩余 " +
-           std::to_string(goods.promotionLeft) + " 件，折后 " + YuanText(goods.UnitCents()) + " 元';";
+           std::to_string(goods.promotionLeft) + " 件，折后 " + YuanText(goods.UnitCents()) +
+           " 元';";
   }
   res.set_content(ToGbk(text), kScriptType);
 }
@@ -153,32 +174,41 @@ void WebBuyingHost::OnPromotion(const httplib::Request& req, httplib::Response& 
 void WebBuyingHost::OnItemPage(const httplib::Request& req, httplib::Response& res) {
   Goods goods;
   const std::string itemId = req.get_param_value("item_id");
-  const bool found = !itemId.empty() ? FindGoodsByPageId(itemId, goods)
-                                     : FindGoods(NumberOf(req.get_param_value("item_num_id")), goods);
+  const bool found = !itemId.empty()
+                         ? FindGoodsByPageId(itemId, goods)
+                         : FindGoods(NumberOf(req.get_param_value("item_num_id")), goods);
   if (!found) {
     AnswerNotFound(res);
     return;
   }
   // The marketplace's pages vouch for the requests made from them with the cookie "t".
-  res.headers.emplace("Set-Cookie", "t=" + NewToken(32) + "; Domain=" + options_.cookieDomain + "; Path=/");
+  res.headers.emplace("Set-Cookie",
+                      "t=" + NewToken(32) + "; Domain=" + options_.cookieDomain + "; Path=/");
 
   const std::string title = HtmlEscape(goods.title);
   std::string page = PageHead(goods.title) +
-                     "<div id=\"detail\">\n  <div class=\"tb-property\">\n    <h3>" + title + "</h3>\n"
+                     "<div id=\"detail\">\n  <div class=\"tb-property\">\n    <h3>" + title +
+                     "</h3>\n"
                      "    <ul class=\"tb-meta\">\n"
-                     "      <li><span>价格：</span><strong class=\"tb-price\">" + YuanText(goods.priceCents) +
-                     "</strong> 元</li>\n";
+                     "      <li><span>价格：</span><strong class=\"tb-price\">" +
+                     YuanText(goods.priceCents) + "</strong> 元</li>\n";
   if (goods.OnPromotion()) {
-    page += "      <li class=\"tb-promo\"><span>限时折扣：</span>" + YuanText(goods.UnitCents()) + " 元</li>\n";
+    page += "      <li class=\"tb-promo\"><span>限时折扣：</span>" + YuanText(goods.UnitCents()) +
+            " 元</li>\n";
   }
-  page += "      <li><span>运费：</span>" + PostageText(goods) + "</li>\n"
-          "      <li><span>库存：</span>" + std::to_string(goods.stock) + " 件</li>\n"
-          "    </ul>\n    <div class=\"tb-skin\">\n" + SkuChoices(goods) +
-          "    <form id=\"J_FrmBid\" name=\"bidForm\" action=\"" + BaseUrl(req, "") +
-          "/auction/buy_now.jhtml\" method=\"post\">\n" +
-          HiddenInput("item_id", ItemPageId(goods.numIid)) + HiddenInput("item_id_num", std::to_string(goods.numIid)) +
+  page += "      <li><span>运费：</span>" + PostageText(goods) +
+          "</li>\n"
+          "      <li><span>库存：</span>" +
+          std::to_string(goods.stock) +
+          " 件</li>\n"
+          "    </ul>\n    <div class=\"tb-skin\">\n" +
+          SkuChoices(goods) + "    <form id=\"J_FrmBid\" name=\"bidForm\" action=\"" +
+          BaseUrl(req, "") + "/auction/buy_now.jhtml\" method=\"post\">\n" +
+          HiddenInput("item_id", ItemPageId(goods.numIid)) +
+          HiddenInput("item_id_num", std::to_string(goods.numIid)) +
           HiddenInput("auction_type", "b") + HiddenInput("x_id", ItemXId(goods.numIid)) +
-          HiddenInput("quantity", "1") + "<input type=\"hidden\" name=\"skuId\" value=\"\" id=\"J_SkuId\">\n" +
+          HiddenInput("quantity", "1") +
+          "<input type=\"hidden\" name=\"skuId\" value=\"\" id=\"J_SkuId\">\n" +
           HiddenInput("title", goods.title) + HiddenInput("from", "itemDetail") +
           "      <input type=\"text\" name=\"memo\" />\n"
           "      <input type=\"submit\" value=\"立刻购买\" />\n"
@@ -191,8 +221,9 @@ void WebBuyingHost::OnLoginIndicator(const httplib::Request& req, httplib::Respo
   const bool known = FindGoodsByPageId(req.get_param_value("item_id"), goods) &&
                      req.get_param_value("x_id") == ItemXId(goods.numIid);
   const bool loggedIn = !BuyerOf(req).empty();
-  res.set_content(std::string("var login_indicator = { hasLoggedIn: ") + (loggedIn ? "true" : "false") +
-                      ", success: " + (known ? "true" : "false") + " };",
+  res.set_content(std::string("var login_indicator = { hasLoggedIn: ") +
+                      (loggedIn ? "true" : "false") + ", success: " + (known ? "true" : "false") +
+                      " };",
                   kScriptType);
 }
 

@@ -45,7 +45,9 @@ struct WebBuyingHost::Goods {
 
   bool OnPromotion() const { return discountTenths > 0; }
   // What one item costs now, the promotion taken off.
-  int64_t UnitCents() const { return OnPromotion() ? priceCents * discountTenths / 100 : priceCents; }
+  int64_t UnitCents() const {
+    return OnPromotion() ? priceCents * discountTenths / 100 : priceCents;
+  }
   // The fare of a postage option ("1", "2", "7"); -1 for another option.
   int64_t FareCents(std::string_view option) const;
   const Sku* FindSku(uint64_t skuId) const;
