@@ -1,6 +1,7 @@
 #include "pelmora/buy_context.h"
 
 #include "pelmora/html_parse.h"
+#include "pelmora/last_error.h"
 #include "pelmora/text_util.h"
 #include "pelmora/top_host.h"
 #include "pelmora/web_service.h"
@@ -12,6 +13,12 @@ namespace {
 // The order pages of the buy host live below this folder; a relative picture address on one of
 // them is read from there.
 constexpr char16_t kOrderPageFolder[] = u"/auction/";
+
+// Whether a failed request may have reached the marketplace: every transport failure after the
+// connection stood and the request's header texts were accepted.
+bool PostMayHaveArrived(ResultCode code) {
+  return rc::IsNetworkCode(code) && code != rc::kConnectFailed && code != rc::kOpenRequestFailed;
+}
 
 bool StartsWithNoCase(tstring_view text, tstring_view prefix) {
   return platform::EqualsNoCaseAscii(text.substr(0, prefix.size()), prefix);
@@ -68,15 +75,26 @@ ResultCode CBuyContext::BuyHostRequest(const char16_t* verb, tstring_view path,
 
 ResultCode CBuyContext::PlaceOrder(const char16_t* path, const pelmora::CParamMap& fields,
                                    std::unique_ptr<TaobaoWebBuyResult>& result, AbortHandle abort) {
-  if (!placed_) {
+  if (orderState_ == OrderState::kOutcomeUnknown) {
+    SetThreadLastErrorText(kOrderOutcomeUnknown);
+    return lostAnswer_;
+  }
+  if (orderState_ == OrderState::kOpen) {
     std::string page;
     const ResultCode sent =
         BuyHostRequest(u"POST", path, CHttpSession::kFormHeaders, fields.BuildQuery(), page, abort);
-    if (sent != rc::kOk) return sent;
+    if (sent != rc::kOk) {
+      if (PostMayHaveArrived(sent)) {
+        orderState_ = OrderState::kOutcomeUnknown;
+        lostAnswer_ = sent;
+        SetThreadLastErrorText(kOrderOutcomeUnknown);
+      }
+      return sent;
+    }
     pelmora::CTaobaoHtmlParse parser;
     const ResultCode read = parser.ParseOrderResult(page, payUrl_);
     if (read != rc::kOk) return read;
-    placed_ = true;
+    orderState_ = OrderState::kPlaced;
   }
   result = std::make_unique<TaobaoWebBuyResult>();
   return pelmora::ParsePayUrl(payUrl_, *result);

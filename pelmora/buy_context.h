@@ -32,8 +32,9 @@ class CBuyContext {
 
   const tstring& CheckCodePictureUrl() const { return pictureUrl_; }
   const tstring& PayUrl() const { return payUrl_; }
-  // Whether the marketplace said that the order is being processed.
-  bool OrderPlaced() const { return placed_; }
+  // Whether the order form may still be posted: neither placed nor posted with an outcome that
+  // is not known.
+  bool MayPostOrder() const { return orderState_ == OrderState::kOpen; }
 
   // The check-code picture's bytes, fetched from its address without a cookie line of our own.
   // 0x80000000 when the context has no picture address.
@@ -54,10 +55,12 @@ class CBuyContext {
 
   // Posts the order form to the path and reads the page that follows into the pay address, then
   // hands out a new result read from that address (also when the address holds no trade ids, the
-  // result then being 0x80000000). Once a page said that the order is being processed, the form
-  // is never posted again: a later call answers from the kept pay address as the first did.
-  // Until then (a refused check code, an error page, a failed request) the form may be posted
-  // again.
+  // result then being 0x80000000). An order is posted at most once with effect: once a page said
+  // that it is being processed, a later call answers from the kept pay address as the first did;
+  // once a post went out and its answer was lost, a later call answers with that failure (the
+  // thread's last error text says the outcome is not known). After a page that refused the
+  // order (a wrong check code, an error box), or a request that never reached the marketplace,
+  // the form may be posted again.
   ResultCode PlaceOrder(const char16_t* path, const pelmora::CParamMap& fields,
                         std::unique_ptr<TaobaoWebBuyResult>& result, AbortHandle abort);
 
@@ -66,8 +69,15 @@ class CBuyContext {
   CTaobaoWebService* const client_;
   tstring pictureUrl_;
   tstring payUrl_;
-  bool placed_ = false;
+  enum class OrderState { kOpen, kPlaced, kOutcomeUnknown };
+  OrderState orderState_ = OrderState::kOpen;
+  ResultCode lostAnswer_ = rc::kOk;  // the failure of a post whose outcome is not known
 };
+
+// The thread's last error text when an order post went out and its answer was lost: the order
+// may have been placed, so it is not posted again from the same context.
+inline constexpr char16_t kOrderOutcomeUnknown[] =
+    u"下单结果未知，订单可能已经提交，请到已买到的宝贝中查看";
 
 // The contexts a service has handed out and not yet taken back, by the handle the caller holds.
 class CBuyContexts {

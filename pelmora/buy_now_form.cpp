@@ -64,6 +64,6 @@ ResultCode CBuyNowForm::OpenOrder(const tag_BuyNowRequest& request, AbortHandle 
 
 ResultCode CBuyNowForm::SubmitOrder(std::unique_ptr<TaobaoWebBuyResult>& result, AbortHandle abort,
                                     tstring_view checkCode) {
-  if (!checkCode.empty() && !OrderPlaced()) fields_.Set(u"_fma.b._0.c", checkCode, true);
+  if (!checkCode.empty() && MayPostOrder()) fields_.Set(u"_fma.b._0.c", checkCode, true);
   return PlaceOrder(kPlaceOrderPath, fields_, result, abort);
 }

@@ -155,7 +155,7 @@ void COrderContext::WriteShopChoices(const tag_OrderChoice& choice) {
 
 ResultCode COrderContext::SubmitOrder(std::unique_ptr<TaobaoWebBuyResult>& result,
                                       AbortHandle abort, const tag_OrderChoice& choice) {
-  if (!OrderPlaced()) {
+  if (MayPostOrder()) {
     if (fields_.Get(u"isCheckCode") == u"true" && !choice.check_code.empty()) {
       fields_.Set(u"checkCode", choice.check_code, true);
       fields_.Set(u"newCheckCode", VerifyCheckCode(abort), true);

@@ -258,6 +258,33 @@ TEST_F(BuyNowTest, ACheckCodeRoundInTwoSteps) {
   EXPECT_EQ(Hex(Finish("1", result)), Hex(rc::kFail));
 }
 
+TEST_F(BuyNowTest, AnOrderPostWhoseAnswerWasLostIsNeverPostedAgain) {
+  buying->SetCheckCodeRequired(true);
+  std::string result;
+  ASSERT_EQ(Hex(Begin(Request(kPowerBank, 0, 1), result)), Hex(rc::kCheckCodeRequired));
+  std::string picture;
+  ASSERT_EQ(Hex(Picture(picture)), Hex(rc::kOk));
+  const std::string code = buying->LastCheckCode();
+
+  // Nothing reached the marketplace: the order may be posted again.
+  const tstring buyHost = settings.buy;
+  settings.buy = T("http://127.0.0.1:" + std::to_string(ClosedPort()));
+  EXPECT_EQ(Hex(Finish(code, result)), Hex(rc::kConnectFailed));
+  settings.buy = buyHost;
+  // The post went out and its answer broke off: the order may have been placed.
+  CannedAnswer cut =
+      CannedAnswer::Page(Gbk("<html><body><div id=\"Content\">处理中</div></body></html>"));
+  cut.closeAfterBytes = 10;
+  sim.Script(kPlaceOrderPath, cut);
+  const ResultCode lost = Finish(code, result);
+  EXPECT_TRUE(rc::IsNetworkCode(lost)) << Hex(lost);
+  EXPECT_EQ(LastErrorText(), tstring(kOrderOutcomeUnknown));
+  EXPECT_EQ(Hex(Finish(code, result)), Hex(lost));
+  EXPECT_EQ(result, "<null>");
+  EXPECT_EQ(Sent(kPlaceOrderPath).size(), 1u);
+  EXPECT_EQ(service.ReleaseBuyContext(u"pay_now", context), rc::kOk);
+}
+
 // The caller of one-call buy-now: its answers in turn (the last one repeating), each time typing
 // the code the simulator showed, or, with `fillWhole`, filling every unit of the buffer.
 struct CodeAnswers {
