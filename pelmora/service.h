@@ -7,13 +7,15 @@
 // Every operation runs on the calling thread and answers with a result code; no exception leaves
 // an operation. Operations may run on several threads at once: each call keeps its own request
 // state, the per-thread last code and text keep the threads apart, and the session key, cookie
-// line, nick and credential are read and replaced under the service object's one lock.
+// line, nick and credential are read and replaced under the service object's one lock. A buy
+// context belongs to the one caller that holds it.
 #include <atomic>
 #include <cstdint>
 #include <list>
 #include <mutex>
 #include <string>
 
+#include "pelmora/buy_context.h"
 #include "pelmora/top_service.h"
 #include "pelmora/web_service.h"
 #include "shared/pelmora_interface.h"
@@ -194,4 +196,7 @@ class CTBService final : public IPelmora2, public CTOPService, public CTaobaoWeb
   std::atomic<int32_t> clockOffset_{0};
   tstring nick_;
   tstring credential_;
+  // The buy-now and checkout contexts handed out and not yet released; those left at the end
+  // go with the service object.
+  CBuyContexts buyContexts_;
 };

@@ -8,14 +8,18 @@
 // any log or message.
 #include <atomic>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "pelmora/cart_records.h"
+#include "pelmora/param_map.h"
 #include "pelmora/service_base.h"
 #include "pelmora/settings.h"
 #include "shared/abort_handle.h"
 #include "shared/result_codes.h"
+#include "shared/service_records.h"
 #include "shared/tstring.h"
 
 class CHttpSession;
@@ -62,6 +66,43 @@ class CTaobaoWebService : public virtual CServiceBase {
   ResultCode BuildSsoPost(const SsoIdentity& who, tstring_view target, tstring& address,
                           std::string& body) const;
 
+  // ---- The buyer's pages: search, promotion, item page (web_search_pages.cpp) and the cart
+  // (web_cart.cpp) ----
+  // The search page for the query (its page and page size may be rewritten, see
+  // BuildSearchQuery): with a negative page size only the total; else the total and a new list
+  // of the result rows (0x89020201 and no list when the page has none).
+  ResultCode WebSearch(int32_t& total, std::unique_ptr<std::list<CTaobaoItemOfLimitPromotion>>& items,
+                       tag_WebSearchQuery& query, AbortHandle abort);
+  // The promotion text of an item: the text between "='" and "';" of the answer (blanks
+  // removed); empty when either mark is missing.
+  ResultCode QueryLimitPromotion(tstring& text, AbortHandle abort, tstring_view auctionId,
+                                 tstring_view userId);
+  // The item page, asked for by the item id or, when that is empty, by the item number id: its
+  // buy form's fields into `form` and the SKU flag (1 when the item is sold by SKU).
+  // 0x89020201 without a buy form, 0x81010101 for an empty page, or the transport's code.
+  ResultCode GetItemPage(pelmora::CParamMap& form, int32_t& skuFlag, tstring_view itemId,
+                         tstring_view itemNumId, AbortHandle abort);
+  // Whether the web session may buy: 0 logged in; bit 0 not logged in; bit 1 the answer reports
+  // a failure; 0x89020202 for an answer without the indicator; else the item page's code.
+  ResultCode CheckLoginIndicator(AbortHandle abort, tstring_view itemId, tstring_view itemNumId);
+  // The cart page as it arrived. With `redirects`, the addresses it redirected through are kept.
+  ResultCode GetCartPage(std::string& page, AbortHandle abort, std::vector<tstring>* redirects = nullptr);
+  // The cart's rows; an empty cart gives 0x89020203.
+  ResultCode GetCartIds(std::list<pelmora::tag_CartId>& ids, AbortHandle abort,
+                        std::vector<tstring>* redirects = nullptr);
+  // Deletes every row of the cart; 0 also when the cart was empty.
+  ResultCode ClearCartItems(AbortHandle abort);
+  // Deletes the rows; 0x89010101 when the answer does not begin with "ok".
+  ResultCode DeleteCartItems(const std::list<pelmora::tag_CartId>& ids, AbortHandle abort);
+  // Adds the item (by its SKU when it is sold by SKU) to the cart. 0x89010101 for an item sold by
+  // SKU without a SKU id (nothing added); 0x89010201 when the answer reports an error (the answer
+  // is the thread's last error text); 0x89010202 when the answer is not the cart result.
+  ResultCode AddCartItem(tstring_view itemId, tstring_view itemNumId, tstring_view skuId,
+                         int32_t quantity, AbortHandle abort);
+  // The buy-now and checkout contexts send their requests through this client's session.
+  friend class CBuyContext;
+  // ---- end of the buyer's pages ----
+
   // ---- The seller's own pages (seller_pages.cpp) and the publish form (publish_context.cpp) ----
   // The shop-window posts for a whole list of item ids; only the transport's result counts.
   ResultCode PostRecommendItems(AbortHandle abort, const std::list<tstring>& ids);
@@ -95,3 +136,14 @@ class CTaobaoWebService : public virtual CServiceBase {
   tstring cookieLine_;
   CHttpSession* const webSession_;
 };
+
+namespace pelmora {
+
+// The query text of the search page: "cat", "ex_q", "loc", "q" and "sort" always, "jumpto" for a
+// page of 1 or more, "s" and "n" for a positive page size, "uniq" when asked for, in key order,
+// values percent-encoded; then the fixed tail that asks for items on a time-limited promotion.
+// A page size of 0 with a page of 1 or more becomes 40, and a page below 1 with a positive page
+// size becomes 1, in the caller's record.
+tstring BuildSearchQuery(tag_WebSearchQuery& query);
+
+}  // namespace pelmora

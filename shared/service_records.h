@@ -486,6 +486,45 @@ struct CTaobaoItemOfLimitPromotion {
   tstring attr_direct_text;
 };
 
+// One item of a shop in the cart, its texts as the cart page shows them.
+struct tag_CartItem {
+  tstring cart_id;
+  tstring item_url;
+  tstring pic_url;
+  tstring title;
+  tstring discount;
+  tstring price;
+  tstring quantity;
+  tstring total;
+};
+
+// One shop of the cart with its items. The order key comes from the order confirmation's
+// "orderInfoString"; the fares are those of the postage options "1", "2" and "7" on the
+// confirmation page (yuan with two decimals), empty when the page offers none.
+struct tag_CartShop {
+  tstring shop_name;
+  tstring shop_url;
+  tstring seller_name;
+  tstring seller_url;
+  tstring order_key;
+  tstring fare_1;
+  tstring fare_2;
+  tstring fare_7;
+  tstring reserved9;  // nothing fills it
+  std::list<tag_CartItem> items;
+};
+
+// What a caller reads through the cart checkout context ("pay_cart"): the pointer that
+// CartOrderBegin hands out, and that CartOrder passes to its callback, points at this record.
+// The rest of the context belongs to the plug-in.
+struct COrderContextView {
+  std::list<tag_CartShop> shops;
+  tstring grand_total;
+  // The check-code picture's bytes and their count, set only while CartOrder's callback runs.
+  const char* check_code_picture = nullptr;
+  int32_t check_code_picture_size = 0;
+};
+
 // ---------------------------------------------------------------------------------------------
 // Request records: filled and owned by the caller. An empty text leaves its parameter out.
 // ---------------------------------------------------------------------------------------------

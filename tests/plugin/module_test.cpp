@@ -122,6 +122,10 @@ TEST(PluginModule, FactoryAndServiceThroughTheirSlots) {
   EXPECT_EQ(CallSlot<int32_t>(service, 46, u"no such type", static_cast<void*>(text)),
             static_cast<int32_t>(0x80000000u));
   EXPECT_EQ(CallSlot<int32_t>(service, 46, u"TSTRING", static_cast<void*>(text)), 0);
+  // 20 ReleaseBuyContext: a handle the service never gave out is refused, never freed.
+  int notAContext = 0;
+  EXPECT_EQ(CallSlot<int32_t>(service, 20, u"pay_now", static_cast<void*>(&notAContext)),
+            static_cast<int32_t>(0x80000000u));
 
   // Another thread's first use of the service: its values stay in the module's holders and are
   // freed when the module is unloaded.

@@ -26,6 +26,21 @@ TEST(ServiceRecords, TextRecordsHaveTheirFieldCount) {
   EXPECT_EQ(sizeof(ProductItem::product_img), 3 * T);
   EXPECT_EQ(sizeof(ProductItem::product_prop_img), 4 * T);
   EXPECT_EQ(sizeof(TaobaoWebBuyResult), L<tstring> + T);
+  EXPECT_EQ(sizeof(tag_CartItem), 8 * T);
+  EXPECT_EQ(sizeof(tag_CartShop), 9 * T + L<tag_CartItem>);
+}
+
+// What a caller reads through the checkout context: the shops, the grand total, then the
+// picture's address and size.
+TEST(ServiceRecords, TheCheckoutContextsViewHasItsFieldsInOrder) {
+  COrderContextView view;
+  const auto at = [&](const void* field) {
+    return static_cast<size_t>(static_cast<const char*>(field) - reinterpret_cast<const char*>(&view));
+  };
+  EXPECT_EQ(at(&view.shops), 0u);
+  EXPECT_EQ(at(&view.grand_total), L<tag_CartShop>);
+  EXPECT_EQ(at(&view.check_code_picture), L<tag_CartShop> + T);
+  EXPECT_EQ(at(&view.check_code_picture_size), L<tag_CartShop> + T + sizeof(const char*));
 }
 
 }  // namespace

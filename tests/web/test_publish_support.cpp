@@ -11,23 +11,6 @@
 namespace publishtest {
 namespace {
 
-// The value of one cookie in a "name=value;name=value" text (blanks after ";" allowed).
-std::string CookieValue(std::string_view text, std::string_view name) {
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find(';', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view piece = text.substr(start, end - start);
-    start = end + 1;
-    while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
-    if (piece.size() > name.size() && piece.substr(0, name.size()) == name &&
-        piece[name.size()] == '=') {
-      return std::string(piece.substr(name.size() + 1));
-    }
-  }
-  return {};
-}
-
 bool ReadPart(std::string_view text, Part& part) {
   static constexpr std::string_view kDisposition = "Content-Disposition: form-data; name=\"";
   const size_t headersEnd = text.find("\r\n\r\n");
@@ -153,14 +136,14 @@ void SellerWebTest::TearDown() {
 
 void SellerWebTest::LogIn() {
   LoginSeller();
-  const std::string token = CookieValue(JarText(), "cookie2");
+  const std::string token = marketsim::CookieValue(JarText(), "cookie2");
   ASSERT_FALSE(token.empty());
   std::lock_guard<std::mutex> guard(liveLock_);
   liveToken_ = token;
 }
 
 std::string SellerWebTest::LiveNick(std::string_view cookieHeader) {
-  const std::string token = CookieValue(cookieHeader, "cookie2");
+  const std::string token = marketsim::CookieValue(cookieHeader, "cookie2");
   std::lock_guard<std::mutex> guard(liveLock_);
   return !liveToken_.empty() && token == liveToken_ ? std::string(logintest::kSeller) : std::string();
 }

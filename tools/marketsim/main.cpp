@@ -9,16 +9,19 @@
 #include <string>
 
 #include "tools/marketsim/gateway.h"
+#include "tools/marketsim/plugin_environment.h"
 #include "tools/marketsim/server.h"
 #include "tools/marketsim/web_login.h"
+#include "tools/marketsim/web_buying.h"
 #include "tools/marketsim/web_login_tls.h"
 #include "tools/marketsim/web_publish.h"
 #include "tools/marketsim/web_seller.h"
 
 namespace {
 
-// The web log-in of the seeded seller.
+// The web log-ins of the seeded seller and of a buyer.
 constexpr char kSellerPassword[] = "seller123";
+constexpr char kBuyerPassword[] = "buyer123";
 
 bool ReadPort(const char* text, int& port) {
   char* end = nullptr;
@@ -81,6 +84,12 @@ int main(int argc, char** argv) {
   };
   marketsim::WebPublishHost webPublish(server, gateway.shop(), sellerPages);
   marketsim::WebSellerHost webSeller(server, gateway.shop(), sellerPages);
+  // The buyer's pages: search, item pages, buy-now, the cart and its checkout.
+  marketsim::WebBuyingHost webBuying(server, gateway.shop(),
+                                     {sellerPages.webSessionNick, marketsim::PluginHostUrl("item", port),
+                                      marketsim::PluginHostUrl("checkcode", port), marketsim::PluginHostUrl("pay", port)});
+  webLogin.PassCheckoutPictures([&webBuying](const auto& req, auto& res) { webBuying.OnCheckCode(req, res); });
+  webLogin.AddAccount({"买家小王", kBuyerPassword, false, false, ""});
   std::printf("marketsim listening on %s\n", server.BaseUrl().c_str());
   if (secure.Start(securePort)) {
     std::printf("check-code host on %s (CA file %s)\n", secure.BaseUrl().c_str(),

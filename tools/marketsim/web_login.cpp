@@ -11,6 +11,7 @@
 #include "tools/marketsim/shop_sessions.h"
 #include "tools/marketsim/web_login_picture.h"
 #include "tools/marketsim/web_login_tls.h"
+#include "tools/marketsim/web_seller_session.h"
 
 namespace marketsim {
 namespace {
@@ -90,23 +91,6 @@ std::string FormField(const std::map<std::string, std::string>& form, const std:
   return it != form.end() ? it->second : std::string();
 }
 
-// The value of one cookie in a "Cookie:" header ("a=1; b=2" or "a=1;b=2").
-std::string CookieValue(std::string_view header, std::string_view name) {
-  size_t start = 0;
-  while (start < header.size()) {
-    size_t end = header.find(';', start);
-    if (end == std::string_view::npos) end = header.size();
-    std::string_view piece = header.substr(start, end - start);
-    start = end + 1;
-    while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
-    const size_t eq = piece.find('=');
-    if (eq != std::string_view::npos && piece.substr(0, eq) == name) {
-      return std::string(piece.substr(eq + 1));
-    }
-  }
-  return std::string();
-}
-
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -145,12 +129,17 @@ WebLoginHost::WebLoginHost(Server& server, SessionStore& sessions, WebLoginOptio
   server.RegisterHandler("POST", "/container",
                          [this](const Request& req, Response& res) { OnContainer(req, res); });
   server.RegisterHandler("GET", "/auction/checkcode",
-                         [this](const Request&, Response& res) { OnCheckCode(res); });
+                         [this](const Request& req, Response& res) { OnCheckCode(req, res); });
 }
 
 void WebLoginHost::ServeCheckCode(SecureServer& secure) {
   secure.Get("/auction/checkcode",
-             [this](const httplib::Request&, httplib::Response& res) { OnCheckCode(res); });
+             [this](const httplib::Request& req, httplib::Response& res) { OnCheckCode(req, res); });
+}
+
+void WebLoginHost::PassCheckoutPictures(
+    std::function<void(const httplib::Request&, httplib::Response&)> handler) {
+  checkoutPictures_ = std::move(handler);
 }
 
 void WebLoginHost::AddAccount(WebAccount account) {
@@ -223,7 +212,11 @@ void WebLoginHost::OnContainer(const httplib::Request& req, httplib::Response& r
       kPageType);
 }
 
-void WebLoginHost::OnCheckCode(httplib::Response& res) {
+void WebLoginHost::OnCheckCode(const httplib::Request& req, httplib::Response& res) {
+  if (checkoutPictures_ && req.has_param("sessionID")) {
+    checkoutPictures_(req, res);
+    return;
+  }
   std::string code;
   {
     std::lock_guard<std::mutex> guard(mutex_);

@@ -8,6 +8,7 @@
 // Answers are in the system code page (GB18030/GBK), as the marketplace's pages are.
 #include <httplib.h>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <random>
@@ -56,6 +57,9 @@ class WebLoginHost {
 
   // Serves the check-code picture on the secure server too; call before it starts.
   void ServeCheckCode(SecureServer& secure);
+  // The checkout's check-code pictures share the log-in picture's path and are told apart by
+  // their "sessionID": those go to this handler. Set before the servers serve.
+  void PassCheckoutPictures(std::function<void(const httplib::Request&, httplib::Response&)> handler);
 
   // Adds a member or replaces the one of the same user name.
   void AddAccount(WebAccount account);
@@ -85,7 +89,7 @@ class WebLoginHost {
   void OnLogout(const httplib::Request& req, httplib::Response& res);
   void OnQuickMenu(const httplib::Request& req, httplib::Response& res);
   void OnContainer(const httplib::Request& req, httplib::Response& res);
-  void OnCheckCode(httplib::Response& res);
+  void OnCheckCode(const httplib::Request& req, httplib::Response& res);
 
   Verdict Decide(const std::map<std::string, std::string>& form);
   std::string NewToken(size_t hexDigits);
@@ -94,6 +98,7 @@ class WebLoginHost {
 
   SessionStore& sessions_;
   const WebLoginOptions options_;
+  std::function<void(const httplib::Request&, httplib::Response&)> checkoutPictures_;
 
   mutable std::mutex mutex_;
   std::map<std::string, Account> accounts_;         // by user name

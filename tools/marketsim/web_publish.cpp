@@ -19,18 +19,6 @@ constexpr char kPublishPath[] = "/auction/publish/publish\\.htm";
 constexpr char kStepTitle[] = "选择类目 & 发布";
 constexpr char kCategoryName[] = "女装/女士精品";
 
-std::string Hidden(const std::string& name, const std::string& value) {
-  return "<input type=\"hidden\" name=\"" + name + "\" value=\"" + HtmlEscape(value) + "\">\n";
-}
-
-std::string FormField(const std::vector<std::pair<std::string, std::string>>& pairs,
-                      std::string_view name) {
-  for (const auto& [n, v] : pairs) {
-    if (n == name) return v;
-  }
-  return std::string();
-}
-
 std::string PartText(const httplib::MultipartFormDataMap& parts, const std::string& name) {
   const auto found = parts.find(name);
   return found == parts.end() ? std::string() : FromGbk(found->second.content);
@@ -78,17 +66,17 @@ void WebPublishHost::OnCategoryStep(const httplib::Request& req, const std::stri
   std::string auctionType;
   {
     std::lock_guard<std::mutex> guard(mutex_);
-    const auto step = steps_.find(FormField(pairs, "_tb_token_"));
+    const auto step = steps_.find(FormValue(pairs, "_tb_token_"));
     if (step != steps_.end()) {
       auctionType = step->second;
       steps_.erase(step);
     }
   }
   const bool passed = !auctionType.empty() &&
-                      FormField(pairs, "event_submit_do_choose_category") == "anything" &&
-                      FromGbk(FormField(pairs, "stepTitle")) == kStepTitle &&
-                      FormField(pairs, "remember") == "true" &&
-                      FormField(pairs, "auction_type") == auctionType;
+                      FormValue(pairs, "event_submit_do_choose_category") == "anything" &&
+                      FromGbk(FormValue(pairs, "stepTitle")) == kStepTitle &&
+                      FormValue(pairs, "remember") == "true" &&
+                      FormValue(pairs, "auction_type") == auctionType;
   if (!passed) {
     AnswerCategoryPage("b", "页面已过期，请重新选择类目", res);
     return;
@@ -166,8 +154,8 @@ void WebPublishHost::AnswerCategoryPage(const std::string& auctionType, const st
   page +=
       "<div class=\"category-filter\">\n"
       "<form method=\"post\" action=\"/auction/publish/publish.htm\">\n" +
-      Hidden("_tb_token_", token) + Hidden("auction_type", auctionType) +
-      Hidden("event_submit_do_choose_category", "anything") + Hidden("stepTitle", kStepTitle) +
+      HiddenInput("_tb_token_", token) + HiddenInput("auction_type", auctionType) +
+      HiddenInput("event_submit_do_choose_category", "anything") + HiddenInput("stepTitle", kStepTitle) +
       "<label><input type=\"radio\" name=\"catType\" value=\"1\" checked>一口价</label>\n"
       "<label><input type=\"radio\" name=\"catType\" value=\"2\">拍卖</label>\n"
       "<label><input type=\"checkbox\" name=\"agreement\" value=\"on\">我已阅读发布规则</label>\n"
@@ -192,8 +180,8 @@ void WebPublishHost::AnswerPublishForm(const std::string& nick, const std::strin
   page +=
       "<form id=\"J_MainForm\" name=\"J_MainForm\" method=\"post\" "
       "action=\"/auction/publish/publish.htm\" enctype=\"multipart/form-data\">\n" +
-      Hidden("_tb_token_", token) + Hidden("_fma.pu._0.i", formId) +
-      Hidden("_fma.pu._0.au", auctionType) + Hidden("catName", kCategoryName) +
+      HiddenInput("_tb_token_", token) + HiddenInput("_fma.pu._0.i", formId) +
+      HiddenInput("_fma.pu._0.au", auctionType) + HiddenInput("catName", kCategoryName) +
       "<label>宝贝标题<input type=\"text\" name=\"_fma.pu._0.ti\" value=\"\"></label>\n"
       "<label>一口价<input type=\"text\" name=\"_fma.pu._0.b\" value=\"\"></label>\n"
       "<label><input type=\"radio\" name=\"_fma.pu._0.stu\" value=\"5\" checked>全新</label>\n"

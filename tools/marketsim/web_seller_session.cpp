@@ -36,6 +36,34 @@ std::string HtmlEscape(std::string_view utf8) {
   return out;
 }
 
+std::string HiddenInput(const std::string& name, const std::string& value) {
+  return "<input type=\"hidden\" name=\"" + name + "\" value=\"" + HtmlEscape(value) + "\">\n";
+}
+
+std::string FormValue(const std::vector<std::pair<std::string, std::string>>& pairs,
+                      std::string_view name) {
+  for (const auto& [n, v] : pairs) {
+    if (n == name) return v;
+  }
+  return std::string();
+}
+
+std::string CookieValue(std::string_view header, std::string_view name) {
+  size_t start = 0;
+  while (start < header.size()) {
+    size_t end = header.find(';', start);
+    if (end == std::string_view::npos) end = header.size();
+    std::string_view piece = header.substr(start, end - start);
+    start = end + 1;
+    while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
+    const size_t eq = piece.find('=');
+    if (eq != std::string_view::npos && piece.substr(0, eq) == name) {
+      return std::string(piece.substr(eq + 1));
+    }
+  }
+  return std::string();
+}
+
 void AnswerGbkPage(httplib::Response& response, std::string_view utf8Html) {
   response.set_content(ToGbk(utf8Html), "text/html; charset=GBK");
 }

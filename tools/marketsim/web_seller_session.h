@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "tools/marketsim/gateway_clock.h"
 
@@ -33,6 +35,13 @@ std::string ToGbk(std::string_view utf8);
 std::string FromGbk(std::string_view bytes);
 // Quotes a UTF-8 text for an HTML attribute value or text.
 std::string HtmlEscape(std::string_view utf8);
+// A hidden form input, its value quoted (UTF-8), on a line of its own.
+std::string HiddenInput(const std::string& name, const std::string& value);
+// The first value of a field among a form's name and value pairs; empty when absent.
+std::string FormValue(const std::vector<std::pair<std::string, std::string>>& pairs,
+                      std::string_view name);
+// The value of one cookie in a "Cookie:" header ("a=1; b=2" or "a=1;b=2"); empty when absent.
+std::string CookieValue(std::string_view header, std::string_view name);
 
 // Answers a page written in UTF-8 as a GBK page.
 void AnswerGbkPage(httplib::Response& response, std::string_view utf8Html);
