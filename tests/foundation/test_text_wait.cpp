@@ -75,20 +75,24 @@ TEST_F(InboxWait, MessagesAreDispatchedAndRestartTheTimeOut) {
     ++count;
   });
   Worker worker;
-  // Messages keep coming every 20 ms for longer than the 100 ms time-out; once all of them
-  // were handled, the thread ends.
+  // Messages keep coming every 10 ms for twice as long as the 500 ms time-out; once all of them
+  // were handled, the thread ends. The gaps are far below the time-out, so a busy machine does not
+  // end the wait early; if it still does, the poster gives up instead of waiting for ever.
+  constexpr unsigned kMessages = 100;
+  std::atomic<bool> waitEnded{false};
   std::thread poster([&] {
-    for (unsigned id = 1; id <= 10; ++id) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (unsigned id = 1; id <= kMessages && !waitEnded; ++id) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
       inbox_->Post(InboxMessage{0x3600 + id, id, 0});
     }
-    while (count.load() < 10) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (count.load() < kMessages && !waitEnded) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     worker.Stop();
   });
-  EXPECT_EQ(WaitForThreadWithMessages(worker.ended(), 100), 0);
+  EXPECT_EQ(WaitForThreadWithMessages(worker.ended(), 500), 0);
+  waitEnded = true;
   poster.join();
-  ASSERT_EQ(dispatched.size(), 10u);
-  for (unsigned i = 0; i < 10; ++i) EXPECT_EQ(dispatched[i], 0x3601 + i);
+  ASSERT_EQ(dispatched.size(), kMessages);
+  for (unsigned i = 0; i < kMessages; ++i) EXPECT_EQ(dispatched[i], 0x3601 + i);
 }
 
 TEST_F(InboxWait, AQuitIsPassedOnAndTheThreadStillRuns) {
