@@ -123,7 +123,7 @@ void CHtmlEdit::SetDocumentHtml(tstring_view html) {
   ++generation_;
   if (ready_) RunScript(ReplaceDocumentScript(html_, generation_));
   else pending_ = html_;
-  emit HtmlChanged();
+  Q_EMIT HtmlChanged();
 }
 
 int CHtmlEdit::GetDocumentHtml(tstring& html) const {
@@ -138,12 +138,12 @@ void CHtmlEdit::OnDocumentReport(int generation, const QString& html) {
     if (pending_) RunScript(ReplaceDocumentScript(*pending_, generation_));
     pending_.reset();
     for (QAction* action : toolBar_->actions()) action->setEnabled(true);
-    emit Ready();
+    Q_EMIT Ready();
   }
   // A report about a document replaced since is no longer the document.
   if (generation != generation_) return;
   html_ = html;
-  emit HtmlChanged();
+  Q_EMIT HtmlChanged();
 }
 
 void CHtmlEdit::SetDesignMode(bool on) {
