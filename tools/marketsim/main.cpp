@@ -12,6 +12,7 @@
 #include "tools/marketsim/server.h"
 #include "tools/marketsim/web_login.h"
 #include "tools/marketsim/web_login_tls.h"
+#include "tools/marketsim/web_picture_space.h"
 #include "tools/marketsim/web_publish.h"
 #include "tools/marketsim/web_seller.h"
 
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
   };
   marketsim::WebPublishHost webPublish(server, gateway.shop(), sellerPages);
   marketsim::WebSellerHost webSeller(server, gateway.shop(), sellerPages);
+  marketsim::WebPictureSpaceHost pictureSpace(server, gateway.shop(), webLogin, sellerPages);
   std::printf("marketsim listening on %s\n", server.BaseUrl().c_str());
   if (secure.Start(securePort)) {
     std::printf("check-code host on %s (CA file %s)\n", secure.BaseUrl().c_str(),
