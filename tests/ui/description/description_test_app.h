@@ -1,6 +1,8 @@
 #pragma once
 // The QApplication of the description tests, made once WebEngine's set-up ran (it must come
 // first). Every test of this program takes its application here.
+#include <QTest>
+
 class QApplication;
 
 namespace description_test {
@@ -9,13 +11,8 @@ QApplication& DescriptionTestApp();
 
 // Pumps events until `done` holds or a generous deadline passed; the last value of `done`.
 template <typename Predicate>
-bool WaitFor(Predicate done);
-
-}  // namespace description_test
-
-#include <QTest>
-
-template <typename Predicate>
-bool description_test::WaitFor(Predicate done) {
+bool WaitFor(Predicate done) {
   return QTest::qWaitFor(done, 30000);
 }
+
+}  // namespace description_test

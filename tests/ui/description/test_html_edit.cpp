@@ -49,8 +49,14 @@ class HtmlEditTest : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] { return Html(*editor) == expected; })) << Html(*editor).toStdString();
   }
 
-  // Selects the whole document, in order with the editor's own commands.
-  void SelectAll() { editor->View()->page()->runJavaScript(QStringLiteral("document.execCommand('selectAll');"), QWebEngineScript::ApplicationWorld); }
+  // Selects the whole document and waits until it is selected: typed keys travel apart from the
+  // editor's scripts.
+  void SelectAll() {
+    bool done = false;
+    editor->View()->page()->runJavaScript(QStringLiteral("document.execCommand('selectAll');"),
+                                          QWebEngineScript::ApplicationWorld, [&](const QVariant&) { done = true; });
+    ASSERT_TRUE(WaitFor([&] { return done; }));
+  }
 
   QAction* ToolBarAction(int id) {
     return editor->ToolBar()->findChild<QAction*>(QString::number(id));

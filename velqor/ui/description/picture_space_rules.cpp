@@ -28,7 +28,7 @@ int EscapedByte(tstring_view text, size_t at) {
   return (high < 0 || low < 0) ? -1 : high * 16 + low;
 }
 
-// Length of the UTF-8 sequence at the start of `bytes` and its code point; 0 when it is none.
+// Length of the UTF-8 sequence at `at` of `bytes` and its code point; 0 when there is none.
 size_t Utf8Sequence(const std::string& bytes, size_t at, char32_t& code) {
   const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
   const unsigned char lead = byte(at);
