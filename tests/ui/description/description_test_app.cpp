@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "tests/ui/ui_test_app.h"
+#include "velqor/ui/description/html_edit.h"
 #include "velqor/ui/description/web_engine_setup.h"
 
 // WebEngine's own library frees some objects through a pointer of another type than it made
@@ -21,6 +22,12 @@ QApplication& DescriptionTestApp() {
     prepared = true;
   }
   return ui_test::TestApplication();
+}
+
+QString EditorHtml(CHtmlEdit& editor) {
+  tstring html;
+  editor.GetHtml(html);
+  return QString::fromStdU16String(html);
 }
 
 }  // namespace description_test

@@ -24,16 +24,11 @@
 namespace {
 
 using description_test::DescriptionTestApp;
+using description_test::EditorHtml;
 using description_test::WaitFor;
 using linktest::T;
 using linktest::U8;
 namespace ids = description_ids;
-
-tstring Html(CHtmlEdit& editor) {
-  tstring html;
-  editor.GetHtml(html);
-  return html;
-}
 
 // The owner of a page, as the batch dialog is: it keeps what it was handed.
 class RecordingOwner final : public IHtmlBuild {
@@ -171,7 +166,7 @@ class HtmlBuildPageTest : public ::testing::Test {
 TEST_F(HtmlBuildPageTest, TheTabsCarryTheDescriptionBetweenThem) {
   page->ShowGoods(42, u"<p>原描述</p>");
   const tstring document = u"<html><head></head><body><p>原描述</p></body></html>";
-  ASSERT_TRUE(WaitFor([&] { return Html(*page->Editor()) == document; }));
+  ASSERT_TRUE(WaitFor([&] { return EditorHtml(*page->Editor()) == QString::fromStdU16String(document); }));
 
   // Leaving the editing view puts its document into the source.
   page->Tabs()->setCurrentIndex(CHtmlBuildDlg::kSourceTab);
@@ -180,7 +175,7 @@ TEST_F(HtmlBuildPageTest, TheTabsCarryTheDescriptionBetweenThem) {
   // Leaving an unchanged source keeps the editing view as it is, even when it changed since.
   page->Editor()->SetHtml(u"<p>后台改过</p>");
   page->Tabs()->setCurrentIndex(CHtmlBuildDlg::kDesignTab);
-  EXPECT_EQ(Html(*page->Editor()), u"<html><head></head><body><p>后台改过</p></body></html>");
+  EXPECT_EQ(EditorHtml(*page->Editor()), QStringLiteral("<html><head></head><body><p>后台改过</p></body></html>"));
 
   // A changed source replaces the editing view's document.
   page->Tabs()->setCurrentIndex(CHtmlBuildDlg::kSourceTab);
@@ -189,8 +184,8 @@ TEST_F(HtmlBuildPageTest, TheTabsCarryTheDescriptionBetweenThem) {
   page->Tabs()->setCurrentIndex(CHtmlBuildDlg::kDesignTab);
   EXPECT_FALSE(page->SourceEditor()->IsModified());
   EXPECT_TRUE(WaitFor([&] {
-    return Html(*page->Editor()) == u"<html><head></head><body><p>后台改过</p><p>new</p></body></html>";
-  })) << U8(Html(*page->Editor()));
+    return EditorHtml(*page->Editor()) == QStringLiteral("<html><head></head><body><p>后台改过</p><p>new</p></body></html>");
+  })) << EditorHtml(*page->Editor()).toStdString();
 }
 
 TEST_F(HtmlBuildPageTest, SavingNeedsAGoodsOutsideBatchMode) {
@@ -234,9 +229,9 @@ TEST_F(HtmlBuildStoreTest, SavingWritesTheGoodsDescriptionFileThroughTheManager)
   tag_TbGoods* record = StoreGoods(T("<p>旧的描述</p>"));
   ASSERT_NE(record, nullptr);
   page->ShowGoods(record->numIidNumber, GetGoodsDesc(*record));
-  ASSERT_TRUE(WaitFor([&] { return Html(*page->Editor()) == u"<html><head></head><body><p>旧的描述</p></body></html>"; }));
+  ASSERT_TRUE(WaitFor([&] { return EditorHtml(*page->Editor()) == QStringLiteral("<html><head></head><body><p>旧的描述</p></body></html>"); }));
   page->Editor()->SetHtml(T("<html><body style=\"margin:0\"><p>新的描述</p><img src=\"http://img.example.com/a.jpg\"></body></html>"));
-  ASSERT_TRUE(WaitFor([&] { return U8(Html(*page->Editor())).find("新的描述") != std::string::npos; }));
+  ASSERT_TRUE(WaitFor([&] { return EditorHtml(*page->Editor()).contains(QStringLiteral("新的描述")); }));
 
   EXPECT_TRUE(page->OnCommand(ids::kSaveDescription));
   EXPECT_EQ(U8(DescriptionFile(*record)), "<p>新的描述</p><img src=\"http://img.example.com/a.jpg\">");

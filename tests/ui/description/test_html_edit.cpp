@@ -23,14 +23,9 @@
 namespace {
 
 using description_test::DescriptionTestApp;
+using description_test::EditorHtml;
 using description_test::WaitFor;
 namespace ids = description_ids;
-
-QString Html(CHtmlEdit& editor) {
-  tstring html;
-  editor.GetHtml(html);
-  return QString::fromStdU16String(html);
-}
 
 // An editor on screen, ready for editing.
 class HtmlEditTest : public ::testing::Test {
@@ -46,7 +41,7 @@ class HtmlEditTest : public ::testing::Test {
   // Sets the text and waits until the document itself reports it back as `expected`.
   void SetAndWait(const QString& text, const QString& expected) {
     editor->SetHtml(text.toStdU16String());
-    ASSERT_TRUE(WaitFor([&] { return Html(*editor) == expected; })) << Html(*editor).toStdString();
+    ASSERT_TRUE(WaitFor([&] { return EditorHtml(*editor) == expected; })) << EditorHtml(*editor).toStdString();
   }
 
   // Selects the whole document and waits until it is selected: typed keys travel apart from the
@@ -121,12 +116,12 @@ TEST_F(HtmlEditTest, TheDocumentReadsBackAsSetAndAfterTyping) {
   editor->View()->setFocus();
   SelectAll();
   QTest::keyClicks(editor->View()->focusProxy(), QStringLiteral("abc"));
-  EXPECT_TRUE(WaitFor([&] { return Html(*editor).contains(QStringLiteral("<div>abc</div>")); })) << Html(*editor).toStdString();
+  EXPECT_TRUE(WaitFor([&] { return EditorHtml(*editor).contains(QStringLiteral("<div>abc</div>")); })) << EditorHtml(*editor).toStdString();
 }
 
 TEST_F(HtmlEditTest, ATextReadsBackAtOnceBeforeTheDocumentReportedIt) {
   editor->SetHtml(u"<p>即时</p>");
-  EXPECT_EQ(Html(*editor), QStringLiteral("<html><head></head><body><p>即时</p></body></html>"));
+  EXPECT_EQ(EditorHtml(*editor), QStringLiteral("<html><head></head><body><p>即时</p></body></html>"));
 }
 
 TEST_F(HtmlEditTest, ToolBarCommandsChangeTheMarkup) {
@@ -134,13 +129,13 @@ TEST_F(HtmlEditTest, ToolBarCommandsChangeTheMarkup) {
   SelectAll();
   ASSERT_NE(ToolBarAction(ids::kBold), nullptr);
   ToolBarAction(ids::kBold)->trigger();
-  EXPECT_TRUE(WaitFor([&] { return Html(*editor).contains(QStringLiteral("<b>abc</b>")); })) << Html(*editor).toStdString();
+  EXPECT_TRUE(WaitFor([&] { return EditorHtml(*editor).contains(QStringLiteral("<b>abc</b>")); })) << EditorHtml(*editor).toStdString();
 
   ToolBarAction(ids::kHorizontalLine)->trigger();
-  EXPECT_TRUE(WaitFor([&] { return Html(*editor).contains(QStringLiteral("<hr>")); })) << Html(*editor).toStdString();
+  EXPECT_TRUE(WaitFor([&] { return EditorHtml(*editor).contains(QStringLiteral("<hr>")); })) << EditorHtml(*editor).toStdString();
 
   ToolBarAction(ids::kToolBarUndo)->trigger();
-  EXPECT_TRUE(WaitFor([&] { return !Html(*editor).contains(QStringLiteral("<hr>")); })) << Html(*editor).toStdString();
+  EXPECT_TRUE(WaitFor([&] { return !EditorHtml(*editor).contains(QStringLiteral("<hr>")); })) << EditorHtml(*editor).toStdString();
 }
 
 TEST_F(HtmlEditTest, TheToolBarHoldsEveryButtonInItsOrder) {
@@ -155,7 +150,7 @@ TEST_F(HtmlEditTest, TheLinkDialogPutsALinkAroundTheSelection) {
   SelectAll();
   // An address with another scheme keeps the dialog open; a plain one is taken.
   QTimer::singleShot(0, [] {
-    auto* dialog = qobject_cast<CLinkDialog*>(QApplication::activeModalWidget());
+    auto* dialog = qobject_cast<CAddressDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
     auto* address = dialog->findChild<QLineEdit*>(QStringLiteral("address"));
     address->setText(QStringLiteral("javascript:alert(1)"));
@@ -165,8 +160,8 @@ TEST_F(HtmlEditTest, TheLinkDialogPutsALinkAroundTheSelection) {
     dialog->accept();
   });
   editor->RunCommand(ids::kHyperlink);
-  EXPECT_TRUE(WaitFor([&] { return Html(*editor).contains(QStringLiteral("<a href=\"http://shop.example.com/s\">店铺</a>")); }))
-      << Html(*editor).toStdString();
+  EXPECT_TRUE(WaitFor([&] { return EditorHtml(*editor).contains(QStringLiteral("<a href=\"http://shop.example.com/s\">店铺</a>")); }))
+      << EditorHtml(*editor).toStdString();
 }
 
 TEST_F(HtmlEditTest, PictureAndFontGoIntoTheMarkup) {
@@ -174,14 +169,26 @@ TEST_F(HtmlEditTest, PictureAndFontGoIntoTheMarkup) {
   SelectAll();
   editor->ApplyFont({QStringLiteral("黑体"), 5, QStringLiteral("#ff0000")});
   EXPECT_TRUE(WaitFor([&] {
-    const QString html = Html(*editor);
+    const QString html = EditorHtml(*editor);
     return html.contains(QStringLiteral("face=\"黑体\"")) && html.contains(QStringLiteral("size=\"5\"")) &&
            html.contains(QStringLiteral("color=\"#ff0000\""));
-  })) << Html(*editor).toStdString();
+  })) << EditorHtml(*editor).toStdString();
 
-  editor->InsertPicture(QStringLiteral("http://127.0.0.1:9/p.jpg"), QStringLiteral("样图"));
-  EXPECT_TRUE(WaitFor([&] { return Html(*editor).contains(QStringLiteral("<img src=\"http://127.0.0.1:9/p.jpg\" alt=\"样图\">")); }))
-      << Html(*editor).toStdString();
+  // The picture dialog takes only a web address.
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<CAddressDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto* address = dialog->findChild<QLineEdit*>(QStringLiteral("address"));
+    address->setText(QStringLiteral("file:///etc/passwd"));
+    dialog->accept();
+    EXPECT_TRUE(dialog->isVisible());
+    address->setText(QStringLiteral("http://127.0.0.1:9/p.jpg"));
+    dialog->findChild<QLineEdit*>(QStringLiteral("alternative"))->setText(QStringLiteral("样图"));
+    dialog->accept();
+  });
+  editor->RunCommand(ids::kImage);
+  EXPECT_TRUE(WaitFor([&] { return EditorHtml(*editor).contains(QStringLiteral("<img src=\"http://127.0.0.1:9/p.jpg\" alt=\"样图\">")); }))
+      << EditorHtml(*editor).toStdString();
 }
 
 TEST_F(HtmlEditTest, ADescriptionLoadsItsPicturesButRunsNoScriptAndFetchesNoFrame) {
@@ -203,12 +210,12 @@ TEST_F(HtmlEditTest, ADescriptionLoadsItsPicturesButRunsNoScriptAndFetchesNoFram
     return editor->RefusedRequests().contains(base + QStringLiteral("/frame.html")) &&
            editor->RefusedRequests().contains(base + QStringLiteral("/style.css"));
   })) << editor->RefusedRequests().join(u' ').toStdString();
-  ASSERT_TRUE(WaitFor([&] { return Html(*editor).contains(QStringLiteral("<iframe")); }));
+  ASSERT_TRUE(WaitFor([&] { return EditorHtml(*editor).contains(QStringLiteral("<iframe")); }));
 
   std::vector<std::string> paths;
   for (const marketsim::RecordedRequest& request : server.Requests()) paths.push_back(request.path);
   EXPECT_EQ(paths, std::vector<std::string>{"/picture.jpg"});
-  EXPECT_FALSE(Html(*editor).contains(QStringLiteral("data-ran=\""))) << Html(*editor).toStdString();
+  EXPECT_FALSE(EditorHtml(*editor).contains(QStringLiteral("data-ran=\""))) << EditorHtml(*editor).toStdString();
   editor.reset();
   server.Stop();
 }
@@ -242,7 +249,7 @@ TEST_F(HtmlEditTest, ACallThatOutlivedItsTimeOutIsDroppedHarmlessly) {
   EXPECT_EQ(length, 9);
   QCoreApplication::processEvents();
   QTest::qWait(0);
-  EXPECT_EQ(Html(*editor), QStringLiteral("<html><head></head><body><p>原文</p></body></html>"));
+  EXPECT_EQ(EditorHtml(*editor), QStringLiteral("<html><head></head><body><p>原文</p></body></html>"));
 }
 
 }  // namespace

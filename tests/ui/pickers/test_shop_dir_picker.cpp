@@ -46,8 +46,8 @@ class ShopDirCheckTreeTest : public ::testing::Test {
   // The ids ticked, in tree order.
   std::vector<int32_t> Ticked() const {
     std::vector<int32_t> ids;
-    for (const CShopDirCheckTree::Node& node : tree.Nodes())
-      if (node.checked) ids.push_back(node.id);
+    for (int i = 0; i < tree.Size(); ++i)
+      if (tree.Checked(i)) ids.push_back(tree.Nodes()[i].id);
     return ids;
   }
 

@@ -175,12 +175,12 @@ bool CHtmlEdit::RunCommand(int id) {
       RunEditing(QLatin1String(command->editing));
       break;
     case HtmlEditCommand::Kind::kLinkDialog: {
-      CLinkDialog dialog(this);
+      CAddressDialog dialog(CAddressDialog::Kind::kLink, this);
       if (dialog.exec() == QDialog::Accepted) InsertLink(dialog.Address());
       break;
     }
     case HtmlEditCommand::Kind::kPictureDialog: {
-      CPictureDialog dialog(this);
+      CAddressDialog dialog(CAddressDialog::Kind::kPicture, this);
       if (dialog.exec() == QDialog::Accepted) InsertPicture(dialog.Address(), dialog.Alternative());
       break;
     }

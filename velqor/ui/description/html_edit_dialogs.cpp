@@ -35,44 +35,18 @@ QLabel* NewNote(QWidget* parent) {
   return note;
 }
 
-void ShowNote(QLabel* note, const QString& text) {
-  note->setText(text);
-  note->show();
-}
-
 }  // namespace
 
-CLinkDialog::CLinkDialog(QWidget* parent)
-    : QDialog(parent), edit_(NewEdit(this, "address", QStringLiteral("http://"))), note_(NewNote(this)) {
-  setWindowTitle(QStringLiteral("超链接"));
+CAddressDialog::CAddressDialog(Kind kind, QWidget* parent)
+    : QDialog(parent), kind_(kind), edit_(NewEdit(this, "address", QStringLiteral("http://"))), note_(NewNote(this)) {
+  const bool picture = kind_ == Kind::kPicture;
+  setWindowTitle(picture ? QStringLiteral("插入图片") : QStringLiteral("超链接"));
   auto* form = new QFormLayout;
-  form->addRow(QStringLiteral("链接地址："), edit_);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form);
-  layout->addWidget(note_);
-  layout->addWidget(NewButtons(this));
-  resize(380, sizeHint().height());
-}
-
-void CLinkDialog::accept() {
-  const std::optional<QString> address = LinkAddressOf(edit_->text());
-  if (!address) {
-    ShowNote(note_, QStringLiteral("请输入以 http://、https://、ftp:// 或 mailto: 开头的链接地址。"));
-    return;
+  form->addRow(picture ? QStringLiteral("图片地址：") : QStringLiteral("链接地址："), edit_);
+  if (picture) {
+    alternative_ = NewEdit(this, "alternative");
+    form->addRow(QStringLiteral("替换文字："), alternative_);
   }
-  address_ = *address;
-  QDialog::accept();
-}
-
-CPictureDialog::CPictureDialog(QWidget* parent)
-    : QDialog(parent),
-      edit_(NewEdit(this, "address", QStringLiteral("http://"))),
-      alternative_(NewEdit(this, "alternative")),
-      note_(NewNote(this)) {
-  setWindowTitle(QStringLiteral("插入图片"));
-  auto* form = new QFormLayout;
-  form->addRow(QStringLiteral("图片地址："), edit_);
-  form->addRow(QStringLiteral("替换文字："), alternative_);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addWidget(note_);
@@ -80,12 +54,15 @@ CPictureDialog::CPictureDialog(QWidget* parent)
   resize(380, sizeHint().height());
 }
 
-QString CPictureDialog::Alternative() const { return alternative_->text(); }
+QString CAddressDialog::Alternative() const { return alternative_ ? alternative_->text() : QString(); }
 
-void CPictureDialog::accept() {
-  const std::optional<QString> address = PictureAddressOf(edit_->text());
+void CAddressDialog::accept() {
+  const bool picture = kind_ == Kind::kPicture;
+  const std::optional<QString> address = picture ? PictureAddressOf(edit_->text()) : LinkAddressOf(edit_->text());
   if (!address) {
-    ShowNote(note_, QStringLiteral("请输入以 http:// 或 https:// 开头的图片地址。"));
+    note_->setText(picture ? QStringLiteral("请输入以 http:// 或 https:// 开头的图片地址。")
+                           : QStringLiteral("请输入以 http://、https://、ftp:// 或 mailto: 开头的链接地址。"));
+    note_->show();
     return;
   }
   address_ = *address;

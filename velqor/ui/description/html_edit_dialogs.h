@@ -1,6 +1,5 @@
 #pragma once
-// The HTML editor's small dialogs for a link, a picture and a font. Each checks what was typed
-// before it closes (an address that may not go into a description keeps it open with a note).
+// The HTML editor's small dialogs for a link, a picture and a font.
 #include <QDialog>
 #include <QString>
 
@@ -8,33 +7,25 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 
-class CLinkDialog final : public QDialog {
+// Asks for an address (and, for a picture, its alternative text); an address its rule refuses
+// keeps the dialog open with a note.
+class CAddressDialog final : public QDialog {
   Q_OBJECT
 
  public:
-  explicit CLinkDialog(QWidget* parent = nullptr);
-  // The address to link to, once the dialog was accepted.
+  enum class Kind { kLink, kPicture };
+
+  explicit CAddressDialog(Kind kind, QWidget* parent = nullptr);
+  // The address, once the dialog was accepted.
   QString Address() const { return address_; }
-  void accept() override;
-
- private:
-  QLineEdit* edit_;
-  QLabel* note_;
-  QString address_;
-};
-
-class CPictureDialog final : public QDialog {
-  Q_OBJECT
-
- public:
-  explicit CPictureDialog(QWidget* parent = nullptr);
-  QString Address() const { return address_; }
+  // The picture's alternative text; empty for a link.
   QString Alternative() const;
   void accept() override;
 
  private:
+  const Kind kind_;
   QLineEdit* edit_;
-  QLineEdit* alternative_;
+  QLineEdit* alternative_ = nullptr;
   QLabel* note_;
   QString address_;
 };

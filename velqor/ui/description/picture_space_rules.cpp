@@ -1,5 +1,6 @@
 #include "velqor/ui/description/picture_space_rules.h"
 
+#include <QString>
 #include <algorithm>
 #include <string>
 
@@ -55,16 +56,6 @@ size_t Utf8Sequence(const std::string& bytes, size_t at, char32_t& code) {
   return length;
 }
 
-void AppendCodePoint(tstring& out, char32_t code) {
-  if (code < 0x10000) {
-    out.push_back(static_cast<char16_t>(code));
-  } else {
-    code -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-  }
-}
-
 void AppendDecodedRun(tstring& out, const std::string& bytes) {
   for (size_t at = 0; at < bytes.size();) {
     char32_t code = 0;
@@ -73,7 +64,7 @@ void AppendDecodedRun(tstring& out, const std::string& bytes) {
       out.push_back(static_cast<unsigned char>(bytes[at]));
       ++at;
     } else {
-      AppendCodePoint(out, code);
+      out += QString::fromUcs4(&code, 1).toStdU16String();
       at += length;
     }
   }

@@ -6,8 +6,7 @@
 #include "velqor/store/tb_tables.h"
 
 void CCategoryPickerTree::Build(const tag_TbCategory* root) {
-  nodes_.clear();
-  top_.clear();
+  Clear();
   if (!root) return;
   // Iterative, so that a deep tree from a damaged file cannot exhaust the stack: each entry is a
   // category and the index of the item it goes under.
@@ -15,12 +14,7 @@ void CCategoryPickerTree::Build(const tag_TbCategory* root) {
   while (!stack.empty()) {
     const auto [category, parent] = stack.back();
     stack.pop_back();
-    int self = parent;
-    if (category->id != 0) {
-      self = static_cast<int>(nodes_.size());
-      nodes_.push_back({category->id, category->name, parent, {}});
-      (parent < 0 ? top_ : nodes_[parent].children).push_back(self);
-    }
+    const int self = category->id != 0 ? Append(category->id, category->name, parent) : parent;
     for (auto child = category->children.rbegin(); child != category->children.rend(); ++child)
       if ((*child)->status == 0) stack.push_back({child->get(), self});
   }
@@ -39,8 +33,8 @@ std::vector<tstring> CCategoryPickerTree::PreselectedNames(tstring_view names) {
 }
 
 int CCategoryPickerTree::FindPreselected(int32_t id, const std::vector<tstring>& names) const {
-  for (int index = 0; index < static_cast<int>(nodes_.size()); ++index) {
-    const Node& node = nodes_[index];
+  for (int index = 0; index < Size(); ++index) {
+    const Node& node = Nodes()[index];
     if (id != 0) {
       if (node.id == id) return index;
     } else if (std::any_of(names.begin(), names.end(),
@@ -51,12 +45,12 @@ int CCategoryPickerTree::FindPreselected(int32_t id, const std::vector<tstring>&
   return -1;
 }
 
-int CCategoryPickerTree::SearchBelow(const std::vector<int>& children, tstring_view text) const {
-  std::vector<int> stack(children.rbegin(), children.rend());
+int CCategoryPickerTree::SearchBelow(const std::vector<int>& nodes, tstring_view text) const {
+  std::vector<int> stack(nodes.rbegin(), nodes.rend());
   while (!stack.empty()) {
     const int index = stack.back();
     stack.pop_back();
-    const Node& node = nodes_[index];
+    const Node& node = Nodes()[index];
     if (node.children.empty()) {
       if (node.name.find(text) != tstring::npos) return index;
       continue;
@@ -68,9 +62,9 @@ int CCategoryPickerTree::SearchBelow(const std::vector<int>& children, tstring_v
 
 int CCategoryPickerTree::Search(int start, tstring_view text) const {
   if (text.empty()) return -1;
-  if (start < 0) return SearchBelow(top_, text);
-  if (const int below = SearchBelow(nodes_[start].children, text); below >= 0) return below;
-  const std::vector<int>& siblings = nodes_[start].parent < 0 ? top_ : nodes_[nodes_[start].parent].children;
+  if (start < 0) return SearchBelow(TopNodes(), text);
+  if (const int below = SearchBelow(ChildrenOf(start), text); below >= 0) return below;
+  const std::vector<int>& siblings = ChildrenOf(Nodes()[start].parent);
   const auto after = std::find(siblings.begin(), siblings.end(), start) + 1;
   return SearchBelow(std::vector<int>(after, siblings.end()), text);
 }

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -34,7 +33,7 @@ CCategorySelect::CCategorySelect(tstring_view names, int32_t categoryId, QWidget
     : CCategorySelect(false, CCategoryPickerTree::PreselectedNames(names), categoryId, parent) {}
 
 CCategorySelect::CCategorySelect(bool anyNode, std::vector<tstring> names, int32_t categoryId, QWidget* parent)
-    : QDialog(parent),
+    : CDelayedFillDialog(parent),
       anyNode_(anyNode),
       names_(std::move(names)),
       categoryId_(categoryId),
@@ -74,41 +73,17 @@ CCategorySelect::CCategorySelect(bool anyNode, std::vector<tstring> names, int32
 
 CCategorySelect::~CCategorySelect() = default;
 
-void CCategorySelect::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (fillScheduled_) return;
-  fillScheduled_ = true;
-  QTimer::singleShot(kFillDelayMs, this, &CCategorySelect::Fill);
-}
-
-void CCategorySelect::Fill() {
-  if (filled_) return;
-  filled_ = true;
+void CCategorySelect::FillOnce() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   picker_.Build(source_ ? source_() : nullptr);
-  Build();
+  items_ = ShowPickerTree(*tree_, picker_);
   Select(picker_.FindPreselected(categoryId_, names_));
   QApplication::restoreOverrideCursor();
 }
 
-void CCategorySelect::Build() {
-  tree_->setUpdatesEnabled(false);
-  tree_->clear();
-  items_.assign(picker_.Nodes().size(), nullptr);
-  // Nodes come in fill order, so a parent's item exists before its children's.
-  for (int index = 0; index < static_cast<int>(picker_.Nodes().size()); ++index) {
-    const CCategoryPickerTree::Node& node = picker_.Nodes()[index];
-    auto* item = node.parent < 0 ? new QTreeWidgetItem(tree_) : new QTreeWidgetItem(items_[node.parent]);
-    item->setText(0, QString::fromStdU16String(node.name));
-    item->setData(0, Qt::UserRole, index);
-    items_[index] = item;
-  }
-  tree_->setUpdatesEnabled(true);
-}
-
 int CCategorySelect::SelectedIndex() const {
   const QList<QTreeWidgetItem*> selected = tree_->selectedItems();
-  return selected.isEmpty() ? -1 : selected.front()->data(0, Qt::UserRole).toInt();
+  return selected.isEmpty() ? -1 : PickerTreeIndex(selected.front());
 }
 
 void CCategorySelect::Select(int index) {

@@ -2,7 +2,6 @@
 // CCategorySelect, the modal picker of one marketplace category: the category tree with a
 // search, optionally choosing only a leaf. The tree is filled shortly after the dialog opens, so
 // that it shows at once (the first use may fetch the tree from the marketplace).
-#include <QDialog>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,6 +9,7 @@
 
 #include "shared/tstring.h"
 #include "velqor/ui/pickers/category_picker_tree.h"
+#include "velqor/ui/pickers/delayed_fill_dialog.h"
 
 class IPrompt;
 class QLineEdit;
@@ -18,11 +18,10 @@ class QTreeWidget;
 class QTreeWidgetItem;
 struct tag_TbCategory;
 
-class CCategorySelect final : public QDialog {
+class CCategorySelect final : public CDelayedFillDialog {
   Q_OBJECT
 
  public:
-  static constexpr int kFillDelayMs = 200;
   // Where the tree comes from; the program's is the marketplace-table cache.
   using CategorySource = std::function<const tag_TbCategory*()>;
 
@@ -37,8 +36,6 @@ class CCategorySelect final : public QDialog {
   // Null: message boxes over the dialog.
   void SetPrompt(IPrompt* prompt) { prompt_ = prompt; }
 
-  // Fills the tree once (the timer's work; later calls do nothing).
-  void Fill();
   // The search button: the next leaf after the selection whose name holds the search text.
   void Search();
   // OK: the selected category becomes the choice. Nothing without a selection.
@@ -51,11 +48,10 @@ class CCategorySelect final : public QDialog {
   QTreeWidget* Tree() const { return tree_; }
 
  protected:
-  void showEvent(QShowEvent* event) override;
+  void FillOnce() override;
 
  private:
   CCategorySelect(bool anyNode, std::vector<tstring> names, int32_t categoryId, QWidget* parent);
-  void Build();
   void OnSelectionChanged();
   int SelectedIndex() const;
   void Select(int index);
@@ -70,6 +66,4 @@ class CCategorySelect final : public QDialog {
   QTreeWidget* tree_;
   QLineEdit* searchText_;
   QPushButton* ok_;
-  bool filled_ = false;
-  bool fillScheduled_ = false;
 };

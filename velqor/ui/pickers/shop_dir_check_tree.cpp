@@ -7,8 +7,8 @@
 #include "velqor/store/tb_tables.h"
 
 void CShopDirCheckTree::Clear() {
-  nodes_.clear();
-  top_.clear();
+  CPickerTree::Clear();
+  checked_.clear();
 }
 
 void CShopDirCheckTree::InsertShopDirTree(const tag_TbShopDir& node) {
@@ -18,18 +18,14 @@ void CShopDirCheckTree::InsertShopDirTree(const tag_TbShopDir& node) {
   while (!stack.empty()) {
     const auto [directory, under] = stack.back();
     stack.pop_back();
-    int self = under;
-    if (directory->id != 0) {
-      self = static_cast<int>(nodes_.size());
-      nodes_.push_back({directory->id, directory->name, under, {}, false});
-      (under < 0 ? top_ : nodes_[under].children).push_back(self);
-    }
+    const int self = directory->id != 0 ? Append(directory->id, directory->name, under) : under;
     std::vector<const tag_TbShopDir*> children;
     for (const std::unique_ptr<tag_TbShopDir>& child : directory->children) children.push_back(child.get());
     std::stable_sort(children.begin(), children.end(),
                      [](const tag_TbShopDir* a, const tag_TbShopDir* b) { return a->sort < b->sort; });
     for (auto child = children.rbegin(); child != children.rend(); ++child) stack.push_back({*child, self});
   }
+  checked_.resize(Nodes().size(), false);
 }
 
 void CShopDirCheckTree::Preselect(tstring_view ids) {
@@ -41,35 +37,30 @@ void CShopDirCheckTree::Preselect(tstring_view ids) {
     start = end + 1;
     if (id <= 0) continue;
     // Nodes are kept in depth-first order.
-    const auto found = std::find_if(nodes_.begin(), nodes_.end(), [id](const Node& node) { return node.id == id; });
-    if (found != nodes_.end()) found->checked = true;
+    const auto found = std::find_if(Nodes().begin(), Nodes().end(), [id](const Node& node) { return node.id == id; });
+    if (found != Nodes().end()) checked_[found - Nodes().begin()] = true;
   }
 }
 
 void CShopDirCheckTree::Click(int index) {
-  const bool state = !nodes_[index].checked;
-  nodes_[index].checked = state;
+  const bool state = !checked_[index];
+  checked_[index] = state;
   SetChildChecks(index, state);
-  if (nodes_[index].parent >= 0) UpdateParentChecks(index, state);
+  if (Nodes()[index].parent >= 0) UpdateParentChecks(index, state);
 }
 
 void CShopDirCheckTree::SetChildChecks(int index, bool state) {
-  std::vector<int> stack(nodes_[index].children);
-  while (!stack.empty()) {
-    const int child = stack.back();
-    stack.pop_back();
-    nodes_[child].checked = state;
-    stack.insert(stack.end(), nodes_[child].children.begin(), nodes_[child].children.end());
-  }
+  // The subtree is the run of nodes after it that lie below it.
+  for (int node = index + 1; node < Size() && IsBelow(node, index); ++node) checked_[node] = state;
 }
 
 void CShopDirCheckTree::UpdateParentChecks(int index, bool state) {
-  for (int child = index, parent = nodes_[index].parent; parent >= 0; child = parent, parent = nodes_[parent].parent) {
-    const std::vector<int>& siblings = nodes_[parent].children;
+  for (int child = index, parent = Nodes()[index].parent; parent >= 0; child = parent, parent = Nodes()[parent].parent) {
+    const std::vector<int>& siblings = ChildrenOf(parent);
     const bool allAlike = std::all_of(siblings.begin(), siblings.end(),
-                                      [&](int sibling) { return sibling == child || nodes_[sibling].checked == state; });
+                                      [&](int sibling) { return sibling == child || checked_[sibling] == state; });
     if (!allAlike && state) return;
-    nodes_[parent].checked = state;
+    checked_[parent] = state;
   }
 }
 
@@ -77,26 +68,20 @@ bool CShopDirCheckTree::AppendCheckedShopDirIds(int index, tstring& text) const 
   // The nodes are in depth-first order, so a subtree is the run of nodes from its top up to the
   // next node that is not below it, and a backward pass sees every child before its parent.
   const int first = index < 0 ? 0 : index;
-  int end = index < 0 ? static_cast<int>(nodes_.size()) : index + 1;
-  while (index >= 0 && end < static_cast<int>(nodes_.size()) && IsBelow(end, index)) ++end;
-  std::vector<bool> tickedBelow(nodes_.size(), false);
+  int end = index < 0 ? Size() : index + 1;
+  while (index >= 0 && end < Size() && IsBelow(end, index)) ++end;
+  std::vector<bool> tickedBelow(Nodes().size(), false);
   for (int node = end - 1; node > first; --node) {
-    const int parent = nodes_[node].parent;
-    if (parent >= first) tickedBelow[parent] = tickedBelow[parent] || tickedBelow[node] || nodes_[node].checked;
+    const int parent = Nodes()[node].parent;
+    if (parent >= first) tickedBelow[parent] = tickedBelow[parent] || tickedBelow[node] || checked_[node];
   }
   bool appended = false;
   for (int node = first; node < end; ++node) {
-    if (!nodes_[node].checked || tickedBelow[node]) continue;
-    text += platform::Format(u"%d,", nodes_[node].id);
+    if (!checked_[node] || tickedBelow[node]) continue;
+    text += platform::Format(u"%d,", Nodes()[node].id);
     appended = true;
   }
   return appended;
-}
-
-bool CShopDirCheckTree::IsBelow(int node, int ancestor) const {
-  for (int parent = nodes_[node].parent; parent >= 0; parent = nodes_[parent].parent)
-    if (parent == ancestor) return true;
-  return false;
 }
 
 tstring CShopDirCheckTree::CheckedIds() const {

@@ -7,28 +7,19 @@
 #include <vector>
 
 #include "shared/tstring.h"
+#include "velqor/ui/pickers/picker_tree.h"
 
 struct tag_TbShopDir;
 
-class CShopDirCheckTree {
+class CShopDirCheckTree : public CPickerTree {
  public:
-  struct Node {
-    int32_t id = 0;
-    tstring name;
-    int parent = -1;  // -1: at the top
-    std::vector<int> children;
-    bool checked = false;
-  };
-
   void Clear();
   // Appends the directory and everything below it at the top of the tree: a node of id 0 (a
   // table's root) is not shown but its children are; children go in ascending order of their
   // sort key, equal keys in list order. The caller holds the table's lock.
   void InsertShopDirTree(const tag_TbShopDir& node);
 
-  const std::vector<Node>& Nodes() const { return nodes_; }
-  bool Empty() const { return nodes_.empty(); }
-
+  bool Checked(int index) const { return checked_[index]; }
   // Ticks, for each comma-separated number above 0, the first directory (depth first) of that id.
   void Preselect(tstring_view ids);
   // A click on the directory's check box: it and everything below it take the opposite of its
@@ -48,8 +39,5 @@ class CShopDirCheckTree {
   tstring CheckedIds() const;
 
  private:
-  bool IsBelow(int node, int ancestor) const;
-
-  std::vector<Node> nodes_;
-  std::vector<int> top_;
+  std::vector<bool> checked_;  // by node index
 };

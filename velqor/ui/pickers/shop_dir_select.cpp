@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <mutex>
 
@@ -23,7 +22,7 @@ tag_TbShopDirTable* CurrentAccountShopDirs() {
 }  // namespace
 
 CTbShopDirSelect::CTbShopDirSelect(tstring_view ids, bool readOnly, QWidget* parent)
-    : QDialog(parent),
+    : CDelayedFillDialog(parent),
       ids_(ids),
       readOnly_(readOnly),
       source_(CurrentAccountShopDirs),
@@ -50,16 +49,7 @@ CTbShopDirSelect::CTbShopDirSelect(tstring_view ids, bool readOnly, QWidget* par
 
 CTbShopDirSelect::~CTbShopDirSelect() = default;
 
-void CTbShopDirSelect::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (fillScheduled_) return;
-  fillScheduled_ = true;
-  QTimer::singleShot(kFillDelayMs, this, &CTbShopDirSelect::Fill);
-}
-
-void CTbShopDirSelect::Fill() {
-  if (filled_) return;
-  filled_ = true;
+void CTbShopDirSelect::FillOnce() {
   CShopDirCheckTree tree;
   if (tag_TbShopDirTable* table = source_ ? source_() : nullptr) {
     // The shop-category download may rebuild the table meanwhile: the tree is copied under its lock.

@@ -5,21 +5,20 @@
 //
 // Without any shop directory to show (no current account, or an account without directories)
 // OK makes no choice, so a caller leaves a record's directories as they were.
-#include <QDialog>
 #include <functional>
 #include <optional>
 
 #include "shared/tstring.h"
+#include "velqor/ui/pickers/delayed_fill_dialog.h"
 
 class CShopDirTreeWidget;
 class QPushButton;
 struct tag_TbShopDirTable;
 
-class CTbShopDirSelect final : public QDialog {
+class CTbShopDirSelect final : public CDelayedFillDialog {
   Q_OBJECT
 
  public:
-  static constexpr int kFillDelayMs = 200;
   // Where the directories come from; the program's is the current account's table.
   using ShopDirSource = std::function<tag_TbShopDirTable*()>;
 
@@ -29,8 +28,6 @@ class CTbShopDirSelect final : public QDialog {
   ~CTbShopDirSelect() override;
 
   void SetShopDirSource(ShopDirSource source) { source_ = std::move(source); }
-  // Fills the tree once (the timer's work; later calls do nothing).
-  void Fill();
   void accept() override;
 
   // After OK: none when there was nothing to choose from; else the ticked ids (",12,34,"),
@@ -39,7 +36,7 @@ class CTbShopDirSelect final : public QDialog {
   CShopDirTreeWidget* Tree() const { return tree_; }
 
  protected:
-  void showEvent(QShowEvent* event) override;
+  void FillOnce() override;
 
  private:
   const tstring ids_;
@@ -48,6 +45,4 @@ class CTbShopDirSelect final : public QDialog {
   CShopDirTreeWidget* tree_;
   QPushButton* ok_;
   std::optional<tstring> result_;
-  bool filled_ = false;
-  bool fillScheduled_ = false;
 };
