@@ -27,6 +27,22 @@ using description_test::EditorHtml;
 using description_test::WaitFor;
 namespace ids = description_ids;
 
+// Answers the address dialog about to open: first with an address it must refuse (it stays open),
+// then with one it takes.
+void AnswerAddressDialog(const QString& refused, const QString& taken, const QString& alternative = QString()) {
+  QTimer::singleShot(0, [=] {
+    auto* dialog = qobject_cast<CAddressDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto* address = dialog->findChild<QLineEdit*>(QStringLiteral("address"));
+    address->setText(refused);
+    dialog->accept();
+    EXPECT_TRUE(dialog->isVisible());
+    address->setText(taken);
+    if (!alternative.isEmpty()) dialog->findChild<QLineEdit*>(QStringLiteral("alternative"))->setText(alternative);
+    dialog->accept();
+  });
+}
+
 // An editor on screen, ready for editing.
 class HtmlEditTest : public ::testing::Test {
  protected:
@@ -149,16 +165,7 @@ TEST_F(HtmlEditTest, TheLinkDialogPutsALinkAroundTheSelection) {
   SetAndWait(QStringLiteral("<p>店铺</p>"), QStringLiteral("<html><head></head><body><p>店铺</p></body></html>"));
   SelectAll();
   // An address with another scheme keeps the dialog open; a plain one is taken.
-  QTimer::singleShot(0, [] {
-    auto* dialog = qobject_cast<CAddressDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    auto* address = dialog->findChild<QLineEdit*>(QStringLiteral("address"));
-    address->setText(QStringLiteral("javascript:alert(1)"));
-    dialog->accept();
-    EXPECT_TRUE(dialog->isVisible());
-    address->setText(QStringLiteral("shop.example.com/s"));
-    dialog->accept();
-  });
+  AnswerAddressDialog(QStringLiteral("javascript:alert(1)"), QStringLiteral("shop.example.com/s"));
   editor->RunCommand(ids::kHyperlink);
   EXPECT_TRUE(WaitFor([&] { return EditorHtml(*editor).contains(QStringLiteral("<a href=\"http://shop.example.com/s\">店铺</a>")); }))
       << EditorHtml(*editor).toStdString();
@@ -175,17 +182,7 @@ TEST_F(HtmlEditTest, PictureAndFontGoIntoTheMarkup) {
   })) << EditorHtml(*editor).toStdString();
 
   // The picture dialog takes only a web address.
-  QTimer::singleShot(0, [] {
-    auto* dialog = qobject_cast<CAddressDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    auto* address = dialog->findChild<QLineEdit*>(QStringLiteral("address"));
-    address->setText(QStringLiteral("file:///etc/passwd"));
-    dialog->accept();
-    EXPECT_TRUE(dialog->isVisible());
-    address->setText(QStringLiteral("http://127.0.0.1:9/p.jpg"));
-    dialog->findChild<QLineEdit*>(QStringLiteral("alternative"))->setText(QStringLiteral("样图"));
-    dialog->accept();
-  });
+  AnswerAddressDialog(QStringLiteral("file:///etc/passwd"), QStringLiteral("http://127.0.0.1:9/p.jpg"), QStringLiteral("样图"));
   editor->RunCommand(ids::kImage);
   EXPECT_TRUE(WaitFor([&] { return EditorHtml(*editor).contains(QStringLiteral("<img src=\"http://127.0.0.1:9/p.jpg\" alt=\"样图\">")); }))
       << EditorHtml(*editor).toStdString();
