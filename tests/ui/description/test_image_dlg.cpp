@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTest>
 #include <QWebEngineScript>
 
 #include "tests/ui/description/description_sim_fixture.h"
@@ -111,6 +112,9 @@ TEST_F(ImageDlgTest, ThePageClosesThePickerWithoutAChoice) {
   LogIn();
   CImageDlg dialog(nullptr, &manager, &prompt);
   OpenOnPictureList(dialog);
+  // Escape belongs to the page; only the page's own link closes the picker.
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  EXPECT_TRUE(dialog.isVisible());
   Click(dialog, "#close");
   ASSERT_TRUE(WaitFor([&] { return !dialog.isVisible(); }));
   EXPECT_EQ(dialog.result(), QDialog::Rejected);

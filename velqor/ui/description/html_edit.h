@@ -10,6 +10,7 @@
 // user-interface thread and waited for at most the cross-thread time-out (30 s), after which the
 // caller goes on (a get leaves its output as it was) and the late call does nothing.
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <chrono>
 #include <optional>

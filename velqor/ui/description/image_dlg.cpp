@@ -1,5 +1,6 @@
 #include "velqor/ui/description/image_dlg.h"
 
+#include <QKeyEvent>
 #include <QMetaObject>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -68,6 +69,18 @@ void CImageDlg::showEvent(QShowEvent* event) {
   if (opened_) return;
   opened_ = true;
   QTimer::singleShot(kOpenDelayMs, this, &CImageDlg::OpenPictureSpace);
+}
+
+void CImageDlg::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      event->accept();
+      return;
+    default:
+      QDialog::keyPressEvent(event);
+  }
 }
 
 void CImageDlg::OpenPictureSpace() {

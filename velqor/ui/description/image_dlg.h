@@ -57,6 +57,9 @@ class CImageDlg final : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // Enter and Escape belong to the page (a search field, say), not to the dialog: they never
+  // close it.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void OnAnswer(const PictureSpaceNavigation& answer);
