@@ -2,10 +2,12 @@
 
 #include <QApplication>
 
-// Qt's font set-up keeps its fontconfig data for the life of the process; the leak checker of
-// the sanitizer build is told so, and still checks everything else.
+// Qt's font set-up keeps its fontconfig data for the life of the process, and WebEngine (in the
+// one test program that loads it) keeps objects of its own until the process ends; the leak
+// checker of the sanitizer build is told so, and still checks everything else.
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
+  return "leak:libfontconfig.so\n"
+         "leak:libQt6WebEngineCore.so\n";
 }
 
 namespace ui_test {

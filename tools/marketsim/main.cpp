@@ -14,6 +14,7 @@
 #include "tools/marketsim/web_login.h"
 #include "tools/marketsim/web_buying.h"
 #include "tools/marketsim/web_login_tls.h"
+#include "tools/marketsim/web_picture_space.h"
 #include "tools/marketsim/web_publish.h"
 #include "tools/marketsim/web_seller.h"
 
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
                                       marketsim::PluginHostUrl("checkcode", port), marketsim::PluginHostUrl("pay", port)});
   webLogin.PassCheckoutPictures([&webBuying](const auto& req, auto& res) { webBuying.OnCheckCode(req, res); });
   webLogin.AddAccount({"买家小王", kBuyerPassword, false, false, ""});
+  marketsim::WebPictureSpaceHost pictureSpace(server, gateway.shop(), webLogin, sellerPages);
   std::printf("marketsim listening on %s\n", server.BaseUrl().c_str());
   if (secure.Start(securePort)) {
     std::printf("check-code host on %s (CA file %s)\n", secure.BaseUrl().c_str(),

@@ -266,6 +266,24 @@ WebLoginHost::Verdict WebLoginHost::Decide(const std::map<std::string, std::stri
   return Verdict{"ok|" + user, std::move(token)};
 }
 
+std::vector<std::string> WebLoginHost::SignOn(std::string_view nick, std::string_view time,
+                                              std::string_view token) {
+  long long seconds = 0;
+  const long long now = static_cast<long long>(std::time(nullptr));
+  if (!ReadTimeStamp(std::string(time) + "000", seconds) || seconds < now - options_.timeStampToleranceSeconds ||
+      seconds > now + options_.timeStampToleranceSeconds) {
+    return {};
+  }
+  std::lock_guard<std::mutex> guard(mutex_);
+  auto found = accounts_.find(std::string(nick));
+  if (found == accounts_.end()) return {};
+  const std::string credential = Md5Hex(Md5Hex(options_.loginConstant + ToPage(found->second.settings.password)));
+  if (token != Md5Hex("cntaobao" + std::string(nick) + std::string(time) + credential)) return {};
+  std::string session = NewTokenLocked(32);
+  webSessions_[session] = found->first;
+  return {CookieHeaderLine(kSessionCookie, session), CookieHeaderLine(kTokenCookie, NewTokenLocked(12))};
+}
+
 std::string WebLoginHost::NewToken(size_t hexDigits) {
   std::lock_guard<std::mutex> guard(mutex_);
   return NewTokenLocked(hexDigits);

@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace marketsim {
 
@@ -74,6 +75,11 @@ class WebLoginHost {
 
   // The nick of the web session the request's cookies stand for; empty when none is live.
   std::string WebSessionNick(std::string_view cookieHeader) const;
+
+  // The single sign-on of a member's program: the token must be the MD5 of "cntaobao", the nick,
+  // the time text and the member's credential, within the time tolerance. Opens a web session
+  // for the member and returns the "Set-Cookie:" values that carry it; none when refused.
+  std::vector<std::string> SignOn(std::string_view nick, std::string_view time, std::string_view token);
 
  private:
   struct Account {

@@ -1,0 +1,297 @@
+// The description builder page: what it hands its owner, its tabs, the source editor's menu and
+// typing limit, saving through the manager into the goods' description file, and moving
+// hot-linked pictures into the picture space against the simulator.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMimeData>
+#include <QTabWidget>
+#include <QTest>
+
+#include "tests/ui/description/description_sim_fixture.h"
+#include "tests/ui/description/description_test_app.h"
+#include "velqor/link/desc_images_map.h"
+#include "velqor/link/html_build.h"
+#include "velqor/store/goods_file.h"
+#include "velqor/ui/description/description_command_ids.h"
+#include "velqor/ui/description/html_build_dlg.h"
+#include "velqor/ui/description/html_build_rules.h"
+#include "velqor/ui/description/html_edit.h"
+#include "velqor/ui/description/source_edit.h"
+
+namespace {
+
+using description_test::DescriptionTestApp;
+using description_test::EditorHtml;
+using description_test::WaitFor;
+using linktest::T;
+using linktest::U8;
+namespace ids = description_ids;
+
+// The owner of a page, as the batch dialog is: it keeps what it was handed.
+class RecordingOwner final : public IHtmlBuild {
+ public:
+  void SaveDescriptionHtml(uintptr_t reserved, int64_t id, tstring_view html, bool save) override {
+    saves.push_back({reserved, id, tstring(html), save});
+  }
+  struct Save {
+    uintptr_t reserved;
+    int64_t id;
+    tstring html;
+    bool save;
+  };
+  std::vector<Save> saves;
+};
+
+TEST(HtmlBuildRulesTest, TheOwnerGetsTheInsideOfTheBodyOrInBatchModeTheWholeText) {
+  const struct {
+    const char16_t* html;
+    const char16_t* single;  // what the single-goods page hands over
+  } cases[] = {
+      {u"<html><body bgcolor=\"#fff\" class=x>abc</body></html>", u"abc"},
+      {u"<HTML><BODY>上</BODY></HTML>", u"上"},
+      {u"<body>a</body>b</BODY>c", u"a</body>b"},  // up to the last closing tag
+      {u"<p>无正文标签</p>", u"<p>无正文标签</p>"},
+      {u"<body>没有结束", u"<body>没有结束"},
+      {u"<body", u"<body"},                          // no ">" after the tag
+      {u"x</body><body>y", u"x</body><body>y"},      // the closing tag comes before the opening one
+      {u"<body</body>", u"<body</body>"},            // the tag's ">" lies after the last closing tag
+      {u"<body></body>", u""},
+      {u"", u""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(U8(ExtractBodyText(c.html, false)), U8(c.single)) << U8(c.html);
+    EXPECT_EQ(U8(ExtractBodyText(c.html, true)), U8(c.html)) << U8(c.html);
+  }
+}
+
+TEST(HtmlBuildRulesTest, TheWebEditorGetsTheWholeGoodsId) {
+  EXPECT_EQ(U8(WebEditorAddress(4190, 9876543210123, 4242)),
+            "http://127.0.0.1:4190/web/startedit.html?num_iid=9876543210123&winid=4242");
+  EXPECT_EQ(U8(WebEditorAddress(7580, 0, 1)), "http://127.0.0.1:7580/web/startedit.html?num_iid=0&winid=1");
+}
+
+TEST(HtmlBuildRulesTest, TheSourceMenuOffersWhatTheEditorCanDo) {
+  const struct {
+    SourceEditorState editor;
+    SourceMenuState menu;
+  } cases[] = {
+      {{false, false, 0, 0, false}, {false, false, false, false, false, false}},
+      {{false, true, 0, 10, true}, {true, false, false, true, false, true}},
+      {{false, false, 4, 10, false}, {false, true, true, false, true, true}},
+      {{false, false, 10, 10, false}, {false, true, true, false, true, false}},
+      {{true, true, 4, 10, true}, {false, false, false, false, false, false}},
+  };
+  for (const auto& c : cases) {
+    const SourceMenuState menu = SourceMenuStateOf(c.editor);
+    EXPECT_EQ(menu.undo, c.menu.undo);
+    EXPECT_EQ(menu.cut, c.menu.cut);
+    EXPECT_EQ(menu.copy, c.menu.copy);
+    EXPECT_EQ(menu.paste, c.menu.paste);
+    EXPECT_EQ(menu.erase, c.menu.erase);
+    EXPECT_EQ(menu.selectAll, c.menu.selectAll);
+  }
+}
+
+TEST(SourceEditTest, TypingStopsAtTheLimitButALoadedDescriptionStaysWhole) {
+  DescriptionTestApp();
+  CSourceEdit source;
+  const tstring loaded(CSourceEdit::kTypingLimit + 100, u'x');
+  source.SetText(loaded);
+  EXPECT_EQ(source.Text().size(), loaded.size());
+  EXPECT_FALSE(source.IsModified());
+
+  // Over the limit, nothing more can be typed or pasted; deleting still works.
+  source.moveCursor(QTextCursor::End);
+  QTest::keyClicks(&source, QStringLiteral("y"));
+  QApplication::clipboard()->setText(QStringLiteral("zz"));
+  source.paste();
+  EXPECT_EQ(source.Text().size(), loaded.size());
+  QTest::keyClick(&source, Qt::Key_Backspace);
+  EXPECT_EQ(source.Text().size(), loaded.size() - 1);
+
+  // Below it, a paste is cut to what still fits.
+  source.SetText(tstring(CSourceEdit::kTypingLimit - 3, u'x'));
+  source.moveCursor(QTextCursor::End);
+  QApplication::clipboard()->setText(QStringLiteral("abcdef"));
+  source.paste();
+  EXPECT_EQ(source.TextLength(), CSourceEdit::kTypingLimit);
+  EXPECT_EQ(source.Text().substr(source.Text().size() - 3), u"abc");
+  EXPECT_TRUE(source.IsModified());
+}
+
+TEST(SourceEditTest, TheContextMenuRunsOnTheSelection) {
+  DescriptionTestApp();
+  CSourceEdit source;
+  source.SetText(u"<p>abc</p>");
+  QApplication::clipboard()->clear();
+  QMenu empty;
+  source.FillContextMenu(empty);
+  QStringList offered;
+  for (QAction* action : empty.actions())
+    offered << (action->isSeparator() ? QStringLiteral("|") : action->objectName() + (action->isEnabled() ? QStringLiteral("+") : QStringLiteral("-")));
+  EXPECT_EQ(offered.join(u' ').toStdString(), "3200- | 3201- 3202- 3203- 3204- | 3205+");
+
+  QApplication::clipboard()->setText(QStringLiteral("<b>"));
+  source.RunMenuCommand(ids::kSourceSelectAll);
+  QMenu selected;
+  source.FillContextMenu(selected);
+  EXPECT_TRUE(selected.findChild<QAction*>(QStringLiteral("3204"))->isEnabled());
+  EXPECT_FALSE(selected.findChild<QAction*>(QStringLiteral("3205"))->isEnabled());
+  EXPECT_TRUE(selected.findChild<QAction*>(QStringLiteral("3203"))->isEnabled());
+  source.RunMenuCommand(ids::kSourceDelete);
+  EXPECT_EQ(source.Text(), u"");
+  source.RunMenuCommand(ids::kSourceUndo);
+  EXPECT_EQ(source.Text(), u"<p>abc</p>");
+}
+
+class HtmlBuildPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DescriptionTestApp();
+    page = std::make_unique<CHtmlBuildDlg>(&owner);
+    page->SetServices({nullptr, &prompt, nullptr});
+    page->resize(700, 500);
+    page->show();
+    ASSERT_TRUE(WaitFor([&] { return page->Editor()->IsReady(); }));
+  }
+
+  RecordingOwner owner;
+  linktest::RecordingPrompt prompt;
+  std::unique_ptr<CHtmlBuildDlg> page;
+};
+
+TEST_F(HtmlBuildPageTest, TheTabsCarryTheDescriptionBetweenThem) {
+  page->ShowGoods(42, u"<p>原描述</p>");
+  const tstring document = u"<html><head></head><body><p>原描述</p></body></html>";
+  ASSERT_TRUE(WaitFor([&] { return EditorHtml(*page->Editor()) == QString::fromStdU16String(document); }));
+
+  // Leaving the editing view puts its document into the source.
+  page->Tabs()->setCurrentIndex(CHtmlBuildDlg::kSourceTab);
+  EXPECT_EQ(page->SourceEditor()->Text(), document);
+
+  // Leaving an unchanged source keeps the editing view as it is, even when it changed since.
+  page->Editor()->SetHtml(u"<p>后台改过</p>");
+  page->Tabs()->setCurrentIndex(CHtmlBuildDlg::kDesignTab);
+  EXPECT_EQ(EditorHtml(*page->Editor()), QStringLiteral("<html><head></head><body><p>后台改过</p></body></html>"));
+
+  // A changed source replaces the editing view's document.
+  page->Tabs()->setCurrentIndex(CHtmlBuildDlg::kSourceTab);
+  page->SourceEditor()->moveCursor(QTextCursor::End);
+  QTest::keyClicks(page->SourceEditor(), QStringLiteral("<p>new</p>"));
+  page->Tabs()->setCurrentIndex(CHtmlBuildDlg::kDesignTab);
+  EXPECT_FALSE(page->SourceEditor()->IsModified());
+  EXPECT_TRUE(WaitFor([&] {
+    return EditorHtml(*page->Editor()) == QStringLiteral("<html><head></head><body><p>后台改过</p><p>new</p></body></html>");
+  })) << EditorHtml(*page->Editor()).toStdString();
+}
+
+TEST_F(HtmlBuildPageTest, SavingNeedsAGoodsOutsideBatchMode) {
+  page->SaveDescription();
+  ASSERT_EQ(prompt.Boxes().size(), 1u);
+  EXPECT_EQ(U8(prompt.Boxes()[0].text), "请先保存记录再保存描述！");
+  EXPECT_TRUE(owner.saves.empty());
+
+  // The batch dialog takes the whole text of the tab shown, with no goods.
+  page->SetBatchMode(true);
+  page->Tabs()->setCurrentIndex(CHtmlBuildDlg::kSourceTab);
+  page->SourceEditor()->SetText(u"<html><body>批量</body></html>");
+  EXPECT_TRUE(page->OnCommand(ids::kSaveDescription));
+  ASSERT_EQ(owner.saves.size(), 1u);
+  EXPECT_EQ(owner.saves[0].reserved, 0u);
+  EXPECT_EQ(owner.saves[0].id, 0);
+  EXPECT_EQ(U8(owner.saves[0].html), "<html><body>批量</body></html>");
+  EXPECT_TRUE(owner.saves[0].save);
+}
+
+class HtmlBuildStoreTest : public description_test::DescriptionSimTest {
+ protected:
+  void SetUp() override {
+    DescriptionSimTest::SetUp();
+    if (HasFatalFailure()) return;
+    page = std::make_unique<CHtmlBuildDlg>(&manager);
+    page->SetServices({&manager, &prompt, &jobs});
+    page->resize(700, 500);
+    page->show();
+    ASSERT_TRUE(WaitFor([&] { return page->Editor()->IsReady(); }));
+  }
+  void TearDown() override {
+    page.reset();
+    DescriptionSimTest::TearDown();
+  }
+
+  std::unique_ptr<CHtmlBuildDlg> page;
+};
+
+TEST_F(HtmlBuildStoreTest, SavingWritesTheGoodsDescriptionFileThroughTheManager) {
+  tag_TbGoods* record = StoreGoods(T("<p>旧的描述</p>"));
+  ASSERT_NE(record, nullptr);
+  page->ShowGoods(record->numIidNumber, GetGoodsDesc(*record));
+  ASSERT_TRUE(WaitFor([&] { return EditorHtml(*page->Editor()) == QStringLiteral("<html><head></head><body><p>旧的描述</p></body></html>"); }));
+  page->Editor()->SetHtml(T("<html><body style=\"margin:0\"><p>新的描述</p><img src=\"http://img.example.com/a.jpg\"></body></html>"));
+  ASSERT_TRUE(WaitFor([&] { return EditorHtml(*page->Editor()).contains(QStringLiteral("新的描述")); }));
+
+  EXPECT_TRUE(page->OnCommand(ids::kSaveDescription));
+  EXPECT_EQ(U8(DescriptionFile(*record)), "<p>新的描述</p><img src=\"http://img.example.com/a.jpg\">");
+  EXPECT_EQ(U8(record->desc), "<p>新的描述</p><img src=\"http://img.example.com/a.jpg\">");
+  EXPECT_TRUE(prompt.Boxes().empty());
+}
+
+TEST_F(HtmlBuildStoreTest, MovingPicturesIsRefusedWithoutTheRightLogIn) {
+  // Not logged in: the seller is offered the log-in, which is declined here.
+  prompt.answer = kIdNo;
+  page->MoveHotlinkedImages();
+  ASSERT_EQ(prompt.Boxes().size(), 1u);
+  EXPECT_EQ(U8(prompt.Boxes()[0].text), "当前未登录淘宝网，请登录淘宝网上再执行此操作，要现在登录吗？");
+  EXPECT_EQ(shell.LoginDialogs(), 0);
+
+  // Logged in, but another account's goods are shown.
+  LogIn();
+  manager.Accounts().SelectUser(u"另一个卖家");
+  page->MoveHotlinkedImages();
+  ASSERT_EQ(prompt.Boxes().size(), 2u);
+  EXPECT_EQ(U8(prompt.Boxes()[1].text), "您操作的数据与当前登录的淘宝帐号不符，请重新登录。");
+
+  // The right account, an empty description.
+  SellerAccount();
+  prompt.answer = kIdYes;
+  page->ShowGoods(1, u"");
+  page->Tabs()->setCurrentIndex(CHtmlBuildDlg::kSourceTab);
+  page->SourceEditor()->SetText(u"");
+  page->MoveHotlinkedImages();
+  ASSERT_EQ(prompt.Boxes().size(), 4u);
+  EXPECT_EQ(U8(prompt.Boxes()[2].text), "宝贝描述中的盗链图片将转存至您的淘宝图片空间，是否继续？");
+  EXPECT_EQ(U8(prompt.Boxes()[3].text), "描述无数据，勿需使用此功能");
+}
+
+TEST_F(HtmlBuildStoreTest, HotLinkedPicturesMoveIntoThePictureSpaceAndTheDescriptionIsSaved) {
+  LogIn();
+  const std::string foreign = shop().With([](marketsim::ShopData& data) {
+    return data.ItemPictureUrl(data.StorePicture("i1/668800123", marketsim::PlaceholderJpeg()));
+  });
+  tag_TbGoods* record = StoreGoods(T("<p>图</p><img src=\"" + foreign + "\">"));
+  ASSERT_NE(record, nullptr);
+  page->ShowGoods(record->numIidNumber, GetGoodsDesc(*record));
+  page->Tabs()->setCurrentIndex(CHtmlBuildDlg::kSourceTab);
+  prompt.answer = kIdYes;
+
+  page->OnCommand(ids::kMoveHotlinkedImages);
+
+  const std::vector<linktest::Box> boxes = prompt.Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(U8(boxes[1].text), "操作完成");
+  const std::string saved = U8(DescriptionFile(*record));
+  EXPECT_EQ(saved.find(foreign), std::string::npos) << saved;
+  EXPECT_NE(saved.find("<p>图</p><img src=\"http"), std::string::npos) << saved;
+  EXPECT_EQ(U8(page->SourceEditor()->Text()), saved);
+  EXPECT_EQ(DescImageMap().Entries().size(), 1u);
+
+  // Once moved, the description has nothing left to move.
+  page->MoveHotlinkedImages();
+  ASSERT_EQ(prompt.Boxes().size(), 4u);
+  EXPECT_EQ(U8(prompt.Boxes()[3].text), "没有发现需要处理的图片项");
+}
+
+}  // namespace

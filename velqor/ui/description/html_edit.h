@@ -1,0 +1,88 @@
+#pragma once
+// CHtmlEdit, the WYSIWYG editor of a goods description: a web view whose document is in design
+// mode, under a formatting toolbar. The description builder page shows it in its first tab; the
+// goods list and the batch dialog load descriptions into it.
+//
+// The document lives in the web engine's own process, and reading it there is asynchronous. The
+// editor therefore keeps its last known HTML: the editor's script reports the document after it
+// is set and after every change, so GetHtml answers at once with the current text. SetHtml and
+// GetHtml may be called from any thread; from another thread the call is handed to the
+// user-interface thread and waited for at most the cross-thread time-out (30 s), after which the
+// caller goes on (a get leaves its output as it was) and the late call does nothing.
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <chrono>
+#include <optional>
+
+#include "shared/tstring.h"
+
+class QAction;
+class QToolBar;
+class QWebChannel;
+class QWebEngineView;
+class CHtmlEditPage;
+class CHtmlEditReceiver;
+struct FontChoice;
+
+class CHtmlEdit final : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr std::chrono::milliseconds kCrossThreadTimeout{30000};
+
+  explicit CHtmlEdit(QWidget* parent = nullptr);
+  ~CHtmlEdit() override;
+
+  // Any thread. Replaces the document (see DocumentTextOf: a text without "<body" is wrapped).
+  void SetHtml(tstring_view html);
+  // Any thread. The document's HTML into `html`; its length.
+  int GetHtml(tstring& html);
+
+  // User-interface thread.
+  void SetDocumentHtml(tstring_view html);
+  int GetDocumentHtml(tstring& html) const;
+  void SetDesignMode(bool on);
+  bool DesignMode() const { return designMode_; }
+  // Runs a command of the editor's table (toolbar buttons, edit commands, design mode); link,
+  // picture and font ask in their dialog first. False for an id the editor does not know.
+  bool RunCommand(int id);
+  // What the link, picture and font dialogs do once they were answered.
+  void InsertLink(const QString& address);
+  void InsertPicture(const QString& address, const QString& alternative);
+  void ApplyFont(const FontChoice& choice);
+
+  // True once the document can be edited and read (shortly after the editor was made).
+  bool IsReady() const { return ready_; }
+  QToolBar* ToolBar() const { return toolBar_; }
+  QWebEngineView* View() const { return view_; }
+  // The addresses the document asked for and did not get (anything but pictures).
+  QStringList RefusedRequests() const;
+  // For tests of the late-call path; every program uses kCrossThreadTimeout.
+  void SetCrossThreadTimeout(std::chrono::milliseconds timeout) { crossThreadTimeout_ = timeout; }
+
+ Q_SIGNALS:
+  // The last known HTML changed (user-interface thread).
+  void HtmlChanged();
+  void Ready();
+
+ private:
+  friend class CHtmlEditReceiver;
+  void OnDocumentReport(int generation, const QString& html);
+  void BuildToolBar();
+  void RunScript(const QString& script);
+  void RunEditing(const QString& command, const QString& value = QString());
+  bool OnUiThread() const;
+
+  QToolBar* toolBar_;
+  QWebEngineView* view_;
+  CHtmlEditPage* page_;
+  QWebChannel* channel_;
+  CHtmlEditReceiver* receiver_;
+  QString html_;                   // the last known document
+  int generation_ = 0;             // of the document set last
+  std::optional<QString> pending_;  // set before the editor was ready
+  bool ready_ = false;
+  bool designMode_ = true;
+  std::chrono::milliseconds crossThreadTimeout_ = kCrossThreadTimeout;
+};
