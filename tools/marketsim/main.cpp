@@ -10,15 +10,20 @@
 
 #include "tools/marketsim/gateway.h"
 #include "tools/marketsim/server.h"
+#include "tools/marketsim/update_site.h"
 #include "tools/marketsim/web_login.h"
 #include "tools/marketsim/web_login_tls.h"
+#include "tools/marketsim/web_pages.h"
 #include "tools/marketsim/web_publish.h"
 #include "tools/marketsim/web_seller.h"
 
 namespace {
 
-// The web log-in of the seeded seller.
+// The web log-in of the seeded seller, and of another seller of the seeded marketplace who is
+// always asked for a check code.
 constexpr char kSellerPassword[] = "seller123";
+constexpr char kCodeUser[] = "优品数码旗舰店";
+constexpr char kCodeUserPassword[] = "code123";
 
 bool ReadPort(const char* text, int& port) {
   char* end = nullptr;
@@ -36,6 +41,7 @@ bool ReadPort(const char* text, int& port) {
 int main(int argc, char** argv) {
   int port = 18080;
   int securePort = 18443;  // the check-code host, the one secure host kind
+  std::string versionText = marketsim::UpdateSite::kCurrentStamp;
   marketsim::GatewayOptions gatewayOptions;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
@@ -46,10 +52,12 @@ int main(int argc, char** argv) {
       gatewayOptions.appKey = argv[++i];
     } else if (std::strcmp(argv[i], "--app-secret") == 0 && i + 1 < argc) {
       gatewayOptions.appSecret = argv[++i];
+    } else if (std::strcmp(argv[i], "--version-text") == 0 && i + 1 < argc) {
+      versionText = argv[++i];
     } else {
       std::fprintf(stderr,
                    "usage: marketsim [--port N] [--secure-port N] [--app-key KEY] "
-                   "[--app-secret SECRET]\n");
+                   "[--app-secret SECRET] [--version-text STAMP]\n");
       return 2;
     }
   }
@@ -70,6 +78,7 @@ int main(int argc, char** argv) {
   marketsim::Gateway gateway(server, gatewayOptions);
   marketsim::WebLoginHost webLogin(server, gateway.shop().sessions());
   webLogin.AddAccount({std::string(marketsim::Shop::kSellerNick), kSellerPassword, false, false, ""});
+  webLogin.AddAccount({kCodeUser, kCodeUserPassword, true, false, ""});
   // The check-code picture is served on the plain port too, for settings that name it there.
   marketsim::SecureServer secure(MARKETSIM_TLS_CERT_FILE, MARKETSIM_TLS_KEY_FILE);
   webLogin.ServeCheckCode(secure);
@@ -81,6 +90,9 @@ int main(int argc, char** argv) {
   };
   marketsim::WebPublishHost webPublish(server, gateway.shop(), sellerPages);
   marketsim::WebSellerHost webSeller(server, gateway.shop(), sellerPages);
+  // The pages the program opens in a browser, and the maker's update site.
+  marketsim::WebPagesHost webPages(server);
+  marketsim::UpdateSite updateSite(server, versionText);
   std::printf("marketsim listening on %s\n", server.BaseUrl().c_str());
   if (secure.Start(securePort)) {
     std::printf("check-code host on %s (CA file %s)\n", secure.BaseUrl().c_str(),
