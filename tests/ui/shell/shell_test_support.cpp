@@ -67,7 +67,7 @@ OpenerRecorder::OpenerRecorder(const std::string& extra) {
   folder_ = mkdtemp(pattern);
   const std::string script = folder_ + "/xdg-open";
   std::ofstream(script) << "#!/bin/sh\n"
-                        << extra << "\n"
+                        << "{ " << (extra.empty() ? std::string(":") : extra) << "; } >> \"" << folder_ << "/calls\"\n"
                         << "for argument in \"$@\"; do printf '%s\\n' \"$argument\"; done >> \"" << folder_
                         << "/calls\"\n"
                         << "echo -- >> \"" << folder_ << "/calls\"\n";
