@@ -172,8 +172,8 @@ void CMainFrame::BuildRibbon() {
     ApplyTooltipKey(control, CaptionTooltipKey(top.caption));
   }
 
-  ApplyTooltipKey(ribbon_->AddCommandButton(kCmdDesktopShortcutButton, QStringLiteral("创建快捷方式"),
-                                            StripIcon(kIconStripTopBar, 1, 16), CBrenquilRibbonBar::Side::kRight),
+  ApplyTooltipKey(ribbon_->AddCommandButton(kCmdDesktopShortcutButton, QStringLiteral("桌面快捷方式"),
+                                            StripIcon(kIconStripTopBar, 1, 16), CBrenquilRibbonBar::Side::kRight, true),
                   kTipDesktopShortcut);
   if (advanced) {
     QMenu* menu = BuildCommandMenu(advanced->items, this);
@@ -183,7 +183,7 @@ void CMainFrame::BuildRibbon() {
                     kTipAdvancedMenu);
   }
   ApplyTooltipKey(ribbon_->AddCommandButton(kCmdReadme, QStringLiteral("使用说明"), StripIcon(kIconStripTopBar, 0, 16),
-                                            CBrenquilRibbonBar::Side::kRight),
+                                            CBrenquilRibbonBar::Side::kRight, true),
                   kTipReadme);
   AddAccountControls();
 }

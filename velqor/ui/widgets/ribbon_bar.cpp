@@ -22,6 +22,7 @@ QToolButton* NewButton(QWidget* parent, const QString& caption) {
 CBrenquilRibbonBar::CBrenquilRibbonBar(QWidget* parent)
     : QWidget(parent), left_(new QHBoxLayout), right_(new QHBoxLayout), accountCaption_(QStringLiteral("登录淘宝")) {
   setObjectName(QStringLiteral("TopBar"));
+  setAttribute(Qt::WA_StyledBackground);  // the look's style sheet paints its background
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(4, 2, 4, 2);
   row->setSpacing(2);
@@ -77,10 +78,15 @@ QToolButton* CBrenquilRibbonBar::AddPopupButton(const QString& caption, QMenu* m
   return button;
 }
 
-QToolButton* CBrenquilRibbonBar::AddCommandButton(int commandId, const QString& caption, const QIcon& icon, Side side) {
+QToolButton* CBrenquilRibbonBar::AddCommandButton(int commandId, const QString& caption, const QIcon& icon, Side side,
+                                                  bool iconOnly) {
   QToolButton* button = NewButton(this, caption);
   button->setObjectName(QString::number(commandId));
   button->setIcon(icon);
+  if (iconOnly && !icon.isNull()) {
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setToolTip(caption);
+  }
   connect(button, &QToolButton::clicked, this, [this, commandId] { emit commandTriggered(commandId); });
   Add(button, side);
   return button;

@@ -34,8 +34,10 @@ class CBrenquilRibbonBar final : public QWidget {
 
   // A caption whose menu opens on a click.
   QToolButton* AddPopupButton(const QString& caption, QMenu* menu, Side side = Side::kLeft);
-  // A button that sends its command id.
-  QToolButton* AddCommandButton(int commandId, const QString& caption, const QIcon& icon, Side side);
+  // A button that sends its command id; with an icon and `iconOnly` the caption shows only as its
+  // tooltip (the small buttons at the row's end).
+  QToolButton* AddCommandButton(int commandId, const QString& caption, const QIcon& icon, Side side,
+                                bool iconOnly = false);
   QLabel* AddLabel(const QString& caption, Side side);
 
  signals:
