@@ -62,6 +62,16 @@ std::map<std::string, std::string> Snapshot(const std::string& folder) {
   return files;
 }
 
+// The application's set-up in a test: the build's program folder, a runtime folder of the test's
+// own, the boxes answered from the script.
+AppSetup TestSetup(CTbManager& manager, ScriptedBoxes& boxes, const std::string& runtime) {
+  AppSetup setup(manager);
+  setup.runtimeFolder = QString::fromStdString(runtime);
+  setup.boxes = &boxes;
+  setup.programFolder = BinFolder();
+  return setup;
+}
+
 std::string LogText(const std::string& storeRoot) {
   const std::string bytes = ReadFile(storeRoot + "/Log/Velqor.log");
   return platform::Utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2));
@@ -199,7 +209,8 @@ TEST_F(AppTest, SecondInstanceEndsWithoutTouchingTheStore) {
   fs::create_directories(root + "/Config");
   fs::create_directories(root + "/data");
   std::ofstream(root + "/Config/Preferences.ini") << "[Brenquil]\r\nLastView=3\r\n";
-  std::ofstream(root + "/data/tb_users.xml") << "<TbUsers def_account=\"a\"><TbAccount TbUser=\"a\"/></TbUsers>";
+  std::ofstream(root + "/data/tb_users.xml")
+      << "<VelqorHelper def_account=\"a\"><TbAccount><TbUser><![CDATA[a]]></TbUser></TbAccount></VelqorHelper>";
   setenv("VELQOR_STORE_ROOT", root.c_str(), 1);
   const std::map<std::string, std::string> before = Snapshot(root);
 
@@ -207,12 +218,8 @@ TEST_F(AppTest, SecondInstanceEndsWithoutTouchingTheStore) {
   ASSERT_FALSE(running.ActivateRunningInstance());
   CTbManager manager(nullptr, BinFolder());
   ScriptedBoxes boxes;
-  AppSetup setup(manager);
-  setup.runtimeFolder = QString::fromStdString(runtime);
-  setup.boxes = &boxes;
-  setup.programFolder = BinFolder();
   {
-    CVelqorApp app(setup);
+    CVelqorApp app(TestSetup(manager, boxes, runtime));
     EXPECT_EQ(app.Run(), 0);
     EXPECT_TRUE(app.SecondInstance());
     EXPECT_FALSE(app.Frame());
@@ -228,11 +235,8 @@ TEST_F(AppTest, FoldersThatCannotBeMadeAreToldAndNothingIsWritten) {
   const std::map<std::string, std::string> before = Snapshot(root);
   CTbManager manager(nullptr, BinFolder());
   ScriptedBoxes boxes;
-  AppSetup setup(manager);
-  setup.runtimeFolder = QString::fromStdString(Folder("runtime"));
-  setup.boxes = &boxes;
   {
-    CVelqorApp app(setup);
+    CVelqorApp app(TestSetup(manager, boxes, Folder("runtime")));
     EXPECT_EQ(app.Run(), 1);
     EXPECT_FALSE(app.SecondInstance());
   }
@@ -258,12 +262,8 @@ TEST_F(AppRun, AcceptedUpdateRunsTheWholeStopBeforeThePageOpens) {
   CTbManager manager(nullptr, BinFolder());
   ScriptedBoxes boxes;
   boxes.Answer({}, kIdYes);
-  AppSetup setup(manager);
-  setup.runtimeFolder = QString::fromStdString(runtime);
-  setup.boxes = &boxes;
-  setup.programFolder = BinFolder();
   {
-    CVelqorApp app(setup);
+    CVelqorApp app(TestSetup(manager, boxes, runtime));
     EXPECT_EQ(app.Run(), 0);
     EXPECT_EQ(U8(app.PageAfterExit()), sim().BaseUrl() + "/velqor/download.html");
   }

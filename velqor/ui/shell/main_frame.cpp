@@ -59,6 +59,7 @@ CMainFrame::CMainFrame(FrameSetup setup)
 }
 
 CMainFrame::~CMainFrame() {
+  bridge_.SetLoginDialog(nullptr);
   bridge_.SetMainWindow(nullptr);
   bridge_.SetFrame(nullptr);
 }
@@ -234,6 +235,7 @@ void CMainFrame::OnCommand(int id) {
 // ---- Log-in state ----
 
 void CMainFrame::ShowLoggedIn(const QString& accountName) {
+  if (!ribbon_) return;
   loginLabel_->setText(QStringLiteral("已登录"));
   nickButton_->setText(accountName);
   ribbon_->SetAccountCaption(QStringLiteral("退出登录"));
