@@ -291,19 +291,19 @@ TEST_F(AppTest, ProgramStartedTwiceAndStoppedBySigterm) {
   environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime));
   // Nothing answers on the marketplace's hosts: the manager thread's requests fail at once.
   environment.insert(QStringLiteral("PELMORA_GATEWAY"), QStringLiteral("http://127.0.0.1:9"));
-  environment.insert(QStringLiteral("VELQOR_STORE_ROOT"), QString::fromStdString(first));
+  const auto start = [&](QProcess& process, const std::string& storeRoot) {
+    environment.insert(QStringLiteral("VELQOR_STORE_ROOT"), QString::fromStdString(storeRoot));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(QStringLiteral(VELQOR_BIN_DIR "/velqor"), {});
+  };
   QProcess program;
-  program.setProcessEnvironment(environment);
-  program.setProcessChannelMode(QProcess::ForwardedChannels);
-  program.start(QStringLiteral(VELQOR_BIN_DIR "/velqor"), {});
+  start(program, first);
   ASSERT_TRUE(program.waitForStarted(30000));
   ASSERT_TRUE(PumpUntil([&] { return LogText(first).find("Velqor启动") != std::string::npos; }, 60000));
 
-  environment.insert(QStringLiteral("VELQOR_STORE_ROOT"), QString::fromStdString(second));
   QProcess again;
-  again.setProcessEnvironment(environment);
-  again.setProcessChannelMode(QProcess::ForwardedChannels);
-  again.start(QStringLiteral(VELQOR_BIN_DIR "/velqor"), {});
+  start(again, second);
   ASSERT_TRUE(again.waitForFinished(60000));
   EXPECT_EQ(again.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(again.exitCode(), 0);
