@@ -11,17 +11,22 @@
 #include "tools/marketsim/gateway.h"
 #include "tools/marketsim/plugin_environment.h"
 #include "tools/marketsim/server.h"
+#include "tools/marketsim/update_site.h"
 #include "tools/marketsim/web_login.h"
 #include "tools/marketsim/web_buying.h"
 #include "tools/marketsim/web_login_tls.h"
+#include "tools/marketsim/web_pages.h"
 #include "tools/marketsim/web_picture_space.h"
 #include "tools/marketsim/web_publish.h"
 #include "tools/marketsim/web_seller.h"
 
 namespace {
 
-// The web log-ins of the seeded seller and of a buyer.
+// The web log-ins of the seeded seller, of another seller of the seeded marketplace who is
+// always asked for a check code, and of a buyer.
 constexpr char kSellerPassword[] = "seller123";
+constexpr char kCodeUser[] = "优品数码旗舰店";
+constexpr char kCodeUserPassword[] = "code123";
 constexpr char kBuyerPassword[] = "buyer123";
 
 bool ReadPort(const char* text, int& port) {
@@ -40,6 +45,7 @@ bool ReadPort(const char* text, int& port) {
 int main(int argc, char** argv) {
   int port = 18080;
   int securePort = 18443;  // the check-code host, the one secure host kind
+  std::string versionText = marketsim::UpdateSite::kCurrentStamp;
   marketsim::GatewayOptions gatewayOptions;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
@@ -50,10 +56,12 @@ int main(int argc, char** argv) {
       gatewayOptions.appKey = argv[++i];
     } else if (std::strcmp(argv[i], "--app-secret") == 0 && i + 1 < argc) {
       gatewayOptions.appSecret = argv[++i];
+    } else if (std::strcmp(argv[i], "--version-text") == 0 && i + 1 < argc) {
+      versionText = argv[++i];
     } else {
       std::fprintf(stderr,
                    "usage: marketsim [--port N] [--secure-port N] [--app-key KEY] "
-                   "[--app-secret SECRET]\n");
+                   "[--app-secret SECRET] [--version-text STAMP]\n");
       return 2;
     }
   }
@@ -74,6 +82,7 @@ int main(int argc, char** argv) {
   marketsim::Gateway gateway(server, gatewayOptions);
   marketsim::WebLoginHost webLogin(server, gateway.shop().sessions());
   webLogin.AddAccount({std::string(marketsim::Shop::kSellerNick), kSellerPassword, false, false, ""});
+  webLogin.AddAccount({kCodeUser, kCodeUserPassword, true, false, ""});
   // The check-code picture is served on the plain port too, for settings that name it there.
   marketsim::SecureServer secure(MARKETSIM_TLS_CERT_FILE, MARKETSIM_TLS_KEY_FILE);
   webLogin.ServeCheckCode(secure);
@@ -92,6 +101,9 @@ int main(int argc, char** argv) {
   webLogin.PassCheckoutPictures([&webBuying](const auto& req, auto& res) { webBuying.OnCheckCode(req, res); });
   webLogin.AddAccount({"买家小王", kBuyerPassword, false, false, ""});
   marketsim::WebPictureSpaceHost pictureSpace(server, gateway.shop(), webLogin, sellerPages);
+  // The pages the program opens in a browser, and the maker's update site.
+  marketsim::WebPagesHost webPages(server);
+  marketsim::UpdateSite updateSite(server, versionText);
   std::printf("marketsim listening on %s\n", server.BaseUrl().c_str());
   if (secure.Start(securePort)) {
     std::printf("check-code host on %s (CA file %s)\n", secure.BaseUrl().c_str(),

@@ -50,7 +50,25 @@ uint32_t TickCount() {
   return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
 }
 
+// The store root named by the environment, without trailing slashes; empty when none is.
+std::string GivenStoreRoot() {
+  const char* given = std::getenv("VELQOR_STORE_ROOT");
+  std::string root = given ? given : "";
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  return root;
+}
+
+bool StoreRootGiven() { return !GivenStoreRoot().empty(); }
+
 }  // namespace
+
+std::optional<tstring> ChosenStoreRoot() {
+  const std::string given = GivenStoreRoot();
+  if (!given.empty()) return platform::Utf8ToUtf16(given);
+  const std::optional<std::string> documents = platform::DocumentsFolder();
+  if (!documents) return std::nullopt;
+  return platform::Utf8ToUtf16(*documents) + u"/Halcyra_Store";
+}
 
 std::string NativePath(tstring_view path) { return platform::Utf16ToUtf8(path); }
 
@@ -70,17 +88,13 @@ bool InitFolders() {
   FolderTexts texts;
   texts.program = platform::Utf8ToUtf16(platform::ProgramDirectory());
 
-  const char* given = std::getenv("VELQOR_STORE_ROOT");
-  if (given && given[0] != '\0') {
-    std::string root = given;
-    while (root.size() > 1 && root.back() == '/') root.pop_back();
-    texts.storeRoot = platform::Utf8ToUtf16(root);
-  } else {
+  const std::optional<tstring> root = ChosenStoreRoot();
+  if (!root) return false;
+  texts.storeRoot = *root;
+  if (!StoreRootGiven()) {
     const std::optional<std::string> documents = platform::DocumentsFolder();
     if (!documents) return false;
-    const tstring wideDocuments = platform::Utf8ToUtf16(*documents);
-    texts.storeRoot = wideDocuments + u"/Halcyra_Store";
-    texts.makerDocuments = wideDocuments + u"/Halcyra";
+    texts.makerDocuments = platform::Utf8ToUtf16(*documents) + u"/Halcyra";
   }
   texts.res = texts.program + u"/res";
   texts.data = texts.storeRoot + u"/data";

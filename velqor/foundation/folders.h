@@ -23,6 +23,9 @@ inline constexpr size_t kMaxPathLength = 259;
 // documents folder is known (and no store root is given), or when a folder of the tree cannot
 // be made or its path is too long; the remaining texts are then left unset.
 bool InitFolders();
+// The store root that InitFolders uses, also when it failed (so a message can name it);
+// nothing when no documents folder is known and no store root is given.
+std::optional<tstring> ChosenStoreRoot();
 
 // The folder texts, without a trailing slash; empty until InitFolders set them.
 tstring ProgramFolder();         // the folder of the running executable

@@ -72,7 +72,7 @@ class CTbProc {
 
   // The thread's state at its start: the first session check due at once, the first time
   // synchronisation due now, the scheduling bits from the two offset settings.
-  CTbProc(CTbManager& manager, std::shared_ptr<TbProcSignals> signals);
+  CTbProc(CTbManager& manager, std::shared_ptr<TbProcSignals> procSignals);
   ~CTbProc();
   CTbProc(const CTbProc&) = delete;
   CTbProc& operator=(const CTbProc&) = delete;

@@ -1,0 +1,321 @@
+// The application object: the single instance, the update check's results, the timer thread, a
+// start-up that ends early (nothing written), an accepted update offer (the whole stop runs, then
+// the page opens), and the real program started twice and stopped by SIGTERM.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QFileInfo>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include "platform/codepage.h"
+#include "tests/link/link_fixture.h"
+#include "tests/ui/shell/shell_test_support.h"
+#include "tests/ui/ui_test_app.h"
+#include "tools/marketsim/server.h"
+#include "tools/marketsim/update_site.h"
+#include "velqor/foundation/folders.h"
+#include "velqor/foundation/program_clock.h"
+#include "velqor/link/tb_manager.h"
+#include "velqor/store/picture_store.h"
+#include "velqor/ui/app/single_instance.h"
+#include "velqor/ui/app/timer_thread.h"
+#include "velqor/ui/app/update_check.h"
+#include "velqor/ui/app/velqor_app.h"
+#include "velqor/ui/shell/command_dispatcher.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using shelltest::OpenerRecorder;
+using shelltest::PumpUntil;
+using shelltest::ScriptedBoxes;
+using shelltest::T;
+using shelltest::U8;
+
+std::string TempFolder(const char* name) {
+  std::string pattern = std::string("/tmp/velqor_") + name + "_XXXXXX";
+  return mkdtemp(pattern.data());
+}
+
+tstring BinFolder() { return T(VELQOR_BIN_DIR); }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// Every file below the folder with its contents.
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+    files[entry.path().string()] = entry.is_regular_file() ? ReadFile(entry.path().string()) : "<folder>";
+  return files;
+}
+
+// The application's set-up in a test: the build's program folder, a runtime folder of the test's
+// own, the boxes answered from the script.
+AppSetup TestSetup(CTbManager& manager, ScriptedBoxes& boxes, const std::string& runtime) {
+  AppSetup setup(manager);
+  setup.runtimeFolder = QString::fromStdString(runtime);
+  setup.boxes = &boxes;
+  setup.programFolder = BinFolder();
+  return setup;
+}
+
+std::string LogText(const std::string& storeRoot) {
+  const std::string bytes = ReadFile(storeRoot + "/Log/Velqor.log");
+  return platform::Utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2));
+}
+
+class AppTest : public ::testing::Test {
+ protected:
+  AppTest() { ui_test::TestApplication(); }
+  void TearDown() override {
+    std::error_code ignored;
+    for (const std::string& folder : folders_) fs::remove_all(folder, ignored);
+  }
+  std::string Folder(const char* name) {
+    folders_.push_back(TempFolder(name));
+    return folders_.back();
+  }
+
+ private:
+  std::vector<std::string> folders_;
+};
+
+TEST_F(AppTest, SecondStartAsksTheFirstToComeForward) {
+  const QString runtime = QString::fromStdString(Folder("runtime"));
+  CSingleInstance first(CVelqorApp::kInstanceText, runtime);
+  ASSERT_FALSE(first.ActivateRunningInstance());
+  EXPECT_TRUE(QFileInfo::exists(first.LockPath()));
+  std::atomic<int> activations{0};
+  QObject::connect(&first, &CSingleInstance::activateRequested, [&] { ++activations; });
+
+  std::atomic<bool> secondFoundFirst{false};
+  std::atomic<bool> secondDone{false};
+  std::thread second([&] {
+    CSingleInstance other(CVelqorApp::kInstanceText, runtime);
+    secondFoundFirst = other.ActivateRunningInstance();
+    secondDone = true;
+  });
+  EXPECT_TRUE(PumpUntil([&] { return secondDone && activations == 1; }));
+  second.join();
+  EXPECT_TRUE(secondFoundFirst);
+
+  // Once the first has gone, a new start is the first again.
+  first.Release();
+  CSingleInstance third(CVelqorApp::kInstanceText, runtime);
+  EXPECT_FALSE(third.ActivateRunningInstance());
+}
+
+TEST_F(AppTest, UpdateCheckResults) {
+  marketsim::Server server;
+  ASSERT_TRUE(server.Start(0));
+  marketsim::UpdateSite site(server);
+  ScriptedBoxes boxes;
+  std::vector<tstring> accepted;
+  UpdateCheck check{CVelqorApp::kBuildStamp, T(server.BaseUrl()), boxes, [&](tstring page) { accepted.push_back(page); }};
+
+  const struct {
+    std::string version;
+    int answer;
+    int result;
+    bool asked;
+  } cases[] = {
+      {"2012022512303001", kIdNo, kUpdateUpToDate, false},
+      {"2012022512303002", kIdNo, kUpdateDeclined, true},   // any byte that differs is a newer version
+      {"1999999999999999", kIdNo, kUpdateDeclined, true},   // no ordering is applied
+      {"201202251230300", kIdYes, kUpdateCheckFailed, false},   // 15 bytes
+      {"20120225123030011", kIdYes, kUpdateCheckFailed, false}, // 17 bytes
+      {"", kIdYes, kUpdateCheckFailed, false},
+      {"2012022512309999", kIdYes, kUpdateAccepted, true},
+  };
+  for (const auto& c : cases) {
+    site.SetVersionText(c.version);
+    boxes.Answer({c.answer});
+    const size_t asked = boxes.Boxes().size();
+    EXPECT_EQ(CheckNewVersion(check, nullptr), c.result) << c.version;
+    EXPECT_EQ(boxes.Boxes().size(), asked + (c.asked ? 1 : 0)) << c.version;
+  }
+  ASSERT_EQ(boxes.Boxes().size(), 3u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "有新版本，访问网页下载最新安装包？");
+  EXPECT_EQ(boxes.Boxes()[0].type, kMbYesNo | kMbIconInformation);
+  ASSERT_EQ(accepted.size(), 1u);
+  EXPECT_EQ(U8(accepted[0]), server.BaseUrl() + "/velqor/download.html");
+
+  // A stop already set, a server not set or of another scheme, and no server at all.
+  platform::Event stop;
+  stop.Set();
+  EXPECT_EQ(CheckNewVersion(check, &stop), kUpdateCheckFailed);
+  for (const char* address : {"", "ftp://127.0.0.1"}) {
+    UpdateCheck other{CVelqorApp::kBuildStamp, T(address), boxes, nullptr};
+    EXPECT_EQ(CheckNewVersion(other, nullptr), kUpdateCheckFailed) << address;
+  }
+  const std::string base = server.BaseUrl();
+  server.Stop();
+  UpdateCheck gone{CVelqorApp::kBuildStamp, T(base), boxes, nullptr};
+  EXPECT_EQ(CheckNewVersion(gone, nullptr), kUpdateCheckFailed);
+  EXPECT_EQ(boxes.Boxes().size(), 3u);
+}
+
+TEST_F(AppTest, TimerThreadChecksOnceThenSavesThePictureIndexWhenDue) {
+  setenv("VELQOR_STORE_ROOT", Folder("timer").c_str(), 1);
+  ASSERT_TRUE(InitFolders());
+  SetProgramClock(1330144230);
+  CPictureStore pictures;
+  ASSERT_TRUE(pictures.Load());
+  ASSERT_TRUE(pictures.AddPicture(u"1001", u"0123456789abcdef0123456789abcdef"));
+  std::atomic<int> checks{0};
+  CTimerThread timer([&](AbortHandle) { ++checks; }, pictures);
+  ASSERT_TRUE(timer.Start());
+  const std::string index = U8(DataFolder()) + "/__pictures/Goods.txt";
+  SetProgramClock(1330144230 + CPictureStore::kSaveDelaySeconds);
+  EXPECT_TRUE(PumpUntil([&] { return !pictures.HasUnsavedChanges(); }));
+  EXPECT_EQ(ReadFile(index), "1001:0123456789abcdef0123456789abcdef;");
+  timer.Stop();
+  EXPECT_FALSE(timer.Running());
+  EXPECT_EQ(checks, 1);
+}
+
+TEST_F(AppTest, StoppingTheTimerThreadAbortsAnUpdateCheckStillRunning) {
+  CPictureStore pictures;
+  std::atomic<bool> started{false};
+  std::atomic<bool> aborted{false};
+  CTimerThread timer(
+      [&](AbortHandle stop) {
+        started = true;
+        aborted = stop && stop->Wait(platform::kInfinite);
+      },
+      pictures);
+  ASSERT_TRUE(timer.Start());
+  ASSERT_TRUE(PumpUntil([&] { return started.load(); }));
+  timer.Stop();
+  EXPECT_TRUE(aborted);
+}
+
+TEST_F(AppTest, SecondInstanceEndsWithoutTouchingTheStore) {
+  const std::string runtime = Folder("runtime");
+  const std::string root = Folder("store");
+  fs::create_directories(root + "/Config");
+  fs::create_directories(root + "/data");
+  std::ofstream(root + "/Config/Preferences.ini") << "[Brenquil]\r\nLastView=3\r\n";
+  std::ofstream(root + "/data/tb_users.xml")
+      << "<VelqorHelper def_account=\"a\"><TbAccount><TbUser><![CDATA[a]]></TbUser></TbAccount></VelqorHelper>";
+  setenv("VELQOR_STORE_ROOT", root.c_str(), 1);
+  const std::map<std::string, std::string> before = Snapshot(root);
+
+  CSingleInstance running(CVelqorApp::kInstanceText, QString::fromStdString(runtime));
+  ASSERT_FALSE(running.ActivateRunningInstance());
+  CTbManager manager(nullptr, BinFolder());
+  ScriptedBoxes boxes;
+  {
+    CVelqorApp app(TestSetup(manager, boxes, runtime));
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_TRUE(app.SecondInstance());
+    EXPECT_FALSE(app.Frame());
+  }
+  EXPECT_EQ(Snapshot(root), before);
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(AppTest, FoldersThatCannotBeMadeAreToldAndNothingIsWritten) {
+  const std::string root = Folder("store");
+  std::ofstream(root + "/Config") << "a file where the settings folder belongs";
+  setenv("VELQOR_STORE_ROOT", root.c_str(), 1);
+  const std::map<std::string, std::string> before = Snapshot(root);
+  CTbManager manager(nullptr, BinFolder());
+  ScriptedBoxes boxes;
+  {
+    CVelqorApp app(TestSetup(manager, boxes, Folder("runtime")));
+    EXPECT_EQ(app.Run(), 1);
+    EXPECT_FALSE(app.SecondInstance());
+  }
+  EXPECT_EQ(Snapshot(root), before);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_NE(boxes.Boxes()[0].text.find(root), std::string::npos) << boxes.Boxes()[0].text;
+}
+
+// The whole program in this process, against the simulator, with its own update site.
+class AppRun : public linktest::LinkTest {
+ protected:
+  AppRun() { ui_test::TestApplication(); }
+};
+
+TEST_F(AppRun, AcceptedUpdateRunsTheWholeStopBeforeThePageOpens) {
+  marketsim::UpdateSite site(sim(), "2012022512309999");
+  const std::string root = getenv("VELQOR_STORE_ROOT");
+  std::ofstream(root + "/Config/Preferences.ini") << "[Brenquil]\r\nUpdateServer=" << sim().BaseUrl() << "\r\n";
+  // The opener notes whether the stop had written its last log line when it was called.
+  OpenerRecorder opener("iconv -f UTF-16LE -t UTF-8 \"" + root +
+                        "/Log/Velqor.log\" 2>/dev/null | grep -q 'Velqor正常退出' && echo stopped-before-open");
+  const std::string runtime = TempFolder("runtime");
+  CTbManager manager(nullptr, BinFolder());
+  ScriptedBoxes boxes;
+  boxes.Answer({}, kIdYes);
+  {
+    CVelqorApp app(TestSetup(manager, boxes, runtime));
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(U8(app.PageAfterExit()), sim().BaseUrl() + "/velqor/download.html");
+  }
+  ASSERT_TRUE(PumpUntil([&] { return opener.Lines().size() == 2; }));
+  EXPECT_EQ(opener.Lines(),
+            (std::vector<std::string>{"stopped-before-open", sim().BaseUrl() + "/velqor/download.html"}));
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"有新版本，访问网页下载最新安装包？"});
+  const std::string log = LogText(root);
+  EXPECT_NE(log.find("Velqor启动 ver-2012022512303001"), std::string::npos);
+  EXPECT_NE(log.find("Velqor正常退出"), std::string::npos);
+  // The stop saved the settings (the update server is read, not saved) and the accounts file.
+  EXPECT_NE(ReadFile(root + "/Config/Preferences.ini").find("TbAutoUpload"), std::string::npos);
+  std::error_code ignored;
+  fs::remove_all(runtime, ignored);
+}
+
+// The real program, twice: the second start quits at once without making its store, and the
+// first closes the normal way on SIGTERM.
+TEST_F(AppTest, ProgramStartedTwiceAndStoppedBySigterm) {
+  const std::string runtime = Folder("runtime");
+  const std::string first = Folder("store");
+  const std::string second = Folder("other") + "/never-made";
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime));
+  // Nothing answers on the marketplace's hosts: the manager thread's requests fail at once.
+  environment.insert(QStringLiteral("PELMORA_GATEWAY"), QStringLiteral("http://127.0.0.1:9"));
+  const auto start = [&](QProcess& process, const std::string& storeRoot) {
+    environment.insert(QStringLiteral("VELQOR_STORE_ROOT"), QString::fromStdString(storeRoot));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(QStringLiteral(VELQOR_BIN_DIR "/velqor"), {});
+  };
+  QProcess program;
+  start(program, first);
+  ASSERT_TRUE(program.waitForStarted(30000));
+  ASSERT_TRUE(PumpUntil([&] { return LogText(first).find("Velqor启动") != std::string::npos; }, 60000));
+
+  QProcess again;
+  start(again, second);
+  ASSERT_TRUE(again.waitForFinished(60000));
+  EXPECT_EQ(again.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(again.exitCode(), 0);
+  EXPECT_FALSE(fs::exists(second));
+  EXPECT_EQ(program.state(), QProcess::Running);
+
+  ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+  ASSERT_TRUE(program.waitForFinished(60000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0);
+  EXPECT_NE(LogText(first).find("Velqor正常退出"), std::string::npos);
+  EXPECT_TRUE(fs::exists(first + "/Config/Preferences.ini"));
+}
+
+}  // namespace

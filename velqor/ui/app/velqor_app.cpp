@@ -1,0 +1,166 @@
+#include "velqor/ui/app/velqor_app.h"
+
+#include <time.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QFont>
+#include <QStyleFactory>
+
+#include "platform/format.h"
+#include "velqor/foundation/browser.h"
+#include "velqor/foundation/folders.h"
+#include "velqor/foundation/log.h"
+#include "velqor/foundation/log_file.h"
+#include "velqor/foundation/preferences.h"
+#include "velqor/foundation/program_clock.h"
+#include "velqor/link/tb_manager.h"
+#include "velqor/store/image_library.h"
+#include "velqor/store/tb_res_manager.h"
+#include "velqor/ui/app/single_instance.h"
+#include "velqor/ui/app/stop_signals.h"
+#include "velqor/ui/app/timer_thread.h"
+#include "velqor/ui/app/update_check.h"
+#include "velqor/ui/command_ids.h"
+#include "velqor/ui/shell/main_frame.h"
+#include "velqor/ui/shell/main_window.h"
+#include "velqor/ui/widgets/ui_text.h"
+
+namespace {
+
+constexpr char16_t kFoldersFailed[] = u"无法建立数据文件夹：%s\r\n系统无法继续！";
+constexpr char16_t kCaptionNotice[] = u"提示";
+constexpr char16_t kExitLine[] = u"Velqor正常退出";
+// The fonts the program's looks name, and the one that shows their Chinese text here.
+constexpr const char* kNamedFonts[] = {"宋体", "SimSun", "Segoe UI"};
+constexpr char kChineseFont[] = "WenQuanYi Micro Hei";
+constexpr int kListFontPoints = 9;
+
+int64_t SystemNow() { return static_cast<int64_t>(::time(nullptr)); }
+
+bool SetSystemClock(int64_t seconds) {
+  const timespec when{static_cast<time_t>(seconds), 0};
+  return ::clock_settime(CLOCK_REALTIME, &when) == 0;
+}
+
+}  // namespace
+
+CVelqorApp::CVelqorApp(AppSetup setup)
+    : setup_(std::move(setup)), prompt_(setup_.boxes ? *setup_.boxes : windowBoxes_, bridge_.Queue()) {
+  if (!setup_.now) setup_.now = &SystemNow;
+  if (!setup_.setSystemClock) setup_.setSystemClock = &SetSystemClock;
+  bridge_.SetQuit([this] { RequestClose(); });
+}
+
+CVelqorApp::~CVelqorApp() { ExitInstance(); }
+
+bool CVelqorApp::InitInstance() {
+  instance_ = std::make_unique<CSingleInstance>(kInstanceText, setup_.runtimeFolder);
+  if (instance_->ActivateRunningInstance()) {
+    secondInstance_ = true;
+    return false;
+  }
+
+  if (!InitFolders()) {
+    const tstring root = ChosenStoreRoot().value_or(tstring());
+    prompt_.MessageBox(platform::Format(kFoldersFailed, root), kCaptionNotice, kMbOk | kMbIconError);
+    return false;
+  }
+  ran_.folders = true;
+  SetProgramClock(setup_.now());
+  setup_.manager.Pictures().Load();
+  ran_.pictures = true;
+  LoadPreferences();
+  ran_.preferences = true;
+  ran_.log = StartProgramLog(kBuildStamp);
+  // After the settings: the update check reads its server from them.
+  timer_ = std::make_unique<CTimerThread>([this](AbortHandle stop) { CheckNewVersion(stop); },
+                                          setup_.manager.Pictures());
+  timer_->Start();
+  if (setup_.programFolder.empty()) setup_.programFolder = ProgramFolder();
+  ran_.jorlith = LoadJorlith(setup_.programFolder);
+
+  SetLook();
+  if (!CreateFrame()) return false;
+  QObject::connect(instance_.get(), &CSingleInstance::activateRequested, frame_,
+                   &CMainFrame::ActivateFromOtherInstance);
+  frame_->show();
+  return true;
+}
+
+void CVelqorApp::SetLook() {
+  for (const char* named : kNamedFonts) QFont::insertSubstitution(QString::fromUtf8(named), QString::fromLatin1(kChineseFont));
+  QApplication::setFont(QFont(QString::fromUtf8(kNamedFonts[0]), kListFontPoints));
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  // The optional skin of the program folder.
+  QFile skin(ToQString(setup_.programFolder) + QStringLiteral("/Styles/velqor.qss"));
+  if (skin.open(QIODevice::ReadOnly)) qApp->setStyleSheet(QString::fromUtf8(skin.readAll()));
+}
+
+bool CVelqorApp::CreateFrame() {
+  FrameSetup setup{setup_.manager,
+                   bridge_,
+                   prompt_,
+                   setup_.areas,
+                   [this] { return CheckNewVersion(nullptr); },
+                   kBuildStamp,
+                   setup_.programFolder,
+                   setup_.now,
+                   setup_.setSystemClock};
+  frame_ = new CMainFrame(std::move(setup));
+  windowBoxes_.SetOwner(frame_);
+  QObject::connect(frame_, &CMainFrame::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+  frame_->Create();
+  return true;
+}
+
+int CVelqorApp::Run() {
+  stopSignals_ = std::make_unique<CStopSignals>();
+  QObject::connect(stopSignals_.get(), &CStopSignals::stopRequested, [this] { RequestClose(); });
+  QApplication::setQuitOnLastWindowClosed(false);
+  const bool started = InitInstance();
+  if (started) QApplication::exec();
+  ExitInstance();
+  stopSignals_.reset();
+  if (!pageAfterExit_.empty()) OpenUrlInIE(pageAfterExit_);
+  return started || secondInstance_ ? 0 : 1;
+}
+
+void CVelqorApp::RequestClose() {
+  if (frame_ && frame_->isVisible()) frame_->close();
+  else QCoreApplication::quit();
+}
+
+int CVelqorApp::CheckNewVersion(AbortHandle abort) {
+  UpdateCheck check{kBuildStamp, GetPreferences().UpdateServer, prompt_,
+                    [this](tstring page) { OnUpdateAccepted(std::move(page)); }};
+  return ::CheckNewVersion(check, abort);
+}
+
+void CVelqorApp::OnUpdateAccepted(tstring page) {
+  // The answer may come on the timer thread: the close runs on the user-interface thread.
+  bridge_.OnUiThread([this, page = std::move(page)] {
+    pageAfterExit_ = page;
+    RequestClose();
+  });
+}
+
+int CVelqorApp::ExitInstance() {
+  if (exited_) return 0;
+  exited_ = true;
+  // Nobody answers questions any more; a thread waiting for an answer gets Cancel and goes on.
+  prompt_.Abandon();
+  if (timer_) timer_->Stop();
+  // The manager thread reads the marketplace tables and uses the image library: it ends first.
+  if (frame_ && frame_->MainWindow() && frame_->MainWindow()->ManagerStarted()) setup_.manager.Exit();
+  delete frame_;
+  frame_ = nullptr;
+  if (ran_.folders) TbResMgr().FreeTbResCaches();
+  if (ran_.preferences) SavePreferences();
+  if (ran_.jorlith) UnloadJorlith();
+  if (ran_.pictures && setup_.manager.Pictures().HasUnsavedChanges()) setup_.manager.Pictures().Save();
+  if (ran_.log) WriteLog(kExitLine);
+  // Held to the end, so a new start waits until everything is saved.
+  if (instance_) instance_->Release();
+  return 0;
+}

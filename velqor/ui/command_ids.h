@@ -1,0 +1,108 @@
+#pragma once
+// The numeric ids of the window program: commands, the controls that send them, timers and the
+// tooltip keys. A command keeps its number wherever it travels (menu action data, posted command,
+// dispatcher), and every control with an id carries it as its objectName.
+//
+// One header for the whole window program; each area adds its ids here.
+#include "velqor/link/manager_shell.h"  // kCommandLoggedIn (3201), kCommandLoggedOut (3202)
+
+// ---- The main frame ----
+inline constexpr int kCmdNickButton = 101;           // the nick button on the top bar's tab row
+inline constexpr int kCmdAbout = 32819;              // "关于"
+inline constexpr int kIdQuickAccessCaption = 32820;  // "    登录淘宝网", a caption line of the log-in menu
+inline constexpr int kCmdSyncClock = 32827;          // sets the computer's clock; nothing sends it
+inline constexpr int kCmdAppAbout = 57664;           // the framework's about command
+inline constexpr int kCmdExit = 57665;               // "退出"
+inline constexpr int kIdFrameStatusBar = 0xE801;     // the frame's status bar (panes 0, 1, 2)
+inline constexpr int kFrameMarketTimePane = 2;       // pane 2 shows the marketplace time
+inline constexpr int kCmdHotSites = 61300;           // "热站导航", the hot-site menu's control
+inline constexpr int kCmdSystemButton = 61565;       // the top bar's system button
+inline constexpr int kMenuMain = 128;                // the top bar's menus
+inline constexpr int kMenuQuickAccess = 148;         // the log-in menu of the quick-access drop-down
+
+// Timers: the marketplace-time display (started after each time synchronisation) and the
+// program clock's one-second refresh.
+inline constexpr int kTimerMarketTime = 3232;
+inline constexpr int kTimerProgramClock = 3233;
+
+// The message the main frame is sent for the coming-soon popup; no part of the program sends it.
+inline constexpr int kMsgShowComingSoon = 0x1594;
+
+// ---- The main window ----
+inline constexpr int kCmdAccountMenu = 3200;      // the account pane; also the status bar's id
+inline constexpr int kIdMainStatusBar = 3200;
+inline constexpr int kTimerStartup = 3200;        // loads the store 30 ms after the window exists
+inline constexpr int kIdStatusTextPane = 0;
+inline constexpr int kCmdCancelJob = 61200;       // the status bar's cancel button
+inline constexpr int kIdJobProgressPane = 61201;  // the status bar's progress pane
+
+// ---- Commands of the range the main window's dispatcher serves (60000-65000) ----
+inline constexpr int kCommandRangeFirst = 60000;
+inline constexpr int kCommandRangeLast = 65000;
+
+// Scheduled re-listing and shop window: switched off, and the offset menus' items (29 each).
+inline constexpr int kCmdAutoRelistOff = 60000;
+inline constexpr int kCmdAutoRelistFirst = 60001;
+inline constexpr int kCmdAutoRelistLast = 60029;
+inline constexpr int kCmdAutoShowcaseOff = 60030;
+inline constexpr int kCmdAutoShowcaseFirst = 60031;
+inline constexpr int kCmdAutoShowcaseLast = 60059;
+inline constexpr int kCmdAdvanceUpload = 60060;  // kept disabled
+inline constexpr int kAutoOffsetSlots = 29;
+
+inline constexpr int kCmdDownloadOnSale = 61400;         // "下载线上在售宝贝"
+inline constexpr int kCmdDownloadInStock = 61401;        // "下载线上库存宝贝"
+inline constexpr int kCmdPrepareUpload = 61402;          // "准备上传"
+inline constexpr int kCmdDownloadPostages = 61403;       // "同步下载邮费模板"
+inline constexpr int kCmdDownloadShopCategories = 61404; // "同步下载店内类目"
+inline constexpr int kCmdReadme = 61430;                 // the read-me button
+inline constexpr int kCmdDesktopShortcutButton = 61432;  // the desktop-shortcut button (the frame's)
+inline constexpr int kCmdSyncGoodsState = 61434;         // "同步待售宝贝状态"
+inline constexpr int kCmdCleanCache = 61435;             // "清理本地缓存文件"
+
+// The marketplace's pages, opened through the logged-in session.
+inline constexpr int kCmdPageHome = 61500;          // "淘宝首页"
+inline constexpr int kCmdPageOnSale = 61501;        // "出售中的宝贝"
+inline constexpr int kCmdPageSold = 61502;          // "已卖出的宝贝"
+inline constexpr int kCmdPageShopDesign = 61503;    // no sender
+inline constexpr int kCmdPageMyTaobao = 61504;      // "我的淘宝"
+inline constexpr int kCmdPageSellerAdmin = 61505;   // "店铺管理平台"
+inline constexpr int kCmdPagePictureSpace = 61563;  // "管理图片空间"
+
+// Goods of other sellers.
+inline constexpr int kCmdCollectWholeShop = 61530;  // "整店下载指定店铺的宝贝"
+inline constexpr int kCmdCollectChosen = 61531;     // "选择下载指定店铺的宝贝"
+inline constexpr int kCmdCollectOne = 61532;        // "单个下载指定店铺的宝贝"
+
+// The log-in menu and the rest.
+inline constexpr int kCmdLogin = 61560;             // "用户登录"
+inline constexpr int kCmdLogout = 61561;            // "退出登录"
+inline constexpr int kCmdRelogin = 61562;           // "重新登录"
+inline constexpr int kCmdToggleWebShopwin = 61564;  // no sender
+inline constexpr int kCmdDesktopShortcut = 61566;   // no sender
+inline constexpr int kCmdCheckUpdate = 61567;       // "检查版本更新"
+inline constexpr int kCmdDistributionPage = 61568;  // no sender (the frame's)
+
+// ---- Tooltip keys of "VelqorTips.xml" ----
+inline constexpr int kTipNickButton = 60001;
+inline constexpr int kTipQuickAccess = 60002;
+inline constexpr int kTipAccountPane = 60003;
+inline constexpr int kTipSyncMenu = 60004;
+inline constexpr int kTipAdvancedMenu = 60005;
+inline constexpr int kTipCollectMenu = 60006;
+inline constexpr int kTipPagesMenu = 60007;
+inline constexpr int kTipHotSites = 60009;
+inline constexpr int kTipReadme = 60010;
+inline constexpr int kTipDesktopShortcut = 60011;
+inline constexpr int kTipSystemButton = 61565;
+
+// ---- Icons and pictures (res/icons/<number>.png) ----
+inline constexpr int kIconProgram = 130;
+inline constexpr int kIconCancelJob = 147;
+inline constexpr int kIconAccountPane = 164;
+inline constexpr int kIconPopupClose = 166;
+inline constexpr int kPictureComingSoon = 167;
+inline constexpr int kPictureAbout = 168;
+inline constexpr int kIconStripTopBar = 171;   // 16 x 16: read-me, desktop shortcut, distribution page
+inline constexpr int kIconStripPanes24 = 177;  // 24 x 24: panes 102, 103, 105, 104
+inline constexpr int kIconStripPanes16 = 179;  // 16 x 16: the same

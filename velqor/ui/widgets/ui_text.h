@@ -1,0 +1,17 @@
+#pragma once
+// The core's UTF-16 text and Qt's QString hold the same code units, so the window converts
+// between them without loss.
+#include <QString>
+
+#include "shared/tstring.h"
+
+inline QString ToQString(tstring_view text) {
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+inline tstring ToTString(const QString& text) {
+  return tstring(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
+}
+
+// Message texts of the core break lines with "\r\n"; a plain-text label breaks them with "\n".
+QString PlainLines(tstring_view text);
