@@ -1,4 +1,5 @@
 #include "velqor/ui/wait_dialog.h"
+#include "velqor/ui/qt_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,8 +15,6 @@
 #include <utility>
 
 namespace {
-
-QString ToQString(tstring_view text) { return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size())); }
 
 QMessageBox::Icon IconOf(unsigned type) {
   switch (type & 0xF0) {

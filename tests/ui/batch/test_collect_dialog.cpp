@@ -20,7 +20,7 @@
 #include "velqor/ui/batch/collect_dialog.h"
 #include "velqor/ui/batch/collect_history.h"
 #include "velqor/ui/batch/collect_model.h"
-#include "velqor/ui/batch/qt_text.h"
+#include "velqor/ui/qt_text.h"
 
 namespace batchtest {
 namespace {

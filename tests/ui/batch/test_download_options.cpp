@@ -17,7 +17,7 @@
 #include "velqor/store/goods_lists.h"
 #include "velqor/ui/batch/get_list_dialog.h"
 #include "velqor/ui/batch/shop_cat_tree.h"
-#include "velqor/ui/batch/qt_text.h"
+#include "velqor/ui/qt_text.h"
 #include "velqor/ui/batch/sample_dialog.h"
 #include "velqor/ui/batch/sample_shop_dialog.h"
 

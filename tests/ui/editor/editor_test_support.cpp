@@ -8,7 +8,7 @@
 #include "velqor/link/downloaded_goods.h"
 #include "velqor/link/goods_conversion.h"
 #include "velqor/store/goods_fields.h"
-#include "velqor/ui/editor/qt_text.h"
+#include "velqor/ui/qt_text.h"
 
 namespace editortest {
 

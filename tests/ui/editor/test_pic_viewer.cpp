@@ -15,7 +15,7 @@
 #include "velqor/foundation/text_fields.h"
 #include "velqor/ui/editor/editor_command_ids.h"
 #include "velqor/ui/editor/pic_viewer.h"
-#include "velqor/ui/editor/qt_text.h"
+#include "velqor/ui/qt_text.h"
 
 namespace editortest {
 namespace {

@@ -12,7 +12,7 @@
 #include "shared/service_records.h"
 #include "tests/ui/editor/editor_test_support.h"
 #include "velqor/ui/editor/property_grid.h"
-#include "velqor/ui/editor/qt_text.h"
+#include "velqor/ui/qt_text.h"
 
 namespace editortest {
 namespace {

@@ -11,7 +11,7 @@
 #include "velqor/ui/editor/edit_list_ctrl.h"
 #include "velqor/ui/editor/editor_command_ids.h"
 #include "velqor/ui/editor/pic_viewer.h"
-#include "velqor/ui/editor/qt_text.h"
+#include "velqor/ui/qt_text.h"
 #include "velqor/ui/editor/sku_dlg.h"
 
 namespace editortest {

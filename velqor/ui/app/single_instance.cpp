@@ -8,7 +8,7 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
-#include "velqor/ui/widgets/ui_text.h"
+#include "velqor/ui/qt_text.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "velqor/ui/command_ids.h"
 #include "velqor/ui/shell/main_frame.h"
 #include "velqor/ui/shell/main_window.h"
-#include "velqor/ui/widgets/ui_text.h"
+#include "velqor/ui/qt_text.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "velqor/ui/batch/collect_model.h"
 #include "velqor/ui/batch/dialog_parts.h"
 #include "velqor/ui/batch/nick_combo.h"
-#include "velqor/ui/batch/qt_text.h"
+#include "velqor/ui/qt_text.h"
 #include "velqor/ui/batch/report_view.h"
 #include "velqor/ui/wait_dialog.h"
 

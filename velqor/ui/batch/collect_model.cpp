@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "platform/format.h"
-#include "velqor/ui/batch/qt_text.h"
+#include "velqor/ui/qt_text.h"
 
 tstring CollectCellText(const tag_GoodsItem& item, int columnId) {
   switch (columnId) {

@@ -3,7 +3,7 @@
 #include <QPushButton>
 #include <QString>
 
-#include "velqor/ui/batch/qt_text.h"
+#include "velqor/ui/qt_text.h"
 
 class QComboBox;
 class QDialogButtonBox;

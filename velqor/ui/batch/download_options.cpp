@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "platform/format.h"
-#include "velqor/ui/batch/qt_text.h"
+#include "velqor/ui/qt_text.h"
 
 GetListChoice MakeGetListChoice(bool skipExisting, int64_t categoryId, tstring_view keyword,
                                 std::optional<int32_t> shopDirectoryId) {

@@ -3,7 +3,7 @@
 #include <QComboBox>
 
 #include "velqor/ui/batch/collect_history.h"
-#include "velqor/ui/batch/qt_text.h"
+#include "velqor/ui/qt_text.h"
 
 void FillNickCombo(QComboBox* combo, const std::vector<tstring>& nicks) {
   combo->setEditable(true);

@@ -6,7 +6,7 @@
 
 #include "platform/format.h"
 #include "velqor/store/tb_tables.h"
-#include "velqor/ui/batch/qt_text.h"
+#include "velqor/ui/qt_text.h"
 
 namespace {
 

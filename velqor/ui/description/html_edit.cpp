@@ -1,4 +1,5 @@
 #include "velqor/ui/description/html_edit.h"
+#include "velqor/ui/qt_text.h"
 
 #include <QAction>
 #include <QMenu>
@@ -32,8 +33,6 @@ class CHtmlEditReceiver final : public QObject {
 };
 
 namespace {
-
-QString ToQString(tstring_view text) { return QStringView(text).toString(); }
 
 }  // namespace
 

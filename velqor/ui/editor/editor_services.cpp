@@ -5,7 +5,7 @@
 #include <QStringList>
 
 #include "velqor/store/tb_res_manager.h"
-#include "velqor/ui/editor/qt_text.h"
+#include "velqor/ui/qt_text.h"
 #include "velqor/ui/wait_dialog.h"
 
 TbResLookup ProgramTbResLookup() {

@@ -6,7 +6,7 @@
 
 #include "velqor/ui/editor/editor_command_ids.h"
 #include "velqor/ui/editor/picture_files.h"
-#include "velqor/ui/editor/qt_text.h"
+#include "velqor/ui/qt_text.h"
 #include "velqor/ui/editor/slot_image.h"
 #include "velqor/ui/editor/space_picture_download.h"
 

@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QStringList>
 
-#include "velqor/ui/editor/qt_text.h"
+#include "velqor/ui/qt_text.h"
 
 CPropertyGridModel::CPropertyGridModel(CPropertyGridItems& items, QObject* parent)
     : QAbstractItemModel(parent), items_(items) {

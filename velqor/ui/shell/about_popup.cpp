@@ -2,7 +2,7 @@
 
 #include "velqor/ui/command_ids.h"
 #include "velqor/ui/widgets/icons.h"
-#include "velqor/ui/widgets/ui_text.h"
+#include "velqor/ui/qt_text.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "velqor/ui/shell/desktop_shortcut.h"
 #include "velqor/ui/shell/item_id.h"
 #include "velqor/ui/shell/shop_pages.h"
-#include "velqor/ui/widgets/ui_text.h"
+#include "velqor/ui/qt_text.h"
 
 namespace {
 

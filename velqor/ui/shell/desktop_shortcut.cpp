@@ -8,7 +8,7 @@
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "velqor/foundation/folders.h"
-#include "velqor/ui/widgets/ui_text.h"
+#include "velqor/ui/qt_text.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ std::string ExecArgument(const std::string& path) {
 std::optional<tstring> DesktopFolder() {
   const QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
   if (folder.isEmpty() || !QDir(folder).exists()) return std::nullopt;
-  return ToTString(QDir::cleanPath(folder));
+  return FromQString(QDir::cleanPath(folder));
 }
 
 std::optional<std::string> DesktopEntryText(tstring_view target, tstring_view icon) {

@@ -5,7 +5,7 @@
 
 #include "velqor/ui/command_ids.h"
 #include "velqor/ui/widgets/command_action.h"
-#include "velqor/ui/widgets/ui_text.h"
+#include "velqor/ui/qt_text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/ini_file.h"
 #include "velqor/foundation/browser.h"
 #include "velqor/foundation/xml_node.h"
-#include "velqor/ui/widgets/ui_text.h"
+#include "velqor/ui/qt_text.h"
 
 namespace {
 

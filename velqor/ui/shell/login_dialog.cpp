@@ -11,7 +11,7 @@
 #include "velqor/foundation/my_string.h"
 #include "velqor/link/tb_manager.h"
 #include "velqor/ui/shell/login_jobs.h"
-#include "velqor/ui/widgets/ui_text.h"
+#include "velqor/ui/qt_text.h"
 #include "velqor/ui/widgets/window_text.h"
 
 namespace {
@@ -107,7 +107,7 @@ void CTbLoginDlg::Place(QWidget* control, int x, int y, int width, int height) {
 
 void CTbLoginDlg::OnAccountChange() {
   const QVariant name = account_->currentData();
-  const tag_TbUser* account = name.isValid() ? manager_.Accounts().FindTbUser(ToTString(name.toString())) : nullptr;
+  const tag_TbUser* account = name.isValid() ? manager_.Accounts().FindTbUser(FromQString(name.toString())) : nullptr;
   if (account && (account->flags & kUserRememberPassword)) {
     password_->setText(ToQString(account->password));
     savePassword_->setChecked(true);

@@ -28,7 +28,7 @@
 #include "velqor/ui/widgets/command_action.h"
 #include "velqor/ui/widgets/icons.h"
 #include "velqor/ui/widgets/ribbon_bar.h"
-#include "velqor/ui/widgets/ui_text.h"
+#include "velqor/ui/qt_text.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "velqor/ui/command_ids.h"
 #include "velqor/ui/shell/ui_bridge.h"
 #include "velqor/ui/widgets/icons.h"
-#include "velqor/ui/widgets/ui_text.h"
+#include "velqor/ui/qt_text.h"
 
 namespace {
 
@@ -190,7 +190,7 @@ bool CVelqorWnd::BuildAccountMenu(QMenu& menu) const {
 void CVelqorWnd::ChooseAccount(const QAction* item) {
   if (!item) return;
   const QVariant name = item->property(kAccountProperty);
-  if (name.isValid()) manager_.Accounts().SelectUser(ToTString(name.toString()));
+  if (name.isValid()) manager_.Accounts().SelectUser(FromQString(name.toString()));
 }
 
 void CVelqorWnd::OnAccountMenu() {

@@ -2,13 +2,13 @@
 
 #include <QFileDialog>
 
-#include "velqor/ui/widgets/ui_text.h"
+#include "velqor/ui/qt_text.h"
 
 namespace {
 
 std::optional<tstring> Chosen(const QString& path) {
   if (path.isEmpty()) return std::nullopt;
-  return ToTString(path);
+  return FromQString(path);
 }
 
 }  // namespace

@@ -5,11 +5,11 @@
 
 #include "velqor/foundation/wait.h"
 #include "velqor/ui/wait_dialog.h"
-#include "velqor/ui/widgets/ui_text.h"
+#include "velqor/ui/qt_text.h"
 
 int CWindowPrompt::MessageBox(tstring_view text, tstring_view caption, unsigned type) {
   CWidgetPrompt box(owner_.data());
-  return box.MessageBox(ToTString(PlainLines(text)), caption, type);
+  return box.MessageBox(FromQString(PlainLines(text)), caption, type);
 }
 
 int CShellPrompt::MessageBox(tstring_view text, tstring_view caption, unsigned type) {

@@ -7,7 +7,7 @@
 #include <QPlainTextEdit>
 
 #include "velqor/foundation/my_string.h"
-#include "velqor/ui/widgets/ui_text.h"
+#include "velqor/ui/qt_text.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ CMyString& SetFromWindow(CMyString& text, const QWidget* window) {
   const QString read = TextOf(window);
   text.Reset();
   text.Reserve(static_cast<size_t>(read.size()));  // the length first, then the text
-  text.Append(ToTString(read));
+  text.Append(FromQString(read));
   return text;
 }
 

@@ -1,4 +1,4 @@
-#include "velqor/ui/widgets/ui_text.h"
+#include "velqor/ui/qt_text.h"
 
 QString PlainLines(tstring_view text) {
   QString lines = ToQString(text);

@@ -1,6 +1,6 @@
 #pragma once
-// The program's wide text (UTF-16) and Qt's QString are the same code units: conversions copy,
-// nothing is re-encoded.
+// The core's UTF-16 text and Qt's QString hold the same code units, so the window converts
+// between them without loss and without re-encoding.
 #include <QString>
 
 #include "shared/tstring.h"
@@ -12,6 +12,9 @@ inline QString ToQString(tstring_view text) {
 inline tstring FromQString(const QString& text) {
   return tstring(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
 }
+
+// Message texts of the core break lines with "\r\n"; a plain-text label breaks them with "\n".
+QString PlainLines(tstring_view text);
 
 // The objectName of a control: its id in decimal.
 inline QString IdName(int id) { return QString::number(id); }
