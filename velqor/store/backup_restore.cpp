@@ -33,16 +33,6 @@ bool ReadFrame(CBackupFileReader& file, BackupReadBuffers& buffers, int64_t& id,
 // True when the file is gone afterwards, also when there was none.
 bool RemoveFile(tstring_view path) { return ::unlink(NativePath(path).c_str()) == 0 || errno == ENOENT; }
 
-// Reads goods-file bytes as a record, through a temporary file: nothing of the account's own
-// files is touched before the bytes are known to be a record.
-std::unique_ptr<tag_TbGoods> ParseGoodsBytes(const std::string& bytes) {
-  const std::optional<tstring> temp = NewTempFileName();
-  if (!temp || !WriteWholeFile(*temp, bytes)) return nullptr;
-  std::unique_ptr<tag_TbGoods> record = LoadGoodsCsv(*temp);
-  RemoveFile(*temp);
-  return record;
-}
-
 }  // namespace
 
 CTbRestore::CTbRestore(CAccountStore& accounts, CGoodsStore& store, int mode)
@@ -117,7 +107,7 @@ CTbRestore::FrameResult CTbRestore::RestoreRecord(tag_TbUser& account, int64_t i
   tag_TbGoods* existing = store_.FindUserGoods(&account, id);
   if (existing && mode_ != kRestoreReplaceExisting) return FrameResult::kSkipped;
 
-  std::unique_ptr<tag_TbGoods> record = ParseGoodsBytes(goods);
+  std::unique_ptr<tag_TbGoods> record = ParseGoodsCsv(goods, file_);
   if (!record || record->numIidNumber != id) return FrameResult::kSkipped;
   record->owner = account.name;
   const std::optional<tstring> goodsPath = GoodsFilePath(*record);
