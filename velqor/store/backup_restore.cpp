@@ -25,8 +25,8 @@ bool ReadFrame(CBackupFileReader& file, BackupReadBuffers& buffers, int64_t& id,
   uint32_t tag = 0;
   if (!file.ReadU32(tag) || tag != kBackupFrameStartTag) return false;
   if (!file.ReadI64(id)) return false;
-  if (!ReadBackupBlock(file, kBackupGoodsTag, buffers, into(goods))) return false;
-  if (!ReadBackupBlock(file, kBackupDescTag, buffers, into(desc))) return false;
+  if (!ReadBackupBlock(file, kBackupGoodsTag, buffers, into(goods), kBackupMaxRecordFileBytes)) return false;
+  if (!ReadBackupBlock(file, kBackupDescTag, buffers, into(desc), kBackupMaxRecordFileBytes)) return false;
   return file.ReadU32(tag) && tag == kBackupFrameEndTag;
 }
 
