@@ -62,6 +62,14 @@ void CUploadQueue::SetUploadState(tag_TbUser* account, tag_TbGoods* record, int3
   ShowCounts(account);
 }
 
+void CUploadQueue::MarkGoodsChanged(tag_TbGoods& record) {
+  if (record.uploadState == kUploadInStep || record.uploadState == kUploadInStock)
+    SetUploadState(nullptr, &record, kUploadChanged);
+  else
+    Stamp(record);
+  if (IStoreView* view = accounts_.View()) view->UpdateGoodsRow(&record);
+}
+
 int CUploadQueue::QueueGoodsUpload(tag_TbUser* account, tag_TbGoods* record) {
   if (!account || !record) return 0;
   const int32_t state = record->uploadState;
