@@ -457,7 +457,7 @@ bool SetRequestOptions(CURL* e, const HeaderList& headers, Download& d) {
   return ok;
 }
 
-bool Run(tstring_view address, AbortHandle stop, tstring_view file) {
+bool Run(tstring_view address, AbortHandle stop, std::string& body) {
   InitCurlOnce();
   // Declared so that the multi handle lets go of the transfer before anything it uses ends.
   HeaderList headers;
@@ -550,21 +550,28 @@ bool Run(tstring_view address, AbortHandle stop, tstring_view file) {
     LogDecodeFailure(d.gzip->HeaderRead() ? Failure::kBadData : Failure::kBadHeader);
     return false;
   }
-  if (!platform::WriteFileAtomic(NativePath(file), d.body)) {
-    const int error = errno;
-    WriteLogLevel(kLogLevel, u"Http下载无法打开目标文件 %s %s", file, GetSystemErrorText(error));
-    return false;
-  }
+  body = std::move(d.body);
   return true;
 }
 
 }  // namespace
 
-bool HttpDownload(tstring_view address, AbortHandle stop, tstring_view file) {
+bool HttpDownloadBytes(tstring_view address, AbortHandle stop, std::string& bytes) {
   try {
-    return Run(address, stop, file);
+    return Run(address, stop, bytes);
   } catch (const std::bad_alloc&) {
     WriteLogLevel(kLogLevel, u"An exception occured while writing to the download file");
     return false;
   }
+}
+
+bool HttpDownload(tstring_view address, AbortHandle stop, tstring_view file) {
+  std::string body;
+  if (!HttpDownloadBytes(address, stop, body)) return false;
+  if (!platform::WriteFileAtomic(NativePath(file), body)) {
+    const int error = errno;
+    WriteLogLevel(kLogLevel, u"Http下载无法打开目标文件 %s %s", file, GetSystemErrorText(error));
+    return false;
+  }
+  return true;
 }

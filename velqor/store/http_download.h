@@ -30,3 +30,6 @@ std::optional<DownloadAddress> ReadDownloadAddress(tstring_view address);
 // read by ReadDownloadAddress; one it refuses is never fetched. `stop` (may be null) ends the transfer promptly
 // once set: false without a log line. Every other failure writes its line at log level 6.
 bool HttpDownload(tstring_view address, AbortHandle stop, tstring_view file);
+// The same download kept in memory: true with the whole (decoded) body in `bytes`, which is left
+// as it was otherwise. The same failures, with the same log lines, but no file is written.
+bool HttpDownloadBytes(tstring_view address, AbortHandle stop, std::string& bytes);
