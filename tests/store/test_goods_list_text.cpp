@@ -187,6 +187,45 @@ TEST(GoodsListText, EveryAcceptedTextReadsBackWhatWasWritten) {
   }
 }
 
+// Entries made by code rather than read: every entry the encodings say they carry comes back the
+// same, next to any other.
+TEST(GoodsListText, EveryEntryThatFitsReadsBackNextToAnyOther) {
+  uint32_t state = 77;
+  auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) & 0x7fff;
+  };
+  auto text = [&next] {
+    static const char16_t alphabet[] = u":;|ab01";
+    tstring t;
+    for (int n = int(next() % 7); n > 0; --n) t.push_back(alphabet[next() % 7]);
+    return t;
+  };
+  for (int round = 0; round < 2000 && !::testing::Test::HasFailure(); ++round) {
+    GoodsImgList items;
+    GoodsPropImgList properties;
+    GoodsVideoList videos;
+    GoodsSkuList skus;
+    for (int k = 0; k < 3; ++k) {
+      const tag_GoodsImg item{int64_t(next()), int32_t(next()) - 100, text(), text()};
+      if (FitsListText(item)) items.push_back(item);
+      const tag_GoodsPropImg property{int64_t(next()), int32_t(next()), text(), text(), text()};
+      if (FitsListText(property)) properties.push_back(property);
+      const tag_GoodsVideo video{int64_t(next()), -int64_t(next()), text(), text()};
+      if (FitsListText(video)) videos.push_back(video);
+      const tag_GoodsSku sku{int64_t(next()) * 10000, int32_t(next()) - 5, text(), text(), text()};
+      if (FitsListText(sku)) skus.push_back(sku);
+    }
+    EXPECT_EQ(Entries(ParseItemImgs(FormatItemImgs(items, false))), Entries(items)) << Narrow(FormatItemImgs(items, false));
+    EXPECT_EQ(Entries(ParsePropImgs(FormatPropImgs(properties, false))), Entries(properties))
+        << Narrow(FormatPropImgs(properties, false));
+    EXPECT_EQ(Entries(ParseVideos(FormatVideos(videos))), Entries(videos)) << Narrow(FormatVideos(videos));
+    EXPECT_EQ(Entries(ParseSkus(FormatSkus(skus, false))), Entries(skus)) << Narrow(FormatSkus(skus, false));
+    for (tag_GoodsSku& sku : skus) sku.skuId = 0;
+    EXPECT_EQ(Entries(ParseSkus(FormatSkus(skus, true))), Entries(skus)) << Narrow(FormatSkus(skus, true));
+  }
+}
+
 TEST(GoodsListText, FindSkuEndGivesTheClosingSemicolonOfTheFirstElement) {
   EXPECT_EQ(FindSkuEnd(u"1.000000:10000:A:1:2;|30000400012;2.000000:1:B:1:3;|9;"), 33u);
   EXPECT_EQ(FindSkuEnd(u"1.000000:1:A:1:2;3:4;2.000000:2:B:1:3;"), 20u);
