@@ -1,6 +1,7 @@
-// The goods downloader against the simulator, each item answer held back by a set latency: the
-// wall time of an own-shop download against the ideal of items × latency ÷ workers, which only
-// perfectly parallel workers with nothing else to do would reach. Prints both and their ratio.
+// The goods downloader against the simulator, each item answer and each picture held back by a
+// set latency: the wall time of an own-shop download against the ideal of round trips × latency
+// ÷ workers (every request that waits for the latency counted), which only perfectly parallel
+// workers with nothing else to do would reach. Prints both and their ratio.
 //
 // Usage: downloader_bench [items on sale] [latency ms]   (defaults 60 and 100; the store is built
 // in a temporary folder and removed)
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
   login.AddAccount(seller);
   FillOnSale(gateway.shop(), items);
   gateway.faults().Add("taobao.item.get", marketsim::InjectedFault::Delay(latencyMs, marketsim::kEveryTime));
+  gateway.SetPictureLatency(latencyMs);
 
   CPlugTaobao link(platform::Utf8ToUtf16(VELQOR_BIN_DIR));
   if (link.Load() != 1 ||
@@ -108,11 +110,21 @@ int main(int argc, char** argv) {
   const int result = runner.Run(job);
   const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   const int workers = std::max(1, job.WorkersStarted());
-  const double idealMs = static_cast<double>(items) * latencyMs / workers;
+  // The requests that waited for the latency: the item answers and the pictures.
+  size_t itemAnswers = 0;
+  for (const marketsim::ItemCall& call : gateway.itemCalls().All())
+    if (call.method == "taobao.item.get") ++itemAnswers;
+  size_t pictureAnswers = 0;
+  for (const marketsim::RecordedRequest& request : sim.Requests())
+    if (request.path.starts_with("/bao/uploaded/") || request.path.starts_with("/imgextra/")) ++pictureAnswers;
+  const size_t roundTrips = itemAnswers + pictureAnswers;
+  const double idealMs = static_cast<double>(roundTrips) * latencyMs / workers;
 
-  std::printf("downloader: %d items, %d ms per item answer, %d workers, stored %d (result %d)\n", items, latencyMs,
-              workers, job.Stored(), result);
-  std::printf("wall %.0f ms, ideal %.0f ms, ratio %.2f\n", wallMs, idealMs, wallMs / idealMs);
+  std::printf("downloader: %d items, %d ms per item answer and per picture, %d workers, stored %d (result %d)\n",
+              items, latencyMs, workers, job.Stored(), result);
+  std::printf("round trips: %zu item answers + %zu pictures = %zu\n", itemAnswers, pictureAnswers, roundTrips);
+  std::printf("wall %.0f ms, ideal %.0f ms (round trips x latency / workers), ratio %.2f\n", wallMs, idealMs,
+              wallMs / idealMs);
 
   TbResMgr().SetTableSource(nullptr);
   TbResMgr().FreeTbResCaches();

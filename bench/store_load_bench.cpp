@@ -1,7 +1,10 @@
-// Start-up cost of the goods store: loading a store of 10,000 goods files (InitializeStore),
-// against reading the same files' bytes and nothing more. Prints both times and their ratio.
+// Start-up cost of the goods store: loading a store of goods files (InitializeStore), against
+// reading the same files' bytes and nothing more, at a size and at four times that size, side by
+// side. Prints the times, each size's ratio to reading its bytes, and how the load time grows
+// from one size to the other (4 when the load is linear).
 //
-// Usage: store_load_bench [goods count]   (the store is built in a temporary folder and removed)
+// Usage: store_load_bench [goods count, 10000 by default]   (the stores are built in a temporary
+// folder and removed)
 #include <stdlib.h>
 
 #include <algorithm>
@@ -9,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "platform/atomic_file.h"
@@ -58,15 +62,20 @@ size_t ReadAllBytes(const fs::path& data) {
   return total;
 }
 
-}  // namespace
+struct Timing {
+  size_t bytes = 0;
+  int loaded = 0;
+  double readMs = 1e300;  // best of kRuns
+  double loadMs = 1e300;
+};
 
-int main(int argc, char** argv) {
-  const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
+// A store of `count` goods files in a temporary folder, read and loaded kRuns times, then removed.
+std::optional<Timing> Measure(int count) {
   char pattern[] = "/tmp/velqor_store_bench_XXXXXX";
-  if (!::mkdtemp(pattern)) return 1;
+  if (!::mkdtemp(pattern)) return std::nullopt;
   const fs::path root = pattern;
   ::setenv("VELQOR_STORE_ROOT", root.c_str(), 1);
-  if (!InitFolders()) return 1;
+  if (!InitFolders()) return std::nullopt;
   const fs::path data = platform::Utf16ToUtf8(DataFolder());
   // Two accounts, most goods in the first, as a seller's store usually looks.
   for (int i = 0; i < count; ++i) {
@@ -76,30 +85,43 @@ int main(int argc, char** argv) {
     std::ofstream(folder / (std::to_string(id) + ".csv"), std::ios::binary) << GoodsFileBytes(i, id);
   }
 
-  double bestRead = 1e300;
-  double bestLoad = 1e300;
-  size_t bytes = 0;
-  int loaded = 0;
+  Timing timing;
   for (int run = 0; run < kRuns; ++run) {
     auto start = std::chrono::steady_clock::now();
-    bytes = ReadAllBytes(data);
-    bestRead = std::min(bestRead, Milliseconds(std::chrono::steady_clock::now() - start));
+    timing.bytes = ReadAllBytes(data);
+    timing.readMs = std::min(timing.readMs, Milliseconds(std::chrono::steady_clock::now() - start));
 
     CAccountStore accounts(nullptr, nullptr);
     CPictureStore pictures;
     tag_PageLvColumnSet keys;
     CGoodsStore store(accounts, pictures, keys);
     start = std::chrono::steady_clock::now();
-    loaded = store.InitializeStore(nullptr);
-    bestLoad = std::min(bestLoad, Milliseconds(std::chrono::steady_clock::now() - start));
+    timing.loaded = store.InitializeStore(nullptr);
+    timing.loadMs = std::min(timing.loadMs, Milliseconds(std::chrono::steady_clock::now() - start));
     accounts.FreeUsers();  // outside the timing: the program frees the store at exit
   }
-
-  std::printf("goods files: %d (%zu bytes), records loaded: %d\n", count, bytes, loaded);
-  std::printf("reading the files' bytes: %.1f ms (best of %d)\n", bestRead, kRuns);
-  std::printf("InitializeStore: %.1f ms (best of %d)\n", bestLoad, kRuns);
-  std::printf("ratio InitializeStore / reading bytes: %.2f\n", bestLoad / bestRead);
   std::error_code ignored;
   fs::remove_all(root, ignored);
-  return loaded == count ? 0 : 2;
+  return timing;
+}
+
+void Print(int count, const Timing& timing) {
+  std::printf("%d goods files (%zu bytes), records loaded: %d\n", count, timing.bytes, timing.loaded);
+  std::printf("  reading the files' bytes: %.1f ms, InitializeStore: %.1f ms (best of %d)\n", timing.readMs,
+              timing.loadMs, kRuns);
+  std::printf("  ratio InitializeStore / reading bytes: %.2f\n", timing.loadMs / timing.readMs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
+  const std::optional<Timing> base = Measure(count);
+  const std::optional<Timing> larger = Measure(count * 4);
+  if (!base || !larger) return 1;
+  Print(count, *base);
+  Print(count * 4, *larger);
+  std::printf("ratio InitializeStore at %d / at %d goods: %.2f (linear: 4)\n", count * 4, count,
+              larger->loadMs / base->loadMs);
+  return base->loaded == count && larger->loaded == count * 4 ? 0 : 2;
 }

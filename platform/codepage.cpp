@@ -178,16 +178,15 @@ std::string Utf16ToUtf8(std::u16string_view text) {
   return out;
 }
 
-std::u16string Gb936ToUtf16(std::string_view bytes) {
-  std::u16string out;
-  if (bytes.empty()) return out;
-  out.reserve(bytes.size());
-  Iconv cd(GbDecoders());
-  if (!cd.ok()) {
-    for (unsigned char b : bytes) out.push_back(b < 0x80 ? b : kReplacement);
-    return out;
-  }
-  cd.reset();
+namespace {
+
+// A byte that never continues a GB18030 sequence (continuation bytes are 0x30 to 0x39, 0x40 to
+// 0x7E and 0x80 to 0xFE): whatever came before it, a decoder stands at a character boundary there.
+bool EndsEveryGbSequence(unsigned char b) { return b < 0x30; }
+
+// Decodes bytes through iconv: what ends in a bad or cut-off sequence gives one replacement
+// character per byte skipped, and decoding goes on after it.
+void DecodeGbBytes(Iconv& cd, std::string_view bytes, std::u16string& out) {
   char buffer[4096];
   char* in = const_cast<char*>(bytes.data());
   size_t inLeft = bytes.size();
@@ -208,6 +207,38 @@ std::u16string Gb936ToUtf16(std::string_view bytes) {
     ++in;
     --inLeft;
     cd.reset();
+  }
+}
+
+}  // namespace
+
+std::u16string Gb936ToUtf16(std::string_view bytes) {
+  std::u16string out;
+  if (bytes.empty()) return out;
+  out.reserve(bytes.size());
+  Iconv cd(GbDecoders());
+  if (!cd.ok()) {
+    for (unsigned char b : bytes) out.push_back(b < 0x80 ? b : kReplacement);
+    return out;
+  }
+  cd.reset();
+  // The program's files are mostly ASCII: ASCII between characters is copied as it is, and only
+  // the runs that hold other bytes go through iconv. A run ends before a byte that ends every
+  // sequence, so iconv sees each run exactly as it would have seen it within the whole text.
+  const size_t n = bytes.size();
+  size_t i = 0;
+  while (i < n) {
+    const unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+      out.push_back(b);
+      ++i;
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < n && !EndsEveryGbSequence(static_cast<unsigned char>(bytes[end]))) ++end;
+    DecodeGbBytes(cd, bytes.substr(i, end - i), out);
+    cd.reset();
+    i = end;
   }
   return out;
 }

@@ -7,11 +7,22 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "platform/codepage.h"
 #include "tests/foundation/test_folders_support.h"
+#include "velqor/store/http_download.h"
 
 namespace {
+
+using namespace std::string_view_literals;
+
+std::u16string LowerAscii(const std::string& host) {
+  std::u16string lower = platform::Utf8ToUtf16(host);
+  for (char16_t& c : lower)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  return lower;
+}
 
 tstring T(const std::string& utf8) { return platform::Utf8ToUtf16(utf8); }
 std::string U8(tstring_view text) { return platform::Utf16ToUtf8(text); }
@@ -19,7 +30,7 @@ std::string U8(tstring_view text) { return platform::Utf16ToUtf8(text); }
 constexpr char kDomain[] = ".taobao.localhost";
 
 struct AddressCase {
-  const char* address;
+  std::string_view address;
   bool qualifies;
   int64_t folder;
   const char* fileName;
@@ -30,15 +41,26 @@ const AddressCase kAddressCases[] = {
     {"HTTPS://IMG03.TAOBAO.LOCALHOST/imgextra/i3/777/T2x_!!0.JPG?size=310#top", true, 777, "T2x_!!0.JPG"},
     {"http://taobao.localhost/a/55b/p.gif", true, 55, "p.gif"},
     {"http://img.taobao.localhost/pictures/p.gif", true, 0, "p.gif"},
-    {"  http://img.taobao.localhost/1/p.jpg\t", true, 1, "p.jpg"},
     {"http://user:pw@img.taobao.localhost/12/p.jpg", true, 12, "p.jpg"},
     {"http://img.taobao.localhost/9223372036854775807/p.jpg", true, INT64_MAX, "p.jpg"},
+    // The host as libcurl reads it, which is where the download goes.
+    {"http://img%2etaobao.localhost/1/p.jpg", true, 1, "p.jpg"},
     // Not on the picture servers.
     {"http://evil.example/img.taobao.localhost/1/p.jpg", false, 0, ""},
     {"http://img.taobao.localhost@evil.example/1/p.jpg", false, 0, ""},
     {"http://img.taobao.localhost.evil.example/1/p.jpg", false, 0, ""},
     {"http://badtaobao.localhost/1/p.jpg", false, 0, ""},
     {"http://evil.example/?u=http://img.taobao.localhost/1/p.jpg", false, 0, ""},
+    // A NUL or any other control character: libcurl would read the text another way than the
+    // check (a C string ends at the NUL), so it never qualifies. Blanks around an address are the
+    // HTML reader's to remove.
+    {"http://127.0.0.1\0.taobao.localhost/1/a.jpg"sv, false, 0, ""},
+    {"http://img.taobao.localhost\0@127.0.0.1/1/a.jpg"sv, false, 0, ""},
+    {"http://img.taobao.localhost/1/a.jpg\0"sv, false, 0, ""},
+    {"http://img.taobao.localhost/1/a\x01.jpg", false, 0, ""},
+    {"http://img.taobao.localhost/1/a.jpg\x7f", false, 0, ""},
+    {"  http://img.taobao.localhost/1/p.jpg\t", false, 0, ""},
+    {"http://img.taobao.localhost\\@127.0.0.1/1/p.jpg", false, 0, ""},
     // Not an http or https address.
     {"ftp://img.taobao.localhost/1/p.jpg", false, 0, ""},
     {"//img.taobao.localhost/1/p.jpg", false, 0, ""},
@@ -55,12 +77,17 @@ const AddressCase kAddressCases[] = {
 
 TEST(DescImageAddress, QualifiesByTheParsedHostAndPath) {
   for (const AddressCase& c : kAddressCases) {
-    SCOPED_TRACE(c.address);
-    const std::optional<DescImageAddress> analysed = AnalyseImageAddress(T(c.address), T(kDomain));
+    const std::string address(c.address);
+    SCOPED_TRACE(address);
+    const std::optional<DescImageAddress> analysed = AnalyseImageAddress(T(address), T(kDomain));
     ASSERT_EQ(analysed.has_value(), c.qualifies);
     if (!analysed) continue;
     EXPECT_EQ(analysed->folder, c.folder);
     EXPECT_EQ(U8(analysed->fileName), c.fileName);
+    // What qualified is what a download fetches: the host libcurl is given lies on the domain.
+    const std::optional<DownloadAddress> download = ReadDownloadAddress(T(address));
+    ASSERT_TRUE(download);
+    EXPECT_TRUE(U8(LowerAscii(download->host)).ends_with("taobao.localhost")) << download->host;
   }
 }
 

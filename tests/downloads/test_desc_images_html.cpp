@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +59,12 @@ const SpliceCase kSpliceCases[] = {
     {"an unquoted value gets quotes when the new one needs them", "<img src=http://x/a.jpg>", "http://x/a.jpg",
      "http://y/a b.jpg", "<img src=\"http://y/a b.jpg\">"},
     {"an empty quoted value", "<img src=\"\">", "", "http://y/b.jpg", "<img src=\"http://y/b.jpg\">"},
+    {"a second equals sign opening a quoted run", "<img src==\" ><img\"", "", "http://y/b.jpg",
+     "<img src=http://y/b.jpg=\" ><img\""},
+    {"an unquoted value ending where a quoted run opens", "<img src=http://x/a.jpg=\"b c\">", "http://x/a.jpg",
+     "http://y/b c.jpg", "<img src=\"http://y/b c.jpg\"=\"b c\">"},
+    {"a quote without partner is part of the value", "<img src=\"http://x/a.jpg>", "\"http://x/a.jpg",
+     "http://y/b.jpg", "<img src=http://y/b.jpg>"},
     {"characters outside the basic plane before the picture", "<p>😀𝄞中文</p><img src=\"http://x/a.jpg\">😀",
      "http://x/a.jpg", "http://y/b.jpg", "<p>😀𝄞中文</p><img src=\"http://y/b.jpg\">😀"},
 };
@@ -114,6 +122,61 @@ TEST(DescHtml, SplicesSeveralPicturesAndKeepsEveryOtherCharacter) {
   ASSERT_TRUE(images[0].SetSrc(u"http://y/again.jpg"));
   EXPECT_EQ(U8(images[0].GetSrc()), "http://x/1.jpg") << "GetSrc reads the loaded text";
   EXPECT_NE(U8(document.GetHtml()).find("src=\"http://y/again.jpg\""), std::string::npos);
+}
+
+// After every picture got a new address, the description reads back with the same pictures, each
+// with the address it was given: the rewriter and the HTML reader agree on where each value
+// starts and ends, however malformed the tags are.
+void ExpectRewriteReadsBack(const std::string& html) {
+  SCOPED_TRACE(::testing::PrintToString(html));
+  CHtmlDocument document;
+  if (!document.LoadHtml(T(html))) return;
+  std::vector<CHtmlElementRef> images = document.GetImages();
+  std::vector<std::optional<std::string>> given;
+  for (size_t i = 0; i < images.size(); ++i) {
+    // Addresses with the characters that matter to a tag: quotes, blanks, "=", "<", ">", "&".
+    const std::string address = i % 3 == 0   ? "http://y/" + std::to_string(i) + ".jpg"
+                                : i % 3 == 1 ? "http://y/a b=\"" + std::to_string(i) + "'<>&.jpg"
+                                             : "http://y/q?a='1'&b=" + std::to_string(i);
+    given.push_back(images[i].SetSrc(T(address)) ? std::optional<std::string>(address) : std::nullopt);
+  }
+  const tstring rewritten = document.GetHtml();
+  CHtmlDocument again;
+  ASSERT_TRUE(again.LoadHtml(rewritten));
+  std::vector<CHtmlElementRef> after = again.GetImages();
+  ASSERT_EQ(after.size(), images.size()) << U8(rewritten);
+  for (size_t i = 0; i < after.size(); ++i) {
+    if (given[i]) EXPECT_EQ(U8(after[i].GetSrc()), *given[i]) << "picture " << i << " in " << U8(rewritten);
+  }
+}
+
+TEST(DescHtml, RewrittenDescriptionsReadBackWithTheSamePictures) {
+  const std::string malformed[] = {
+      "<img src==\" ><img\"",
+      std::string("\0<img=\" src=<\">\"", 17),
+      "<img src=a=\"b\" src=c><img src='x' alt=\"y>\"",
+      "<img src=\"a\"b><img src = 'c'd' e>",
+      "<img src=\v\"a b\"><img src=x\v=\"y z\">",
+      "<img =\"src=a\" src=b>",
+      "<img src=\"unclosed><img src=y>",
+      "<IMG/SRC=a/><img src=>",
+  };
+  for (const std::string& html : malformed) ExpectRewriteReadsBack(html);
+
+  // Generated tags from the characters that matter to the two readers, from a fixed seed.
+  const std::string alphabet[] = {"<img", " ", "src", "=", "\"", "'", ">", "<", "/", "a", "\t", "\v", "&", "\0"};
+  uint32_t state = 12345;
+  auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) & 0x7fff;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::string html;
+    const int pieces = 2 + int(next() % 14);
+    for (int p = 0; p < pieces; ++p) html += alphabet[next() % std::size(alphabet)];
+    ExpectRewriteReadsBack(html);
+    if (::testing::Test::HasFailure()) break;
+  }
 }
 
 struct BodyCase {

@@ -10,8 +10,10 @@
 
 #include "tests/foundation/test_folders_support.h"
 #include "tests/link/link_fixture.h"
+#include "tests/link/link_store_support.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/headless_wait.h"
+#include "velqor/foundation/program_clock.h"
 #include "velqor/link/desc_images.h"
 #include "velqor/store/goods_file.h"
 
@@ -35,10 +37,12 @@ std::string Fill(std::string text, const std::map<std::string, std::string>& val
   return text;
 }
 
-class DescImagesMoveTest : public linktest::LinkTest {
+class DescImagesMoveTest : public linktest::LinkStoreTest {
  protected:
+  DescImagesMoveTest() : LinkStoreTest({u"num_iid", u"title", u"flagtaobao"}) {}
+
   void SetUp() override {
-    LinkTest::SetUp();
+    LinkStoreTest::SetUp();
     if (HasFatalFailure()) return;
     LogInSeller();
     if (HasFatalFailure()) return;
@@ -51,7 +55,7 @@ class DescImagesMoveTest : public linktest::LinkTest {
   }
   void TearDown() override {
     DescImageMap().FreeDescImageIndex();
-    LinkTest::TearDown();
+    LinkStoreTest::TearDown();
   }
 
   // A picture of another seller on the picture servers, with bytes of its own; its address.
@@ -88,6 +92,7 @@ class DescImagesMoveTest : public linktest::LinkTest {
     return static_cast<size_t>(std::distance(fs::directory_iterator(folder, ignored), fs::directory_iterator()));
   }
 
+  CUploadQueue queue{accounts, nullptr};
   uint64_t sellerId_ = 0;
   std::string pictureBase_;
 };
@@ -225,10 +230,11 @@ TEST_F(DescImagesMoveTest, AFailedUploadKeepsTheAddressAndIsTriedAgainNextTime) 
   EXPECT_EQ(RequestsTo(PathOf(a)).size(), 2u);
 }
 
-// A goods record of the seller whose description is only in its file.
+// A goods record of the seller in an upload state, whose description is only in its file.
 std::unique_ptr<tag_TbGoods> WithDescriptionFile(std::unique_ptr<tag_TbGoods> goods, const std::string& title,
-                                                 const std::string& description) {
+                                                 const std::string& description, int32_t state = 1) {
   goods->title = T(title);
+  goods->uploadState = state;
   goods->desc = T(description);
   goods->flags |= kGoodsDescLoaded | kGoodsDescChanged;
   EXPECT_TRUE(SaveGoodsDesc(*goods));
@@ -237,32 +243,71 @@ std::unique_ptr<tag_TbGoods> WithDescriptionFile(std::unique_ptr<tag_TbGoods> go
   return goods;
 }
 
+// The new descriptions are changes like any other: records on the marketplace become "changed"
+// (to be uploaded again), every changed record is stamped and its files are written at once.
 TEST_F(DescImagesMoveTest, TheGoodsListJobMarksTheDescriptionsItChanged) {
   const std::string a = ForeignPicture(PictureBytes("a"));
+  const std::string b = ForeignPicture(PictureBytes("b"));
   const std::string own = pictureBase_ + "/bao/uploaded/i1/" + std::to_string(sellerId_) + "/T1own.jpg";
-  auto foreign = WithDescriptionFile(NewGoods(), "碎花连衣裙", "<p>说明</p><img src=\"" + a + "\"><p>尾</p>");
-  auto ownOnly = WithDescriptionFile(NewGoods(), "自家图片", "<img src=\"" + own + "\">");
-  auto empty = NewGoods();
-  empty->title = u"no description";
-  empty->desc.clear();
-  empty->flags = (empty->flags | kGoodsDescLoaded) & ~kGoodsDescChanged;
+  tag_TbGoods* foreign =
+      Store(WithDescriptionFile(NewGoods(), "碎花连衣裙", "<p>说明</p><img src=\"" + a + "\"><p>尾</p>", 4));
+  tag_TbGoods* inStock = Store(WithDescriptionFile(NewGoods(), "库存连衣裙", "<img src=\"" + b + "\">", 5));
+  tag_TbGoods* fresh = Store(WithDescriptionFile(NewGoods(), "新宝贝", "<img src=\"" + a + "\">", 1));
+  tag_TbGoods* ownOnly = Store(WithDescriptionFile(NewGoods(), "自家图片", "<img src=\"" + own + "\">", 4));
+  auto noDescription = NewGoods();
+  noDescription->title = u"no description";
+  noDescription->desc.clear();
+  noDescription->flags = (noDescription->flags | kGoodsDescLoaded) & ~kGoodsDescChanged;
+  tag_TbGoods* empty = Store(std::move(noDescription));
+  for (tag_TbGoods* record : {foreign, inStock, fresh, ownOnly, empty}) record->changeStamp = 0;
+  const int32_t localBefore = seller->localCount;
+  const int32_t onSaleBefore = seller->onSaleCount;
+  view.Clear();
+  const int64_t later = ProgramClockNow() + 60;
+  SetProgramClock(later);
 
   CHeadlessWait wait;
   int failed = -1;
-  ASSERT_EQ(ConvertGoodsDescImages(wait, link, {foreign.get(), ownOnly.get(), empty.get()}, &failed), 1);
+  ASSERT_EQ(ConvertGoodsDescImages(wait, link, goods, queue, {foreign, inStock, fresh, ownOnly, empty}, &failed), 1);
   EXPECT_EQ(failed, 0);
 
   const std::string newA = MovedTo(a);
+  const std::string newB = MovedTo(b);
   EXPECT_EQ(U8(foreign->desc), "<p>说明</p><img src=\"" + newA + "\"><p>尾</p>");
-  EXPECT_EQ(foreign->flags & (kGoodsDescLoaded | kGoodsDescChanged), kGoodsDescLoaded | kGoodsDescChanged);
+  EXPECT_EQ(U8(inStock->desc), "<img src=\"" + newB + "\">");
+  EXPECT_EQ(U8(fresh->desc), "<img src=\"" + newA + "\">");
+  // On the marketplace: changed, to be uploaded again; a new record stays new. All three stamped.
+  EXPECT_EQ(foreign->uploadState, 6);
+  EXPECT_EQ(inStock->uploadState, 6);
+  EXPECT_EQ(fresh->uploadState, 1);
+  for (tag_TbGoods* record : {foreign, inStock, fresh}) {
+    EXPECT_EQ(record->changeStamp, later);
+    // The description file holds the new text, and nothing is left to save.
+    EXPECT_EQ(record->flags & kGoodsDescChanged, 0u);
+    tag_TbGoods reread;
+    reread.owner = record->owner;
+    reread.num_iid = record->num_iid;
+    EXPECT_EQ(U8(GetGoodsDesc(reread)), U8(record->desc));
+    const std::unique_ptr<tag_TbGoods> onDisk = LoadGoodsCsv(*GoodsFilePath(*record));
+    ASSERT_NE(onDisk, nullptr);
+    EXPECT_EQ(onDisk->uploadState, record->uploadState);
+  }
+  // Counted again in their new state: the local count stays, the on-sale count follows the flag.
+  EXPECT_EQ(seller->localCount, localBefore);
+  EXPECT_EQ(seller->onSaleCount, onSaleBefore);
+  // Rows redrawn for the changed records only.
+  std::vector<tstring> updates;
+  for (const tstring& call : view.Calls())
+    if (call.starts_with(u"row ")) updates.push_back(call);
+  EXPECT_EQ(updates, (std::vector<tstring>{u"row " + foreign->num_iid, u"row " + inStock->num_iid,
+                                           u"row " + fresh->num_iid}));
+
   EXPECT_EQ(U8(ownOnly->desc), "<img src=\"" + own + "\">");
+  EXPECT_EQ(ownOnly->uploadState, 4);
+  EXPECT_EQ(ownOnly->changeStamp, 0);
   EXPECT_EQ(ownOnly->flags & kGoodsDescChanged, 0u);
   EXPECT_EQ(empty->flags & kGoodsDescChanged, 0u);
-
-  // The caller saves: the description file holds the new text.
-  ASSERT_TRUE(SaveGoodsDesc(*foreign));
-  foreign->flags &= ~kGoodsDescLoaded;
-  EXPECT_EQ(U8(GetGoodsDesc(*foreign)), "<p>说明</p><img src=\"" + newA + "\"><p>尾</p>");
+  EXPECT_EQ(empty->changeStamp, 0);
 
   // The goods on the main bar, each title on the detail line, the pictures on the second bar.
   std::vector<std::string> details;
@@ -273,23 +318,23 @@ TEST_F(DescImagesMoveTest, TheGoodsListJobMarksTheDescriptionsItChanged) {
     if (call.kind == Kind::kSetRange) goodsRange = call.high;
     if (call.kind == Kind::kSetRange2) pictureRanges.push_back(call.high);
   }
-  EXPECT_EQ(details, (std::vector<std::string>{"", "碎花连衣裙", "自家图片", "no description"}));
-  EXPECT_EQ(goodsRange, 3);
-  EXPECT_EQ(pictureRanges, (std::vector<int>{1, 1, 0}));
+  EXPECT_EQ(details, (std::vector<std::string>{"", "碎花连衣裙", "库存连衣裙", "新宝贝", "自家图片", "no description"}));
+  EXPECT_EQ(goodsRange, 5);
+  EXPECT_EQ(pictureRanges, (std::vector<int>{1, 1, 1, 1, 0}));
 }
 
 TEST_F(DescImagesMoveTest, CancellingTheGoodsListJobStopsAfterTheCurrentPicture) {
   const std::string a = ForeignPicture(PictureBytes("a"));
   const std::string b = ForeignPicture(PictureBytes("b"));
   const std::string c = ForeignPicture(PictureBytes("c"));
-  auto first = WithDescriptionFile(NewGoods(), "first", "<img src=\"" + a + "\"><img src=\"" + b + "\">");
-  auto second = WithDescriptionFile(NewGoods(), "second", "<img src=\"" + c + "\">");
+  tag_TbGoods* first = Store(WithDescriptionFile(NewGoods(), "first", "<img src=\"" + a + "\"><img src=\"" + b + "\">"));
+  tag_TbGoods* second = Store(WithDescriptionFile(NewGoods(), "second", "<img src=\"" + c + "\">"));
 
   CHeadlessWait wait;
   wait.OnCall([&wait](const CHeadlessWait::Call& call) {
     if (call.kind == Kind::kSetPos2) wait.Cancel();
   });
-  EXPECT_EQ(ConvertGoodsDescImages(wait, link, {first.get(), second.get()}), 1);
+  EXPECT_EQ(ConvertGoodsDescImages(wait, link, goods, queue, {first, second}), 1);
   EXPECT_EQ(U8(first->desc), "<img src=\"" + MovedTo(a) + "\"><img src=\"" + b + "\">");
   EXPECT_EQ(second->flags & kGoodsDescChanged, 0u);
   EXPECT_TRUE(RequestsTo(PathOf(b)).empty());

@@ -295,6 +295,18 @@ TEST_F(BackupTest, CraftedFilesAreRefusedWithNothingStored) {
          return valid.substr(0, layout.frames[1].goods.begin) + U32Bytes(0x2001) + U32Bytes(0x80000000u | uint32_t(size)) +
                 packed.substr(0, size) + U32Bytes(0) + valid.substr(layout.frames[1].goods.end);
        }},
+      {"description block expanding past any file the store writes",
+       [&](std::string) {
+         // Seventeen pieces of 1 MiB each, a kilobyte or so each as stored: the file stays small.
+         std::string piece(kMiB, 'a');
+         std::string packed(kMiB, '\0');
+         uLongf size = uLongf(packed.size());
+         compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(piece.data()), uLong(piece.size()), 9);
+         std::string block = U32Bytes(0x2002);
+         for (int i = 0; i < 17; ++i) block += U32Bytes(0x80000000u | uint32_t(size)) + packed.substr(0, size);
+         block += U32Bytes(0);
+         return valid.substr(0, layout.frames[1].desc.begin) + block + valid.substr(layout.frames[1].desc.end);
+       }},
       {"file cut short", [&](std::string b) { return b.substr(0, b.size() - 2); }},
       {"frame without its end tag", [&](std::string b) { PutU32(b, layout.frames[1].endTagAt, 0x2000); return b; }},
       {"count larger than the frames", [&](std::string) { return header("3") + frames; }},

@@ -6,8 +6,10 @@
 #include <atomic>
 #include <regex>
 #include <stdexcept>
+#include <vector>
 
 #include "test_thread_support.h"
+#include "velqor/foundation/ordered_work.h"
 #include "velqor/foundation/threads.h"
 
 namespace {
@@ -209,6 +211,61 @@ TEST_F(ThreadTest, AnAutoDeleteThreadDeletesItsObjectBeforeItCountsAsEnded) {
   go.Set();
   EXPECT_EQ(platform::Event::WaitAny({&other, ended.get()}, platform::kInfinite), 1);
   EXPECT_TRUE(deleted);
+}
+
+// Pieces done by helpers and by the caller: each exactly once, each result there when the caller
+// takes it, in order.
+TEST(OrderedWorkTest, EveryPieceIsDoneOnceAndReadyWhenTaken) {
+  for (const unsigned helpers : {0u, 1u, 3u}) {
+    constexpr size_t kPieces = 2000;
+    std::vector<std::atomic<int>> runs(kPieces);
+    std::vector<size_t> results(kPieces, 0);
+    std::vector<size_t> taken;
+    {
+      COrderedWork work(
+          kPieces,
+          [&](size_t i) {
+            runs[i].fetch_add(1);
+            results[i] = i * 3 + 1;
+          },
+          helpers);
+      for (size_t i = 0; i < kPieces; ++i) {
+        work.WaitFor(i);
+        ASSERT_EQ(results[i], i * 3 + 1) << "helpers " << helpers;
+        taken.push_back(i);
+      }
+      work.WaitFor(kPieces);  // beyond the count: nothing to wait for
+    }
+    for (size_t i = 0; i < kPieces; ++i) ASSERT_EQ(runs[i].load(), 1) << "piece " << i << ", helpers " << helpers;
+    EXPECT_EQ(taken.size(), kPieces);
+  }
+}
+
+// A caller that stops taking early: pieces nobody claimed are not done after the work ended.
+TEST(OrderedWorkTest, EndingEarlyLeavesUnclaimedPiecesUndone) {
+  constexpr size_t kPieces = 5000;
+  std::atomic<size_t> done{0};
+  std::vector<std::atomic<int>> runs(kPieces);
+  {
+    COrderedWork work(
+        kPieces,
+        [&](size_t i) {
+          runs[i].fetch_add(1);
+          done.fetch_add(1);
+        },
+        2);
+    work.WaitFor(9);
+  }
+  const size_t afterEnd = done.load();
+  EXPECT_GE(afterEnd, 10u);
+  for (size_t i = 0; i < kPieces; ++i) ASSERT_LE(runs[i].load(), 1);
+  EXPECT_EQ(done.load(), afterEnd);  // the helpers have ended with the work
+}
+
+TEST(OrderedWorkTest, FewPiecesGetNoHelpers) {
+  EXPECT_EQ(COrderedWork::HelpersFor(3, 3), 0u);
+  EXPECT_LE(COrderedWork::HelpersFor(100000, 3), 3u);
+  EXPECT_EQ(COrderedWork::HelpersFor(100000, 0), 0u);
 }
 
 }  // namespace

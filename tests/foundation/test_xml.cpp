@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "test_folders_support.h"
 #include "velqor/foundation/text_convert.h"
 #include "velqor/foundation/xml_builder.h"
@@ -80,6 +81,8 @@ TEST_F(XmlTest, CharacterDataGoesToTheElementStartedLast) {
       {"text after a child's end belongs to that child", "<a><b>x</b>y</a>", nullptr, u"y"},
       {"a single line break is no text", "<a>\n</a>", nullptr, nullptr},
       {"a single CR LF is no text either", "<a>\r\n</a>", nullptr, nullptr},
+      {"a line break written as a reference is text", "<a>&#10;</a>", u"\n", nullptr},
+      {"so is a CR written as a reference", "<a>&#13;x</a>", u"\rx", nullptr},
       {"indentation before the first child stays in front of its text", "<a>\n  <b>x</b>\n</a>", nullptr,
        u"  x"},
       {"text before a child's start tag joins that child's text", "<a>t<b></b></a>", nullptr, u"t"},
@@ -168,18 +171,45 @@ TEST(XmlBuilder, EscapesTextsAndAttributesAndWritesCDataUnchanged) {
 }
 
 TEST_F(XmlTest, WrittenTextsReadBackAsTheyWere) {
-  const tstring tricky = u"a & b < c > d \"e\" 'f'\r\nline\ttab ]]> end 中文😀";
+  const tstring texts[] = {
+      u"a & b < c > d \"e\" 'f'\r\nline\ttab ]]> end 中文😀",
+      // Leading line breaks: the reader drops a line break right after a start tag unless it is
+      // written as a reference.
+      u"\n", u"\r", u"\r\n", u"\nabc", u"\rabc", u"\n\nabc\n", u"\r\n]]>\r\n",
+  };
+  for (const tstring& text : texts) {
+    SCOPED_TRACE(::testing::PrintToString(platform::Utf16ToUtf8(text)));
+    CXmlBuilder builder;
+    tag_XmlNode& root = builder.CreateRoot(u"r");
+    AddXmlAttribute(root, u"a", text);
+    AddXmlChild(root, u"t", text);
+    AddXmlChild(root, u"c", text, true);
+    ASSERT_TRUE(builder.SaveToFile(WidePath("w.xml")));
+    const auto back = LoadXmlFile(WidePath("w.xml"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(*GetXmlAttribute(*back, u"a"), text);
+    ASSERT_NE(GetXmlChildText(*back, u"t"), nullptr);
+    EXPECT_EQ(*GetXmlChildText(*back, u"t"), text);
+    ASSERT_NE(GetXmlChildText(*back, u"c"), nullptr);
+    EXPECT_EQ(*GetXmlChildText(*back, u"c"), text);
+  }
+}
+
+// Control characters that XML cannot hold, not even as references, are left out: the file still
+// reads, with every other character.
+TEST_F(XmlTest, ControlCharactersXmlCannotHoldAreLeftOut) {
+  const tstring text = tstring(u"a") + u'\x01' + u"b" + u'\0' + u"c" + u'\x1f' + u"\td";
   CXmlBuilder builder;
   tag_XmlNode& root = builder.CreateRoot(u"r");
-  AddXmlAttribute(root, u"a", tricky);
-  AddXmlChild(root, u"t", tricky);
-  AddXmlChild(root, u"c", tricky, true);
+  AddXmlAttribute(root, u"a", text);
+  AddXmlChild(root, u"t", text);
+  AddXmlChild(root, u"c", tstring(1, u'\x02') + u"\n]]" + u'\x03' + u">x", true);
   ASSERT_TRUE(builder.SaveToFile(WidePath("w.xml")));
   const auto back = LoadXmlFile(WidePath("w.xml"));
   ASSERT_NE(back, nullptr);
-  EXPECT_EQ(*GetXmlAttribute(*back, u"a"), tricky);
-  EXPECT_EQ(*GetXmlChildText(*back, u"t"), tricky);
-  EXPECT_EQ(*GetXmlChildText(*back, u"c"), tricky);
+  EXPECT_EQ(*GetXmlAttribute(*back, u"a"), u"abc\td");
+  EXPECT_EQ(*GetXmlChildText(*back, u"t"), u"abc\td");
+  EXPECT_EQ(*GetXmlChildText(*back, u"c"), u"\n]]>x");
 }
 
 TEST_F(XmlTest, ACDataSectionIsSplitWhereTheCodePageBytesSpellItsEnd) {

@@ -279,10 +279,25 @@ TEST_F(UploadStepTest, ShopDirectoriesAndPostageAreCleanedBeforeTheUpload) {
   EXPECT_EQ(ShopItem(uint64_t(kept->numIidNumber))->postageId, 1001u);
 }
 
+// The shop-directory table is downloaded on command: an account that never downloaded it still
+// sends the record's shop directories.
+TEST_F(UploadStepTest, ShopDirectoriesAreSentWhenTheAccountHasNoTable) {
+  auto goods = NewGoods();
+  goods->seller_cids = u"11,12";
+  tag_TbGoods* record = Store(std::move(goods));
+  ASSERT_EQ(queue.QueueGoodsUpload(seller, record), 1);
+  ASSERT_TRUE(step.UploadNext(*seller, seller, nullptr));
+  ASSERT_EQ(record->uploadState, 4) << U8(record->failed_reason);
+  EXPECT_EQ(record->seller_cids, u"11,12");
+  EXPECT_EQ(ShopItem(uint64_t(record->numIidNumber))->sellerCids, "11,12");
+}
+
+enum class DirTable { kTree, kNone, kEmpty };
+
 struct SellerCidsCase {
   const char* name;
   const char16_t* cids;
-  bool withTree;
+  DirTable table;
   const char16_t* expected;
   bool stamped;
 };
@@ -292,21 +307,31 @@ TEST_F(UploadStepTest, DropUnknownSellerCidsKeepsTheAccountsDirectories) {
                                      u"\"12\",\"0\",\"外套\",\"2\"\r\n\"13\",\"12\",\"风衣\",\"1\"\r\n");
   tag_TbUser* treeless = accounts.FindOrAddUser(u"别的卖家");
   ASSERT_NE(treeless, nullptr);
+  tag_TbUser* emptyTable = accounts.FindOrAddUser(u"空目录的卖家");
+  ASSERT_NE(emptyTable, nullptr);
+  CreateUserFolders(emptyTable->name);
+  {
+    const fs::path path = fs::path(U8(DataFolder())) / U8(emptyTable->name) / "tb_shopdir.csv";
+    std::ofstream(path, std::ios::binary) << "\"id\",\"pid\",\"name\",\"sort\"\r\n";
+  }
   const SellerCidsCase cases[] = {
-      {"all known", u"11,13", true, u"11,13", false},
-      {"one unknown", u"13,999,11", true, u"13,11,", true},
-      {"not a number", u"abc,12", true, u"12,", true},
-      {"the root is no directory", u"0,11", true, u"11,", true},
-      {"empty pieces skipped", u"11,,12,", true, u"11,,12,", false},
-      {"none known", u"5,6", true, u"", true},
-      {"no tree", u"11,12", false, u"", true},
-      {"empty", u"", true, u"", false},
+      {"all known", u"11,13", DirTable::kTree, u"11,13", false},
+      {"one unknown", u"13,999,11", DirTable::kTree, u"13,11,", true},
+      {"not a number", u"abc,12", DirTable::kTree, u"12,", true},
+      {"the root is no directory", u"0,11", DirTable::kTree, u"11,", true},
+      {"empty pieces skipped", u"11,,12,", DirTable::kTree, u"11,,12,", false},
+      {"none known", u"5,6", DirTable::kTree, u"", true},
+      {"no table: every id stays", u"11,12", DirTable::kNone, u"11,12", false},
+      {"a table without directories: every id stays", u"11,12", DirTable::kEmpty, u"11,12", false},
+      {"empty", u"", DirTable::kTree, u"", false},
   };
   for (const SellerCidsCase& c : cases) {
     SCOPED_TRACE(c.name);
     tag_TbGoods record;
     record.seller_cids = c.cids;
-    DropUnknownSellerCids(record, c.withTree ? seller : treeless);
+    DropUnknownSellerCids(record, c.table == DirTable::kTree   ? seller
+                                  : c.table == DirTable::kNone ? treeless
+                                                               : emptyTable);
     EXPECT_EQ(record.seller_cids, c.expected);
     EXPECT_EQ(record.changeStamp != 0, c.stamped);
   }

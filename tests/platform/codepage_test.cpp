@@ -145,6 +145,11 @@ TEST(CodePage, Gb936DecodingNeverGivesUp) {
       {"\xD6\xD0\xFF\xCE\xC4", u"中\uFFFD文"},
       {"ok\xD6", u"ok\uFFFD"},                       // cut-off double-byte character
       {"\xD6\xD0\x81\x30", u"中\uFFFD0"},            // cut-off four-byte character
+      // Characters next to the separators of the program's files, whose trail bytes may be ASCII.
+      {"\"\x81\x40\",\"\x81\x7E\"", u"\"丂\",\"亊\""},
+      {"\xD6\"a", u"\uFFFD\"a"},                     // cut off by a quote
+      {"\x81\x30\x81,", u"\uFFFD0\uFFFD,"},          // a four-byte character cut off by a comma
+      {"x\x81\x30\x81\x30\r\n", u"x\u0080\r\n"},     // a whole four-byte character before a line end
   };
   for (const Case& c : cases) EXPECT_EQ(Gb936ToUtf16(c.bytes), c.text);
 }

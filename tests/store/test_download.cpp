@@ -230,6 +230,32 @@ TEST_F(DownloadTest, AddressesThatCannotBeFetchedFailWithTheirLine) {
   EXPECT_TRUE(server_.Requests().empty());
 }
 
+// libcurl reads an address as a C string: an address with a NUL would be fetched from the text
+// before the NUL, another host than a check of the whole text saw. Addresses holding a NUL or
+// any other control character are never fetched.
+TEST_F(DownloadTest, AddressesWithControlCharactersAreNeverFetched) {
+  server_.Script("/", CannedAnswer::Picture("the server's own answer"));
+  server_.Script("/pic.jpg", CannedAnswer::Picture("bytes"));
+  const std::string base = server_.BaseUrl();
+  const std::string addresses[] = {base + std::string("\0.taobao.localhost/1/a.jpg", 26), base + "/pic.jpg" + std::string(1, '\0'),
+                                   base + "/pic\x01.jpg", base + "/pic.jpg\x7f", base + "/pic.jpg\r\n",
+                                   "\t" + base + "/pic.jpg"};
+  for (const std::string& address : addresses) {
+    SCOPED_TRACE(address);
+    EXPECT_FALSE(ReadDownloadAddress(platform::Utf8ToUtf16(address)));
+    EXPECT_FALSE(HttpDownload(platform::Utf8ToUtf16(address), nullptr, Target()));
+    EXPECT_FALSE(TargetExists());
+  }
+  EXPECT_TRUE(server_.Requests().empty());
+
+  // What a download reads of a good address: the URL it asks for and the host it goes to.
+  const std::optional<DownloadAddress> read =
+      ReadDownloadAddress(platform::Utf8ToUtf16("http://seller:secret@img.Example.test:8080/a b/图.jpg#top"));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->host, "img.Example.test");
+  EXPECT_EQ(read->url, "http://img.Example.test:8080/a%20b/%CD%BC.jpg");
+}
+
 TEST_F(DownloadTest, UserNameAndPasswordInTheAddressAreNotSent) {
   server_.Script("/pic.jpg", CannedAnswer::Picture("bytes"));
   ASSERT_TRUE(HttpDownload(platform::Utf8ToUtf16("http://seller:secret@" + server_.HostAndPort() + "/pic.jpg"),

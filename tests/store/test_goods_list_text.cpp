@@ -1,6 +1,8 @@
 // The encoded list texts of a goods record: reading, writing, and the SKU element boundaries.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -38,6 +40,8 @@ TEST(GoodsListText, ItemPicturesAreReadFieldByField) {
       {u"a:1:2:|p;xy", {{1, 2, u"a", u"p"}}},
       {u"ab", {}},
       {u"a;", {}},
+      // A local id that would be written as "h::0:0:|;" and read back as "h": the entry is dropped.
+      {u"|h:", {}},
       {u"", {}},
   };
   for (const ItemImgCase& c : cases)
@@ -108,6 +112,10 @@ TEST(GoodsListText, SkuElementsSplitWhereTheNextOneBegins) {
        {{0, 1, u"1.00", u"A", u"1:2;3:4"}, {0, 2, u"2.00", u"B", u"10000:1"}}},
       {"no closing ;", u"1.000000:1:A:1:2", {{0, 1, u"1.00", u"A", u"1:2"}}},
       {"too short", u"1;", {}},
+      // Entries the written forms cannot carry are dropped, not shifted into other fields.
+      {"a bar in the properties", u":::||", {}},
+      {"a bar in the price", u";|bb", {{0, 0, u"", u"", u""}}},
+      {"properties of one character", u"::::|", {}},
   };
   for (const SkuCase& c : cases) EXPECT_EQ(Entries(ParseSkus(c.text)), c.skus) << c.why;
 }
@@ -127,6 +135,94 @@ TEST(GoodsListText, SkuListsWithZerosInEveryFieldSurviveBothWrittenForms) {
     for (tag_GoodsSku& sku : withoutIds) sku.skuId = 0;
     const tstring exported = FormatSkus(chain, true);
     EXPECT_EQ(Entries(ParseSkus(exported)), withoutIds) << Narrow(exported);
+  }
+}
+
+// Every text the readers accept reads back the same after it was written, in the goods file's
+// form and in the exchange file's (which writes no SKU ids and puts the item pictures, with id
+// 0, and the property pictures, with id 1, into one cell read as property pictures).
+template <typename Chain>
+void ExpectSame(const Chain& read, const Chain& again, const tstring& text, const tstring& written) {
+  EXPECT_EQ(Entries(again), Entries(read)) << "read from \"" << Narrow(text) << "\", written \"" << Narrow(written) << "\"";
+}
+
+void ExpectListsReadBackWhatTheyWrote(const tstring& text) {
+  const GoodsImgList items = ParseItemImgs(text);
+  ExpectSame(items, ParseItemImgs(FormatItemImgs(items, false)), text, FormatItemImgs(items, false));
+  const GoodsPropImgList properties = ParsePropImgs(text);
+  ExpectSame(properties, ParsePropImgs(FormatPropImgs(properties, false)), text, FormatPropImgs(properties, false));
+  const GoodsVideoList videos = ParseVideos(text);
+  ExpectSame(videos, ParseVideos(FormatVideos(videos)), text, FormatVideos(videos));
+  const GoodsSkuList skus = ParseSkus(text);
+  ExpectSame(skus, ParseSkus(FormatSkus(skus, false)), text, FormatSkus(skus, false));
+
+  GoodsSkuList withoutIds = skus;
+  for (tag_GoodsSku& sku : withoutIds) sku.skuId = 0;
+  ExpectSame(withoutIds, ParseSkus(FormatSkus(skus, true)), text, FormatSkus(skus, true));
+
+  const tstring cell = FormatItemImgs(items, true) + FormatPropImgs(properties, true);
+  GoodsPropImgList exported;
+  for (const tag_GoodsImg& item : items) exported.push_back({0, item.position, item.url, u"", item.localId});
+  for (tag_GoodsPropImg property : properties) exported.push_back((property.id = 1, property));
+  ExpectSame(exported, ParsePropImgs(cell), text, cell);
+}
+
+TEST(GoodsListText, EveryAcceptedTextReadsBackWhatWasWritten) {
+  for (const tstring text : {u"|h:", u":::||", u";|bb", u"::::|", u"a:1:2:|p:q;", u"12.500000:5:X:16:28;|998;",
+                             u"1.000000:1:A:1:2;3:4;;|5;", u"|:;|:;", u"a:b:c:d|e;f"})
+    ExpectListsReadBackWhatTheyWrote(text);
+
+  // Generated texts from the separators and a few ordinary characters, from a fixed seed.
+  const char16_t alphabet[] = u":;|ab0123";
+  uint32_t state = 2024;
+  for (int round = 0; round < 1500 && !::testing::Test::HasFailure(); ++round) {
+    tstring text;
+    state = state * 1103515245u + 12345u;
+    const int length = int((state >> 16) % 16);
+    for (int i = 0; i < length; ++i) {
+      state = state * 1103515245u + 12345u;
+      text.push_back(alphabet[(state >> 16) % (std::size(alphabet) - 1)]);
+    }
+    ExpectListsReadBackWhatTheyWrote(text);
+  }
+}
+
+// Entries made by code rather than read: every entry the encodings say they carry comes back the
+// same, next to any other.
+TEST(GoodsListText, EveryEntryThatFitsReadsBackNextToAnyOther) {
+  uint32_t state = 77;
+  auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) & 0x7fff;
+  };
+  auto text = [&next] {
+    static const char16_t alphabet[] = u":;|ab01";
+    tstring t;
+    for (int n = int(next() % 7); n > 0; --n) t.push_back(alphabet[next() % 7]);
+    return t;
+  };
+  for (int round = 0; round < 2000 && !::testing::Test::HasFailure(); ++round) {
+    GoodsImgList items;
+    GoodsPropImgList properties;
+    GoodsVideoList videos;
+    GoodsSkuList skus;
+    for (int k = 0; k < 3; ++k) {
+      const tag_GoodsImg item{int64_t(next()), int32_t(next()) - 100, text(), text()};
+      if (FitsListText(item)) items.push_back(item);
+      const tag_GoodsPropImg property{int64_t(next()), int32_t(next()), text(), text(), text()};
+      if (FitsListText(property)) properties.push_back(property);
+      const tag_GoodsVideo video{int64_t(next()), -int64_t(next()), text(), text()};
+      if (FitsListText(video)) videos.push_back(video);
+      const tag_GoodsSku sku{int64_t(next()) * 10000, int32_t(next()) - 5, text(), text(), text()};
+      if (FitsListText(sku)) skus.push_back(sku);
+    }
+    EXPECT_EQ(Entries(ParseItemImgs(FormatItemImgs(items, false))), Entries(items)) << Narrow(FormatItemImgs(items, false));
+    EXPECT_EQ(Entries(ParsePropImgs(FormatPropImgs(properties, false))), Entries(properties))
+        << Narrow(FormatPropImgs(properties, false));
+    EXPECT_EQ(Entries(ParseVideos(FormatVideos(videos))), Entries(videos)) << Narrow(FormatVideos(videos));
+    EXPECT_EQ(Entries(ParseSkus(FormatSkus(skus, false))), Entries(skus)) << Narrow(FormatSkus(skus, false));
+    for (tag_GoodsSku& sku : skus) sku.skuId = 0;
+    EXPECT_EQ(Entries(ParseSkus(FormatSkus(skus, true))), Entries(skus)) << Narrow(FormatSkus(skus, true));
   }
 }
 

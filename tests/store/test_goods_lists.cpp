@@ -71,6 +71,26 @@ TEST(GoodsLists, AnAddedEntryReachesTheTextWhenTheFieldIsRead) {
   }
 }
 
+// An entry whose texts would read back as another entry is refused when it is added; one changed
+// in place beyond what the text carries is left out when the list is written.
+TEST(GoodsLists, EntriesTheTextCannotCarryAreRefused) {
+  tag_TbGoods record;
+  SetGoodsField(kFieldSkus, u"1.000000:1:A:1:2;|5;", record);
+  EXPECT_FALSE(AddGoodsSku(record, u"2.00", 3, u"B:C", u"1:3", 0));
+  EXPECT_FALSE(AddGoodsSku(record, u"2|00", 3, u"B", u"1:3", 0));
+  EXPECT_FALSE(AddGoodsSku(record, u"2.00", 3, u"B", u"1:3;4:5:6;", 0));
+  EXPECT_FALSE(AddGoodsItemImg(record, u"|a", 0, 0, u""));
+  EXPECT_FALSE(AddGoodsPropImg(record, u"http://x/a.jpg", 0, 0, kPicA, u"1:2|3"));
+  EXPECT_FALSE(AddGoodsVideo(record, kPicA, 1, 2, u"http://x/v.jpg;x"));
+  EXPECT_FALSE(SetGoodsMainPic(record, kPicA + u":", u""));
+  EXPECT_EQ(record.flags & (kGoodsSkusChanged | kGoodsItemImgsChanged | kGoodsPropImgsChanged | kGoodsVideosChanged |
+                            kGoodsMainPicChanged),
+            0u);
+  EXPECT_TRUE(AddGoodsSku(record, u"2.00", 3, u"B;C", u"1:3;", 0));
+  GoodsSkus(record).front().outer_id = u"A:B";  // changed in place by a caller
+  EXPECT_EQ(FieldText(record, kFieldSkus), u"2.000000:3:B;C:1:3;;|0;");
+}
+
 TEST(GoodsLists, ARemovedEntryLeavesTheTextToo) {
   tag_TbGoods record;
   SetGoodsField(kFieldSkus, u"1.000000:0:A:1:2;|11;2.000000:3:B:1:3;|12;", record);

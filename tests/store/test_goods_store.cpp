@@ -158,12 +158,11 @@ TEST_F(GoodsStoreTest, UploadEntriesFollowTheReplacement) {
 // The manager thread is uploading the record: the store waits until it lets go of the entry
 // before the record is freed.
 TEST_F(GoodsStoreTest, RemovingWaitsForTheUploadOfTheRecord) {
+  // Stored waiting for upload, so it has its entry; the manager thread is working on it.
   tag_TbGoods* record = store_.StoreGoods(nullptr, Changed(u"5001", 2));
-  auto entry = std::make_unique<tag_UploadGoods>();
-  entry->goods = record;
-  entry->busy = 1;
-  tag_UploadGoods* busy = entry.get();
-  shop_->uploadQueue.push_front(std::move(entry));
+  ASSERT_EQ(shop_->uploadQueue.size(), 1u);
+  tag_UploadGoods* busy = shop_->uploadQueue.front().get();
+  busy->busy = 1;
 
   std::atomic<bool> uploadFinished{false};
   std::thread uploader([&] {

@@ -133,5 +133,41 @@ TEST_F(StoreLoadTest, OneBarProgressGetsTheGoodsRangeAndTitles) {
   EXPECT_EQ(positions, (std::vector<int>{1, 2}));
 }
 
+// A folder of many goods files is read by helper threads, but the records enter the store in the
+// order the file system lists the files, each counted once and each waiting one queued once; the
+// counters are shown once for the folder.
+TEST_F(StoreLoadTest, ManyGoodsFilesEnterInFileOrder) {
+  constexpr int kFiles = 300;
+  fs::create_directories(DataPath("bigshop/Goods"));
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string id = std::to_string(5000000 + i);
+    const int state = 1 + i % 8;
+    WriteBytes(DataPath("bigshop/Goods/" + id + ".csv"),
+               "nameK,valueK\r\n\"num_iid\",\"" + id + "\"\r\n\"title\",\"" + Gb(u"货品 ") + id +
+                   "\"\r\n\"flagtaobao\",\"" + std::to_string(state) + "\"");
+  }
+  WriteBytes(DataPath("bigshop/Goods/broken.csv"), "not a goods file");
+  std::vector<tstring> listed;
+  for (const fs::directory_entry& file : fs::directory_iterator(DataPath("bigshop/Goods"))) {
+    const std::string name = file.path().stem().string();
+    if (name != "broken") listed.push_back(platform::Utf8ToUtf16(name));
+  }
+
+  tag_TbUser* shop = store_.LoadUserGoods(platform::Utf8ToUtf16(DataPath("bigshop")), nullptr, u"bigshop");
+  ASSERT_NE(shop, nullptr);
+  std::vector<tstring> loaded;
+  for (const auto& goods : shop->goods) {
+    loaded.push_back(goods->num_iid);
+    EXPECT_EQ(goods->title, u"货品 " + goods->num_iid);
+    EXPECT_EQ(goods->owner, u"bigshop");
+  }
+  EXPECT_EQ(loaded, listed);
+  EXPECT_EQ(CountsOf(*shop), (Counts{.local = kFiles, .onSale = 0, .inStock = 0, .waiting = 75, .failed = 75}));
+  std::vector<tstring> queued = QueuedIdsOf(*shop);
+  EXPECT_EQ(queued.size(), 75u);
+  EXPECT_EQ(std::unique(queued.begin(), queued.end()), queued.end());
+  EXPECT_EQ(view_.counts.size(), 1u);
+}
+
 }  // namespace
 }  // namespace accounts_test

@@ -6,6 +6,7 @@
 #include <deque>
 #include <thread>
 
+#include "platform/format.h"
 #include "test_goods_store_support.h"
 #include "velqor/store/goods_store.h"
 #include "velqor/store/upload_states.h"
@@ -398,6 +399,73 @@ TEST_F(UploadStatesTest, AnEntryNotYetDueIsRotated) {
   EXPECT_EQ(worked->goods, second);
   CUploadQueue::EndUpload(*shop_, worked);
   EXPECT_EQ(CUploadQueue::StartNextUpload(*shop_, kNow + 1), nullptr);
+}
+
+// The queue's index from record to entry stays right through every list operation, so no
+// operation needs to walk the queue.
+TEST(UploadEntryListTest, TheIndexFollowsEveryOperation) {
+  tag_TbGoods a, b, c, d;
+  CUploadEntryList list;
+  auto entryFor = [](tag_TbGoods* record) {
+    auto entry = std::make_unique<tag_UploadGoods>();
+    entry->goods = record;
+    return entry;
+  };
+  auto order = [&list] {
+    std::vector<const tag_TbGoods*> records;
+    for (const auto& entry : list) records.push_back(entry->goods);
+    return records;
+  };
+  list.push_front(entryFor(&a));
+  list.push_front(entryFor(&b));
+  list.push_front(entryFor(&c));
+  list.push_front(entryFor(&a));  // a has its entry: not added twice
+  list.push_front(nullptr);
+  EXPECT_EQ(order(), (std::vector<const tag_TbGoods*>{&c, &b, &a}));
+
+  list.RotateHeadToTail();
+  EXPECT_EQ(order(), (std::vector<const tag_TbGoods*>{&b, &a, &c}));
+  for (tag_TbGoods* record : {&a, &b, &c}) {
+    ASSERT_NE(list.Find(record), list.end());
+    EXPECT_EQ((*list.Find(record))->goods, record);
+    EXPECT_EQ(list.FindEntry(list.Find(record)->get()), list.Find(record));
+  }
+  EXPECT_EQ(list.Find(&d), list.end());
+
+  // The entry follows a replacement record; a replacement that has its own entry keeps that one.
+  tag_UploadGoods* entryOfA = list.Find(&a)->get();
+  list.Retarget(&a, &d);
+  EXPECT_EQ(list.Find(&a), list.end());
+  EXPECT_EQ(list.Find(&d)->get(), entryOfA);
+  list.Retarget(&d, &b);
+  EXPECT_EQ(order(), (std::vector<const tag_TbGoods*>{&b, &c}));
+  list.Retarget(&c, nullptr);  // a removed record's entry goes
+  EXPECT_EQ(order(), (std::vector<const tag_TbGoods*>{&b}));
+
+  std::unique_ptr<tag_UploadGoods> taken = list.Take(list.Find(&b));
+  EXPECT_EQ(taken->goods, &b);
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(list.Find(&b), list.end());
+  list.push_front(std::move(taken));  // b may be queued again
+  EXPECT_EQ(list.size(), 1u);
+  list.erase(list.begin());
+  EXPECT_EQ(list.Find(&b), list.end());
+}
+
+// A queue of many waiting records: every record's entry is found after the queue turned.
+TEST_F(UploadStatesTest, EveryEntryOfALongQueueIsFoundAfterItTurned) {
+  std::vector<tag_TbGoods*> records;
+  for (int i = 0; i < 500; ++i) {
+    records.push_back(Add(platform::Format(u"%d", 80000 + i), i % 2 ? 1 : 6));
+    ASSERT_EQ(queue_.QueueGoodsUpload(shop_, records.back()), 1);
+  }
+  for (const auto& entry : shop_->uploadQueue) entry->dueTime = kNow + 100;
+  for (int turn = 0; turn < 250; ++turn) ASSERT_EQ(CUploadQueue::StartNextUpload(*shop_, kNow), nullptr);
+  for (tag_TbGoods* record : records) ASSERT_EQ(queue_.CancelGoodsUpload(record, shop_), 1);
+  EXPECT_TRUE(shop_->uploadQueue.empty());
+  EXPECT_EQ(CountsOf(*shop_).waiting, 0);
+  EXPECT_EQ(records.front()->uploadState, 6);
+  EXPECT_EQ(records.back()->uploadState, 1);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tools/marketsim/gateway.h"
 
+#include <atomic>
+
 #include "tools/marketsim/gateway_error.h"
 #include "tools/marketsim/gateway_methods.h"
 #include "tools/marketsim/gateway_request.h"
@@ -56,6 +58,7 @@ struct Gateway::State {
   Shop shop;
   FaultPlan faults;
   ItemCallLog itemCalls;
+  std::atomic<int> pictureLatencyMs{0};
 };
 
 void Gateway::State::HandleRest(const httplib::Request& req, httplib::Response& res) {
@@ -112,6 +115,7 @@ std::string Gateway::State::Answer(const GatewayRequest& request) {
 }
 
 void Gateway::State::HandlePicture(const httplib::Request& req, httplib::Response& res) {
+  if (const int latency = pictureLatencyMs.load(); latency > 0 && !server.Pause(latency)) return;
   const std::string bytes = shop.With([&](const ShopData& data) {
     const auto found = data.pictureBytes.find(data.PictureKeyOf(req.path));
     return found == data.pictureBytes.end() ? std::string() : found->second;
@@ -138,6 +142,8 @@ Gateway::~Gateway() = default;
 Shop& Gateway::shop() { return state_->shop; }
 
 FaultPlan& Gateway::faults() { return state_->faults; }
+
+void Gateway::SetPictureLatency(int ms) { state_->pictureLatencyMs.store(ms); }
 
 ItemCallLog& Gateway::itemCalls() { return state_->itemCalls; }
 

@@ -38,6 +38,9 @@ class Gateway {
 
   Shop& shop();
   FaultPlan& faults();
+  // Every picture the picture servers answer waits this long first (0, the start: none), as a
+  // distant server would; the server's stop ends the wait.
+  void SetPictureLatency(int ms);
   // The item calls received, in order.
   ItemCallLog& itemCalls();
   const GatewayOptions& options() const;

@@ -3,10 +3,12 @@
 #include <climits>
 #include <new>
 
+#include "platform/atomic_file.h"
 #include "platform/ini_file.h"
+#include "velqor/foundation/folders.h"
 #include "velqor/foundation/log.h"
 #include "velqor/foundation/numbers.h"
-#include "velqor/foundation/text_files.h"
+#include "velqor/foundation/text_convert.h"
 
 namespace {
 
@@ -21,6 +23,18 @@ std::optional<tstring_view> CellOf(const tag_CSVNode& node, int row, int column)
 }  // namespace
 
 std::unique_ptr<tag_CSVNode> OpenCsvFile(tstring_view file) {
+  std::optional<std::string> bytes;
+  try {
+    bytes = platform::ReadWholeFile(NativePath(file));
+  } catch (const std::bad_alloc&) {
+    WriteLogLevel(2, u"CSVParse File %s,内存溢出#2", file);
+    return nullptr;
+  }
+  if (!bytes) return nullptr;
+  return ParseCsvBytes(*bytes, file);
+}
+
+std::unique_ptr<tag_CSVNode> ParseCsvBytes(std::string_view bytes, tstring_view file) {
   std::unique_ptr<tag_CSVNode> node;
   try {
     node = std::make_unique<tag_CSVNode>();
@@ -29,10 +43,10 @@ std::unique_ptr<tag_CSVNode> OpenCsvFile(tstring_view file) {
     return nullptr;
   }
   try {
-    const std::optional<tstring> text = ReadAnsiTextFile(file);
-    if (!text) return nullptr;
+    const tstring text = ToTChars(bytes);
+    if (text.empty()) return nullptr;
     node->parser = std::make_unique<CCsvParser>();
-    if (!node->parser->Parse(*text)) return nullptr;
+    if (!node->parser->Parse(text)) return nullptr;
   } catch (const std::bad_alloc&) {
     WriteLogLevel(2, u"CSVParse File %s,内存溢出#2", file);
     return nullptr;

@@ -3,6 +3,7 @@
 // being built, or both. The program's tables are comma-separated files in the system code page.
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "shared/tstring.h"
 #include "velqor/foundation/csv_builder.h"
@@ -15,6 +16,8 @@ struct tag_CSVNode {
 
 // The parsed file, or null when it cannot be read or does not parse.
 std::unique_ptr<tag_CSVNode> OpenCsvFile(tstring_view file);
+// The same for a file's bytes already read (system code page); `file` names it in the log.
+std::unique_ptr<tag_CSVNode> ParseCsvBytes(std::string_view bytes, tstring_view file);
 // Frees a node released from its owner; null does nothing.
 void FreeCsvNode(tag_CSVNode* node);
 

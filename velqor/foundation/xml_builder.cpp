@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <type_traits>
 #include <vector>
 
 #include "velqor/foundation/folders.h"
@@ -21,11 +22,28 @@ void AppendLiteral(String& out, const char* ascii) {
   for (; *ascii; ++ascii) out.push_back(static_cast<typename String::value_type>(*ascii));
 }
 
-// Character references where the reader would otherwise see markup, or would fold line breaks
-// and tabs (attribute values are normalised by the XML rules).
+// Characters that XML 1.0 allows nowhere, not even as references: the C0 controls other than TAB,
+// LF and CR. A file holding one would not read at all, so they are left out. (Texts are encoded
+// before they are escaped; in the system code page these bytes stand only for themselves.)
 template <typename String>
-void AppendEscaped(String& out, const String& text, bool attribute) {
+String WithoutForbidden(const String& text) {
+  String kept;
+  kept.reserve(text.size());
   for (const auto c : text) {
+    const auto code = static_cast<std::make_unsigned_t<typename String::value_type>>(c);
+    if (code >= 0x20 || code == '\t' || code == '\n' || code == '\r') kept.push_back(c);
+  }
+  return kept;
+}
+
+// Character references where the reader would otherwise see markup, or would fold line breaks
+// and tabs (attribute values are normalised by the XML rules). A text's leading line break is a
+// reference too: the reader takes a line break right after a start tag for the end of the line.
+template <typename String>
+void AppendEscaped(String& out, const String& given, bool attribute) {
+  const String text = WithoutForbidden(given);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = text[i];
     switch (c) {
       case '&': AppendLiteral(out, "&amp;"); break;
       case '<': AppendLiteral(out, "&lt;"); break;
@@ -33,7 +51,7 @@ void AppendEscaped(String& out, const String& text, bool attribute) {
       case '"': AppendLiteral(out, "&quot;"); break;
       case '\r': AppendLiteral(out, "&#13;"); break;
       case '\n':
-        if (attribute) AppendLiteral(out, "&#10;");
+        if (attribute || i == 0) AppendLiteral(out, "&#10;");
         else out.push_back(c);
         break;
       case '\t':
@@ -46,11 +64,18 @@ void AppendEscaped(String& out, const String& text, bool attribute) {
 }
 
 // A CDATA section cannot hold "]]>", so the text is split there into two sections; nor can it
-// keep a CR (the reader folds line ends), which goes between two sections as a reference.
+// keep a CR (the reader folds line ends), which goes between two sections as a reference. A
+// leading line break goes before the first section as a reference, as in any other text.
 template <typename String>
-void AppendCData(String& out, const String& text) {
+void AppendCData(String& out, const String& given) {
+  const String text = WithoutForbidden(given);
+  size_t i = 0;
+  if (!text.empty() && text[0] == '\n') {
+    AppendLiteral(out, "&#10;");
+    i = 1;
+  }
   AppendLiteral(out, "<![CDATA[");
-  for (size_t i = 0; i < text.size(); ++i) {
+  for (; i < text.size(); ++i) {
     const auto c = text[i];
     if (c == '\r') {
       AppendLiteral(out, "]]>&#13;<![CDATA[");

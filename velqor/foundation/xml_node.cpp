@@ -18,6 +18,7 @@ struct TreeLoader {
   std::vector<tag_XmlNode*> open;
   std::string text;
   bool textLost = false;  // the text could not be held: ignored up to the next end tag
+  const CXmlParser* parser = nullptr;  // the parser whose events these are
 
   static void OnStart(void* self, std::string_view name, const XmlByteAttributes& attributes) {
     static_cast<TreeLoader*>(self)->Start(name, attributes);
@@ -49,8 +50,11 @@ struct TreeLoader {
 
   void Text(std::string_view bytes) {
     if (bytes.empty() || textLost) return;
-    // A lone line break right after a tag only ends the tag's line.
-    if (text.empty() && bytes.size() == 1 && (bytes[0] == '\r' || bytes[0] == '\n')) return;
+    // A lone line break right after a tag only ends the tag's line; one written as a character
+    // reference is the text's own (the builder writes a text's leading line break that way).
+    if (text.empty() && bytes.size() == 1 && (bytes[0] == '\r' || bytes[0] == '\n') &&
+        !(parser && parser->CurrentIsCharacterReference()))
+      return;
     try {
       text.append(bytes);
     } catch (const std::bad_alloc&) {
@@ -83,6 +87,7 @@ tag_XmlNode::~tag_XmlNode() {
 std::unique_ptr<tag_XmlNode> LoadXmlFile(tstring_view file) {
   TreeLoader loader;
   CXmlParser parser;
+  loader.parser = &parser;
   parser.userData = &loader;
   parser.startElementHandler = &TreeLoader::OnStart;
   parser.endElementHandler = &TreeLoader::OnEnd;

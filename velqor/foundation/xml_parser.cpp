@@ -121,6 +121,12 @@ bool CXmlParser::Parse(std::string_view bytes, bool isFinal) {
   return status == XML_STATUS_OK && !handlerFailed_;
 }
 
+bool CXmlParser::CurrentIsCharacterReference() const {
+  // A reference is at least "&#9;": four bytes. A line break as itself is one byte, or two for
+  // CR LF, which expat reports as one line break.
+  return parser_ && XML_GetCurrentByteCount(parser_) >= 4;
+}
+
 bool CXmlParser::ParseFile(tstring_view file) {
   if (!parser_) return false;
   CFileMap map;

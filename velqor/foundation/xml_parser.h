@@ -43,6 +43,11 @@ class CXmlParser {
   bool ParseFile(tstring_view file);
   void Free();
 
+  // Inside a character-data handler: whether the data comes from a character reference in the
+  // file ("&#10;") rather than from the file's own characters. A line break written as a reference
+  // is text; one written as itself may only end a line of the file.
+  bool CurrentIsCharacterReference() const;
+
   void* userData = nullptr;
   StartElementHandler startElementHandler = nullptr;
   EndElementHandler endElementHandler = nullptr;

@@ -106,7 +106,7 @@ void CMoveImagesOfGoodsDescWorkProcDlg2::Run(IWait& wait, platform::Event& stop)
     if (conversion.changed) {
       goods.desc = std::move(conversion.html);
       goods.flags |= kGoodsDescLoaded | kGoodsDescChanged;
-      changed_ = true;
+      changedGoods_.push_back(&goods);
     }
     if (stop.IsSet()) break;
     wait.SetPos(static_cast<int>(index));
@@ -125,10 +125,16 @@ int ConvertDescImages(IJobRunner& runner, CPlugTaobao& link, tstring_view html, 
   return 1;
 }
 
-int ConvertGoodsDescImages(IJobRunner& runner, CPlugTaobao& link, std::vector<tag_TbGoods*> goods,
-                           int* failedPictures) {
+int ConvertGoodsDescImages(IJobRunner& runner, CPlugTaobao& link, CGoodsStore& store, CUploadQueue& queue,
+                           std::vector<tag_TbGoods*> goods, int* failedPictures) {
   TBGoodsDescImageManage::CMoveImagesOfGoodsDescWorkProcDlg2 job(link, std::move(goods));
   runner.RunWaitDialog2(job);
   if (failedPictures) *failedPictures = job.FailedPictures();
+  // A new description is a change to upload like any other, and it is on disk at once. (A file
+  // that cannot be written now stays marked, and the exit's save tries it again.)
+  for (tag_TbGoods* record : job.ChangedGoods()) {
+    queue.MarkGoodsChanged(*record);
+    store.SaveGoodsFiles(*record);
+  }
   return job.Changed() ? 1 : 0;
 }

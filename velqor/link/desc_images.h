@@ -16,6 +16,8 @@
 #include "velqor/foundation/wait.h"
 #include "velqor/link/desc_images_convert.h"
 #include "velqor/store/goods_record.h"
+#include "velqor/store/goods_store.h"
+#include "velqor/store/upload_states.h"
 
 class CPlugTaobao;
 
@@ -57,13 +59,15 @@ class CMoveImagesOfGoodsDescWorkProcDlg2 final : public IWaitEngine {
   void OnInit(IWait& wait) override;
   void Run(IWait& wait, platform::Event& stop) override;
 
-  bool Changed() const { return changed_; }
+  bool Changed() const { return !changedGoods_.empty(); }
+  // The records whose description the job changed, in list order.
+  const std::vector<tag_TbGoods*>& ChangedGoods() const { return changedGoods_; }
   int FailedPictures() const { return failed_; }
 
  private:
   CPlugTaobao& link_;
   const std::vector<tag_TbGoods*> goods_;
-  bool changed_ = false;
+  std::vector<tag_TbGoods*> changedGoods_;
   int failed_ = 0;
 };
 
@@ -74,7 +78,9 @@ class CMoveImagesOfGoodsDescWorkProcDlg2 final : public IWaitEngine {
 // receives the number of pictures that could not be moved.
 int ConvertDescImages(IJobRunner& runner, CPlugTaobao& link, tstring_view html, tstring& newHtml,
                       int* failedPictures = nullptr);
-// Runs the goods-list job over a copy of the list in a two-bar wait dialog. 1 when at least one
-// description changed (also when the job was cancelled after that), else 0.
-int ConvertGoodsDescImages(IJobRunner& runner, CPlugTaobao& link, std::vector<tag_TbGoods*> goods,
-                           int* failedPictures = nullptr);
+// Runs the goods-list job over a copy of the list in a two-bar wait dialog. Each record whose
+// description changed is then a changed record like any other: stamped, moved from state 4 or 5
+// to 6 (queue.MarkGoodsChanged) and saved with its description file (store.SaveGoodsFiles). 1
+// when at least one description changed (also when the job was cancelled after that), else 0.
+int ConvertGoodsDescImages(IJobRunner& runner, CPlugTaobao& link, CGoodsStore& store, CUploadQueue& queue,
+                           std::vector<tag_TbGoods*> goods, int* failedPictures = nullptr);

@@ -9,6 +9,7 @@
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/md5_file.h"
 #include "velqor/foundation/text_fields.h"
+#include "velqor/store/http_download.h"
 
 namespace {
 
@@ -19,8 +20,6 @@ tstring Lower(tstring_view text) {
   std::transform(out.begin(), out.end(), out.begin(), LowerAscii);
   return out;
 }
-
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
 
 size_t SchemeLength(tstring_view address) {
   const tstring head = Lower(address.substr(0, 8));
@@ -56,17 +55,16 @@ std::optional<int64_t> LeadingDecimal(tstring_view text) {
 }
 
 std::optional<DescImageAddress> AnalyseImageAddress(tstring_view address, tstring_view pictureDomain) {
-  while (!address.empty() && IsBlank(address.front())) address.remove_prefix(1);
-  while (!address.empty() && IsBlank(address.back())) address.remove_suffix(1);
   const size_t scheme = SchemeLength(address);
   if (scheme == 0) return std::nullopt;
+  // The host is the one the download connects to, read by the download's own reading of the
+  // address (which refuses control characters): nothing the text hides from one reading reaches
+  // the other.
+  const std::optional<DownloadAddress> download = ReadDownloadAddress(address);
+  if (!download || !HostOnDomain(platform::Utf8ToUtf16(download->host), pictureDomain)) return std::nullopt;
 
   const tstring_view rest = address.substr(scheme);
   const size_t authorityEnd = std::min(rest.find_first_of(u"/?#"), rest.size());
-  tstring_view host = rest.substr(0, authorityEnd);
-  if (const size_t at = host.rfind(u'@'); at != tstring_view::npos) host.remove_prefix(at + 1);
-  if (const size_t colon = host.find(u':'); colon != tstring_view::npos) host = host.substr(0, colon);
-  if (!HostOnDomain(host, pictureDomain)) return std::nullopt;
 
   tstring_view path = rest.substr(authorityEnd);
   path = path.substr(0, std::min(path.find_first_of(u"?#"), path.size()));

@@ -19,7 +19,9 @@ struct DescImageAddress {
 // The address's picture folder and file name; none when it does not qualify (see above). An empty
 // domain lets nothing qualify. `pictureDomain` is matched by the host's whole labels, with or
 // without its leading dot: ".example.com" takes "img01.example.com" and "example.com", not
-// "badexample.com".
+// "badexample.com". The host is the one a download of the address connects to
+// (ReadDownloadAddress), so an address holding a NUL or another control character, which no
+// download fetches, never qualifies; blanks around an address are the reader's to remove.
 std::optional<DescImageAddress> AnalyseImageAddress(tstring_view address, tstring_view pictureDomain);
 
 // The picture servers' domain, from the same setting the plug-in reads: the environment variable

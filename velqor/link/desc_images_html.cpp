@@ -100,41 +100,77 @@ struct ValueRange {
   char quote;    // '"', '\'' or 0
 };
 
-// The value of the first "src" attribute of a start tag ("<img ...>"), read as HTML reads
-// attributes; none when there is no "src" or it has no "=".
-std::optional<ValueRange> FindSrcValue(std::string_view tag) {
-  size_t n = tag.size();
-  if (n > 0 && tag[n - 1] == '>') --n;  // the tag's own end belongs to no attribute
-  size_t i = 1;
-  while (i < n && IsAsciiAlnum(tag[i])) ++i;  // the tag name, as the parser reads it
-  for (;;) {
-    while (i < n && (IsBlank(static_cast<unsigned char>(tag[i])) || tag[i] == '/')) ++i;
-    if (i >= n) return std::nullopt;
-    const size_t nameStart = i++;  // the first character always belongs to the name, even "="
-    while (i < n && !IsBlank(static_cast<unsigned char>(tag[i])) && tag[i] != '/' && tag[i] != '=') ++i;
-    const std::string_view name = tag.substr(nameStart, i - nameStart);
+// The blanks of the parser's tag reading (the C library's isspace).
+bool IsTagBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-    size_t j = i;
-    while (j < n && IsBlank(static_cast<unsigned char>(tag[j]))) ++j;
-    std::optional<ValueRange> value;
-    if (j < n && tag[j] == '=') {
-      ++j;
-      while (j < n && IsBlank(static_cast<unsigned char>(tag[j]))) ++j;
-      if (j < n && (tag[j] == '"' || tag[j] == '\'')) {
-        size_t close = tag.find(tag[j], j + 1);
-        if (close == std::string_view::npos || close > n) close = n;
-        value = ValueRange{j + 1, close, tag[j]};
-        i = close < n ? close + 1 : n;
-      } else {
-        size_t end = j;
-        while (end < n && !IsBlank(static_cast<unsigned char>(tag[end]))) ++end;
-        value = ValueRange{j, end, 0};
-        i = end;
-      }
-    }
-    if (EqualsNoCase(name, "src")) return value;
+// Attributes of a start tag read the way the parser finds the tag's end, so the two never
+// disagree on where a value starts and ends: the parser takes an "=" followed (after blanks) by a
+// quote as the start of a quoted run that ends at the next quote of the same kind, and a quote
+// without such a partner as an ordinary character. Every other character outside those runs is
+// ordinary to it. So here a quoted value is exactly such a run, and an unquoted value ends at a
+// blank or at an "=" that opens a run.
+class TagAttributes {
+ public:
+  explicit TagAttributes(std::string_view tag) : tag_(tag), n_(tag.size()) {
+    if (n_ > 0 && tag_[n_ - 1] == '>') --n_;  // the tag's own end belongs to no attribute
+    i_ = 1;
+    while (i_ < n_ && IsAsciiAlnum(tag_[i_])) ++i_;  // the tag name, as the parser reads it
   }
-}
+
+  // The value of the first "src" attribute; none when there is no "src" or it has no "=".
+  std::optional<ValueRange> FindSrc() {
+    for (;;) {
+      while (i_ < n_ && (IsTagBlank(tag_[i_]) || tag_[i_] == '/')) ++i_;
+      if (i_ >= n_) return std::nullopt;
+      if (tag_[i_] == '=') {
+        ReadValue();  // a value without a name belongs to no attribute
+        continue;
+      }
+      const size_t nameStart = i_;
+      while (i_ < n_ && !IsTagBlank(tag_[i_]) && tag_[i_] != '/' && tag_[i_] != '=') ++i_;
+      const std::string_view name = tag_.substr(nameStart, i_ - nameStart);
+      size_t j = i_;
+      while (j < n_ && IsTagBlank(tag_[j])) ++j;
+      std::optional<ValueRange> value;
+      if (j < n_ && tag_[j] == '=') {
+        i_ = j;
+        value = ReadValue();
+      }
+      if (EqualsNoCase(name, "src")) return value;
+    }
+  }
+
+ private:
+  // The end of the quoted run an "=" at `at` opens, past its closing quote; none when it opens
+  // none.
+  std::optional<size_t> RunAfter(size_t at) const {
+    size_t j = at + 1;
+    while (j < n_ && IsTagBlank(tag_[j])) ++j;
+    if (j >= n_ || (tag_[j] != '"' && tag_[j] != '\'')) return std::nullopt;
+    const size_t close = tag_.find(tag_[j], j + 1);
+    if (close == std::string_view::npos || close >= n_) return std::nullopt;
+    return close + 1;
+  }
+
+  // The value after the "=" at i_; i_ moves past it.
+  ValueRange ReadValue() {
+    if (const std::optional<size_t> runEnd = RunAfter(i_)) {
+      const size_t open = tag_.find_first_of("\"'", i_ + 1);
+      i_ = *runEnd;
+      return ValueRange{open + 1, *runEnd - 1, tag_[open]};
+    }
+    size_t start = i_ + 1;
+    while (start < n_ && IsTagBlank(tag_[start])) ++start;
+    size_t end = start;
+    while (end < n_ && !IsTagBlank(tag_[end]) && !(tag_[end] == '=' && RunAfter(end))) ++end;
+    i_ = end;
+    return ValueRange{start, end, 0};
+  }
+
+  std::string_view tag_;
+  size_t n_;
+  size_t i_;
+};
 
 void AppendCodePoint(tstring& out, char32_t c) {
   if (c < 0x10000) {
@@ -214,7 +250,7 @@ tstring EscapeValue(tstring_view value, char16_t quote) {
 bool NeedsQuotes(tstring_view value) {
   if (value.empty()) return true;
   for (const char16_t c : value)
-    if (IsBlank(c) || c == u'"' || c == u'\'' || c == u'=' || c == u'<' || c == u'>' || c == u'`') return true;
+    if (IsBlank(c) || c == u'\v' || c == u'"' || c == u'\'' || c == u'=' || c == u'<' || c == u'>' || c == u'`') return true;
   return false;
 }
 
@@ -282,7 +318,7 @@ bool CHtmlDocument::LoadHtml(tstring_view html) {
       element.innerEnd = utf8.unitAt[contentEnd];
       if (isImage) {
         const std::string_view tag(utf8.bytes.data() + tagStart, tagEnd - tagStart);
-        if (const std::optional<ValueRange> src = FindSrcValue(tag)) {
+        if (const std::optional<ValueRange> src = TagAttributes(tag).FindSrc()) {
           element.hasSrcValue = true;
           element.srcStart = utf8.unitAt[tagStart + src->start];
           element.srcEnd = utf8.unitAt[tagStart + src->end];

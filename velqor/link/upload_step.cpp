@@ -108,6 +108,9 @@ void DropUnknownSellerCids(tag_TbGoods& record, const tag_TbUser* account) {
   std::unique_lock<std::mutex> lock;
   if (table) lock = std::unique_lock<std::mutex>(table->lock);
   const tag_TbShopDir* root = table ? table->root.get() : nullptr;
+  // Without the account's directories (never downloaded, unreadable, or none at all) no id is
+  // known to be wrong: the record keeps them all rather than losing its shop categories.
+  if (!root || root->children.empty()) return;
 
   tstring kept;
   bool dropped = false;
@@ -120,10 +123,10 @@ void DropUnknownSellerCids(tag_TbGoods& record, const tag_TbUser* account) {
     if (piece.empty()) continue;
     // The root stands for the shop itself and holds id 0: it is not a directory.
     const int32_t id = TextToInt(piece);
-    if (id > 0 && root && FindShopDir(root, id)) kept += tstring(piece) + u",";
+    if (id > 0 && FindShopDir(root, id)) kept += tstring(piece) + u",";
     else dropped = true;
   }
-  if (!dropped && root) return;
+  if (!dropped) return;
   record.seller_cids = kept;
   Stamp(record);
 }

@@ -43,8 +43,9 @@ class CUploadStep {
 
 // Keeps only the pieces of the record's `seller_cids` (comma-separated shop-directory ids) that
 // are directories of the account's shop-directory tree, each followed by ",". The record is
-// changed and stamped only when a piece was dropped or the account has no tree. Nothing without
-// an account or without `seller_cids`.
+// changed and stamped only when a piece was dropped. Nothing without an account, without
+// `seller_cids`, or when the account has no directories to check against (its table was never
+// downloaded, cannot be read, or holds none).
 void DropUnknownSellerCids(tag_TbGoods& record, const tag_TbUser* account);
 
 // The HTML builder's save: the current account's record whose num_iid number is `id` gets `html`

@@ -9,7 +9,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,19 +18,10 @@
 #include "velqor/foundation/dates.h"
 #include "velqor/store/goods_record.h"
 #include "velqor/store/store_view.h"
+#include "velqor/store/upload_entry_list.h"
 
 class CResMgr;
 class CSecretStore;
-
-// One entry of an account's upload queue.
-struct tag_UploadGoods {
-  tag_TbGoods* goods = nullptr;  // the record; owned by the account's goods list
-  int32_t busy = 0;              // 1 while the manager thread works on the entry
-  int64_t dueTime = 0;           // earliest next attempt, program-clock seconds; 0 for a new entry
-  int32_t retries = 0;
-  int32_t listingOnly = 0;       // 1: only puts the item on sale
-  int32_t cancelled = 0;         // cancelled while busy: the manager thread takes it off and frees it
-};
 
 // Bit of tag_TbUser::flags: the password is remembered.
 inline constexpr int32_t kUserRememberPassword = 0x1;
@@ -54,9 +44,10 @@ struct tag_TbUser {
   std::atomic<int32_t> waitingCount{0};
   std::atomic<int32_t> failedCount{0};
 
-  // The upload queue, new entries at the head. Whoever clears an entry's busy mark notifies
-  // `queueIdle` under the lock: the store waits on it before it frees a record being uploaded.
-  std::list<std::unique_ptr<tag_UploadGoods>> uploadQueue;
+  // The upload queue, new entries at the head, with its index by record. Whoever clears an
+  // entry's busy mark notifies `queueIdle` under the lock: the store waits on it before it frees a
+  // record being uploaded.
+  CUploadEntryList uploadQueue;
   std::mutex queueLock;
   std::condition_variable queueIdle;
 

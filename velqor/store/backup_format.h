@@ -43,6 +43,10 @@ inline constexpr size_t kBackupPieceSize = 1048576;
 inline constexpr size_t kBackupChunkBufferSize = 1398101;
 // Bit 31 of a length word: the chunk is compressed.
 inline constexpr uint32_t kBackupCompressedBit = 0x80000000u;
+// The most a goods or description block may expand to: far more than any goods file or
+// description the store writes. A larger block refuses the whole file, so that a small crafted
+// backup (many pieces that each expand to 1 MiB) cannot make the restore build gigabytes.
+inline constexpr uint64_t kBackupMaxRecordFileBytes = uint64_t{16} << 20;
 
 // Appends one block (tag, chunks, terminator) for `data` to `out`. `compressBuffer` is the work
 // buffer the caller keeps for the whole backup; it is sized to kBackupChunkBufferSize here.

@@ -25,23 +25,13 @@ bool ReadFrame(CBackupFileReader& file, BackupReadBuffers& buffers, int64_t& id,
   uint32_t tag = 0;
   if (!file.ReadU32(tag) || tag != kBackupFrameStartTag) return false;
   if (!file.ReadI64(id)) return false;
-  if (!ReadBackupBlock(file, kBackupGoodsTag, buffers, into(goods))) return false;
-  if (!ReadBackupBlock(file, kBackupDescTag, buffers, into(desc))) return false;
+  if (!ReadBackupBlock(file, kBackupGoodsTag, buffers, into(goods), kBackupMaxRecordFileBytes)) return false;
+  if (!ReadBackupBlock(file, kBackupDescTag, buffers, into(desc), kBackupMaxRecordFileBytes)) return false;
   return file.ReadU32(tag) && tag == kBackupFrameEndTag;
 }
 
 // True when the file is gone afterwards, also when there was none.
 bool RemoveFile(tstring_view path) { return ::unlink(NativePath(path).c_str()) == 0 || errno == ENOENT; }
-
-// Reads goods-file bytes as a record, through a temporary file: nothing of the account's own
-// files is touched before the bytes are known to be a record.
-std::unique_ptr<tag_TbGoods> ParseGoodsBytes(const std::string& bytes) {
-  const std::optional<tstring> temp = NewTempFileName();
-  if (!temp || !WriteWholeFile(*temp, bytes)) return nullptr;
-  std::unique_ptr<tag_TbGoods> record = LoadGoodsCsv(*temp);
-  RemoveFile(*temp);
-  return record;
-}
 
 }  // namespace
 
@@ -117,7 +107,7 @@ CTbRestore::FrameResult CTbRestore::RestoreRecord(tag_TbUser& account, int64_t i
   tag_TbGoods* existing = store_.FindUserGoods(&account, id);
   if (existing && mode_ != kRestoreReplaceExisting) return FrameResult::kSkipped;
 
-  std::unique_ptr<tag_TbGoods> record = ParseGoodsBytes(goods);
+  std::unique_ptr<tag_TbGoods> record = ParseGoodsCsv(goods, file_);
   if (!record || record->numIidNumber != id) return FrameResult::kSkipped;
   record->owner = account.name;
   const std::optional<tstring> goodsPath = GoodsFilePath(*record);

@@ -1,6 +1,7 @@
 #include "velqor/store/goods_fields.h"
 
 #include <array>
+#include <unordered_map>
 
 #include "platform/ini_file.h"
 #include "velqor/foundation/dates.h"
@@ -110,12 +111,26 @@ bool SetNumIid(tstring_view text, tag_TbGoods& record) {
 }  // namespace
 
 int FindGoodsFieldId(tstring_view key) {
-  if (key.empty()) return 0;
-  for (size_t i = 0; i < kFields.size(); ++i) {
-    if (kFields[i].key && platform::EqualsNoCaseAscii(kFields[i].key, key))
-      return kFirstGoodsField + static_cast<int>(i);
-  }
-  return 0;
+  // Every row of every goods file is looked up here while the store loads: by hash, not by a
+  // walk over the table.
+  struct NoCaseHash {
+    size_t operator()(tstring_view text) const {
+      size_t hash = 14695981039346656037ull;
+      for (char16_t c : text) hash = (hash ^ (c >= u'A' && c <= u'Z' ? c + 32 : c)) * 1099511628211ull;
+      return hash;
+    }
+  };
+  struct NoCaseEqual {
+    bool operator()(tstring_view a, tstring_view b) const { return platform::EqualsNoCaseAscii(a, b); }
+  };
+  static const auto* const ids = [] {
+    auto* map = new std::unordered_map<tstring_view, int, NoCaseHash, NoCaseEqual>();
+    for (size_t i = 0; i < kFields.size(); ++i)
+      if (kFields[i].key) map->emplace(kFields[i].key, kFirstGoodsField + static_cast<int>(i));
+    return map;
+  }();
+  const auto found = ids->find(key);
+  return found == ids->end() ? 0 : found->second;
 }
 
 bool GetGoodsField(int id, tag_TbGoods& record, tag_GoodsValue& value) {

@@ -61,6 +61,25 @@ void AddRow(CCsvBuilder& table, tstring_view key, const tag_GoodsValue& value, i
   ++rows;
 }
 
+// The record of a parsed goods file; null without the columns "nameK" and "valueK".
+std::unique_ptr<tag_TbGoods> ReadGoodsTable(std::unique_ptr<tag_CSVNode> table) {
+  try {
+    if (!table) return nullptr;
+    const int keyColumn = FindCsvColumn(*table, u"nameK");
+    const int valueColumn = FindCsvColumn(*table, u"valueK");
+    if (keyColumn < 0 || valueColumn < 0) return nullptr;
+    auto record = std::make_unique<tag_TbGoods>();
+    const CCsvParser& cells = *table->parser;
+    for (int row = 0; row < cells.RowCount() - 1; ++row) {
+      const int id = FindGoodsFieldId(cells.Cell(row, keyColumn).value_or(tstring_view()));
+      if (id != 0) SetGoodsField(id, cells.Cell(row, valueColumn).value_or(tstring_view()), *record);
+    }
+    return record;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 }  // namespace
 
 void SetGoodsFilesHost(IGoodsFilesHost* host) { registeredHost.store(host); }
@@ -94,22 +113,11 @@ bool SaveGoods(tag_TbGoods& record, const tag_PageLvColumnSet& keys) {
 }
 
 std::unique_ptr<tag_TbGoods> LoadGoodsCsv(tstring_view path) {
-  try {
-    const std::unique_ptr<tag_CSVNode> table = OpenCsvFile(path);
-    if (!table) return nullptr;
-    const int keyColumn = FindCsvColumn(*table, u"nameK");
-    const int valueColumn = FindCsvColumn(*table, u"valueK");
-    if (keyColumn < 0 || valueColumn < 0) return nullptr;
-    auto record = std::make_unique<tag_TbGoods>();
-    const CCsvParser& cells = *table->parser;
-    for (int row = 0; row < cells.RowCount() - 1; ++row) {
-      const int id = FindGoodsFieldId(cells.Cell(row, keyColumn).value_or(tstring_view()));
-      if (id != 0) SetGoodsField(id, cells.Cell(row, valueColumn).value_or(tstring_view()), *record);
-    }
-    return record;
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  return ReadGoodsTable(OpenCsvFile(path));
+}
+
+std::unique_ptr<tag_TbGoods> ParseGoodsCsv(std::string_view bytes, tstring_view path) {
+  return ReadGoodsTable(ParseCsvBytes(bytes, path));
 }
 
 const tstring& GetGoodsDesc(tag_TbGoods& record) {

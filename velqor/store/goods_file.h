@@ -7,6 +7,7 @@
 // either, so no outside text can lead a path out of the account's folder.
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "shared/tstring.h"
 #include "velqor/store/column_sets.h"
@@ -50,6 +51,8 @@ bool SaveGoods(tag_TbGoods& record, const tag_PageLvColumnSet& keys);
 // A new record from a goods file (stamp 0, flags 0, no owner); null when the file cannot be read
 // or parsed or lacks the column "nameK" or "valueK".
 std::unique_ptr<tag_TbGoods> LoadGoodsCsv(tstring_view path);
+// The same from a goods file's bytes; `path` names the file in the log.
+std::unique_ptr<tag_TbGoods> ParseGoodsCsv(std::string_view bytes, tstring_view path);
 
 // The description, read from its file on first use: a missing file is no description. It stays
 // unloaded (and reads as none) while the record has no file name or the file cannot be read, so a

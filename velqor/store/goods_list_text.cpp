@@ -129,7 +129,49 @@ tag_GoodsSku ReadSku(tstring_view element) {
   return node;
 }
 
+bool Holds(tstring_view text, tstring_view characters) { return text.find_first_of(characters) != npos; }
+
+// A local id of a list whose fields may begin with "|" (item pictures, videos).
+bool FitsPictureLocalId(tstring_view localId) {
+  return !Holds(localId, u":;") && (localId.empty() || localId.front() != u'|');
+}
+
+// SKU properties, "pid:vid" pieces closed by ";": a later piece with two ":" would read as the
+// next SKU's price, quantity and outer id, and a text of one or two characters reads as none
+// in the exchange file's form.
+bool FitsSkuProperties(tstring_view properties) {
+  if (Holds(properties, u"|") || properties.size() == 1 || properties.size() == 2) return false;
+  const size_t first = properties.find(u';');
+  if (first == npos) return true;
+  for (tstring_view rest = properties.substr(first + 1); !rest.empty();) {
+    const size_t end = rest.find(u';');
+    const tstring_view piece = rest.substr(0, end);
+    if (std::count(piece.begin(), piece.end(), u':') >= 2) return false;
+    if (end == npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return true;
+}
+
+// Appends the element unless the encoding cannot carry it.
+template <typename Chain, typename Node>
+void AppendIfFits(Chain& chain, Node node) {
+  if (FitsListText(node)) chain.push_back(std::move(node));
+}
+
 }  // namespace
+
+bool FitsListText(const tag_GoodsImg& entry) { return FitsPictureLocalId(entry.localId) && !Holds(entry.url, u";"); }
+
+bool FitsListText(const tag_GoodsPropImg& entry) {
+  return !Holds(entry.localId, u":;") && !Holds(entry.properties, u"|;") && !Holds(entry.url, u";");
+}
+
+bool FitsListText(const tag_GoodsVideo& entry) { return FitsPictureLocalId(entry.localId) && !Holds(entry.url, u";"); }
+
+bool FitsListText(const tag_GoodsSku& entry) {
+  return !Holds(entry.price, u":;|") && !Holds(entry.outer_id, u":") && FitsSkuProperties(entry.properties);
+}
 
 int64_t ParseDecimal64(tstring_view text) {
   size_t i = 0;
@@ -179,19 +221,19 @@ size_t FindSkuEnd(tstring_view text) {
 
 GoodsImgList ParseItemImgs(tstring_view text) {
   GoodsImgList chain;
-  ForEachElement(text, [&](tstring_view element) { chain.push_back(ReadItemImg(element)); });
+  ForEachElement(text, [&](tstring_view element) { AppendIfFits(chain, ReadItemImg(element)); });
   return chain;
 }
 
 GoodsPropImgList ParsePropImgs(tstring_view text) {
   GoodsPropImgList chain;
-  ForEachElement(text, [&](tstring_view element) { chain.push_back(ReadPropImg(element)); });
+  ForEachElement(text, [&](tstring_view element) { AppendIfFits(chain, ReadPropImg(element)); });
   return chain;
 }
 
 GoodsVideoList ParseVideos(tstring_view text) {
   GoodsVideoList chain;
-  ForEachElement(text, [&](tstring_view element) { chain.push_back(ReadVideo(element)); });
+  ForEachElement(text, [&](tstring_view element) { AppendIfFits(chain, ReadVideo(element)); });
   return chain;
 }
 
@@ -208,7 +250,7 @@ GoodsSkuList ParseSkus(tstring_view text) {
       element = text.substr(0, end);
       text.remove_prefix(end + 1);
     }
-    chain.push_back(ReadSku(element));
+    AppendIfFits(chain, ReadSku(element));
   }
   return chain;
 }
@@ -216,6 +258,7 @@ GoodsSkuList ParseSkus(tstring_view text) {
 tstring FormatItemImgs(const GoodsImgList& chain, bool exportFlag) {
   tstring text;
   for (const tag_GoodsImg& node : chain) {
+    if (!FitsListText(node)) continue;
     if (exportFlag)
       text += platform::Format(u"%s:0:%d:|%s;", node.localId, node.position, node.url);
     else
@@ -227,6 +270,7 @@ tstring FormatItemImgs(const GoodsImgList& chain, bool exportFlag) {
 tstring FormatPropImgs(const GoodsPropImgList& chain, bool exportFlag) {
   tstring text;
   for (const tag_GoodsPropImg& node : chain) {
+    if (!FitsListText(node)) continue;
     if (exportFlag)
       text += platform::Format(u"%s:1:%d:%s|%s;", node.localId, node.position, node.properties, node.url);
     else
@@ -238,14 +282,17 @@ tstring FormatPropImgs(const GoodsPropImgList& chain, bool exportFlag) {
 
 tstring FormatVideos(const GoodsVideoList& chain) {
   tstring text;
-  for (const tag_GoodsVideo& node : chain)
+  for (const tag_GoodsVideo& node : chain) {
+    if (!FitsListText(node)) continue;
     text += platform::Format(u"%s:%lld:%lld:|%s;", node.localId, node.recordId, node.videoId, node.url);
+  }
   return text;
 }
 
 tstring FormatSkus(const GoodsSkuList& chain, bool exportFlag) {
   tstring text;
   for (const tag_GoodsSku& node : chain) {
+    if (!FitsListText(node)) continue;
     text += platform::Format(u"%s0000:%d:%s:%s;", node.price, node.quantity, node.outer_id, node.properties);
     if (!exportFlag) text += platform::Format(u"|%lld;", node.skuId);
   }

@@ -16,6 +16,22 @@
 #include "shared/tstring.h"
 #include "velqor/store/goods_list_nodes.h"
 
+// Whether the encodings carry the entry exactly: written into a list text (the goods file's form
+// or the exchange file's) and read back, it is the same entry. A text field that holds a
+// separator where the reader would take it for the end of the field or of the element cannot be
+// carried: a local id with ":" or ";" (or, for item pictures and videos, one that begins with
+// "|"), an address with ";", property-picture properties with "|" or ";", a SKU price with ":",
+// ";" or "|", an outer id with ":", SKU properties with "|", with a piece after the first that
+// holds two ":" or more, or of one or two characters.
+//
+// Lists never hold such an entry: the readers drop an element that reads as one, the writers
+// leave one out, and the add operations (goods_lists.h) refuse one. So a list reads back what
+// was written for every text the readers accept, and nothing shifts into another field.
+bool FitsListText(const tag_GoodsImg& entry);
+bool FitsListText(const tag_GoodsPropImg& entry);
+bool FitsListText(const tag_GoodsVideo& entry);
+bool FitsListText(const tag_GoodsSku& entry);
+
 // A text of two characters or fewer gives an empty chain.
 GoodsImgList ParseItemImgs(tstring_view text);
 GoodsPropImgList ParsePropImgs(tstring_view text);

@@ -71,10 +71,13 @@ void Flush(tag_TbGoods& record, const ListSlot<Chain>& slot) {
   record.flags &= ~slot.changedBit;
 }
 
+// An entry the list's text cannot carry is refused: it would come back as another entry.
 template <typename Chain, typename Node>
-void Append(tag_TbGoods& record, const ListSlot<Chain>& slot, Node node) {
+bool Append(tag_TbGoods& record, const ListSlot<Chain>& slot, Node node) {
+  if (!FitsListText(node)) return false;
   Parsed(record, slot).push_back(std::move(node));
   record.flags |= slot.changedBit;
+  return true;
 }
 
 template <typename Chain, typename Node>
@@ -130,27 +133,29 @@ bool ReplaceGoodsListText(tag_TbGoods& record, int fieldId, tstring_view text) {
   });
 }
 
-void AddGoodsItemImg(tag_TbGoods& record, tstring_view localId, int64_t id, int32_t position, tstring_view url) {
-  Append(record, kItemImgs, tag_GoodsImg{id, position, tstring(localId), tstring(url)});
+bool AddGoodsItemImg(tag_TbGoods& record, tstring_view localId, int64_t id, int32_t position, tstring_view url) {
+  return Append(record, kItemImgs, tag_GoodsImg{id, position, tstring(localId), tstring(url)});
 }
 
-void AddGoodsPropImg(tag_TbGoods& record, tstring_view url, int64_t id, int32_t position, tstring_view localId,
+bool AddGoodsPropImg(tag_TbGoods& record, tstring_view url, int64_t id, int32_t position, tstring_view localId,
                      tstring_view properties) {
-  Append(record, kPropImgs, tag_GoodsPropImg{id, position, tstring(url), tstring(properties), tstring(localId)});
+  return Append(record, kPropImgs, tag_GoodsPropImg{id, position, tstring(url), tstring(properties), tstring(localId)});
 }
 
-void AddGoodsVideo(tag_TbGoods& record, tstring_view localId, int64_t recordId, int64_t videoId, tstring_view url) {
-  Append(record, kVideos, tag_GoodsVideo{recordId, videoId, tstring(url), tstring(localId)});
+bool AddGoodsVideo(tag_TbGoods& record, tstring_view localId, int64_t recordId, int64_t videoId, tstring_view url) {
+  return Append(record, kVideos, tag_GoodsVideo{recordId, videoId, tstring(url), tstring(localId)});
 }
 
-void AddGoodsSku(tag_TbGoods& record, tstring_view price, int32_t quantity, tstring_view outerId,
+bool AddGoodsSku(tag_TbGoods& record, tstring_view price, int32_t quantity, tstring_view outerId,
                  tstring_view properties, int64_t skuId) {
-  Append(record, kSkus, tag_GoodsSku{skuId, quantity, tstring(price), tstring(outerId), tstring(properties)});
+  return Append(record, kSkus, tag_GoodsSku{skuId, quantity, tstring(price), tstring(outerId), tstring(properties)});
 }
 
-void SetGoodsMainPic(tag_TbGoods& record, tstring_view localId, tstring_view url) {
+bool SetGoodsMainPic(tag_TbGoods& record, tstring_view localId, tstring_view url) {
+  tag_GoodsImg main{0, 0, tstring(localId), tstring(url)};
+  if (!FitsListText(main)) return false;
   Parsed(record, kMainPic).clear();
-  Append(record, kMainPic, tag_GoodsImg{0, 0, tstring(localId), tstring(url)});
+  return Append(record, kMainPic, std::move(main));
 }
 
 bool RemoveGoodsItemImg(tag_TbGoods& record, const tag_GoodsImg* node) { return Remove(record, kItemImgs, node); }

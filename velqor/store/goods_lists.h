@@ -41,16 +41,20 @@ tstring CurrentGoodsListText(const tag_TbGoods& record, int fieldId);
 // the chain is read from the new text on next use. False for other ids.
 bool ReplaceGoodsListText(tag_TbGoods& record, int fieldId, tstring_view text);
 
-// Append an entry to the list (parsed first when needed) and set its changed bit.
-void AddGoodsItemImg(tag_TbGoods& record, tstring_view localId, int64_t id, int32_t position, tstring_view url);
-void AddGoodsPropImg(tag_TbGoods& record, tstring_view url, int64_t id, int32_t position, tstring_view localId,
+// Append an entry to the list (parsed first when needed) and set its changed bit. An entry that
+// the list's text cannot carry (FitsListText, goods_list_text.h) is refused: false, nothing
+// changed. Whoever changes the texts of an entry in place keeps them within the same rule, or
+// the entry is left out when the list is written.
+bool AddGoodsItemImg(tag_TbGoods& record, tstring_view localId, int64_t id, int32_t position, tstring_view url);
+bool AddGoodsPropImg(tag_TbGoods& record, tstring_view url, int64_t id, int32_t position, tstring_view localId,
                      tstring_view properties);
-void AddGoodsVideo(tag_TbGoods& record, tstring_view localId, int64_t recordId, int64_t videoId, tstring_view url);
-void AddGoodsSku(tag_TbGoods& record, tstring_view price, int32_t quantity, tstring_view outerId,
+bool AddGoodsVideo(tag_TbGoods& record, tstring_view localId, int64_t recordId, int64_t videoId, tstring_view url);
+bool AddGoodsSku(tag_TbGoods& record, tstring_view price, int32_t quantity, tstring_view outerId,
                  tstring_view properties, int64_t skuId);
 // The main-picture list becomes one entry with the local id and the address (ids and position
-// 0); its changed bit is set.
-void SetGoodsMainPic(tag_TbGoods& record, tstring_view localId, tstring_view url);
+// 0); its changed bit is set. Refused (false, the list as it was) for an entry its text cannot
+// carry.
+bool SetGoodsMainPic(tag_TbGoods& record, tstring_view localId, tstring_view url);
 
 // Remove the entry (by address) from the record's list, parsed first when needed, and set the
 // list's changed bit so the text follows. False, with nothing changed, when the entry is not in

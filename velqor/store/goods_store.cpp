@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <new>
 #include <system_error>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/paths.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/log.h"
+#include "velqor/foundation/ordered_work.h"
 #include "velqor/foundation/program_clock.h"
 #include "velqor/store/goods_lists.h"
 #include "velqor/store/upload_states.h"
@@ -19,6 +21,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char16_t kPictureFolder[] = u"__pictures";
+// Threads that read goods files besides the loading one.
+constexpr unsigned kLoadHelpers = 3;
 constexpr char16_t kChangedOutside[] = u"当前编辑的数据已被外部修改，暂时无法保存，数据将会重新载入。";
 
 // The names of the folder's entries that are (or are not) folders, in the order the file
@@ -120,13 +124,27 @@ tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tst
   if (detail) detail->SetRange2(0, int(files.size()), true);
   else if (progress) progress->SetRange(0, int(files.size()), true);
 
+  // A few helper threads read and parse the files ahead; the records enter the store here, one
+  // after the other in the order of the files.
+  std::vector<std::unique_ptr<tag_TbGoods>> parsed(files.size());
+  COrderedWork reading(
+      files.size(),
+      [&](size_t i) {
+        try {
+          parsed[i] = LoadGoodsCsv(goodsFolder + u"/" + files[i]);
+        } catch (const std::bad_alloc&) {
+          // skipped like a file that does not read
+        }
+      },
+      COrderedWork::HelpersFor(files.size(), kLoadHelpers));
+
   tag_TbUser* account = nullptr;
-  int position = 0;
-  for (const tstring& file : files) {
-    ++position;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const int position = int(i + 1);
     if (detail) detail->SetPos2(position);
     else if (progress) progress->SetPos(position);
-    std::unique_ptr<tag_TbGoods> record = LoadGoodsCsv(goodsFolder + u"/" + file);
+    reading.WaitFor(i);
+    std::unique_ptr<tag_TbGoods> record = std::move(parsed[i]);
     // A file that reads as nothing, or as a record that could not be stored, is skipped.
     if (!record || !HasUsableId(*record)) continue;
     if (!account) {
@@ -136,13 +154,13 @@ tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tst
     record->owner = account->name;
     if (detail) detail->SetDetailText(record->title);
     else if (progress) progress->SetText(record->title);
-    if (IsCountedState(record->uploadState)) {
-      CountGoods(*record, *account, +1);
-      accounts_.ShowGoodsCounts(account);
-    }
+    CountIn(*record, *account);
     tag_TbGoods* added = AddUserGoods(account, std::move(record), false);
     CUploadQueue::RequeueLoadedUpload(*account, added);
   }
+  // Once per folder, not per record: the counters reach the window through its queue, and a
+  // store of many records would flood it.
+  if (account) accounts_.ShowGoodsCounts(account);
   return account;
 }
 
@@ -264,20 +282,12 @@ void CGoodsStore::DropReplacedPictures(tag_TbGoods& record, tag_TbGoods& old) {
 
 void CGoodsStore::ReleaseUploadEntries(tag_TbUser& account, const tag_TbGoods* record, tag_TbGoods* successor) {
   std::unique_lock<std::mutex> lock(account.queueLock);
-  const auto busyWithRecord = [&] {
-    return std::any_of(account.uploadQueue.begin(), account.uploadQueue.end(),
-                       [&](const auto& entry) { return entry->goods == record && entry->busy; });
-  };
-  account.queueIdle.wait(lock, [&] { return !busyWithRecord(); });
-  for (auto it = account.uploadQueue.begin(); it != account.uploadQueue.end();) {
-    if ((*it)->goods != record) {
-      ++it;
-    } else if (successor) {
-      (*it++)->goods = successor;
-    } else {
-      it = account.uploadQueue.erase(it);
-    }
-  }
+  CUploadEntryList& queue = account.uploadQueue;
+  account.queueIdle.wait(lock, [&] {
+    const auto entry = queue.Find(record);
+    return entry == queue.end() || !(*entry)->busy;
+  });
+  queue.Retarget(record, successor);
 }
 
 void CGoodsStore::AccountGoods::CountNewGoods(const tag_TbGoods& record) {

@@ -46,8 +46,10 @@ class CGoodsStore final : public IGoodsFilesHost {
   // loaded.
   int InitializeStore(IWait* progress);
   // Loads the goods files "<folder>/Goods/*.csv" into the account `name`, which is made at the
-  // first record read; records in state 2 or 7 are queued for upload again. The account, or null
-  // when the folder gave no record.
+  // first record read; records in state 2 or 7 are queued for upload again. A few helper threads
+  // read and parse the files ahead; the records enter the account on the calling thread, in the
+  // order of the files, with the progress. The account's counters are shown once the folder is
+  // loaded. The account, or null when the folder gave no record.
   tag_TbUser* LoadUserGoods(tstring_view folder, IWait* progress, tstring_view name);
 
   // Appends the record to the account (with its files saved first when `save`) and adds its row.
@@ -112,8 +114,8 @@ class CGoodsStore final : public IGoodsFilesHost {
   // The view, or null while the store loads.
   IStoreView* RowView() const;
   void SetApproveStatus(tag_TbGoods& record, tstring_view status);
-  // Takes the record's upload entries off the queue, or points them at `successor`; waits while
-  // one of them is busy.
+  // Takes the record's upload entry off the queue, or points it at `successor` (the entry goes
+  // when `successor` has its own); waits while it is busy.
   void ReleaseUploadEntries(tag_TbUser& account, const tag_TbGoods* record, tag_TbGoods* successor);
 
   CAccountStore& accounts_;

@@ -76,13 +76,15 @@ std::string WireAddress(tstring_view address) {
 enum class Parsed { kOk, kNotAddress, kOtherScheme };
 
 // Splits and joins the address again through libcurl's parser, without user name, password or
-// fragment (the request goes to the host and port with no credentials).
-Parsed ParseUrl(const std::string& text, std::string& url) {
+// fragment (the request goes to the host and port with no credentials), and gives the host as
+// libcurl reads it.
+Parsed ParseUrl(const std::string& text, std::string& url, std::string& host) {
   CURLU* u = curl_url();
   if (u == nullptr) return Parsed::kNotAddress;
   Parsed result = Parsed::kNotAddress;
   char* scheme = nullptr;
   char* whole = nullptr;
+  char* hostPart = nullptr;
   if (curl_url_set(u, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
       curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK) {
     const std::string_view s(scheme);
@@ -92,34 +94,48 @@ Parsed ParseUrl(const std::string& text, std::string& url) {
       curl_url_set(u, CURLUPART_USER, nullptr, 0);
       curl_url_set(u, CURLUPART_PASSWORD, nullptr, 0);
       curl_url_set(u, CURLUPART_FRAGMENT, nullptr, 0);
-      if (curl_url_get(u, CURLUPART_URL, &whole, 0) == CURLUE_OK) {
+      if (curl_url_get(u, CURLUPART_URL, &whole, 0) == CURLUE_OK &&
+          curl_url_get(u, CURLUPART_HOST, &hostPart, 0) == CURLUE_OK) {
         url = whole;
+        host = hostPart;
         result = Parsed::kOk;
       }
     }
   }
+  curl_free(hostPart);
   curl_free(whole);
   curl_free(scheme);
   curl_url_cleanup(u);
   return result;
 }
 
-// The address as given or, when that is no address and names no scheme, with "http://" in
-// front. An address of another scheme is not fetched at all.
-std::optional<std::string> AddressToUrl(tstring_view address) {
+// libcurl takes the address as a C string: a NUL would end it early, and the request would go
+// elsewhere than the text says. No control character belongs in an address.
+bool HoldsControlCharacter(tstring_view address) {
+  return std::any_of(address.begin(), address.end(), [](char16_t c) { return c < 0x20 || c == 0x7F; });
+}
+
+}  // namespace
+
+std::optional<DownloadAddress> ReadDownloadAddress(tstring_view address) {
+  if (address.empty() || HoldsControlCharacter(address)) return std::nullopt;
   const std::string wire = WireAddress(address);
-  std::string url;
-  switch (ParseUrl(wire, url)) {
+  DownloadAddress read;
+  switch (ParseUrl(wire, read.url, read.host)) {
     case Parsed::kOk:
-      return url;
+      return read;
     case Parsed::kOtherScheme:
       return std::nullopt;
     case Parsed::kNotAddress:
       break;
   }
-  if (wire.find("://") == std::string::npos && ParseUrl("http://" + wire, url) == Parsed::kOk) return url;
+  // An address without a scheme is an http address.
+  if (wire.find("://") == std::string::npos && ParseUrl("http://" + wire, read.url, read.host) == Parsed::kOk)
+    return read;
   return std::nullopt;
 }
+
+namespace {
 
 // ---------------------------------------------------------------------------------------------
 // The gzip body
@@ -441,7 +457,7 @@ bool SetRequestOptions(CURL* e, const HeaderList& headers, Download& d) {
   return ok;
 }
 
-bool Run(tstring_view address, AbortHandle stop, tstring_view file) {
+bool Run(tstring_view address, AbortHandle stop, std::string& body) {
   InitCurlOnce();
   // Declared so that the multi handle lets go of the transfer before anything it uses ends.
   HeaderList headers;
@@ -455,12 +471,12 @@ bool Run(tstring_view address, AbortHandle stop, tstring_view file) {
   }
   if (IsAbortSet(stop)) return false;
 
-  const std::optional<std::string> url = AddressToUrl(address);
+  const std::optional<DownloadAddress> url = ReadDownloadAddress(address);
   if (!url) {
     WriteLogLevel(kLogLevel, u"Failed to parse the URL: %s", address);
     return false;
   }
-  const CURLcode urlSet = curl_easy_setopt(easy.handle, CURLOPT_URL, url->c_str());
+  const CURLcode urlSet = curl_easy_setopt(easy.handle, CURLOPT_URL, url->url.c_str());
   if (urlSet != CURLE_OK) {
     WriteLogLevel(kLogLevel, u"Failed in call to InternetConnect, Error:%d", int(urlSet));
     return false;
@@ -534,21 +550,28 @@ bool Run(tstring_view address, AbortHandle stop, tstring_view file) {
     LogDecodeFailure(d.gzip->HeaderRead() ? Failure::kBadData : Failure::kBadHeader);
     return false;
   }
-  if (!platform::WriteFileAtomic(NativePath(file), d.body)) {
-    const int error = errno;
-    WriteLogLevel(kLogLevel, u"Http下载无法打开目标文件 %s %s", file, GetSystemErrorText(error));
-    return false;
-  }
+  body = std::move(d.body);
   return true;
 }
 
 }  // namespace
 
-bool HttpDownload(tstring_view address, AbortHandle stop, tstring_view file) {
+bool HttpDownloadBytes(tstring_view address, AbortHandle stop, std::string& bytes) {
   try {
-    return Run(address, stop, file);
+    return Run(address, stop, bytes);
   } catch (const std::bad_alloc&) {
     WriteLogLevel(kLogLevel, u"An exception occured while writing to the download file");
     return false;
   }
+}
+
+bool HttpDownload(tstring_view address, AbortHandle stop, tstring_view file) {
+  std::string body;
+  if (!HttpDownloadBytes(address, stop, body)) return false;
+  if (!platform::WriteFileAtomic(NativePath(file), body)) {
+    const int error = errno;
+    WriteLogLevel(kLogLevel, u"Http下载无法打开目标文件 %s %s", file, GetSystemErrorText(error));
+    return false;
+  }
+  return true;
 }

@@ -69,15 +69,6 @@ bool CopyFileAtomic(const tstring& from, const tstring& to) {
   return bytes && platform::WriteFileAtomic(NativePath(to), *bytes);
 }
 
-// Moves a file of our own into place; across file systems it is copied and then deleted.
-void MoveFileInto(const tstring& from, const tstring& to) {
-  std::error_code error;
-  fs::rename(fs::path(NativePath(from)), fs::path(NativePath(to)), error);
-  if (!error) return;
-  CopyFileAtomic(from, to);
-  DeleteFile(from);
-}
-
 bool DeletePictureFile(tstring_view id) {
   const std::optional<tstring> path = PictureFilePath(id);
   return path && DeleteFile(*path);
@@ -238,26 +229,24 @@ bool CPictureStore::AddPictureLocked(tstring_view key, tstring_view id) {
 }
 
 bool CPictureStore::DownloadPicture(tstring_view key, tstring_view address, AbortHandle stop, tstring& id) {
-  // The transfer and the digest touch only a temporary file of this call, so they run without
-  // the lock: a slow picture server must not hold up every other user of the index.
-  const std::optional<tstring> temp = NewTempFileName();
-  if (!temp || !HttpDownload(address, stop, *temp)) return false;
-  const std::optional<Md5Digest> digest = Md5File(*temp);
-  const tstring digestId = digest ? DigestToHex(digest->data(), false) : tstring();
+  // The transfer and the digest need no lock: a slow picture server must not hold up every other
+  // user of the index. The picture stays in memory until its digest is known, so one the store
+  // holds already is never written again.
+  std::string bytes;
+  if (!IsStorableKey(key) || !HttpDownloadBytes(address, stop, bytes)) return false;
+  const tstring digestId = DigestToHex(Md5Buffer(bytes).data(), false);
   const std::optional<tstring> target = PictureFilePath(digestId);
+  if (!target) return false;
+  // A file named by the digest of its bytes holds these very bytes: it stays as it is. Written
+  // outside the lock, as two writers of one id write the same bytes.
+  if (!FileExists(*target)) platform::WriteFileAtomic(NativePath(*target), bytes);
 
   std::lock_guard<std::mutex> guard(lock_);
-  if (!target || !AddPictureLocked(key, digestId)) {
-    DeleteFile(*temp);
-    return false;
-  }
+  if (!AddPictureLocked(key, digestId)) return false;
   id = digestId;
-  // A file of this id holds these very bytes already: it stays, the download goes.
-  if (FileExists(*target)) {
-    DeleteFile(*temp);
-  } else {
-    MoveFileInto(*temp, *target);
-  }
+  // The index names the picture now, so nobody deletes its file any more; one deleted in the
+  // moment before (another key let go of the same picture) is written again.
+  if (!FileExists(*target)) platform::WriteFileAtomic(NativePath(*target), bytes);
   return true;
 }
 

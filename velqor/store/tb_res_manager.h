@@ -138,7 +138,7 @@ class CTBResManager {
 
   std::mutex categoriesLock_;  // held across the category fetch
   std::unique_ptr<tag_TbCategory> categories_;
-  const tag_TbCategory emptyCategories_;  // what callers get while no tree could be had
+  const tag_TbCategory emptyCategories_{};  // what callers get while no tree could be had
 
   std::mutex resLock_;  // the slot list and each slot's current version
   std::list<std::unique_ptr<ResSlot>> res_;  // newest first

@@ -12,19 +12,11 @@ constexpr char16_t kQueueEmpty[] = u"上传队列中没有待上传的宝贝！"
 constexpr char16_t kAskCancelAll[] = u"确实要取消所有上传任务吗？";
 constexpr char16_t kAllCancelled[] = u"所有上传任务已经取消";
 
-using UploadQueue = std::list<std::unique_ptr<tag_UploadGoods>>;
-
-// The record's entry, busy or not; end() when it has none. The queue lock is held.
-UploadQueue::iterator FindEntry(UploadQueue& queue, const tag_TbGoods* record) {
-  return std::find_if(queue.begin(), queue.end(),
-                      [record](const auto& entry) { return entry && entry->goods == record; });
-}
-
 // Adds an entry for the record at the head unless it has one. An existing entry that is not being
 // worked on takes the kind asked for; one being worked on is no longer cancelled. The queue lock
 // is held.
-void AddEntryLocked(UploadQueue& queue, tag_TbGoods* record, bool listingOnly) {
-  const auto found = FindEntry(queue, record);
+void AddEntryLocked(CUploadEntryList& queue, tag_TbGoods* record, bool listingOnly) {
+  const auto found = queue.Find(record);
   if (found == queue.end()) {
     auto entry = std::make_unique<tag_UploadGoods>();
     entry->goods = record;
@@ -70,6 +62,14 @@ void CUploadQueue::SetUploadState(tag_TbUser* account, tag_TbGoods* record, int3
   ShowCounts(account);
 }
 
+void CUploadQueue::MarkGoodsChanged(tag_TbGoods& record) {
+  if (record.uploadState == kUploadInStep || record.uploadState == kUploadInStock)
+    SetUploadState(nullptr, &record, kUploadChanged);
+  else
+    Stamp(record);
+  if (IStoreView* view = accounts_.View()) view->UpdateGoodsRow(&record);
+}
+
 int CUploadQueue::QueueGoodsUpload(tag_TbUser* account, tag_TbGoods* record) {
   if (!account || !record) return 0;
   const int32_t state = record->uploadState;
@@ -93,11 +93,9 @@ int CUploadQueue::QueueGoodsListing(tag_TbUser* account, tag_TbGoods* record) {
 }
 
 std::unique_ptr<tag_UploadGoods> CUploadQueue::TakeUploadEntry(const tag_TbGoods* record, tag_TbUser& account) {
-  const auto found = FindEntry(account.uploadQueue, record);
+  const auto found = account.uploadQueue.Find(record);
   if (found == account.uploadQueue.end() || (*found)->busy) return nullptr;
-  std::unique_ptr<tag_UploadGoods> entry = std::move(*found);
-  account.uploadQueue.erase(found);
-  return entry;
+  return account.uploadQueue.Take(found);
 }
 
 int CUploadQueue::CancelGoodsUpload(tag_TbGoods* record, tag_TbUser* account) {
@@ -105,7 +103,7 @@ int CUploadQueue::CancelGoodsUpload(tag_TbGoods* record, tag_TbUser* account) {
   std::unique_ptr<tag_UploadGoods> entry;
   {
     std::lock_guard<std::mutex> lock(account->queueLock);
-    const auto found = FindEntry(account->uploadQueue, record);
+    const auto found = account->uploadQueue.Find(record);
     if (found == account->uploadQueue.end() || (*found)->cancelled) return 0;
     if ((*found)->busy) {
       // The manager thread still uses the entry and the record: it takes the entry off itself.
@@ -135,7 +133,7 @@ int CUploadQueue::CancelAllUploads(tag_TbUser* account) {
     // The states change under the lock: a record whose entry is in the queue cannot be freed
     // meanwhile (the store takes the lock before it lets go of a record's entries).
     std::lock_guard<std::mutex> lock(account->queueLock);
-    UploadQueue& queue = account->uploadQueue;
+    CUploadEntryList& queue = account->uploadQueue;
     for (auto it = queue.begin(); it != queue.end();) {
       tag_UploadGoods* entry = it->get();
       if (entry && entry->busy) {
@@ -182,13 +180,12 @@ void CUploadQueue::RequeueLoadedUpload(tag_TbUser& account, tag_TbGoods* record)
 
 tag_UploadGoods* CUploadQueue::StartNextUpload(tag_TbUser& account, int64_t now) {
   std::lock_guard<std::mutex> lock(account.queueLock);
-  UploadQueue& queue = account.uploadQueue;
-  while (!queue.empty() && !queue.front()) queue.pop_front();
+  CUploadEntryList& queue = account.uploadQueue;
   if (queue.empty()) return nullptr;
   tag_UploadGoods* head = queue.front().get();
   if (head->busy) return nullptr;  // only one step works the queue at a time
   if (head->dueTime >= now) {
-    queue.splice(queue.end(), queue, queue.begin());
+    queue.RotateHeadToTail();
     return nullptr;
   }
   head->busy = 1;
@@ -203,8 +200,7 @@ bool CUploadQueue::IsCancelled(tag_TbUser& account, const tag_UploadGoods& entry
 void CUploadQueue::EndUpload(tag_TbUser& account, tag_UploadGoods* entry) {
   std::lock_guard<std::mutex> lock(account.queueLock);
   // Found by identity: entries were added at the head while the upload ran.
-  const auto found = std::find_if(account.uploadQueue.begin(), account.uploadQueue.end(),
-                                  [entry](const auto& queued) { return queued.get() == entry; });
+  const auto found = account.uploadQueue.FindEntry(entry);
   if (found != account.uploadQueue.end()) account.uploadQueue.erase(found);
   account.queueIdle.notify_all();
 }

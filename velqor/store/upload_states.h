@@ -67,6 +67,10 @@ class CUploadQueue {
   // Any state from 0 to 8: counted out, set, counted in, stamped, counters shown. A null account
   // stands for the record's owner (else the current account). Other states change nothing.
   void SetUploadState(tag_TbUser* account, tag_TbGoods* record, int32_t state);
+  // A record changed by a job outside the editor: it is stamped, a record on the marketplace and
+  // in step with it (state 4 or 5) becomes changed (6) so that it is uploaded again, and its row
+  // is redrawn. Saving its files is the caller's.
+  void MarkGoodsChanged(tag_TbGoods& record);
 
   // The number of entries in the account's queue that are not cancelled (read under its lock).
   static int QueueLength(tag_TbUser& account);

@@ -1,0 +1,60 @@
+#include "velqor/foundation/ordered_work.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <system_error>
+#include <utility>
+
+COrderedWork::COrderedWork(size_t count, std::function<void(size_t)> work, unsigned helpers)
+    : count_(count), work_(std::move(work)), done_(std::make_unique<std::atomic<bool>[]>(count)) {
+  for (size_t i = 0; i < count_; ++i) done_[i].store(false, std::memory_order_relaxed);
+  for (unsigned h = 0; h < helpers; ++h) {
+    try {
+      helpers_.emplace_back([this] { Help(); });
+    } catch (const std::system_error&) {
+      break;  // the caller does what no helper does
+    }
+  }
+}
+
+COrderedWork::~COrderedWork() {
+  next_.store(count_);  // nothing more is claimed; pieces under way are finished
+  for (std::thread& helper : helpers_) helper.join();
+}
+
+bool COrderedWork::DoNext() {
+  const size_t index = next_.fetch_add(1);
+  if (index >= count_) return false;
+  work_(index);
+  done_[index].store(true, std::memory_order_release);
+  bool wake = false;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    wake = waitingFor_ == index;
+  }
+  if (wake) finished_.notify_all();
+  return true;
+}
+
+void COrderedWork::Help() {
+  while (DoNext()) {
+  }
+}
+
+void COrderedWork::WaitFor(size_t index) {
+  if (index >= count_) return;
+  // Pieces up to this one that nobody claimed yet are done here, in order.
+  while (!done_[index].load(std::memory_order_acquire) && next_.load() <= index) DoNext();
+  if (done_[index].load(std::memory_order_acquire)) return;
+  std::unique_lock<std::mutex> guard(lock_);
+  waitingFor_ = index;
+  finished_.wait(guard, [&] { return done_[index].load(std::memory_order_acquire); });
+  waitingFor_ = SIZE_MAX;
+}
+
+unsigned COrderedWork::HelpersFor(size_t count, unsigned most) {
+  constexpr size_t kPiecesPerHelper = 32;
+  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+  const size_t worth = count / kPiecesPerHelper;
+  return static_cast<unsigned>(std::min<size_t>({worth, processors - 1, most}));
+}

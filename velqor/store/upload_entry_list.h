@@ -1,0 +1,71 @@
+#pragma once
+// The entries of one account's upload queue, in queue order (new entries at the head), with an
+// index from a record to its entry beside them. A record has at most one entry, so finding it,
+// taking it off or pointing it at a replacement record never walks the queue: loading a store
+// whose records wait for upload stays linear in the number of records.
+//
+// The list does no locking of its own: every call is made under the account's queue lock.
+// Entries are changed through the list only (the index follows the entry's record), apart from
+// the flags of an entry (busy, cancelled, listing only, due time, retries).
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <unordered_map>
+
+struct tag_TbGoods;
+
+// One entry of an account's upload queue.
+struct tag_UploadGoods {
+  tag_TbGoods* goods = nullptr;  // the record; owned by the account's goods list
+  int32_t busy = 0;              // 1 while the manager thread works on the entry
+  int64_t dueTime = 0;           // earliest next attempt, program-clock seconds; 0 for a new entry
+  int32_t retries = 0;
+  int32_t listingOnly = 0;       // 1: only puts the item on sale
+  int32_t cancelled = 0;         // cancelled while busy: the manager thread takes it off and frees it
+};
+
+class CUploadEntryList {
+ public:
+  using Entries = std::list<std::unique_ptr<tag_UploadGoods>>;
+  using iterator = Entries::iterator;
+  using const_iterator = Entries::const_iterator;
+
+  CUploadEntryList() = default;
+  CUploadEntryList(const CUploadEntryList&) = delete;
+  CUploadEntryList& operator=(const CUploadEntryList&) = delete;
+
+  // Reading in queue order.
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return entries_.end(); }
+  iterator begin() { return entries_.begin(); }
+  iterator end() { return entries_.end(); }
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  const std::unique_ptr<tag_UploadGoods>& front() const { return entries_.front(); }
+  const std::unique_ptr<tag_UploadGoods>& back() const { return entries_.back(); }
+
+  // Adds the entry at the head. A record that has an entry already keeps the one it has: the new
+  // entry is not added (and freed). A null entry is not added.
+  void push_front(std::unique_ptr<tag_UploadGoods> entry);
+  // Frees every entry.
+  void clear();
+
+  // The record's entry; end() when it has none.
+  iterator Find(const tag_TbGoods* record);
+  // The entry itself; end() when it is not in the list.
+  iterator FindEntry(const tag_UploadGoods* entry);
+  // Unlinks the entry and hands it over.
+  std::unique_ptr<tag_UploadGoods> Take(iterator at);
+  // Unlinks and frees the entry; the position after it.
+  iterator erase(iterator at);
+  // The head entry moves to the tail.
+  void RotateHeadToTail();
+  // The record's entry is the successor's from now on. When the successor has an entry of its
+  // own, the record's entry is freed instead.
+  void Retarget(const tag_TbGoods* record, tag_TbGoods* successor);
+
+ private:
+  Entries entries_;
+  std::unordered_map<const tag_TbGoods*, iterator> byRecord_;
+};
