@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -107,10 +108,7 @@ void WorkspaceTest::TearDown() {
 }
 
 GoodsListHost WorkspaceTest::Host() {
-  const tstring bin = BinFolder();
-  GoodsListHost host{manager, scripted, files, jobs, feed, {}, {}, {}};
-  host.columnSetFiles = ColumnSetFiles{DataFolder() + u"/tb_list.xml", bin + u"/res/tb_listdef.xml", bin + u"/res/TbGoods.xml"};
-  return host;
+  return GoodsListHost{manager, scripted, files, jobs, feed, {}, {}, BinFolder() + u"/res"};
 }
 
 CTbList& WorkspaceTest::Page() {
@@ -121,6 +119,9 @@ CTbList& WorkspaceTest::Page() {
     layout->addWidget(page);
     window->resize(1000, 600);
     window->show();
+    // Keyboard shortcuts reach an active window only.
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
   }
   return *page;
 }

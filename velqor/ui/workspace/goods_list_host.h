@@ -3,14 +3,13 @@
 // link, message boxes, file choosers, the wait dialogs, the feed of the core's row calls, and two
 // hooks of the main window.
 #include <functional>
-#include <optional>
 #include <vector>
 
+#include "shared/tstring.h"
 #include "velqor/foundation/file_chooser.h"
 #include "velqor/foundation/prompt.h"
 #include "velqor/foundation/wait.h"
 #include "velqor/link/tb_manager.h"
-#include "velqor/store/column_sets.h"
 #include "velqor/store/goods_record.h"
 
 class CGoodsListFeed;
@@ -27,7 +26,7 @@ struct GoodsListHost {
   // The batch modification of the checked goods (in row order) with the report's view index;
   // true when it ended with OK. Empty until the batch dialog exists: the button does nothing.
   std::function<bool(const std::vector<tag_TbGoods*>& goods, int viewIndex)> runBatchDialog;
-  // The column sets' files the column chooser saves to and restores from; none: the program's
-  // ("tb_list.xml" of the data folder, "tb_listdef.xml" of the res folder).
-  std::optional<ColumnSetFiles> columnSetFiles;
+  // The program's "res" folder with the column sets' defaults and the exchange-file template;
+  // empty: the running program's.
+  tstring resFolder;
 };

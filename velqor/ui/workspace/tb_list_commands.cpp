@@ -238,8 +238,9 @@ void CTbList::ShowColumnChooser() {
 
 void CTbList::ChooseColumn(int id) {
   GoodsReport* list = ListReport();
-  const std::optional<ColumnSetFiles> files = host_.columnSetFiles ? host_.columnSetFiles : ProgramColumnSetFiles();
+  std::optional<ColumnSetFiles> files = ProgramColumnSetFiles();
   if (!list || !files) return;
+  if (!host_.resFolder.empty()) files->defaults = host_.resFolder + u"/tb_listdef.xml";
   CGoodsColumnChooser chooser(host_.manager.ColumnSets(), list->viewIndex, *files);
   chooser.Begin();
   std::optional<std::vector<ReportColumn>> columns;

@@ -30,7 +30,8 @@ void CTbList::ShowExchangeMenu() {
 
 const tag_TbCsvTable* CTbList::CsvTemplate() {
   if (!csvTemplate_) {
-    const std::optional<tstring> path = ProgramCsvTemplatePath();
+    const std::optional<tstring> path =
+        host_.resFolder.empty() ? ProgramCsvTemplatePath() : std::optional<tstring>(host_.resFolder + u"/tb_csv.xml");
     if (path) csvTemplate_ = LoadCsvTemplate(*path);
     // Not kept: the next use tries again.
     if (!csvTemplate_) {

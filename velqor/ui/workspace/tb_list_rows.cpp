@@ -179,9 +179,12 @@ void CTbList::RunRowCommand(int id, int row) {
 void CTbList::CopyAsNew(int row) {
   tag_TbUser* account = host_.manager.Accounts().Current();
   tag_TbGoods* source = LiveRecord(KeyOfRow(row));
-  if (!account || !source) return;
-  CGoodsStore::AccountGoods goods(host_.manager.Goods(), *account);
-  const tag_TbGoods* copy = CreateGoodsCopy(*source, ProgramClockNow(), host_.manager.ColumnSets().goodsKeys, &goods);
+  const tag_TbGoods* copy = nullptr;
+  if (account && source) {
+    CGoodsStore::AccountGoods goods(host_.manager.Goods(), *account);
+    copy = CreateGoodsCopy(*source, ProgramClockNow(), host_.manager.ColumnSets().goodsKeys, &goods);
+  }
+  // Success is told only when a copy was made.
   if (copy) host_.prompt.MessageBox(u"宝贝已经保存成功！", u"提示", kMbOk | kMbIconInformation);
   else host_.prompt.MessageBox(u"宝贝复制失败！", u"提示", kMbOk | kMbIconWarning);
 }
