@@ -21,6 +21,7 @@
 #include "velqor/store/store_view.h"
 #include "velqor/ui/workspace/goods_list_feed.h"
 #include "velqor/ui/workspace/goods_list_host.h"
+#include "tests/ui/workspace/feed_view.h"
 
 class CTbList;
 class QWidget;
@@ -60,31 +61,6 @@ class ScriptedFiles final : public IFileChooser {
 
  private:
   std::optional<tstring> Next();
-};
-
-// The store view and task view of the window as the bridge makes them: the goods list's calls go
-// to the feed; the rest is accepted silently.
-class FeedView final : public IStoreView, public IAutoTaskView {
- public:
-  explicit FeedView(CGoodsListFeed& feed) : feed_(feed) {}
-  void AddGoodsRow(tag_TbGoods* record) override { feed_.AddGoodsRow(record); }
-  bool ReplaceGoodsRow(const tag_TbGoods* old, tag_TbGoods* record) override { return feed_.ReplaceGoodsRow(old, record); }
-  void UpdateGoodsRow(tag_TbGoods* record) override { feed_.UpdateGoodsRow(record); }
-  void RemoveGoodsRow(const tag_TbGoods* record) override { feed_.RemoveGoodsRow(record); }
-  void ShowListType() override { feed_.ShowListType(); }
-  bool EditorHoldsGoods(int64_t) override { return false; }
-  void CancelEdit() override {}
-  void RefreshEditorLists() override {}
-  void ReloadPaneTrees() override {}
-  void ShowGoodsCounts(const GoodsCountTexts& texts) override { feed_.ShowGoodsCounts(texts); }
-  void ShowAccountName(tstring_view) override {}
-  void ShowStatusText(tstring_view) override {}
-  void RefillWaitingList() override { feed_.RefillWaitingList(); }
-  void FillAutoTaskReport(const tag_TbAutoSet* set) override { feed_.FillAutoTaskReport(set); }
-  void UpdateAutoTaskRow(const tag_TbAutoItem& task) override { feed_.UpdateAutoTaskRow(task); }
-
- private:
-  CGoodsListFeed& feed_;
 };
 
 // Runs the event loop until the condition holds or `deadlineMs` passed; whether it held.
