@@ -13,12 +13,10 @@ void CAutoTaskModel::RebuildIndex() {
 }
 
 void CAutoTaskModel::Reset(std::vector<std::pair<const void*, AutoTaskRowData>> rows) {
-  beginResetModel();
-  rows_ = std::move(rows);
-  RebuildIndex();
-  const std::vector<int> order = SortedOrder();
-  if (!order.empty()) PermuteRows(order);
-  endResetModel();
+  ResetRows([&] {
+    rows_ = std::move(rows);
+    RebuildIndex();
+  });
 }
 
 void CAutoTaskModel::UpdateRow(const void* key, AutoTaskRowData row) {
@@ -30,10 +28,7 @@ void CAutoTaskModel::UpdateRow(const void* key, AutoTaskRowData row) {
 }
 
 void CAutoTaskModel::PermuteRows(const std::vector<int>& order) {
-  std::vector<std::pair<const void*, AutoTaskRowData>> sorted;
-  sorted.reserve(order.size());
-  for (int from : order) sorted.push_back(std::move(rows_[size_t(from)]));
-  rows_ = std::move(sorted);
+  PermuteVector(rows_, order);
   RebuildIndex();
 }
 

@@ -58,19 +58,14 @@ void CGoodsListModel::RebuildIndex() {
 
 void CGoodsListModel::Reset(std::vector<Row> rows) {
   Q_ASSERT(QThread::currentThread() == thread());
-  beginResetModel();
-  rows_ = std::move(rows);
-  RebuildIndex();
-  const std::vector<int> order = SortedOrder();
-  if (!order.empty()) PermuteRows(order);
-  endResetModel();
+  ResetRows([&] {
+    rows_ = std::move(rows);
+    RebuildIndex();
+  });
 }
 
 void CGoodsListModel::PermuteRows(const std::vector<int>& order) {
-  std::vector<Row> sorted;
-  sorted.reserve(order.size());
-  for (int from : order) sorted.push_back(std::move(rows_[size_t(from)]));
-  rows_ = std::move(sorted);
+  PermuteVector(rows_, order);
   RebuildIndex();
 }
 

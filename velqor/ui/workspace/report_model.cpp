@@ -83,6 +83,14 @@ void CReportModel::sort(int column, Qt::SortOrder order) {
   ChangeLayout(SortedOrder());
 }
 
+void CReportModel::ResetRows(const std::function<void()>& replaceRows) {
+  beginResetModel();
+  replaceRows();
+  const std::vector<int> order = SortedOrder();
+  if (!order.empty()) PermuteRows(order);
+  endResetModel();
+}
+
 void CReportModel::ChangeLayout(const std::vector<int>& order) {
   Q_EMIT layoutAboutToBeChanged();
   std::vector<int> newRowOf(size_t(rowCount()), -1);

@@ -4,6 +4,7 @@
 // without a proxy.
 #include <QAbstractTableModel>
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "velqor/ui/workspace/report_columns.h"
@@ -19,6 +20,15 @@ struct ReportSortKey {
   static ReportSortKey Of(double number) { return ReportSortKey{kNumber, number, nullptr}; }
   bool operator<(const ReportSortKey& other) const;
 };
+
+// Row i of `rows` becomes old row order[i]; rows `order` does not name are dropped.
+template <class Row>
+void PermuteVector(std::vector<Row>& rows, const std::vector<int>& order) {
+  std::vector<Row> permuted;
+  permuted.reserve(order.size());
+  for (int from : order) permuted.push_back(std::move(rows[size_t(from)]));
+  rows = std::move(permuted);
+}
 
 class CReportModel : public QAbstractTableModel {
   Q_OBJECT
@@ -53,6 +63,9 @@ class CReportModel : public QAbstractTableModel {
   // The order that sorts the rows by the current sort column; rows before `sortedUpTo` are
   // already in order, so only the rest is sorted and merged in. Empty without a sort column.
   std::vector<int> SortedOrder(int sortedUpTo = 0) const;
+  // A refill: inside one reset, `replaceRows` puts the new rows in place, then the sort order
+  // (when a column is sorted) is applied to them.
+  void ResetRows(const std::function<void()>& replaceRows);
   // Applies a new order inside one layout change: row i of the result is old row order[i], and an
   // old row that `order` does not name is dropped. Persistent indexes follow their rows (a dropped
   // row's become invalid), so the selection and the current row survive.
