@@ -264,6 +264,34 @@ TEST_F(ListTest, QueueingAsksToLogInChecksTheAccountAndQueues) {
   EXPECT_EQ(stock->uploadState, 5);
 }
 
+TEST_F(ListTest, MovingDescriptionPicturesAsksForTheLogInAndTheAccount) {
+  AddGoods({.title = "描述"});
+  Page().SetListType(kListAll, {}, {});
+  CheckTitles({"描述"});
+  scripted.Answer({kIdNo});
+  Page().OnCommand(kMoveHotlinkedImages);
+  EXPECT_EQ(scripted.Texts(), (std::vector<std::string>{"当前未登录淘宝网，请登录淘宝网上再执行此操作，要现在登录吗？",
+                                                         "您操作的数据与当前登录的淘宝帐号不符，请重新登录。"}));
+  LogInThroughManager();
+  scripted.Clear();
+  scripted.Answer({kIdYes});
+  Page().OnCommand(kMoveHotlinkedImages);
+  EXPECT_EQ(scripted.Texts(), std::vector<std::string>{"有1件您选中的宝贝描述中的盗链图片将转存至您的淘宝图片空间，是否继续？"});
+  ASSERT_FALSE(jobs.Texts().empty()) << "the transfer ran as a job";
+}
+
+TEST_F(ListTest, AMissingExchangeTemplateIsToldAtEveryUse) {
+  AddGoods({.title = "甲"});
+  GoodsListHost host = Host();
+  host.resFolder = DataFolder();  // no tb_csv.xml there
+  window = std::make_unique<QWidget>();
+  page = new CTbList(host, window.get());
+  Page().RunExchangeCommand(kExportCsv);
+  Page().RunExchangeCommand(kImportCsv);
+  EXPECT_EQ(scripted.Texts(), (std::vector<std::string>{"系统错误！", "系统错误！"}));
+  EXPECT_TRUE(files.filters.empty()) << "no file is asked for";
+}
+
 TEST_F(ListTest, TheColumnChooserChangesTheReportAndWritesTbListXml) {
   AddGoods({.title = "甲", .state = 4, .onMarketplace = true, .approve = "onsale"});
   Page().SetListType(kListOnSale, {}, {});
