@@ -85,9 +85,22 @@ std::string GoodsFile(int index, long long id) {
   return platform::Utf16ToGb936(text);
 }
 
-// Runs the event loop until the condition holds.
+// Runs the event loop until the condition holds, sleeping while no event comes.
 void PumpUntil(const std::function<bool()>& done) {
-  while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+  while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+// Runs the work on a job thread while the user-interface thread serves its events; the job's end
+// wakes the event loop.
+void RunJob(const std::function<void()>& work) {
+  std::atomic<bool> done{false};
+  std::thread job([&] {
+    work();
+    done = true;
+    QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);
+  });
+  PumpUntil([&] { return done.load(); });
+  job.join();
 }
 
 size_t HeapInUse() { return mallinfo2().uordblks; }
@@ -152,15 +165,7 @@ int main(int argc, char** argv) {
     if (target) PumpUntil([&] { return rows() == 0; });
   };
 
-  const auto loadOnJobThread = [&] {
-    std::atomic<bool> done{false};
-    std::thread job([&] {
-      manager.Goods().InitializeStore(nullptr);
-      done = true;
-    });
-    PumpUntil([&] { return done.load(); });
-    job.join();
-  };
+  const auto loadOnJobThread = [&] { RunJob([&] { manager.Goods().InitializeStore(nullptr); }); };
   const double loadBare = Best([&] { freeStore(nullptr); }, loadOnJobThread);
   freeStore(nullptr);
   loadOnJobThread();
@@ -226,13 +231,7 @@ int main(int argc, char** argv) {
   // row arrives through AddGoodsRow and the counters through ShowGoodsCounts.
   const tstring folder = DataFolder() + u"/" + account;
   const auto loadRowsOnJobThread = [&](bool shown) {
-    std::atomic<bool> done{false};
-    std::thread job([&] {
-      manager.Goods().LoadUserGoods(folder, nullptr, account);
-      done = true;
-    });
-    PumpUntil([&] { return done.load(); });
-    job.join();
+    RunJob([&] { manager.Goods().LoadUserGoods(folder, nullptr, account); });
     if (shown) {
       PumpUntil([&] { return rows() == count; });
       paint();

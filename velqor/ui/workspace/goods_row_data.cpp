@@ -1,6 +1,7 @@
 #include "velqor/ui/workspace/goods_row_data.h"
 
 #include <mutex>
+#include <optional>
 
 #include "platform/format.h"
 #include "velqor/store/goods_fields.h"
@@ -93,36 +94,53 @@ tstring_view UploadStateText(int32_t state) {
 
 bool IsInStepState(int32_t state) { return state == 4 || state == 5; }
 
-tstring GoodsCellText(int fieldId, tag_TbGoods& record, const CGoodsCellSource& source) {
+namespace {
+
+// A cell's text: most cells show a text the record or the lookups hold, which is only pointed to;
+// the others are made.
+struct CellText {
+  tstring made;
+  std::optional<tstring_view> held;
+  tstring_view View() const { return held ? *held : tstring_view(made); }
+};
+
+CellText MakeCellText(int fieldId, tag_TbGoods& record, const CGoodsCellSource& source) {
   switch (fieldId) {
     case kFieldNumIid:
     case kFieldIid:
     case kFieldSellerCids:
       return {};
     case kFieldCid:
-      return tstring(source.CategoryName(record.cid));
+      return CellText{{}, source.CategoryName(record.cid)};
     case kFieldHasInvoice:
-      return record.has_invoice ? u"有" : u"没有";
+      return CellText{{}, record.has_invoice ? u"有" : u"没有"};
     case kFieldHasWarranty:
-      return record.has_warranty ? u"有" : u"没有";
+      return CellText{{}, record.has_warranty ? u"有" : u"没有"};
     case kFieldNum:
-      return platform::Format(u"%d", record.num);
+      return CellText{platform::Format(u"%d", record.num), std::nullopt};
     case kFieldValidThru:
-      return platform::Format(u"%d", record.valid_thru);
+      return CellText{platform::Format(u"%d", record.valid_thru), std::nullopt};
     case kFieldFlagTaobao:
-      return tstring(UploadStateText(record.uploadState));
+      return CellText{{}, UploadStateText(record.uploadState)};
     case kFieldDesc:
       // Never read from its file for a row: only a description the record holds is shown.
-      return (record.flags & kGoodsDescLoaded) ? record.desc : tstring();
+      return CellText{{}, (record.flags & kGoodsDescLoaded) ? tstring_view(record.desc) : tstring_view()};
     default:
       break;
   }
-  if (const std::optional<tstring_view> stored = StoredListText(fieldId, record)) return tstring(*stored);
+  if (const std::optional<tstring_view> stored = StoredListText(fieldId, record)) return CellText{{}, *stored};
   tag_GoodsValue value;
   if (!GetGoodsField(fieldId, record, value)) return {};
   const tstring_view entry = DictEntryOf(fieldId);
-  if (!entry.empty()) return tstring(source.DictText(entry, value.text));
-  return TypedValueToText(value);
+  if (!entry.empty()) return CellText{{}, source.DictText(entry, value.text)};
+  if (value.kind == tag_GoodsValue::kText) return CellText{{}, value.text};
+  return CellText{TypedValueToText(value), std::nullopt};
+}
+
+}  // namespace
+
+tstring GoodsCellText(int fieldId, tag_TbGoods& record, const CGoodsCellSource& source) {
+  return tstring(MakeCellText(fieldId, record, source).View());
 }
 
 GoodsRowData BuildGoodsRow(tag_TbGoods& record, const std::vector<int>& fieldIds, const CGoodsCellSource& source) {
@@ -134,7 +152,7 @@ GoodsRowData BuildGoodsRow(tag_TbGoods& record, const std::vector<int>& fieldIds
   for (int fieldId : fieldIds) {
     // The title cell shares the copy the search reads.
     if (fieldId == kFieldTitle) row.cells.push_back(row.title);
-    else row.cells.push_back(ToQString(GoodsCellText(fieldId, record, source)));
+    else row.cells.push_back(ToQString(MakeCellText(fieldId, record, source).View()));
   }
   return row;
 }
