@@ -140,7 +140,7 @@ TEST_F(FeedTest, ReplacementsAnswerWhetherARowShowedTheOldRecord) {
   std::thread([&] { answer = feed.ReplaceGoodsRow(freed.get(), fresh); }).join();
   freed.reset();  // the store frees the old record right after the call
   EXPECT_TRUE(answer);
-  Pump();
+  feed.Drain();
   EXPECT_EQ(sink.Titles(), std::vector<std::string>{"fresh"});
   EXPECT_EQ(sink.model.RowAt(0).check, Qt::Checked) << "the row keeps its place and check";
 
@@ -167,7 +167,7 @@ TEST_F(FeedTest, UpdatesAddRowsThatNowBelongAndRemoveRowsThatNoLongerDo) {
     record->uploadState = 3;  // the upload failed
     feed.UpdateGoodsRow(record);
   }).join();
-  Pump();
+  feed.Drain();
   EXPECT_EQ(sink.Titles(), std::vector<std::string>{"uploading"});
   record->uploadState = 1;  // reset
   feed.UpdateGoodsRow(record);
@@ -188,15 +188,14 @@ TEST_F(FeedTest, OperationsFromBeforeARefillAreDroppedSoNoRecordShowsTwiceOrAfte
   // The list is read again before the queued operations are applied.
   sink.Refill();
   EXPECT_EQ(sink.Titles(), std::vector<std::string>{"kept"});
-  Pump();
+  feed.Drain();
   EXPECT_EQ(sink.Titles(), std::vector<std::string>{"kept"});
   EXPECT_TRUE(sink.batches.empty()) << "the older generation's operations were dropped";
 
   // The core's "show the list again", from another thread, refills on the user-interface thread.
   Put("later");
   std::thread([&] { feed.ShowListType(); }).join();
-  Pump();
-  EXPECT_EQ(sink.refills, 1);
+  ASSERT_TRUE(PumpUntil([&] { return sink.refills == 1; }));
   EXPECT_EQ(sink.Titles(), (std::vector<std::string>{"kept", "later"}));
 }
 
@@ -227,7 +226,7 @@ TEST_F(FeedTest, RowsChurnedOnAnotherThreadEndAsTheListIs) {
     if (++turns % 50 == 0) sink.Refill();
   }
   worker.join();
-  Pump();
+  feed.Drain();
   EXPECT_EQ(sink.model.rowCount(), 200);
   std::lock_guard lock(account->goodsLock);
   ASSERT_EQ(account->goods.size(), 200u);
@@ -252,7 +251,7 @@ TEST_F(FeedTest, TheTaskViewGetsCopiesOfTheManagerThreadsTasks) {
   }).join();
   EXPECT_TRUE(sink.tasks.empty());
   EXPECT_TRUE(sink.updatedTasks.empty());
-  Pump();
+  feed.Drain();
   EXPECT_TRUE(sink.tasks.empty()) << "the last fill emptied the view";
   ASSERT_EQ(sink.updatedTasks.size(), 1u);
   EXPECT_NE(sink.updatedTasks.front().find("已上架成功"), std::string::npos);

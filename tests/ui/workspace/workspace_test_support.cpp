@@ -144,6 +144,7 @@ tag_TbGoods* WorkspaceTest::AddGoods(const GoodsSpec& spec) {
 
 std::vector<std::string> WorkspaceTest::ShownTitles() {
   Pump();
+  feed.Drain();  // what other threads reported so far, without waiting for the next drain
   std::vector<std::string> titles;
   const CGoodsListModel* model = Page().VisibleModel();
   if (!model) return titles;

@@ -96,7 +96,8 @@ class WorkspaceTest : public managertest::ManagerTest {
   CTbList& Page();
   // A record of the seller's account, stored through the manager (files written, counted).
   tag_TbGoods* AddGoods(const GoodsSpec& spec);
-  // The shown rows' titles, in row order (of the visible report).
+  // The shown rows' titles, in row order (of the visible report), once what other threads reported
+  // so far is applied.
   std::vector<std::string> ShownTitles();
   // The text of the visible report's cell in the column of that field.
   std::string Cell(int row, int fieldId);

@@ -1,6 +1,7 @@
 #include "velqor/ui/workspace/goods_list_feed.h"
 
 #include <QThread>
+#include <QTimer>
 
 CGoodsListFeed::CGoodsListFeed(CAccountStore& accounts)
     : accounts_(accounts), state_(std::make_shared<const State>()) {}
@@ -36,15 +37,24 @@ GoodsRowData CGoodsListFeed::RowFor(tag_TbGoods& record, const State& state) {
 void CGoodsListFeed::ScheduleDrainLocked(std::unique_lock<std::mutex>& lock) {
   // On the user-interface thread the drain runs at once (unless deferred); from other threads
   // one drain is posted for a whole burst.
+  const bool uiThread = queue_.OnUiThread();
   bool post = false;
-  if (queue_.OnUiThread()) {
+  if (uiThread) {
     post = deferDepth_ == 0;
   } else if (!drainPosted_) {
     drainPosted_ = true;
     post = true;
   }
   lock.unlock();
-  if (post) queue_.Post([this] { Drain(); });
+  if (!post) return;
+  if (uiThread) queue_.Post([this] { Drain(); });
+  else queue_.Post([this] { DrainSoon(); });
+}
+
+void CGoodsListFeed::DrainSoon() {
+  const qint64 waited = sinceDrain_.isValid() ? sinceDrain_.elapsed() : kDrainIntervalMs;
+  if (waited >= kDrainIntervalMs) Drain();
+  else QTimer::singleShot(int(kDrainIntervalMs - waited), &queue_, [this] { Drain(); });
 }
 
 void CGoodsListFeed::PushLocked(Operation operation, std::unique_lock<std::mutex>& lock) {
@@ -197,6 +207,7 @@ void CGoodsListFeed::Drain() {
   // keep their order.
   if (draining_) return;
   draining_ = true;
+  sinceDrain_.restart();
   for (;;) {
     std::vector<Operation> operations;
     bool counts = false;

@@ -8,8 +8,10 @@
 // be waiting for the caller: a removal waits for the upload step, shut-down joins the manager). It
 // copies what a row shows on the calling thread (GoodsRowData: the shown columns' texts and the
 // filter fields, never the description) and appends an operation; one drain is posted per burst
-// and applies everything that arrived, consecutive row operations as one batch. A call made on the
-// user-interface thread is applied before it returns.
+// and applies everything that arrived, consecutive row operations as one batch. Drains for other
+// threads' calls come at most every kDrainIntervalMs, so a long burst (a download, a load) is
+// applied in a few large batches rather than many small ones. A call made on the user-interface
+// thread is applied before it returns.
 //
 // The answers needed at once come from state kept under the feed's lock: ReplaceGoodsRow's from
 // the set of records the list will show once every queued operation is applied, ShownListType from
@@ -20,6 +22,7 @@
 // operation queued before that belongs to an older generation and is dropped when it is drained:
 // the change it reports was made to the list before the refill read it. So rows never keep a record
 // that was freed, and a record is never shown twice.
+#include <QElapsedTimer>
 #include <QPointer>
 #include <atomic>
 #include <memory>
@@ -52,6 +55,8 @@ class IGoodsListSink {
 
 class CGoodsListFeed {
  public:
+  static constexpr int kDrainIntervalMs = 40;
+
   // Made on the user-interface thread; the accounts (whose current account's goods the list
   // shows) outlive it. The feed itself must outlive every core thread that may call it.
   explicit CGoodsListFeed(CAccountStore& accounts);
@@ -144,6 +149,9 @@ class CGoodsListFeed {
   std::atomic<int> shownListType_{0};
 
   // User-interface thread only.
+  // A drain asked for by another thread: at once, or when the interval since the last has passed.
+  void DrainSoon();
+  QElapsedTimer sinceDrain_;
   uint64_t appliedGeneration_ = 0;
   int deferDepth_ = 0;
   bool draining_ = false;

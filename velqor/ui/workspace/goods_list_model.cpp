@@ -46,38 +46,77 @@ void CGoodsListModel::OnColumnsSet() {
 }
 
 void CGoodsListModel::ClearRows() {
-  rows_.clear();
+  slots_.clear();
+  freeSlots_.clear();
+  order_.clear();
+  rowOfSlot_.clear();
   index_.clear();
 }
 
-void CGoodsListModel::RebuildIndex() {
-  index_.clear();
-  index_.reserve(rows_.size());
-  for (size_t i = 0; i < rows_.size(); ++i) index_[rows_[i].key] = int(i);
+int CGoodsListModel::NewSlot(Row row) {
+  int slot;
+  if (!freeSlots_.empty()) {
+    slot = freeSlots_.back();
+    freeSlots_.pop_back();
+    slots_[size_t(slot)] = std::move(row);
+  } else {
+    slot = int(slots_.size());
+    slots_.push_back(std::move(row));
+    rowOfSlot_.push_back(-1);
+  }
+  index_[slots_[size_t(slot)].key] = slot;
+  return slot;
+}
+
+void CGoodsListModel::FreeSlot(int slot) {
+  slots_[size_t(slot)] = Row{};
+  rowOfSlot_[size_t(slot)] = -1;
+  freeSlots_.push_back(slot);
+}
+
+void CGoodsListModel::RebuildRowOfSlot() {
+  std::fill(rowOfSlot_.begin(), rowOfSlot_.end(), -1);
+  for (size_t row = 0; row < order_.size(); ++row) rowOfSlot_[size_t(order_[row])] = int(row);
 }
 
 void CGoodsListModel::Reset(std::vector<Row> rows) {
   Q_ASSERT(QThread::currentThread() == thread());
   ResetRows([&] {
-    rows_ = std::move(rows);
-    RebuildIndex();
+    ClearRows();
+    slots_ = std::move(rows);
+    order_.resize(slots_.size());
+    rowOfSlot_.resize(slots_.size());
+    index_.reserve(slots_.size());
+    for (size_t i = 0; i < slots_.size(); ++i) {
+      order_[i] = int(i);
+      rowOfSlot_[i] = int(i);
+      index_[slots_[i].key] = int(i);
+    }
   });
 }
 
 void CGoodsListModel::PermuteRows(const std::vector<int>& order) {
-  PermuteVector(rows_, order);
-  RebuildIndex();
+  // Rows the order leaves out are gone; their slots become free.
+  std::vector<int> permuted;
+  permuted.reserve(order.size());
+  for (int from : order) permuted.push_back(order_[size_t(from)]);
+  std::vector<bool> kept(slots_.size(), false);
+  for (int slot : permuted) kept[size_t(slot)] = true;
+  for (int slot : order_)
+    if (!kept[size_t(slot)]) FreeSlot(slot);
+  order_ = std::move(permuted);
+  RebuildRowOfSlot();
 }
 
 void CGoodsListModel::Apply(std::vector<GoodsRowChange>& changes) {
   Q_ASSERT(QThread::currentThread() == thread());
   std::vector<Row> added;  // a dead entry has no key
   std::unordered_map<const void*, size_t> addedAt;
-  std::vector<int> removed;
-  std::vector<int> changed;
+  std::vector<int> removedSlots;
+  std::vector<int> changed;  // rows
   const auto removeKey = [&](const void* key) {
     if (const auto found = index_.find(key); found != index_.end()) {
-      removed.push_back(found->second);
+      removedSlots.push_back(found->second);
       index_.erase(found);
     } else if (const auto pending = addedAt.find(key); pending != addedAt.end()) {
       added[pending->second].key = nullptr;
@@ -97,14 +136,14 @@ void CGoodsListModel::Apply(std::vector<GoodsRowChange>& changes) {
       target = change.newKey;
     }
     if (const auto found = index_.find(change.key); found != index_.end()) {
-      const int row = found->second;
+      const int slot = found->second;
       if (target != change.key) {
         index_.erase(found);
-        index_[target] = row;
+        index_[target] = slot;
       }
-      rows_[size_t(row)].key = target;
-      rows_[size_t(row)].data = std::move(change.data);
-      changed.push_back(row);
+      slots_[size_t(slot)].key = target;
+      slots_[size_t(slot)].data = std::move(change.data);
+      changed.push_back(rowOfSlot_[size_t(slot)]);
     } else if (const auto pending = addedAt.find(change.key); pending != addedAt.end()) {
       const size_t at = pending->second;
       addedAt.erase(pending);
@@ -118,35 +157,50 @@ void CGoodsListModel::Apply(std::vector<GoodsRowChange>& changes) {
   }
 
   // Rows changed and then removed are only removed.
+  std::vector<int> removed;
+  for (int slot : removedSlots) removed.push_back(rowOfSlot_[size_t(slot)]);
   std::sort(removed.begin(), removed.end());
   std::erase_if(changed, [&](int row) { return std::binary_search(removed.begin(), removed.end(), row); });
-  const bool reorder = SortColumn() >= 0 && !changed.empty();
   SignalChanged(changed);
+  std::vector<const void*> changedKeys;
+  if (SortColumn() >= 0)
+    for (int row : changed) changedKeys.push_back(SlotOf(row).key);
   if (!removed.empty()) RemoveRows(removed);
 
   std::erase_if(added, [](const Row& row) { return row.key == nullptr; });
-  const int sortedUpTo = rowCount();
+  const int firstAdded = rowCount();
   if (!added.empty()) {
-    beginInsertRows({}, sortedUpTo, sortedUpTo + int(added.size()) - 1);
+    beginInsertRows({}, firstAdded, firstAdded + int(added.size()) - 1);
     for (Row& row : added) {
-      index_[row.key] = int(rows_.size());
-      rows_.push_back(std::move(row));
+      const int slot = NewSlot(std::move(row));
+      rowOfSlot_[size_t(slot)] = int(order_.size());
+      order_.push_back(slot);
     }
     endInsertRows();
   }
-  if (reorder || (SortColumn() >= 0 && !added.empty())) {
-    // Changed rows may stand anywhere now; added rows are sorted and merged in.
-    std::vector<int> order = SortedOrder(reorder ? 0 : sortedUpTo);
-    bool moved = false;
-    for (size_t i = 0; i < order.size() && !moved; ++i) moved = order[i] != int(i);
-    if (moved) ChangeLayout(order);
-  }
+  if (SortColumn() < 0 || (added.empty() && changedKeys.empty())) return;
+  // A sorted report stays sorted: the added and changed rows are merged into the others.
+  std::vector<int> moving;
+  for (const void* key : changedKeys) moving.push_back(RowOf(key));
+  for (int row = firstAdded; row < rowCount(); ++row) moving.push_back(row);
+  std::vector<bool> isMoving(size_t(rowCount()), false);
+  for (int row : moving) isMoving[size_t(row)] = true;
+  std::vector<int> keep;
+  keep.reserve(size_t(rowCount()) - moving.size());
+  for (int row = 0; row < rowCount(); ++row)
+    if (!isMoving[size_t(row)]) keep.push_back(row);
+  const std::vector<int> order = MergedOrder(keep, std::move(moving));
+  for (size_t i = 0; i < order.size(); ++i)
+    if (order[i] != int(i)) {
+      ChangeLayout(order);
+      break;
+    }
 }
 
 void CGoodsListModel::SignalChanged(std::vector<int>& rows) {
-  if (rows.empty() || rows_.empty()) return;
+  if (rows.empty() || order_.empty()) return;
   const int lastColumn = columnCount() - 1;
-  if (rows.size() * 2 > rows_.size()) {
+  if (rows.size() * 2 > order_.size()) {
     Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, lastColumn));
     return;
   }
@@ -157,9 +211,9 @@ void CGoodsListModel::RemoveRows(std::vector<int>& rows) {
   const std::vector<std::pair<int, int>> spans = SpansOf(rows);
   if (spans.size() > kMostRemovalSpans) {
     std::vector<int> kept;
-    kept.reserve(rows_.size() - rows.size());
+    kept.reserve(order_.size() - rows.size());
     size_t next = 0;
-    for (int row = 0; row < int(rows_.size()); ++row) {
+    for (int row = 0; row < int(order_.size()); ++row) {
       if (next < rows.size() && rows[next] == row) ++next;
       else kept.push_back(row);
     }
@@ -168,29 +222,30 @@ void CGoodsListModel::RemoveRows(std::vector<int>& rows) {
   }
   for (auto span = spans.rbegin(); span != spans.rend(); ++span) {
     beginRemoveRows({}, span->first, span->second);
-    rows_.erase(rows_.begin() + span->first, rows_.begin() + span->second + 1);
+    for (int row = span->first; row <= span->second; ++row) FreeSlot(order_[size_t(row)]);
+    order_.erase(order_.begin() + span->first, order_.begin() + span->second + 1);
     endRemoveRows();
   }
-  RebuildIndex();
+  RebuildRowOfSlot();
 }
 
-int CGoodsListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+int CGoodsListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(order_.size()); }
 
 int CGoodsListModel::RowOf(const void* key) const {
   const auto found = index_.find(key);
-  return found == index_.end() ? -1 : found->second;
+  return found == index_.end() ? -1 : rowOfSlot_[size_t(found->second)];
 }
 
 std::vector<const void*> CGoodsListModel::Keys() const {
   std::vector<const void*> keys;
-  keys.reserve(rows_.size());
-  for (const Row& row : rows_) keys.push_back(row.key);
+  keys.reserve(order_.size());
+  for (int slot : order_) keys.push_back(slots_[size_t(slot)].key);
   return keys;
 }
 
 QVariant CGoodsListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= int(rows_.size()) || index.column() >= int(cellOf_.size())) return {};
-  const Row& row = rows_[size_t(index.row())];
+  if (!index.isValid() || index.row() >= rowCount() || index.column() >= int(cellOf_.size())) return {};
+  const Row& row = SlotOf(index.row());
   const int column = index.column();
   const int cell = cellOf_[size_t(column)];
   const GoodsCellKind kind = kindOf_[size_t(column)];
@@ -220,7 +275,7 @@ QVariant CGoodsListModel::data(const QModelIndex& index, int role) const {
 }
 
 ReportSortKey CGoodsListModel::SortKey(int row, int column) const {
-  const Row& r = rows_[size_t(row)];
+  const Row& r = SlotOf(row);
   const int cell = cellOf_[size_t(column)];
   if (cell < 0) return ReportSortKey::Of(r.check == Qt::Checked ? 1.0 : 0.0);
   if (kindOf_[size_t(column)] == GoodsCellKind::kIcon) return ReportSortKey::Of(r.data.filter.onMarketplace ? 1.0 : 0.0);
@@ -230,7 +285,7 @@ ReportSortKey CGoodsListModel::SortKey(int row, int column) const {
 
 bool CGoodsListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (role != Qt::CheckStateRole || !index.isValid() || index.column() != checkColumn_) return false;
-  rows_[size_t(index.row())].check = value.toInt() == Qt::Checked ? Qt::Checked : Qt::Unchecked;
+  SlotOf(index.row()).check = value.toInt() == Qt::Checked ? Qt::Checked : Qt::Unchecked;
   Q_EMIT dataChanged(index, index, {Qt::CheckStateRole});
   return true;
 }
@@ -248,19 +303,22 @@ void CGoodsListModel::SignalCheckColumn(int first, int last) {
 }
 
 void CGoodsListModel::CheckAll() {
-  for (Row& row : rows_) row.check = Qt::Checked;
+  for (int slot : order_) slots_[size_t(slot)].check = Qt::Checked;
   SignalCheckColumn(0, rowCount() - 1);
 }
 
 void CGoodsListModel::InvertChecks() {
-  for (Row& row : rows_) row.check = row.check == Qt::Checked ? Qt::Unchecked : Qt::Checked;
+  for (int slot : order_) {
+    Row& row = slots_[size_t(slot)];
+    row.check = row.check == Qt::Checked ? Qt::Unchecked : Qt::Checked;
+  }
   SignalCheckColumn(0, rowCount() - 1);
 }
 
 void CGoodsListModel::ToggleChecks(const std::vector<int>& rows) {
   for (int row : rows) {
     if (row < 0 || row >= rowCount()) continue;
-    Row& r = rows_[size_t(row)];
+    Row& r = SlotOf(row);
     r.check = r.check == Qt::Checked ? Qt::Unchecked : Qt::Checked;
     SignalCheckColumn(row, row);
   }
@@ -268,13 +326,13 @@ void CGoodsListModel::ToggleChecks(const std::vector<int>& rows) {
 
 void CGoodsListModel::SetChecked(int row, bool checked) {
   if (row < 0 || row >= rowCount()) return;
-  rows_[size_t(row)].check = checked ? Qt::Checked : Qt::Unchecked;
+  SlotOf(row).check = checked ? Qt::Checked : Qt::Unchecked;
   SignalCheckColumn(row, row);
 }
 
 std::vector<const void*> CGoodsListModel::CheckedKeys() const {
   std::vector<const void*> keys;
-  for (const Row& row : rows_)
-    if (row.check == Qt::Checked) keys.push_back(row.key);
+  for (int slot : order_)
+    if (slots_[size_t(slot)].check == Qt::Checked) keys.push_back(slots_[size_t(slot)].key);
   return keys;
 }

@@ -57,7 +57,7 @@ class CGoodsListModel final : public CReportModel {
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-  const Row& RowAt(int row) const { return rows_[size_t(row)]; }
+  const Row& RowAt(int row) const { return SlotOf(row); }
   // The row of the key; -1 when none.
   int RowOf(const void* key) const;
   bool Contains(const void* key) const { return index_.count(key) != 0; }
@@ -80,17 +80,26 @@ class CGoodsListModel final : public CReportModel {
   void OnColumnsSet() override;
 
  private:
-  void RebuildIndex();
+  // Rows are kept in slots that do not move; the display order is a list of slots, so sorting and
+  // merging move numbers, not rows, and the key index (key to slot) stays as it is.
+  Row& SlotOf(int row) { return slots_[size_t(order_[size_t(row)])]; }
+  const Row& SlotOf(int row) const { return slots_[size_t(order_[size_t(row)])]; }
+  int NewSlot(Row row);
+  void FreeSlot(int slot);
+  void RebuildRowOfSlot();
   // Signals the rows whose cells changed, as spans.
   void SignalChanged(std::vector<int>& rows);
   // Removes the rows, as spans from the end, or in one layout change when they are many.
   void RemoveRows(std::vector<int>& rows);
   void SignalCheckColumn(int first, int last);
 
-  std::vector<Row> rows_;
-  std::unordered_map<const void*, int> index_;
+  std::vector<Row> slots_;                    // a free slot has no key
+  std::vector<int> freeSlots_;
+  std::vector<int> order_;                    // row to slot
+  std::vector<int> rowOfSlot_;                // slot to row; -1 for a free slot
+  std::unordered_map<const void*, int> index_;  // key to slot
   std::vector<int> fieldIds_;
-  std::vector<int> cellOf_;        // by column: the cell index, -1 for the check column
+  std::vector<int> cellOf_;            // by column: the cell index, -1 for the check column
   std::vector<GoodsCellKind> kindOf_;  // by column
   int checkColumn_ = -1;
   QColor inStep_;

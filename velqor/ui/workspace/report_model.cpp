@@ -2,29 +2,49 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 namespace {
 
-// Digits with at most one decimal point and an optional leading minus: what the lists hold as
-// prices, fees and ids.
-bool IsPlainDecimal(const QString& text) {
-  qsizetype i = text.startsWith(QLatin1Char('-')) ? 1 : 0;
-  bool digits = false;
+// Digits with at most one decimal point and an optional leading minus (what the lists hold as
+// prices, fees and ids), read in one pass; none for any other text. Sorting reads every row's key,
+// so this is kept cheaper than a locale-aware conversion.
+std::optional<double> PlainDecimal(const QString& text) {
+  const QChar* c = text.constData();
+  const QChar* end = c + text.size();
+  const bool negative = c != end && *c == QLatin1Char('-');
+  if (negative) ++c;
+  uint64_t whole = 0;
+  uint64_t fraction = 0;
+  double scale = 1;
+  int digits = 0;
   bool point = false;
-  for (; i < text.size(); ++i) {
-    const QChar c = text[i];
-    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits = true;
-    else if (c == QLatin1Char('.') && !point) point = true;
-    else return false;
+  for (; c != end; ++c) {
+    const char16_t ch = c->unicode();
+    if (ch == u'.' && !point) {
+      point = true;
+    } else if (ch >= u'0' && ch <= u'9') {
+      if (++digits > 18) return text.toDouble();  // beyond what the integers hold exactly
+      if (point) {
+        fraction = fraction * 10 + (ch - u'0');
+        scale *= 10;
+      } else {
+        whole = whole * 10 + (ch - u'0');
+      }
+    } else {
+      return std::nullopt;
+    }
   }
-  return digits;
+  if (digits == 0) return std::nullopt;
+  const double value = double(whole) + double(fraction) / scale;
+  return negative ? -value : value;
 }
 
 }  // namespace
 
 ReportSortKey ReportSortKey::Of(const QString& text) {
   if (text.isEmpty()) return ReportSortKey{};
-  if (IsPlainDecimal(text)) return ReportSortKey{kNumber, text.toDouble(), nullptr};
+  if (const std::optional<double> number = PlainDecimal(text)) return ReportSortKey{kNumber, *number, nullptr};
   return ReportSortKey{kText, 0, &text};
 }
 
@@ -58,7 +78,7 @@ QVariant CReportModel::headerData(int section, Qt::Orientation orientation, int 
   return {};
 }
 
-std::vector<int> CReportModel::SortedOrder(int sortedUpTo) const {
+std::vector<int> CReportModel::SortedOrder() const {
   if (sortColumn_ < 0 || sortColumn_ >= int(columns_.size())) return {};
   const int count = rowCount();
   std::vector<ReportSortKey> keys;
@@ -67,12 +87,36 @@ std::vector<int> CReportModel::SortedOrder(int sortedUpTo) const {
   std::vector<int> order(static_cast<size_t>(count));
   std::iota(order.begin(), order.end(), 0);
   const bool ascending = sortOrder_ == Qt::AscendingOrder;
-  const auto before = [&](int a, int b) {
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
     return ascending ? keys[size_t(a)] < keys[size_t(b)] : keys[size_t(b)] < keys[size_t(a)];
-  };
-  const auto middle = order.begin() + std::clamp(sortedUpTo, 0, count);
-  std::stable_sort(middle, order.end(), before);
-  std::inplace_merge(order.begin(), middle, order.end(), before);
+  });
+  return order;
+}
+
+std::vector<int> CReportModel::MergedOrder(const std::vector<int>& keep, std::vector<int> insert) const {
+  const bool ascending = sortOrder_ == Qt::AscendingOrder;
+  const auto before = [&](const ReportSortKey& a, const ReportSortKey& b) { return ascending ? a < b : b < a; };
+  std::vector<ReportSortKey> keys;
+  keys.reserve(insert.size());
+  std::vector<size_t> byKey(insert.size());
+  for (size_t i = 0; i < insert.size(); ++i) {
+    keys.push_back(SortKey(insert[i], sortColumn_));
+    byKey[i] = i;
+  }
+  std::stable_sort(byKey.begin(), byKey.end(), [&](size_t a, size_t b) { return before(keys[a], keys[b]); });
+  // Each row goes after the kept rows that do not sort after it; only the probed rows' keys are
+  // read, so a few rows merge into a long list without reading every key.
+  std::vector<int> order;
+  order.reserve(keep.size() + insert.size());
+  auto from = keep.begin();
+  for (size_t i : byKey) {
+    const auto at = std::upper_bound(from, keep.end(), keys[i],
+                                     [&](const ReportSortKey& key, int row) { return before(key, SortKey(row, sortColumn_)); });
+    order.insert(order.end(), from, at);
+    order.push_back(insert[i]);
+    from = at;
+  }
+  order.insert(order.end(), from, keep.end());
   return order;
 }
 

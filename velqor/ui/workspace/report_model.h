@@ -60,9 +60,11 @@ class CReportModel : public QAbstractTableModel {
   // Inside the reset of SetColumns, once the new columns are in place.
   virtual void OnColumnsSet() {}
 
-  // The order that sorts the rows by the current sort column; rows before `sortedUpTo` are
-  // already in order, so only the rest is sorted and merged in. Empty without a sort column.
-  std::vector<int> SortedOrder(int sortedUpTo = 0) const;
+  // The order that sorts the rows stably by the current sort column; empty without one.
+  std::vector<int> SortedOrder() const;
+  // The order that puts the `insert` rows into the sorted `keep` rows (both given as row numbers;
+  // `keep` in order): each row of `insert` after the kept rows that do not sort after it.
+  std::vector<int> MergedOrder(const std::vector<int>& keep, std::vector<int> insert) const;
   // A refill: inside one reset, `replaceRows` puts the new rows in place, then the sort order
   // (when a column is sorted) is applied to them.
   void ResetRows(const std::function<void()>& replaceRows);
