@@ -55,14 +55,17 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// One run: prepared, then timed.
+double Once(const std::function<void()>& prepare, const std::function<void()>& measured) {
+  prepare();
+  const auto start = Clock::now();
+  measured();
+  return Ms(Clock::now() - start);
+}
+
 double Best(const std::function<void()>& prepare, const std::function<void()>& measured) {
   double best = 1e300;
-  for (int run = 0; run < kRuns; ++run) {
-    prepare();
-    const auto start = Clock::now();
-    measured();
-    best = std::min(best, Ms(Clock::now() - start));
-  }
+  for (int run = 0; run < kRuns; ++run) best = std::min(best, Once(prepare, measured));
   return best;
 }
 
@@ -101,6 +104,19 @@ void RunJob(const std::function<void()>& work) {
   });
   PumpUntil([&] { return done.load(); });
   job.join();
+}
+
+// Two measurements taken in turn, so that both meet the machine in the same state; the best of
+// each.
+std::pair<double, double> BestOfPair(const std::function<void()>& prepareA, const std::function<void()>& measuredA,
+                                     const std::function<void()>& prepareB, const std::function<void()>& measuredB) {
+  double bestA = 1e300;
+  double bestB = 1e300;
+  for (int run = 0; run < kRuns; ++run) {
+    bestA = std::min(bestA, Once(prepareA, measuredA));
+    bestB = std::min(bestB, Once(prepareB, measuredB));
+  }
+  return {bestA, bestB};
 }
 
 size_t HeapInUse() { return mallinfo2().uordblks; }
@@ -166,7 +182,6 @@ int main(int argc, char** argv) {
   };
 
   const auto loadOnJobThread = [&] { RunJob([&] { manager.Goods().InitializeStore(nullptr); }); };
-  const double loadBare = Best([&] { freeStore(nullptr); }, loadOnJobThread);
   freeStore(nullptr);
   loadOnJobThread();
 
@@ -225,7 +240,8 @@ int main(int argc, char** argv) {
     PumpUntil([&] { return rows() == count; });
     paint();
   };
-  const double loadView = Best([&] { freeStore(&view); }, loadWithView);
+  const auto [loadBare, loadView] =
+      BestOfPair([&] { freeStore(nullptr); }, loadOnJobThread, [&] { freeStore(&view); }, loadWithView);
 
   // The account's folder loaded by a job thread record by record (LoadUserGoods): each record's
   // row arrives through AddGoodsRow and the counters through ShowGoodsCounts.
@@ -237,8 +253,8 @@ int main(int argc, char** argv) {
       paint();
     }
   };
-  const double rowsBare = Best([&] { freeStore(nullptr); }, [&] { loadRowsOnJobThread(false); });
-  const double rowsView = Best([&] { freeStore(&view); }, [&] { loadRowsOnJobThread(true); });
+  const auto [rowsBare, rowsView] = BestOfPair([&] { freeStore(nullptr); }, [&] { loadRowsOnJobThread(false); },
+                                               [&] { freeStore(&view); }, [&] { loadRowsOnJobThread(true); });
   freeStore(nullptr);
 
   std::printf("goods files: %d (%zu bytes); rows shown %zu, filtered %d, found %d; text walked %zu\n", count, fileBytes,

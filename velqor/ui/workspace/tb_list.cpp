@@ -143,6 +143,7 @@ void CTbList::BuildButtons(QVBoxLayout* layout) {
 
 CTbList::GoodsReport* CTbList::NewGoodsReport(int id, int viewIndex) {
   auto report = std::make_unique<GoodsReport>();
+  report->id = id;
   report->viewIndex = viewIndex;
   report->model = new CGoodsListModel(this);
   report->view = new CReportView(id, this);
@@ -184,23 +185,17 @@ void CTbList::SetContainerBars(CTbMiniBtnBar* buttons, CMiniSearchBar* search, C
 CTbList::GoodsReport* CTbList::ReportForType(int type) {
   const int id = type == kListAll ? kReportAll : type == kListFailed ? kReportFailed : kReportOnMarket;
   for (const auto& report : reports_)
-    if (report->view->objectName().toInt() == id) return report.get();
+    if (report->id == id) return report.get();
   return nullptr;
 }
 
 CTbList::GoodsReport* CTbList::ListReport() { return filter_.type == kListTasks ? nullptr : ReportForType(filter_.type); }
 
-CTbList::GoodsReport* CTbList::VisibleGoodsReport() {
-  for (const auto& report : reports_)
-    if (report->view == visible_) return report.get();
-  return nullptr;
-}
-
 CReportView* CTbList::Report(int id) const {
   if (id == kReportSearch) return searchView_;
   if (id == kReportTasks) return taskView_;
   for (const auto& report : reports_)
-    if (report->view->objectName().toInt() == id) return report->view;
+    if (report->id == id) return report->view;
   return nullptr;
 }
 
@@ -231,12 +226,6 @@ void CTbList::ShowReport(CReportView* view) {
   if (visible_) visible_->hide();
   visible_ = view;
   if (visible_) visible_->show();
-}
-
-void CTbList::SetTaskMode(bool on) {
-  if (taskMode_ == on) return;
-  taskMode_ = on;
-  ApplyTaskMode();
 }
 
 void CTbList::ApplyTaskMode() {
@@ -273,7 +262,7 @@ void CTbList::SetListType(int type, const std::vector<int64_t>& shopCategories, 
   if (captionBar_) captionBar_->SetViewName(ListTypeViewName(type));
   ShowButtonsFor(type);
   // The task view hides what acts on goods rows, also the two buttons its type names.
-  SetTaskMode(type == kListTasks);
+  taskMode_ = type == kListTasks;
   ApplyTaskMode();
   CloseSearch(false);
   ShowListType();

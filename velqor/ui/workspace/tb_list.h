@@ -108,6 +108,7 @@ class CTbList final : public QWidget, public IMiniSearch, public IMiniInfo, publ
 
  private:
   struct GoodsReport {
+    int id = 0;  // the control id
     CReportView* view = nullptr;
     CGoodsListModel* model = nullptr;
     int viewIndex = 0;
@@ -118,10 +119,8 @@ class CTbList final : public QWidget, public IMiniSearch, public IMiniInfo, publ
   void ConnectReport(CReportView* view);
   GoodsReport* ReportForType(int type);
   GoodsReport* ListReport();
-  GoodsReport* VisibleGoodsReport();
   void SetColumns(GoodsReport& report, std::vector<ReportColumn> columns);
   void ShowReport(CReportView* view);
-  void SetTaskMode(bool on);
   // What the task view hides, and the caption bar's buttons, as the task mode says.
   void ApplyTaskMode();
   void ShowButtonsFor(int type);
