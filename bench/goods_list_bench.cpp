@@ -1,0 +1,283 @@
+// The goods list with a big store: 100,000 goods of one account. Measures, each the best of a few
+// runs, against the time it takes to walk the same records once without a view (every shown
+// field of every record read as text):
+//   open    the list page made and filled, its first screen painted offscreen;
+//   sort    the list sorted by the price column and painted;
+//   filter  a goods-class filter applied and painted;
+//   search  a title search and its result painted;
+//   memory  the heap the rows hold, against the goods files' size;
+//   load    the store loaded by a job thread with the list open (counts through ShowGoodsCounts,
+//           the list read at the end) until its rows are shown, against the same load without a
+//           view;
+//   load-rows  the account's folder loaded record by record on a job thread with the list open
+//           (rows through AddGoodsRow, counts through ShowGoodsCounts) until they are shown,
+//           against the same load without a view.
+// The last line of the output holds every figure and ratio.
+//
+// Usage: goods_list_bench [goods count]   (the store is built in a temporary folder and removed)
+#include <malloc.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "platform/codepage.h"
+#include "platform/format.h"
+#include "tests/ui/workspace/feed_view.h"
+#include "velqor/foundation/folders.h"
+#include "velqor/foundation/typed_value.h"
+#include "velqor/link/tb_manager.h"
+#include "velqor/store/goods_fields.h"
+#include "velqor/ui/widgets/report_view.h"
+#include "velqor/ui/workspace/goods_list_feed.h"
+#include "velqor/ui/workspace/report_columns.h"
+#include "velqor/ui/workspace/tb_list.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRuns = 3;
+constexpr char kAccount[] = "杭州小店";
+constexpr int kClasses = 40;
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// One run: prepared, then timed.
+double Once(const std::function<void()>& prepare, const std::function<void()>& measured) {
+  prepare();
+  const auto start = Clock::now();
+  measured();
+  return Ms(Clock::now() - start);
+}
+
+double Best(const std::function<void()>& prepare, const std::function<void()>& measured) {
+  double best = 1e300;
+  for (int run = 0; run < kRuns; ++run) best = std::min(best, Once(prepare, measured));
+  return best;
+}
+
+// A goods file of the kind a seller's store holds, about a kilobyte.
+std::string GoodsFile(int index, long long id) {
+  const bool market = index % 4 != 0;
+  const std::u16string text = platform::Format(
+      u"nameK,valueK\r\n\"s_flags\",\"%d\"\r\n\"num_iid\",\"%lld\"\r\n\"title\",\"2012春装新款 雪纺碎花连衣裙 第%d号 包邮\"\r\n"
+      u"\"cid\",\"%d\"\r\n\"num\",\"%d\"\r\n\"price\",\"%d.%02d\"\r\n\"valid_thru\",\"14\"\r\n"
+      u"\"list_time\",\"2012-02-05 06:07:08\"\r\n\"delist_time\",\"2012-02-19 06:07:08\"\r\n"
+      u"\"modified\",\"2012-02-05 06:07:08\"\r\n\"stuff_status\",\"new\"\r\n\"type\",\"fixed\"\r\n"
+      u"\"location_0_state\",\"浙江\"\r\n\"location_0_city\",\"杭州\"\r\n\"freight_payer\",\"seller\"\r\n"
+      u"\"seller_cids\",\"%d,\"\r\n\"props\",\"20000:3275069;1627207:28320;20509:28315;\"\r\n"
+      u"\"item_imgs\",\"9e107d9d372bb6826bd81d3542a419d6:1234567890123:0:|;e4d909c290d0fb1ca068ffaddf22cbd0:0:1:"
+      u"|http://img.example.test/bao/T1.jpg;\"\r\n"
+      u"\"skus\",\"199.000000:10:YM-01:1627207:28320;20509:28315;|30000400012;\"\r\n\"outer_id\",\"YM-%05d\"\r\n"
+      u"\"flagtaobao\",\"%d\"\r\n\"approve_status\",\"%s\"",
+      market ? 1 : 0, id, index, 50010000 + index % kClasses, index % 50, 10 + index % 990, index % 100,
+      1000 + index % 20, index, market ? 4 + index % 2 : 1 + index % 3, std::u16string(index % 3 ? u"onsale" : u"instock"));
+  return platform::Utf16ToGb936(text);
+}
+
+// Runs the event loop until the condition holds, sleeping while no event comes.
+void PumpUntil(const std::function<bool()>& done) {
+  while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+// Runs the work on a job thread while the user-interface thread serves its events; the job's end
+// wakes the event loop.
+void RunJob(const std::function<void()>& work) {
+  std::atomic<bool> done{false};
+  std::thread job([&] {
+    work();
+    done = true;
+    QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);
+  });
+  PumpUntil([&] { return done.load(); });
+  job.join();
+}
+
+// Two measurements taken in turn, so that both meet the machine in the same state; the best of
+// each.
+std::pair<double, double> BestOfPair(const std::function<void()>& prepareA, const std::function<void()>& measuredA,
+                                     const std::function<void()>& prepareB, const std::function<void()>& measuredB) {
+  double bestA = 1e300;
+  double bestB = 1e300;
+  for (int run = 0; run < kRuns; ++run) {
+    bestA = std::min(bestA, Once(prepareA, measuredA));
+    bestB = std::min(bestB, Once(prepareB, measuredB));
+  }
+  return {bestA, bestB};
+}
+
+size_t HeapInUse() { return mallinfo2().uordblks; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  char pattern[] = "/tmp/velqor_list_bench_XXXXXX";
+  if (!::mkdtemp(pattern)) return 1;
+  const fs::path root = pattern;
+  ::setenv("VELQOR_STORE_ROOT", root.c_str(), 1);
+  if (!InitFolders()) return 1;
+  const fs::path goodsFolder = fs::path(platform::Utf16ToUtf8(DataFolder())) / kAccount / "Goods";
+  fs::create_directories(goodsFolder);
+  size_t fileBytes = 0;
+  for (int i = 0; i < count; ++i) {
+    const long long id = 15000000000LL + i;
+    const std::string bytes = GoodsFile(i, id);
+    fileBytes += bytes.size();
+    std::ofstream(goodsFolder / (std::to_string(id) + ".csv"), std::ios::binary) << bytes;
+  }
+
+  const tstring bin = platform::Utf8ToUtf16(VELQOR_BIN_DIR);
+  ResMgr().UseFolders(ResMgrFolders{DataFolder(), bin + u"/res", bin});
+  CTbManager manager(nullptr, bin);
+  ResMgr().SetCurrentAccountSource([&] { return manager.Accounts().CurrentName(); });
+  manager.LoadColumnSets();
+  const tstring account = platform::Utf8ToUtf16(kAccount);
+  manager.Accounts().SelectUser(account);
+  for (int c = 0; c < kClasses; ++c) ResMgr().AddUserCategory(50010000 + c, platform::Format(u"女装>>类目%d", c));
+
+  // The load without a view, then with the list open.
+  CGoodsListFeed feed(manager.Accounts());
+  FeedView view(feed);
+  struct NoPrompt final : IPrompt {
+    int MessageBox(tstring_view, tstring_view, unsigned) override { return kIdCancel; }
+  } prompt;
+  struct NoFiles final : IFileChooser {
+    std::optional<tstring> ChooseSaveFile(tstring_view) override { return std::nullopt; }
+    std::optional<tstring> ChooseOpenFile(tstring_view, tstring_view) override { return std::nullopt; }
+    std::optional<tstring> ChooseFolder() override { return std::nullopt; }
+  } files;
+  struct NoJobs final : IJobRunner {
+    int RunWaitDialog(IWaitEngine&) override { return 2; }
+    int RunWaitDialog2(IWaitEngine&) override { return 2; }
+  } jobs;
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  window.resize(1200, 800);
+  CTbList* page = nullptr;
+  const auto rows = [&] { return page && page->ListModel() ? page->ListModel()->rowCount() : 0; };
+  const auto paint = [&] { (void)window.grab(); };
+  // An empty store with the account current; with a view the list is told and shows nothing.
+  const auto freeStore = [&](IStoreView* target) {
+    manager.Accounts().SetView(nullptr);
+    manager.Accounts().FreeUsers();
+    manager.Accounts().SetView(target);
+    manager.Accounts().SelectUser(account);
+    if (target) PumpUntil([&] { return rows() == 0; });
+  };
+
+  const auto loadOnJobThread = [&] { RunJob([&] { manager.Goods().InitializeStore(nullptr); }); };
+  freeStore(nullptr);
+  loadOnJobThread();
+
+  // The walk: every shown field of every record read as text, once, without a view.
+  const tag_ColumnSets& sets = manager.ColumnSets();
+  const std::vector<int> fields = FieldIdsOf(BuildGoodsColumns(sets.lists[kViewAll], sets.goodsKeys));
+  tag_TbUser* shop = manager.Accounts().Current();
+  size_t walked = 0;
+  const double walk = Best([] {}, [&] {
+    walked = 0;
+    std::lock_guard lock(shop->goodsLock);
+    for (const std::unique_ptr<tag_TbGoods>& record : shop->goods)
+      for (int field : fields) {
+        tag_GoodsValue value;
+        if (GetGoodsField(field, *record, value)) walked += TypedValueToText(value).size();
+      }
+  });
+
+  const size_t heapBefore = HeapInUse();
+  const double open = Best([&] { delete page; page = nullptr; }, [&] {
+    page = new CTbList(GoodsListHost{manager, prompt, files, jobs, feed, {}, {}, bin + u"/res"}, &window);
+    layout->addWidget(page);
+    window.show();
+    QCoreApplication::processEvents();
+    paint();
+  });
+  const size_t rowsShown = size_t(rows());
+  const size_t rowBytes = HeapInUse() - heapBefore;
+
+  CReportView* report = page->VisibleReport();
+  const int priceColumn = page->ListModel()->ColumnIndexOf(kFieldPrice);
+  bool ascending = false;
+  const double sort = Best([] {}, [&] {
+    ascending = !ascending;
+    report->sortByColumn(priceColumn, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    paint();
+  });
+  int filtered = 0;
+  const double filter = Best([&] { page->SetListType(kListAll, {}, {}); }, [&] {
+    page->SetListType(kListAll, {}, {50010007});
+    paint();
+    filtered = rows();
+  });
+  page->SetListType(kListAll, {}, {});
+  int found = 0;
+  const double search = Best([&] { page->CloseResult(); }, [&] {
+    page->Search(QStringLiteral("第777"), false);
+    paint();
+    found = page->SearchModel()->rowCount();
+  });
+  page->CloseResult();
+
+  // The load with the list open: rows shown and painted once the job is done.
+  const auto loadWithView = [&] {
+    loadOnJobThread();
+    PumpUntil([&] { return rows() == count; });
+    paint();
+  };
+  const auto [loadBare, loadView] =
+      BestOfPair([&] { freeStore(nullptr); }, loadOnJobThread, [&] { freeStore(&view); }, loadWithView);
+
+  // The account's folder loaded by a job thread record by record (LoadUserGoods): each record's
+  // row arrives through AddGoodsRow and the counters through ShowGoodsCounts.
+  const tstring folder = DataFolder() + u"/" + account;
+  const auto loadRowsOnJobThread = [&](bool shown) {
+    RunJob([&] { manager.Goods().LoadUserGoods(folder, nullptr, account); });
+    if (shown) {
+      PumpUntil([&] { return rows() == count; });
+      paint();
+    }
+  };
+  const auto [rowsBare, rowsView] = BestOfPair([&] { freeStore(nullptr); }, [&] { loadRowsOnJobThread(false); },
+                                               [&] { freeStore(&view); }, [&] { loadRowsOnJobThread(true); });
+  freeStore(nullptr);
+
+  std::printf("goods files: %d (%zu bytes); rows shown %zu, filtered %d, found %d; text walked %zu\n", count, fileBytes,
+              rowsShown, filtered, found, walked);
+  std::printf("walk of the records without a view: %.1f ms (best of %d)\n", walk, kRuns);
+  std::printf("open: %.1f ms (%.2f x walk; target under 500 ms)\n", open, open / walk);
+  std::printf("sort by price: %.1f ms (%.2f x walk; target under 200 ms)\n", sort, sort / walk);
+  std::printf("class filter: %.1f ms (%.2f x walk; target under 200 ms)\n", filter, filter / walk);
+  std::printf("title search: %.1f ms (%.2f x walk; target under 200 ms)\n", search, search / walk);
+  std::printf("rows' memory: %.1f MB (%.2f x the goods files; target under 2)\n", rowBytes / 1048576.0,
+              double(rowBytes) / double(fileBytes));
+  std::printf("load: %.1f ms with the list open, %.1f ms without a view (%.2f; target at most 1.3; %.2f x walk)\n",
+              loadView, loadBare, loadView / loadBare, loadView / walk);
+  std::printf("load, rows one by one: %.1f ms with the list open, %.1f ms without a view (%.2f; target at most 1.3; "
+              "%.2f x walk)\n", rowsView, rowsBare, rowsView / rowsBare, rowsView / walk);
+  std::printf(
+      "goods_list_bench: walk=%.1fms open=%.1fms(%.2fx) sort=%.1fms(%.2fx) filter=%.1fms(%.2fx) search=%.1fms(%.2fx) "
+      "memory=%.2fx-files load=%.1fms(%.2fx,view/none=%.2f) load-rows=%.1fms(%.2fx,view/none=%.2f)\n",
+      walk, open, open / walk, sort, sort / walk, filter, filter / walk, search, search / walk,
+      double(rowBytes) / double(fileBytes), loadView, loadView / walk, loadView / loadBare, rowsView, rowsView / walk,
+      rowsView / rowsBare);
+  delete page;
+  std::error_code ignored;
+  fs::remove_all(root, ignored);
+  return 0;
+}

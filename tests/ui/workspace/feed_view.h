@@ -1,0 +1,30 @@
+#pragma once
+// The store view and task view of the window as the bridge makes them, for the tests and the
+// benchmark: the goods list's calls and the counters go to the feed; the rest is accepted
+// silently.
+#include "velqor/link/auto_tasks.h"
+#include "velqor/store/store_view.h"
+#include "velqor/ui/workspace/goods_list_feed.h"
+
+class FeedView final : public IStoreView, public IAutoTaskView {
+ public:
+  explicit FeedView(CGoodsListFeed& feed) : feed_(feed) {}
+  void AddGoodsRow(tag_TbGoods* record) override { feed_.AddGoodsRow(record); }
+  bool ReplaceGoodsRow(const tag_TbGoods* old, tag_TbGoods* record) override { return feed_.ReplaceGoodsRow(old, record); }
+  void UpdateGoodsRow(tag_TbGoods* record) override { feed_.UpdateGoodsRow(record); }
+  void RemoveGoodsRow(const tag_TbGoods* record) override { feed_.RemoveGoodsRow(record); }
+  void ShowListType() override { feed_.ShowListType(); }
+  bool EditorHoldsGoods(int64_t) override { return false; }
+  void CancelEdit() override {}
+  void RefreshEditorLists() override {}
+  void ReloadPaneTrees() override {}
+  void ShowGoodsCounts(const GoodsCountTexts& texts) override { feed_.ShowGoodsCounts(texts); }
+  void ShowAccountName(tstring_view) override {}
+  void ShowStatusText(tstring_view) override {}
+  void RefillWaitingList() override { feed_.RefillWaitingList(); }
+  void FillAutoTaskReport(const tag_TbAutoSet* set) override { feed_.FillAutoTaskReport(set); }
+  void UpdateAutoTaskRow(const tag_TbAutoItem& task) override { feed_.UpdateAutoTaskRow(task); }
+
+ private:
+  CGoodsListFeed& feed_;
+};

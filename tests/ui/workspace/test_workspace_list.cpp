@@ -1,0 +1,549 @@
+// The goods list page against the real plug-in, the in-process simulator and a temporary store:
+// what every list type shows, filters and search, the commands with scripted boxes and choosers,
+// and rows arriving from other threads while the user-interface thread runs.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "tests/ui/workspace/workspace_test_support.h"
+#include "velqor/foundation/folders.h"
+#include "velqor/link/item_page.h"
+#include "velqor/store/goods_fields.h"
+#include "velqor/store/res_manager.h"
+#include "velqor/store/upload_states.h"
+#include "velqor/ui/widgets/report_view.h"
+#include "velqor/ui/workspace/mini_info_bar.h"
+#include "velqor/ui/workspace/qt_text.h"
+#include "velqor/ui/workspace/tb_list.h"
+#include "velqor/ui/workspace/workspace_command_ids.h"
+
+namespace workspacetest {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace workspace_ids;
+using Titles = std::vector<std::string>;
+
+class ListTest : public WorkspaceTest {
+ protected:
+  // A small shop: one record of each kind.
+  void AddFixture() {
+    ResMgr().AddUserCategory(linktest::kLeafCid, linktest::T("女装>>连衣裙"));
+    AddGoods({.title = "本地新品", .state = 1, .cid = linktest::kLeafCid, .price = "99.00", .num = 3, .outerId = "L-1"});
+    AddGoods({.title = "出售中", .state = 4, .onMarketplace = true, .approve = "onsale", .price = "129.00", .num = 20});
+    AddGoods({.title = "仓库中", .state = 5, .onMarketplace = true, .approve = "instock", .price = "59.00", .num = 0});
+    AddGoods({.title = "等待上传", .state = 2, .price = "10.00"});
+    AddGoods({.title = "上传失败", .state = 8, .onMarketplace = true, .approve = "instock", .price = "1000.00"});
+  }
+  bool Shown(int id) { return Page().Button(id)->isVisibleTo(&Page()); }
+  std::string Count() { return U8(Page().CountText()); }
+};
+
+struct TypeCase {
+  int type;
+  int report;
+  Titles titles;
+  std::vector<int> buttons;
+};
+
+TEST_F(ListTest, EveryListTypeShowsItsRowsButtonsAndCount) {
+  AddFixture();
+  const TypeCase cases[] = {
+      {kListAll, kReportAll, {"本地新品", "出售中", "仓库中", "等待上传", "上传失败"},
+       {kCheckAll, kInvertChecks, kNewGoods, kQueueUpload, kMoveHotlinkedImages, kDelete, kBatchModify, kExchange}},
+      {kListInStock, kReportOnMarket, {"仓库中", "上传失败"}, {kCheckAll, kInvertChecks, kDelete, kBatchModify, kExchange, kQueueListing}},
+      {kListOnSale, kReportOnMarket, {"出售中"}, {kCheckAll, kInvertChecks, kDelete, kBatchModify, kExchange}},
+      {kListOnSaleUpload, kReportOnMarket, {"出售中"}, {kQueueUpload, kMoveHotlinkedImages}},
+      {kListWaiting, kReportOnMarket, {"等待上传"}, {kCheckAll, kInvertChecks, kDelete, kBatchModify, kExchange}},
+      {kListFailed, kReportFailed, {"上传失败"}, {kCheckAll, kInvertChecks, kDelete, kBatchModify, kExchange}},
+  };
+  const int switched[] = {kCheckAll, kInvertChecks, kNewGoods, kQueueUpload, kMoveHotlinkedImages,
+                          kDelete,   kBatchModify,  kExchange, kQueueListing};
+  for (const TypeCase& c : cases) {
+    SCOPED_TRACE(c.type);
+    Page().SetListType(c.type, {}, {});
+    EXPECT_EQ(Page().VisibleReport(), Page().Report(c.report));
+    EXPECT_EQ(ShownTitles(), c.titles);
+    EXPECT_EQ(Count(), "共 " + std::to_string(c.titles.size()) + " 条记录");
+    for (int id : switched)
+      EXPECT_EQ(Shown(id), std::find(c.buttons.begin(), c.buttons.end(), id) != c.buttons.end()) << "button " << id;
+    EXPECT_TRUE(Shown(kRefresh));
+    for (const auto& other : {kReportAll, kReportOnMarket, kReportFailed})
+      if (other != c.report) EXPECT_EQ(Page().Report(other)->model()->rowCount(), 0) << "a hidden report keeps no rows";
+  }
+  EXPECT_EQ(Page().Report(kReportOnMarket)->objectName(), QStringLiteral("3201"));
+}
+
+TEST_F(ListTest, CellsShowTheirTextsAndColours) {
+  AddFixture();
+  ASSERT_TRUE(ResMgr().FindUserCategory(linktest::kLeafCid).has_value());
+  Page().SetListType(kListAll, {}, {});
+  ASSERT_EQ(ShownTitles().size(), 5u);
+  EXPECT_EQ(Cell(0, kFieldFlagTaobao), "新库存未上传");
+  EXPECT_EQ(Cell(1, kFieldFlagTaobao), "淘宝同步待售");
+  EXPECT_EQ(Cell(1, kFieldApproveStatus), "出售中");
+  EXPECT_EQ(Cell(2, kFieldApproveStatus), "仓库中");
+  EXPECT_EQ(Cell(4, kFieldFlagTaobao), "已修改上传失败");
+  EXPECT_EQ(Cell(0, kFieldCid), "女装>>连衣裙");
+  EXPECT_EQ(Cell(0, kFieldOuterId), "L-1");
+  EXPECT_EQ(Cell(2, kFieldNum), "0");
+  const CGoodsListModel* model = Page().VisibleModel();
+  const int title = model->ColumnIndexOf(kFieldTitle);
+  EXPECT_EQ(model->data(model->index(2, title), Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 255));
+  EXPECT_EQ(model->data(model->index(4, title), Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+  EXPECT_FALSE(model->data(model->index(1, model->ColumnIndexOf(kFieldNumIid)), Qt::DecorationRole).isNull());
+  EXPECT_TRUE(model->data(model->index(0, model->ColumnIndexOf(kFieldNumIid)), Qt::DecorationRole).isNull());
+
+  // Sorting by price is by value.
+  Page().VisibleReport()->sortByColumn(model->ColumnIndexOf(kFieldPrice), Qt::DescendingOrder);
+  EXPECT_EQ(ShownTitles(), (Titles{"上传失败", "出售中", "本地新品", "仓库中", "等待上传"}));
+
+  // The failed list's columns include the failure text; an empty list says why it is empty.
+  Page().SetListType(kListFailed, {}, {});
+  EXPECT_EQ(Cell(0, kFieldFailedReason), "");
+  Page().SetListType(kListOnSale, {12345}, {});
+  EXPECT_EQ(Page().VisibleModel()->rowCount(), 0);
+  EXPECT_EQ(U8(Page().VisibleReport()->EmptyText()), "没有可以显示的商品");
+}
+
+TEST_F(ListTest, ClassAndShopCategoryFiltersNarrowTheList) {
+  AddGoods({.title = "类目甲 店铺1", .cid = 11, .sellerCids = "1,2"});
+  AddGoods({.title = "类目甲 无店铺", .cid = 11, .sellerCids = ""});
+  AddGoods({.title = "类目乙 店铺2", .cid = 22, .sellerCids = "2"});
+  Page().SetListType(kListAll, {}, {11});
+  EXPECT_EQ(ShownTitles(), (Titles{"类目甲 店铺1", "类目甲 无店铺"}));
+  Page().SetListType(kListAll, {2}, {});
+  EXPECT_EQ(ShownTitles(), (Titles{"类目甲 店铺1", "类目乙 店铺2"})) << "no shop category, no row";
+  Page().SetListType(kListAll, {2}, {11});
+  EXPECT_EQ(ShownTitles(), Titles{"类目甲 店铺1"});
+  Page().SetListType(kListAll, {0, 2}, {});
+  EXPECT_EQ(ShownTitles().size(), 3u) << "an array that begins with 0 filters nothing";
+
+  // Rows stored later are held to the same filters.
+  Page().SetListType(kListAll, {1}, {});
+  AddGoods({.title = "后来 店铺1", .sellerCids = "1"});
+  AddGoods({.title = "后来 店铺3", .sellerCids = "3"});
+  EXPECT_EQ(ShownTitles(), (Titles{"类目甲 店铺1", "后来 店铺1"}));
+}
+
+TEST_F(ListTest, SearchUsesTheRememberedListAndFollowsItsRecords) {
+  tag_TbGoods* dress = AddGoods({.title = "雪纺连衣裙"});
+  AddGoods({.title = "雪纺衬衫"});
+  AddGoods({.title = "牛仔裤"});
+  Page().SetListType(kListAll, {}, {});
+  Page().Search(Q("雪纺"), false);
+  EXPECT_EQ(Page().VisibleReport(), Page().Report(kReportSearch));
+  EXPECT_EQ(ShownTitles(), (Titles{"雪纺连衣裙", "雪纺衬衫"}));
+  EXPECT_EQ(U8(Page().InfoBar()->Text()), "以下是搜索到的结果，共2条");
+  EXPECT_FALSE(Page().findChild<QPushButton*>("1441")->isVisibleTo(&Page()));
+
+  // A second search looks through the list, not the first result.
+  Page().Search(Q("牛仔"), false);
+  EXPECT_EQ(ShownTitles(), Titles{"牛仔裤"});
+  Page().Search(Q("连衣裙"), false);
+  EXPECT_EQ(ShownTitles(), Titles{"雪纺连衣裙"});
+
+  // A record replaced while the result is open: the result's row follows it.
+  std::unique_ptr<tag_TbGoods> copy = CopyGoods(*dress);
+  copy->title = linktest::T("雪纺连衣裙 新款");
+  copy->uploadState = 6;
+  std::thread([&] { manager.Goods().StoreGoods(dress, std::move(copy)); }).join();
+  EXPECT_EQ(ShownTitles(), Titles{"雪纺连衣裙 新款"});
+  EXPECT_EQ(Cell(0, kFieldFlagTaobao), "已修改未上传");
+
+  // Closing the result shows the list again, read afresh.
+  Page().CloseResult();
+  EXPECT_EQ(Page().VisibleReport(), Page().Report(kReportAll));
+  EXPECT_EQ(Page().SearchModel(), nullptr);
+  EXPECT_EQ(ShownTitles(), (Titles{"雪纺衬衫", "牛仔裤", "雪纺连衣裙 新款"}));
+  EXPECT_TRUE(Page().findChild<QPushButton*>("1441")->isVisibleTo(&Page()));
+
+  // Searching the descriptions too.
+  Page().Search(Q("轻盈飘逸"), false);
+  EXPECT_TRUE(ShownTitles().empty());
+  Page().Search(Q("轻盈飘逸"), true);
+  EXPECT_EQ(ShownTitles().size(), 3u);
+  // A switch of list type closes the result.
+  Page().SetListType(kListWaiting, {}, {});
+  EXPECT_EQ(Page().SearchModel(), nullptr);
+}
+
+TEST_F(ListTest, DeleteAsksAndTakesTheCheckedGoods) {
+  tag_TbGoods* first = AddGoods({.title = "甲"});
+  AddGoods({.title = "乙"});
+  AddGoods({.title = "丙"});
+  const int64_t firstId = first->numIidNumber;
+  Page().SetListType(kListAll, {}, {});
+  Page().OnCommand(kDelete);
+  EXPECT_TRUE(scripted.Boxes().empty()) << "nothing checked, nothing asked";
+
+  CheckTitles({"甲", "丙"});
+  scripted.Answer({kIdNo});
+  Page().OnCommand(kDelete);
+  EXPECT_EQ(scripted.Texts(), std::vector<std::string>{"确实要删除选中的2件宝贝吗？"});
+  EXPECT_EQ(ShownTitles().size(), 3u);
+
+  scripted.Answer({kIdYes});
+  Page().OnCommand(kDelete);
+  EXPECT_EQ(ShownTitles(), Titles{"乙"});
+  EXPECT_EQ(Count(), "共 1 条记录");
+  EXPECT_EQ(manager.Goods().FindUserGoods(&SellerAccount(), firstId), nullptr);
+
+  scripted.Clear();
+  CheckTitles({"乙"});
+  scripted.Answer({kIdNo});
+  Page().OnCommand(kDelete);
+  EXPECT_EQ(scripted.Texts(), std::vector<std::string>{"确实要删除宝贝“乙”吗？"});
+}
+
+TEST_F(ListTest, OnTheQueueListsDeleteTakesGoodsOutOfTheQueueOnly) {
+  tag_TbGoods* waiting = AddGoods({.title = "等待上传", .state = 2});
+  tag_TbGoods* failed = AddGoods({.title = "上传失败", .state = 3});
+  Page().SetListType(kListWaiting, {}, {});
+  CheckTitles({"等待上传"});
+  scripted.Answer({kIdYes});
+  Page().OnCommand(kDelete);
+  EXPECT_EQ(scripted.Texts(), std::vector<std::string>{"确实要把选中的1件宝贝从上传队列移除吗？"});
+  EXPECT_TRUE(ShownTitles().empty());
+  EXPECT_EQ(waiting->uploadState, 1) << "the record stays in the store";
+  EXPECT_EQ(CUploadQueue::QueueLength(SellerAccount()), 0);
+
+  Page().SetListType(kListFailed, {}, {});
+  CheckTitles({"上传失败"});
+  scripted.Answer({kIdYes});
+  Page().OnCommand(kDelete);
+  EXPECT_TRUE(ShownTitles().empty());
+  EXPECT_EQ(failed->uploadState, 1);
+}
+
+TEST_F(ListTest, QueueingAsksToLogInChecksTheAccountAndQueues) {
+  tag_TbGoods* fresh = AddGoods({.title = "新品", .state = 1});
+  AddGoods({.title = "已同步", .state = 4, .onMarketplace = true, .approve = "onsale"});
+  Page().SetListType(kListAll, {}, {});
+
+  // Only goods that cannot be uploaded are checked.
+  CheckTitles({"已同步"});
+  Page().OnCommand(kQueueUpload);
+  ASSERT_EQ(scripted.Texts().size(), 1u);
+  EXPECT_EQ(scripted.Texts()[0].rfind("您选中的宝贝暂时无法上传。", 0), 0u);
+
+  // Logged out: declining the log-in ends at the account check.
+  scripted.Clear();
+  CheckTitles({"新品"});
+  scripted.Answer({kIdNo});
+  Page().OnCommand(kQueueUpload);
+  EXPECT_EQ(scripted.Texts(), (std::vector<std::string>{"当前未登录淘宝网，请登录淘宝网上再执行此操作，要现在登录吗？",
+                                                         "您操作的数据与当前登录的淘宝帐号不符，请重新登录。"}));
+  EXPECT_EQ(fresh->uploadState, 1);
+
+  // Logged in as the current account: asked, then queued, and the row says so.
+  LogInThroughManager();
+  scripted.Clear();
+  scripted.Answer({kIdYes});
+  Page().OnCommand(kQueueUpload);
+  EXPECT_EQ(scripted.Texts(), std::vector<std::string>{"有1件您选中的宝贝可以上传到淘宝，确定要继续吗？"});
+  EXPECT_EQ(fresh->uploadState, 2);
+  EXPECT_EQ(Cell(0, kFieldFlagTaobao), "新库存准备上传");
+
+  // Listing takes goods in the shop's stock only; a declined log-in ends at once.
+  tag_TbGoods* stock = AddGoods({.title = "库存", .state = 5, .onMarketplace = true, .approve = "instock"});
+  Page().SetListType(kListInStock, {}, {});
+  CheckTitles({"库存"});
+  scripted.Clear();
+  scripted.Answer({kIdYes});
+  Page().OnCommand(kQueueListing);
+  EXPECT_EQ(scripted.Texts(), std::vector<std::string>{"有1件您选中的宝贝可以上架到淘宝，确定要继续吗？"});
+  EXPECT_EQ(CUploadQueue::QueueLength(SellerAccount()), 2);
+  EXPECT_EQ(stock->uploadState, 5);
+}
+
+TEST_F(ListTest, MovingDescriptionPicturesAsksForTheLogInAndTheAccount) {
+  AddGoods({.title = "描述"});
+  Page().SetListType(kListAll, {}, {});
+  CheckTitles({"描述"});
+  scripted.Answer({kIdNo});
+  Page().OnCommand(kMoveHotlinkedImages);
+  EXPECT_EQ(scripted.Texts(), (std::vector<std::string>{"当前未登录淘宝网，请登录淘宝网上再执行此操作，要现在登录吗？",
+                                                         "您操作的数据与当前登录的淘宝帐号不符，请重新登录。"}));
+  LogInThroughManager();
+  scripted.Clear();
+  scripted.Answer({kIdYes});
+  Page().OnCommand(kMoveHotlinkedImages);
+  EXPECT_EQ(scripted.Texts(), std::vector<std::string>{"有1件您选中的宝贝描述中的盗链图片将转存至您的淘宝图片空间，是否继续？"});
+  ASSERT_FALSE(jobs.Texts().empty()) << "the transfer ran as a job";
+}
+
+TEST_F(ListTest, AMissingExchangeTemplateIsToldAtEveryUse) {
+  AddGoods({.title = "甲"});
+  GoodsListHost host = Host();
+  host.resFolder = DataFolder();  // no tb_csv.xml there
+  window = std::make_unique<QWidget>();
+  page = new CTbList(host, window.get());
+  Page().RunExchangeCommand(kExportCsv);
+  Page().RunExchangeCommand(kImportCsv);
+  EXPECT_EQ(scripted.Texts(), (std::vector<std::string>{"系统错误！", "系统错误！"}));
+  EXPECT_TRUE(files.filters.empty()) << "no file is asked for";
+}
+
+TEST_F(ListTest, TheColumnChooserChangesTheReportAndWritesTbListXml) {
+  AddGoods({.title = "甲", .state = 4, .onMarketplace = true, .approve = "onsale"});
+  Page().SetListType(kListOnSale, {}, {});
+  QMenu menu;
+  Page().BuildColumnChooserMenu(menu);
+  ASSERT_FALSE(menu.actions().isEmpty());
+  EXPECT_EQ(menu.actions().front()->data().toInt(), kRestoreDefaultColumns);
+  const auto action = [&](int id) {
+    for (QAction* candidate : menu.actions())
+      if (candidate->data().toInt() == id) return candidate;
+    return static_cast<QAction*>(nullptr);
+  };
+  ASSERT_NE(action(kFieldCid), nullptr);
+  EXPECT_FALSE(action(kFieldCid)->isChecked());
+  EXPECT_TRUE(action(kFieldTitle)->isChecked());
+  EXPECT_EQ(action(kFieldDesc), nullptr) << "hidden keys are not offered";
+
+  const fs::path file = linktest::U8(DataFolder() + u"/tb_list.xml");
+  fs::remove(file);
+  Page().ChooseColumn(kFieldCid);
+  const CGoodsListModel* model = Page().VisibleModel();
+  EXPECT_EQ(model->Columns().back().columnId, kFieldCid);
+  EXPECT_EQ(Cell(0, kFieldCid), "");
+  ASSERT_TRUE(fs::exists(file));
+  std::ifstream in(file);
+  const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(saved.find("nam=\"cid\""), std::string::npos);
+
+  Page().ChooseColumn(kFieldTitle);
+  EXPECT_EQ(Page().VisibleModel()->ColumnIndexOf(kFieldTitle), -1);
+  EXPECT_EQ(ShownTitles(), Titles{"甲"}) << "the rows are built again for the new columns";
+
+  // Restoring the defaults asks, and saves even with nothing else changed.
+  fs::remove(file);
+  scripted.Answer({kIdYes});
+  Page().ChooseColumn(kRestoreDefaultColumns);
+  EXPECT_EQ(scripted.Texts(), std::vector<std::string>{"确实要恢复默认列吗？"});
+  EXPECT_NE(Page().VisibleModel()->ColumnIndexOf(kFieldTitle), -1);
+  EXPECT_EQ(Page().VisibleModel()->ColumnIndexOf(kFieldCid), -1);
+  EXPECT_TRUE(fs::exists(file));
+}
+
+TEST_F(ListTest, ExportBackupRestoreAndImportGoThroughTheFileChooser) {
+  AddGoods({.title = "导出甲"});
+  AddGoods({.title = "导出乙"});
+  Page().SetListType(kListAll, {}, {});
+  CheckTitles({"导出甲", "导出乙"});
+  const tstring folder = DataFolder() + u"/../out";
+  fs::create_directories(linktest::U8(folder));
+
+  files.answers.push_back(folder + u"/goods.csv");
+  Page().RunExchangeCommand(kExportCsv);
+  const fs::path csv = linktest::U8(folder + u"/goods.csv");
+  ASSERT_TRUE(fs::exists(csv));
+  EXPECT_EQ(linktest::U8(files.filters.back()), "备份文件（*.csv）");
+
+  files.answers.push_back(folder + u"/backup");
+  Page().RunExchangeCommand(kBackupChecked);
+  ASSERT_TRUE(fs::exists(linktest::U8(folder + u"/backup.tdb")));
+
+  // Both goods deleted, then restored from the backup.
+  scripted.Answer({kIdYes});
+  Page().OnCommand(kDelete);
+  ASSERT_TRUE(ShownTitles().empty());
+  files.answers.push_back(folder + u"/backup.tdb");
+  Page().RunExchangeCommand(kRestoreReplacing);
+  EXPECT_EQ(ShownTitles(), (Titles{"导出甲", "导出乙"}));
+
+  // The exported file imported gives two new local goods, whose rows come from the job's thread.
+  files.answers.push_back(folder + u"/goods.csv");
+  Page().RunExchangeCommand(kImportCsv);
+  ASSERT_TRUE(PumpUntil([&] { return ShownTitles().size() == 4; }));
+  EXPECT_EQ(ShownTitles()[3], "导出乙");
+
+  // A closed chooser runs nothing.
+  scripted.Clear();
+  Page().RunExchangeCommand(kExportCsv);
+  EXPECT_TRUE(scripted.Boxes().empty());
+}
+
+TEST_F(ListTest, RowMenuCopiesLinksAndGoods) {
+  tag_TbGoods* market = AddGoods({.title = "在售", .state = 4, .onMarketplace = true, .approve = "onsale"});
+  AddGoods({.title = "本地"});
+  Page().SetListType(kListAll, {}, {});
+  QMenu marketMenu;
+  Page().BuildRowMenu(marketMenu, 0);
+  QMenu localMenu;
+  Page().BuildRowMenu(localMenu, 1);
+  const auto ids = [](const QMenu& menu) {
+    std::vector<int> found;
+    for (const QAction* action : menu.actions())
+      if (!action->isSeparator()) found.push_back(action->data().toInt());
+    return found;
+  };
+  EXPECT_EQ(ids(marketMenu), (std::vector<int>{kRowToggleChecks, kRowShowDetail, kRowShowLink, kRowCopyLink, kRowOpenLink,
+                                                kRowCopyAsNew, kRowExportPictures}));
+  EXPECT_EQ(ids(localMenu), (std::vector<int>{kRowToggleChecks, kRowShowDetail, kRowCopyAsNew, kRowExportPictures}));
+
+  Page().RunRowCommand(kRowCopyLink, 0);
+  EXPECT_EQ(U8(QGuiApplication::clipboard()->text()), linktest::U8(FormatItemUrl(market->num_iid)));
+
+  Page().RunRowCommand(kRowCopyAsNew, 1);
+  EXPECT_EQ(scripted.Texts(), std::vector<std::string>{"宝贝已经保存成功！"});
+  EXPECT_EQ(ShownTitles().back(), "新建：本地");
+
+  // A row whose record is gone makes no copy, and says so.
+  scripted.Clear();
+  Page().RunRowCommand(kRowCopyAsNew, 99);
+  EXPECT_EQ(scripted.Texts(), std::vector<std::string>{"宝贝复制失败！"});
+}
+
+TEST_F(ListTest, CtrlPTogglesTheChecksOfTheSelectedRows) {
+  AddGoods({.title = "甲"});
+  AddGoods({.title = "乙"});
+  Page().SetListType(kListAll, {}, {});
+  CReportView* report = Page().VisibleReport();
+  report->setFocus();
+  QTest::keyClick(report, Qt::Key_P, Qt::ControlModifier);
+  EXPECT_TRUE(Page().VisibleModel()->CheckedKeys().empty()) << "no row selected, nothing changes";
+  report->selectionModel()->select(Page().VisibleModel()->index(1, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  QTest::keyClick(report, Qt::Key_P, Qt::ControlModifier);
+  EXPECT_EQ(Page().VisibleModel()->CheckedKeys(), std::vector<const void*>{Page().VisibleModel()->RowAt(1).key});
+  QTest::keyClick(report, Qt::Key_F1, Qt::ControlModifier);
+  EXPECT_TRUE(Page().VisibleModel()->CheckedKeys().empty());
+  Page().OnCommand(kCheckAll);
+  EXPECT_EQ(Page().VisibleModel()->CheckedKeys().size(), 2u);
+  Page().OnCommand(kInvertChecks);
+  EXPECT_TRUE(Page().VisibleModel()->CheckedKeys().empty());
+}
+
+TEST_F(ListTest, RefreshReadsTheListAgainAndTheTaskViewShowsTheManagersTasks) {
+  AddGoods({.title = "甲"});
+  Page().SetListType(kListAll, {}, {});
+  // A record that reached the store without a word to the view.
+  std::unique_ptr<tag_TbGoods> silent = NewGoods();
+  silent->title = linktest::T("静默");
+  {
+    std::lock_guard lock(SellerAccount().goodsLock);
+    SellerAccount().goods.push_back(std::move(silent));
+  }
+  scripted.Answer({kIdYes});
+  Page().OnCommand(kRefresh);
+  EXPECT_EQ(scripted.Texts(), std::vector<std::string>{"要刷新吗？"});
+  EXPECT_EQ(ShownTitles(), (Titles{"甲", "静默"}));
+
+  Page().SetListType(kListTasks, {}, {});
+  EXPECT_EQ(Page().VisibleReport(), Page().Report(kReportTasks));
+  EXPECT_FALSE(Shown(kCheckAll));
+  EXPECT_FALSE(Page().findChild<QPushButton*>("1441")->isVisibleTo(&Page()));
+  std::thread([&] {
+    tag_TbAutoSet set;
+    auto task = std::make_unique<tag_TbAutoItem>();
+    task->title = linktest::T("定时任务");
+    set.items.push_back(std::move(task));
+    feedView.FillAutoTaskReport(&set);
+  }).join();
+  ASSERT_TRUE(PumpUntil([&] { return Page().TaskModel()->rowCount() == 1; }));
+  EXPECT_EQ(Count(), "共 1 条记录");
+  EXPECT_EQ(U8(Page().TaskModel()->data(Page().TaskModel()->index(0, 0), Qt::DisplayRole).toString()), "定时任务");
+  Page().SetListType(kListAll, {}, {});
+  EXPECT_TRUE(Shown(kCheckAll));
+  EXPECT_TRUE(Page().findChild<QPushButton*>("1441")->isVisibleTo(&Page()));
+}
+
+TEST_F(ListTest, TheBatchDialogsOutcomeRedrawsOrDropsTheCheckedRows) {
+  AddGoods({.title = "留下", .state = 2});
+  AddGoods({.title = "移走", .state = 2});
+  std::vector<std::string> handed;
+  GoodsListHost host = Host();
+  host.runBatchDialog = [&](const std::vector<tag_TbGoods*>& goods, int viewIndex) {
+    for (tag_TbGoods* record : goods) {
+      handed.push_back(linktest::U8(record->title));
+      if (record->title == linktest::T("移走")) manager.Queue().CancelGoodsUpload(record, &SellerAccount());
+      else record->price = u"88.00";
+    }
+    EXPECT_EQ(viewIndex, kViewOnMarket);
+    return true;
+  };
+  window = std::make_unique<QWidget>();
+  page = new CTbList(host, window.get());
+  Page().SetListType(kListWaiting, {}, {});
+  Page().OnCommand(kBatchModify);
+  EXPECT_EQ(scripted.Texts(), std::vector<std::string>{"请选中要操作的宝贝！"});
+  CheckTitles({"留下", "移走"});
+  Page().OnCommand(kBatchModify);
+  EXPECT_EQ(handed, (std::vector<std::string>{"留下", "移走"}));
+  EXPECT_EQ(ShownTitles(), Titles{"留下"});
+  EXPECT_EQ(Cell(0, kFieldPrice), "88.00");
+  EXPECT_EQ(Page().VisibleModel()->RowAt(0).check, Qt::Checked);
+}
+
+// Rows stored, replaced and removed on other threads while the user-interface thread runs: the
+// list ends as the store is, and no row keeps a freed record (the sanitizer watches).
+TEST_F(ListTest, RowsFromOtherThreadsEndAsTheStoreIs) {
+  Page().SetListType(kListAll, {}, {});
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    for (int i = 0; i < 60; ++i) {
+      tag_TbGoods* stored = AddGoods({.title = "线程"});
+      std::unique_ptr<tag_TbGoods> copy = CopyGoods(*stored);
+      copy->title = linktest::T("线程 " + std::to_string(i));
+      tag_TbGoods* replaced = manager.Goods().StoreGoods(stored, std::move(copy));
+      if (i % 2 == 0) manager.Goods().RemoveGoods(&SellerAccount(), replaced, true);
+    }
+    done = true;
+  });
+  while (!done) {
+    Pump();
+    ShownTitles();
+  }
+  worker.join();
+  Titles expected;
+  for (int i = 1; i < 60; i += 2) expected.push_back("线程 " + std::to_string(i));
+  EXPECT_EQ(ShownTitles(), expected);
+}
+
+TEST_F(ListTest, TheManagerThreadsUploadChangesTheRowAndARemovalWaitingForItDoesNotBlock) {
+  LogInThroughManager();
+  // New entries go to the head of the queue: the later one is uploaded first.
+  tag_TbGoods* removed = QueueNewGoods();
+  tag_TbGoods* uploaded = QueueNewGoods();
+  ASSERT_TRUE(uploaded && removed);
+  removed->title = linktest::T("上传中删除");
+  Page().SetListType(kListWaiting, {}, {});
+  ASSERT_EQ(ShownTitles().size(), 2u);
+
+  // The marketplace holds the second upload until the user has started deleting it.
+  std::atomic<bool> deleting{false};
+  std::atomic<int> adds{0};
+  itemCalls().SetHook([&](const marketsim::ItemCall& call) {
+    if (call.method != "taobao.item.add" || ++adds != 2) return;
+    for (int i = 0; i < 2000 && !deleting; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  });
+  ASSERT_TRUE(manager.StartTbProc());
+  ASSERT_TRUE(PumpUntil([&] { return ShownTitles().size() == 1; })) << "the first upload leaves the waiting list";
+  EXPECT_EQ(uploaded->uploadState, 4);
+  ASSERT_TRUE(PumpUntil([&] { return adds.load() == 2; }));
+
+  Page().SetListType(kListAll, {}, {});
+  CheckTitles({"上传中删除"});
+  scripted.Answer({kIdYes});
+  deleting = true;
+  Page().OnCommand(kDelete);
+  EXPECT_EQ(ShownTitles().size(), 1u);
+  EXPECT_EQ(manager.Goods().FindUserGoods(&SellerAccount(), uploaded->numIidNumber), uploaded);
+  ASSERT_TRUE(PumpUntil([&] { return Cell(0, kFieldFlagTaobao) == "淘宝同步待售"; }));
+  manager.StopTbProc();
+  itemCalls().SetHook({});
+  Pump();
+  EXPECT_EQ(ShownTitles().size(), 1u);
+}
+
+}  // namespace
+}  // namespace workspacetest

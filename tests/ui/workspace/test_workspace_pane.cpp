@@ -1,0 +1,243 @@
+// The view container: the caption bar switches the three views, the strips follow them and post
+// their commands to the container, the editor is asked before it is left, and the list's type
+// names the views.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+
+#include "tests/ui/workspace/workspace_test_support.h"
+#include "velqor/ui/widgets/report_view.h"
+#include "velqor/ui/workspace/caption_bar.h"
+#include "velqor/ui/workspace/mini_button_bar.h"
+#include "velqor/ui/workspace/mini_desc_bar.h"
+#include "velqor/ui/workspace/mini_search_bar.h"
+#include "velqor/ui/workspace/tb_list.h"
+#include "velqor/ui/workspace/tb_pane.h"
+#include "velqor/ui/workspace/view_pages.h"
+#include "velqor/ui/workspace/workspace_command_ids.h"
+
+namespace workspacetest {
+namespace {
+
+using namespace workspace_ids;
+
+class FakeEditor final : public CEditorPage {
+ public:
+  bool BeginEdit(EditMode mode, CTbMiniBtnBar*) override {
+    calls.push_back(mode == EditMode::kNew ? "begin new" : "begin edit");
+    if (acceptEdit) editing = true;
+    return acceptEdit;
+  }
+  bool SaveRecord() override {
+    calls.push_back("save");
+    editing = false;
+    id = 4242;
+    return true;
+  }
+  void UpdateButtons(CTbMiniBtnBar*) override { calls.push_back("buttons"); }
+  void CancelEdit() override {
+    calls.push_back("cancel");
+    editing = false;
+  }
+  bool LeaveEditMode() override {
+    calls.push_back("leave");
+    return !editing || leaveAllowed;
+  }
+  bool IsEditing() const override { return editing; }
+  int64_t GoodsId() const override { return id; }
+  void ShowGoods(int64_t shown) override {
+    calls.push_back("show " + std::to_string(shown));
+    id = shown;
+  }
+
+  std::vector<std::string> calls;
+  bool acceptEdit = true;
+  bool leaveAllowed = true;
+  bool editing = false;
+  int64_t id = 0;
+};
+
+class FakeDescription final : public CDescriptionPage {
+ public:
+  int64_t GoodsId() const override { return id; }
+  void SetGoodsId(int64_t goods) override { id = goods; }
+  void ShowDescription(int64_t goods, const QString& shown) override {
+    id = goods;
+    html = shown.toStdString();
+  }
+  void SaveDescription() override { calls.push_back("save"); }
+  void OpenWebEditor() override { calls.push_back("web editor"); }
+  void MoveHotlinkedImages() override { calls.push_back("move images"); }
+
+  int64_t id = 0;
+  std::string html;
+  std::vector<std::string> calls;
+};
+
+class PaneTest : public WorkspaceTest {
+ protected:
+  CTbPane& Pane() {
+    if (!pane) {
+      editor = new FakeEditor;
+      description = new FakeDescription;
+      window = std::make_unique<QWidget>();
+      pane = new CTbPane(Host(), editor, description, window.get());
+      page = pane->List();
+      pane->resize(1000, 600);
+      window->resize(1000, 600);
+      window->show();
+    }
+    return *pane;
+  }
+  void ClickCaption(int id) {
+    QTest::mouseClick(Pane().CaptionBar(), Qt::LeftButton, {}, Pane().CaptionBar()->ButtonRect(id).center());
+    Pump();
+  }
+  bool Selected(int id) { return Pane().CaptionBar()->Theme().Part(id)->Has(CCaptionBarThemePart::kSelected); }
+  void Click(QWidget* strip, int id) {
+    QToolButton* button = strip->findChild<QToolButton*>(QString::number(id));
+    ASSERT_NE(button, nullptr) << id;
+    QTest::mouseClick(button, Qt::LeftButton);
+    Pump();
+  }
+
+  CTbPane* pane = nullptr;
+  FakeEditor* editor = nullptr;
+  FakeDescription* description = nullptr;
+};
+
+TEST_F(PaneTest, TheCaptionBarSwitchesTheViewsAndTheirStrips) {
+  tag_TbGoods* goods = AddGoods({.title = "甲"});
+  Pane();
+  EXPECT_EQ(Pane().VisibleView(), Pane().List());
+  EXPECT_TRUE(Selected(kShowList));
+  EXPECT_TRUE(Pane().SearchBar()->isVisible());
+  EXPECT_FALSE(Pane().ButtonBar()->isVisible());
+
+  // The list's selected row goes to the editor.
+  CReportView* report = Pane().List()->VisibleReport();
+  report->selectionModel()->select(report->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  ClickCaption(kShowDetail);
+  EXPECT_EQ(Pane().VisibleView(), editor);
+  EXPECT_TRUE(Selected(kShowDetail));
+  EXPECT_FALSE(Selected(kShowList));
+  EXPECT_EQ(editor->calls, (std::vector<std::string>{"show " + std::to_string(goods->numIidNumber), "buttons"}));
+  EXPECT_TRUE(Pane().ButtonBar()->isVisible());
+  EXPECT_FALSE(Pane().SearchBar()->isVisible());
+
+  // The description page gets the goods and its description.
+  ClickCaption(kShowHtml);
+  EXPECT_EQ(Pane().VisibleView(), description);
+  EXPECT_EQ(description->id, goods->numIidNumber);
+  EXPECT_EQ(description->html, "<p>雪纺面料，轻盈飘逸，春夏皆宜。</p>");
+  EXPECT_TRUE(Pane().DescriptionBar()->isVisible());
+  Click(Pane().DescriptionBar(), kSaveDescription);
+  Click(Pane().DescriptionBar(), kOpenWebEditor);
+  Click(Pane().DescriptionBar(), kMoveDescImages);
+  EXPECT_EQ(description->calls, (std::vector<std::string>{"save", "web editor", "move images"}));
+
+  // A double-click on a row opens the editor.
+  ClickCaption(kShowList);
+  report = Pane().List()->VisibleReport();
+  const QRect cell = report->visualRect(report->model()->index(0, 2));
+  // A double-click follows a press on the same row.
+  QTest::mouseClick(report->viewport(), Qt::LeftButton, {}, cell.center());
+  QTest::mouseDClick(report->viewport(), Qt::LeftButton, {}, cell.center());
+  Pump();
+  EXPECT_EQ(Pane().VisibleView(), editor);
+}
+
+TEST_F(PaneTest, LeavingAnEditorThatRefusesKeepsItShown) {
+  Pane();
+  ClickCaption(kShowDetail);
+  Click(Pane().ButtonBar(), kEdit);
+  EXPECT_EQ(editor->calls.back(), "buttons") << "nothing to edit without goods";
+  editor->id = 7;
+  Click(Pane().ButtonBar(), kEdit);
+  EXPECT_EQ(editor->calls.back(), "begin edit");
+  editor->leaveAllowed = false;
+  ClickCaption(kShowList);
+  EXPECT_EQ(Pane().VisibleView(), editor);
+  EXPECT_TRUE(Selected(kShowDetail));
+  EXPECT_FALSE(Selected(kShowList));
+
+  // Saved, the editor is left freely; the description page takes the saved goods.
+  Click(Pane().ButtonBar(), kSave);
+  EXPECT_EQ(description->id, 4242);
+  ClickCaption(kShowList);
+  EXPECT_EQ(Pane().VisibleView(), Pane().List());
+}
+
+TEST_F(PaneTest, NewGoodsOpensTheEditorOrComesBackWhenItRefuses) {
+  Pane();
+  editor->acceptEdit = false;
+  Pane().List()->OnCommand(kNewGoods);
+  Pump();
+  EXPECT_EQ(Pane().VisibleView(), Pane().List());
+  EXPECT_NE(std::find(editor->calls.begin(), editor->calls.end(), "begin new"), editor->calls.end());
+  editor->acceptEdit = true;
+  editor->calls.clear();
+  Pane().List()->OnCommand(kNewGoods);
+  Pump();
+  EXPECT_EQ(Pane().VisibleView(), editor);
+  EXPECT_EQ(editor->calls, (std::vector<std::string>{"buttons", "begin new"})) << "no goods loaded for a new one";
+  Click(Pane().ButtonBar(), kCancel);
+  EXPECT_EQ(editor->calls.back(), "cancel");
+}
+
+TEST_F(PaneTest, TheListTypeNamesTheViewsAndTheTaskViewNarrowsTheBar) {
+  Pane();
+  CCaptionBar* bar = Pane().CaptionBar();
+  QToolButton* newButton = Pane().ButtonBar()->Button(kNew);
+  EXPECT_FALSE(newButton->isHidden());
+  Pane().ShowGoodsList(kListOnSale, {}, {});
+  EXPECT_EQ(U8(bar->Theme().Part(kShowList)->Caption()), "出售中的宝贝列表");
+  EXPECT_EQ(U8(bar->Theme().Part(kShowDetail)->Caption()), "宝贝明细");
+  EXPECT_EQ(U8(bar->Theme().Part(kShowHtml)->Caption()), "宝贝描述");
+  EXPECT_TRUE(newButton->isHidden()) << "only the list of all goods offers new goods in the editor";
+
+  Pane().ShowGoodsList(kListTasks, {}, {});
+  EXPECT_EQ(bar->ButtonRect(kShowList).width(), CCaptionBarTheme::kTaskListWidth);
+  EXPECT_FALSE(bar->Theme().Part(kShowDetail)->Enabled());
+  EXPECT_FALSE(Pane().SearchBar()->isVisible());
+  ClickCaption(kShowDetail);
+  EXPECT_EQ(Pane().VisibleView(), Pane().List()) << "a disabled button switches nothing";
+
+  Pane().ShowGoodsList(kListAll, {}, {});
+  EXPECT_EQ(bar->ButtonRect(kShowList).width(), CCaptionBarTheme::kListWidth);
+  EXPECT_TRUE(bar->Theme().Part(kShowDetail)->Enabled());
+  EXPECT_TRUE(Pane().SearchBar()->isVisible());
+  EXPECT_FALSE(newButton->isHidden());
+}
+
+TEST_F(PaneTest, TheSearchStripSearchesTheListAndKeepsItsHistory) {
+  AddGoods({.title = "雪纺连衣裙"});
+  AddGoods({.title = "牛仔裤"});
+  Pane();
+  CMiniSearchBar* strip = Pane().SearchBar();
+  strip->Box()->lineEdit()->setText(Q("雪纺"));
+  Click(strip, kSearchGo);
+  EXPECT_EQ(ShownTitles(), std::vector<std::string>{"雪纺连衣裙"});
+  Click(strip, kSearchGo);
+  EXPECT_EQ(strip->Box()->count(), 1) << "the same text is remembered once";
+
+  // In the second mode the descriptions are searched too.
+  QMenu menu;
+  strip->BuildOptionsMenu(menu);
+  ASSERT_EQ(menu.actions().size(), 2);
+  EXPECT_TRUE(menu.actions()[0]->isChecked());
+  strip->ChooseMode(kSearchContentsAndDescription);
+  strip->Box()->lineEdit()->setText(Q("春夏皆宜"));
+  Click(strip, kSearchGo);
+  EXPECT_EQ(ShownTitles().size(), 2u);
+  strip->Box()->lineEdit()->clear();
+  Click(strip, kSearchGo);
+  EXPECT_EQ(ShownTitles().size(), 2u) << "an empty text searches nothing";
+}
+
+}  // namespace
+}  // namespace workspacetest

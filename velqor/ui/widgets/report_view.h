@@ -1,0 +1,28 @@
+#pragma once
+// The report control: a list of rows in columns over a model (no widget per row), as the goods
+// lists and the task view use it. Uniform row heights, no tree decoration, whole rows selected
+// (several at once), sorting by a click on a column header (the model sorts), column widths set by
+// the caller rather than measured from the contents, and a text shown in place of the rows when
+// there are none.
+#include <QString>
+#include <QTreeView>
+#include <vector>
+
+class CReportView : public QTreeView {
+  Q_OBJECT
+
+ public:
+  // `id` is the control's id, kept as its objectName.
+  explicit CReportView(int id, QWidget* parent = nullptr);
+
+  void SetEmptyText(const QString& text);
+  const QString& EmptyText() const { return emptyText_; }
+  // The width of each column, in order; columns beyond the list keep theirs.
+  void SetColumnWidths(const std::vector<int>& widths);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString emptyText_;
+};

@@ -1,0 +1,265 @@
+#include "velqor/ui/workspace/goods_list_feed.h"
+
+#include <QThread>
+#include <QTimer>
+
+CGoodsListFeed::CGoodsListFeed(CAccountStore& accounts)
+    : accounts_(accounts), state_(std::make_shared<const State>()) {}
+
+CGoodsListFeed::~CGoodsListFeed() = default;
+
+void CGoodsListFeed::Attach(IGoodsListSink* sink, QObject* sinkObject) {
+  Q_ASSERT(queue_.OnUiThread());
+  sink_ = sink;
+  sinkObject_ = sinkObject;
+}
+
+void CGoodsListFeed::Detach() {
+  Q_ASSERT(queue_.OnUiThread());
+  sink_ = nullptr;
+  sinkObject_ = nullptr;
+  Refill({}, {}, false);
+}
+
+void CGoodsListFeed::SetCountsListener(std::function<void(const GoodsCountTexts&)> listener) {
+  countsListener_ = std::move(listener);
+}
+
+std::shared_ptr<const CGoodsListFeed::State> CGoodsListFeed::Snapshot() const {
+  std::lock_guard guard(lock_);
+  return state_;
+}
+
+GoodsRowData CGoodsListFeed::RowFor(tag_TbGoods& record, const State& state) {
+  return BuildGoodsRow(record, state.fieldIds, *CurrentCellSource());
+}
+
+void CGoodsListFeed::ScheduleDrainLocked(std::unique_lock<std::mutex>& lock) {
+  // On the user-interface thread the drain runs at once (unless deferred); from other threads
+  // one drain is posted for a whole burst.
+  const bool uiThread = queue_.OnUiThread();
+  bool post = false;
+  if (uiThread) {
+    post = deferDepth_ == 0;
+  } else if (!drainPosted_) {
+    drainPosted_ = true;
+    post = true;
+  }
+  lock.unlock();
+  if (!post) return;
+  if (uiThread) queue_.Post([this] { Drain(); });
+  else queue_.Post([this] { DrainSoon(); });
+}
+
+void CGoodsListFeed::DrainSoon() {
+  const qint64 waited = sinceDrain_.isValid() ? sinceDrain_.elapsed() : kDrainIntervalMs;
+  if (waited >= kDrainIntervalMs) Drain();
+  else QTimer::singleShot(int(kDrainIntervalMs - waited), &queue_, [this] { Drain(); });
+}
+
+void CGoodsListFeed::PushLocked(Operation operation, std::unique_lock<std::mutex>& lock) {
+  operation.generation = state_->generation;
+  operations_.push_back(std::move(operation));
+  ScheduleDrainLocked(lock);
+}
+
+void CGoodsListFeed::Push(Operation operation) {
+  std::unique_lock lock(lock_);
+  PushLocked(std::move(operation), lock);
+}
+
+void CGoodsListFeed::AddGoodsRow(tag_TbGoods* record) {
+  if (!record) return;
+  const std::shared_ptr<const State> state = Snapshot();
+  if (!state->active || !state->filter.Matches(FilterFieldsOf(*record))) return;
+  Operation operation;
+  operation.change = GoodsRowChange{GoodsRowChange::Kind::kUpsert, record, nullptr, RowFor(*record, *state)};
+  std::unique_lock lock(lock_);
+  // A refill since the snapshot has read this record already.
+  if (state_->generation != state->generation) return;
+  keys_.insert(record);
+  PushLocked(std::move(operation), lock);
+}
+
+bool CGoodsListFeed::ReplaceGoodsRow(const tag_TbGoods* old, tag_TbGoods* record) {
+  if (!record) return false;
+  const std::shared_ptr<const State> state = Snapshot();
+  if (!state->active) return false;
+  const bool passes = state->filter.Matches(FilterFieldsOf(*record));
+  Operation operation;
+  if (passes) operation.change = GoodsRowChange{GoodsRowChange::Kind::kRekey, old, record, RowFor(*record, *state)};
+  else operation.change = GoodsRowChange{GoodsRowChange::Kind::kRemove, old, nullptr, {}};
+  std::unique_lock lock(lock_);
+  // A refill since the snapshot read the list after `old` was replaced: the record has its row
+  // exactly when it passes.
+  if (state_->generation != state->generation) return keys_.count(record) != 0;
+  if (!keys_.erase(old)) return false;
+  if (passes) keys_.insert(record);
+  PushLocked(std::move(operation), lock);
+  return true;
+}
+
+void CGoodsListFeed::UpdateGoodsRow(tag_TbGoods* record) {
+  if (!record) return;
+  const std::shared_ptr<const State> state = Snapshot();
+  if (!state->active) return;
+  const bool passes = state->filter.Matches(FilterFieldsOf(*record));
+  Operation operation;
+  // A record that now belongs to the list (a failed upload on the list of failed uploads) gets
+  // its row; one that no longer does loses it.
+  if (passes) operation.change = GoodsRowChange{GoodsRowChange::Kind::kUpsert, record, nullptr, RowFor(*record, *state)};
+  else operation.change = GoodsRowChange{GoodsRowChange::Kind::kRemove, record, nullptr, {}};
+  std::unique_lock lock(lock_);
+  if (state_->generation != state->generation) return;
+  if (passes) keys_.insert(record);
+  else if (!keys_.erase(record)) return;
+  PushLocked(std::move(operation), lock);
+}
+
+void CGoodsListFeed::RemoveGoodsRow(const tag_TbGoods* record) {
+  std::unique_lock lock(lock_);
+  if (!keys_.erase(record)) return;
+  Operation operation;
+  operation.change = GoodsRowChange{GoodsRowChange::Kind::kRemove, record, nullptr, {}};
+  PushLocked(std::move(operation), lock);
+}
+
+void CGoodsListFeed::ShowListType() {
+  Operation operation;
+  operation.kind = Operation::Kind::kRefill;
+  Push(std::move(operation));
+}
+
+void CGoodsListFeed::RefillWaitingList() {
+  if (ShownListType() == kListWaiting) ShowListType();
+}
+
+void CGoodsListFeed::ShowGoodsCounts(const GoodsCountTexts& texts) {
+  std::unique_lock lock(lock_);
+  counts_ = texts;
+  if (countsPending_) return;  // the drain already scheduled shows the latest
+  countsPending_ = true;
+  ScheduleDrainLocked(lock);
+}
+
+void CGoodsListFeed::FillAutoTaskReport(const tag_TbAutoSet* set) {
+  Operation operation;
+  operation.kind = Operation::Kind::kFillTasks;
+  if (set) {
+    operation.tasks.reserve(set->items.size());
+    for (const std::unique_ptr<tag_TbAutoItem>& task : set->items)
+      operation.tasks.emplace_back(task.get(), BuildAutoTaskRow(*task));
+  }
+  Push(std::move(operation));
+}
+
+void CGoodsListFeed::UpdateAutoTaskRow(const tag_TbAutoItem& task) {
+  Operation operation;
+  operation.kind = Operation::Kind::kUpdateTask;
+  operation.tasks.emplace_back(&task, BuildAutoTaskRow(task));
+  Push(std::move(operation));
+}
+
+std::vector<CGoodsListModel::Row> CGoodsListFeed::Refill(const GoodsListFilter& filter, const std::vector<int>& fieldIds,
+                                                         bool active) {
+  Q_ASSERT(queue_.OnUiThread());
+  auto state = std::make_shared<State>();
+  state->filter = filter;
+  state->fieldIds = fieldIds;
+  state->active = active;
+  std::vector<CGoodsListModel::Row> rows;
+  std::unordered_set<const void*> keys;
+  const auto publish = [&] {
+    std::lock_guard guard(lock_);
+    state->generation = state_->generation + 1;
+    appliedGeneration_ = state->generation;
+    state_ = std::move(state);
+    keys_ = std::move(keys);
+  };
+  tag_TbUser* account = active ? accounts_.Current() : nullptr;
+  if (!account) {
+    publish();
+    return rows;
+  }
+  const std::shared_ptr<const CGoodsCellSource> source = CurrentCellSource();
+  // The list is read and the new generation begins under the goods lock, so that every change
+  // made to the list before the read was reported to an older generation, and every later one
+  // to this generation.
+  std::lock_guard goods(account->goodsLock);
+  for (const std::unique_ptr<tag_TbGoods>& record : account->goods) {
+    if (!filter.Matches(FilterFieldsOf(*record))) continue;
+    rows.push_back(CGoodsListModel::Row{record.get(), BuildGoodsRow(*record, fieldIds, *source), Qt::Unchecked});
+    keys.insert(record.get());
+  }
+  publish();
+  return rows;
+}
+
+void CGoodsListFeed::ApplyBatch(std::vector<GoodsRowChange>& batch) {
+  if (batch.empty()) return;
+  if (sink_ && sinkObject_) sink_->ApplyRowChanges(batch);
+  batch.clear();
+}
+
+void CGoodsListFeed::Drain() {
+  Q_ASSERT(queue_.OnUiThread());
+  // A drain started from within a drain leaves the operations to the one under way, so they
+  // keep their order.
+  if (draining_) return;
+  draining_ = true;
+  sinceDrain_.restart();
+  for (;;) {
+    std::vector<Operation> operations;
+    bool counts = false;
+    GoodsCountTexts texts;
+    {
+      std::lock_guard guard(lock_);
+      operations.swap(operations_);
+      drainPosted_ = false;
+      counts = countsPending_;
+      countsPending_ = false;
+      if (counts) texts = counts_;
+    }
+    if (operations.empty() && !counts) break;
+    std::vector<GoodsRowChange> batch;
+    for (Operation& operation : operations) {
+      if (operation.kind == Operation::Kind::kRow) {
+        if (operation.generation == appliedGeneration_) batch.push_back(std::move(operation.change));
+        continue;
+      }
+      ApplyBatch(batch);
+      if (!sink_ || !sinkObject_) continue;
+      switch (operation.kind) {
+        case Operation::Kind::kRefill:
+          sink_->RefillList();
+          break;
+        case Operation::Kind::kFillTasks:
+          sink_->FillTasks(std::move(operation.tasks));
+          break;
+        case Operation::Kind::kUpdateTask:
+          if (!operation.tasks.empty())
+            sink_->UpdateTask(operation.tasks.front().first, std::move(operation.tasks.front().second));
+          break;
+        case Operation::Kind::kRow:
+          break;
+      }
+    }
+    ApplyBatch(batch);
+    if (counts && countsListener_) countsListener_(texts);
+  }
+  draining_ = false;
+}
+
+CGoodsListFeed::DeferScope::DeferScope(CGoodsListFeed& feed) : feed_(feed) {
+  Q_ASSERT(feed_.queue_.OnUiThread());
+  ++feed_.deferDepth_;
+}
+
+CGoodsListFeed::DeferScope::~DeferScope() {
+  if (--feed_.deferDepth_ == 0) feed_.queue_.Post([feed = &feed_] { feed->Drain(); });
+}
+
+bool CGoodsListFeed::WillShow(const void* key) const {
+  std::lock_guard guard(lock_);
+  return keys_.count(key) != 0;
+}

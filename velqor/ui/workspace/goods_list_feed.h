@@ -1,0 +1,161 @@
+#pragma once
+// The goods list's side of the core's view calls, callable from any thread: rows added, replaced,
+// updated and removed by the store, the upload step and the jobs; the list shown again; the
+// scheduled-task view filled and redrawn by the manager thread; the account's counters. The
+// window's bridge forwards the core's calls here unchanged.
+//
+// A call never touches a widget and never waits for the user-interface thread (which may itself
+// be waiting for the caller: a removal waits for the upload step, shut-down joins the manager). It
+// copies what a row shows on the calling thread (GoodsRowData: the shown columns' texts and the
+// filter fields, never the description) and appends an operation; one drain is posted per burst
+// and applies everything that arrived, consecutive row operations as one batch. Drains for other
+// threads' calls come at most every kDrainIntervalMs, so a long burst (a download, a load) is
+// applied in a few large batches rather than many small ones. A call made on the user-interface
+// thread is applied before it returns.
+//
+// The answers needed at once come from state kept under the feed's lock: ReplaceGoodsRow's from
+// the set of records the list will show once every queued operation is applied, ShownListType from
+// the list type last shown.
+//
+// Refills and queued operations: a refill reads the current account's list under its goods lock
+// and, still under that lock, starts a new generation of the feed with the keys it read. An
+// operation queued before that belongs to an older generation and is dropped when it is drained:
+// the change it reports was made to the list before the refill read it. So rows never keep a record
+// that was freed, and a record is never shown twice.
+#include <QElapsedTimer>
+#include <QPointer>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "velqor/link/auto_tasks.h"
+#include "velqor/store/accounts.h"
+#include "velqor/store/store_view.h"
+#include "velqor/ui/ui_call_queue.h"
+#include "velqor/ui/workspace/auto_task_rows.h"
+#include "velqor/ui/workspace/goods_list_model.h"
+
+// What the feed asks of the goods list page, on the user-interface thread.
+class IGoodsListSink {
+ public:
+  // A batch of row changes for the shown list (and the search result that holds some of its rows).
+  virtual void ApplyRowChanges(std::vector<GoodsRowChange>& changes) = 0;
+  // The shown list read again with its list type and filters (ShowListType of the core).
+  virtual void RefillList() = 0;
+  // The task view's rows, replacing all; a task's row redrawn.
+  virtual void FillTasks(std::vector<std::pair<const void*, AutoTaskRowData>> rows) = 0;
+  virtual void UpdateTask(const void* key, AutoTaskRowData row) = 0;
+
+ protected:
+  ~IGoodsListSink() = default;
+};
+
+class CGoodsListFeed {
+ public:
+  static constexpr int kDrainIntervalMs = 40;
+
+  // Made on the user-interface thread; the accounts (whose current account's goods the list
+  // shows) outlive it. The feed itself must outlive every core thread that may call it.
+  explicit CGoodsListFeed(CAccountStore& accounts);
+  ~CGoodsListFeed();
+  CGoodsListFeed(const CGoodsListFeed&) = delete;
+  CGoodsListFeed& operator=(const CGoodsListFeed&) = delete;
+
+  // The page that applies the operations (user-interface thread); null, or a page that is gone,
+  // leaves the list inactive: no row is copied, and operations that arrive are dropped.
+  void Attach(IGoodsListSink* sink, QObject* sinkObject);
+  void Detach();
+  // The counters' display (the shortcut-bar panes); the latest counters of a burst are shown once.
+  void SetCountsListener(std::function<void(const GoodsCountTexts&)> listener);
+
+  // IStoreView's goods-list calls (any thread).
+  void AddGoodsRow(tag_TbGoods* record);
+  bool ReplaceGoodsRow(const tag_TbGoods* old, tag_TbGoods* record);
+  void UpdateGoodsRow(tag_TbGoods* record);
+  void RemoveGoodsRow(const tag_TbGoods* record);
+  void ShowListType();
+  void RefillWaitingList();
+  void ShowGoodsCounts(const GoodsCountTexts& texts);
+  // IAutoTaskView's calls (any thread); the task and the set are copied before the call returns.
+  void FillAutoTaskReport(const tag_TbAutoSet* set);
+  void UpdateAutoTaskRow(const tag_TbAutoItem& task);
+  // IDownloadWindow's question (any thread).
+  int ShownListType() const { return shownListType_.load(); }
+
+  // The page's side (user-interface thread).
+  // Reads the rows of the current account that `filter` lets through, for the columns of
+  // `fieldIds`, and starts a new generation with them. `active` false: no rows, and nothing is
+  // copied until the next refill.
+  std::vector<CGoodsListModel::Row> Refill(const GoodsListFilter& filter, const std::vector<int>& fieldIds, bool active);
+  void SetShownListType(int type) { shownListType_.store(type); }
+  // Applies what is queued now.
+  void Drain();
+
+  // While one exists, calls made on the user-interface thread are only queued; they are applied
+  // together when the last scope ends (a command that changes many records at once).
+  class DeferScope {
+   public:
+    explicit DeferScope(CGoodsListFeed& feed);
+    ~DeferScope();
+    DeferScope(const DeferScope&) = delete;
+    DeferScope& operator=(const DeferScope&) = delete;
+
+   private:
+    CGoodsListFeed& feed_;
+  };
+
+  // The records the list will show once every queued operation is applied (tests).
+  bool WillShow(const void* key) const;
+
+ private:
+  // What the calling threads copy rows for: the generation of the last refill, the filter and
+  // the columns of the list; nothing is copied while inactive.
+  struct State {
+    uint64_t generation = 0;
+    GoodsListFilter filter;
+    std::vector<int> fieldIds;
+    bool active = false;
+  };
+  struct Operation {
+    enum class Kind { kRow, kRefill, kFillTasks, kUpdateTask };
+    Kind kind = Kind::kRow;
+    uint64_t generation = 0;
+    GoodsRowChange change;
+    std::vector<std::pair<const void*, AutoTaskRowData>> tasks;  // kFillTasks, kUpdateTask (one)
+  };
+
+  std::shared_ptr<const State> Snapshot() const;
+  // Appends an operation of the current generation and schedules a drain; the lock is held and
+  // released.
+  void PushLocked(Operation operation, std::unique_lock<std::mutex>& lock);
+  void ScheduleDrainLocked(std::unique_lock<std::mutex>& lock);
+  void Push(Operation operation);
+  // The row of a record for the snapshot, built on the calling thread.
+  static GoodsRowData RowFor(tag_TbGoods& record, const State& state);
+  void ApplyBatch(std::vector<GoodsRowChange>& batch);
+
+  CAccountStore& accounts_;
+  CUiCallQueue queue_;
+  mutable std::mutex lock_;
+  std::shared_ptr<const State> state_;
+  std::unordered_set<const void*> keys_;
+  std::vector<Operation> operations_;
+  bool drainPosted_ = false;
+  bool countsPending_ = false;
+  GoodsCountTexts counts_;
+  std::atomic<int> shownListType_{0};
+
+  // User-interface thread only.
+  // A drain asked for by another thread: at once, or when the interval since the last has passed.
+  void DrainSoon();
+  QElapsedTimer sinceDrain_;
+  uint64_t appliedGeneration_ = 0;
+  int deferDepth_ = 0;
+  bool draining_ = false;
+  IGoodsListSink* sink_ = nullptr;
+  QPointer<QObject> sinkObject_;
+  std::function<void(const GoodsCountTexts&)> countsListener_;
+};

@@ -1,0 +1,338 @@
+#include "velqor/ui/workspace/goods_list_model.h"
+
+#include <QThread>
+#include <algorithm>
+
+#include "velqor/ui/workspace/workspace_icons.h"
+
+namespace {
+
+// More removal spans than this are applied as one layout change instead of one signal each.
+constexpr size_t kMostRemovalSpans = 32;
+
+// Sorted, distinct row numbers as runs of consecutive rows.
+std::vector<std::pair<int, int>> SpansOf(std::vector<int>& rows) {
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  std::vector<std::pair<int, int>> spans;
+  for (int row : rows) {
+    if (!spans.empty() && spans.back().second + 1 == row) spans.back().second = row;
+    else spans.emplace_back(row, row);
+  }
+  return spans;
+}
+
+}  // namespace
+
+QColor ColorFromColorRef(uint32_t colorRef) {
+  return QColor(int(colorRef & 0xFF), int((colorRef >> 8) & 0xFF), int((colorRef >> 16) & 0xFF));
+}
+
+CGoodsListModel::CGoodsListModel(QObject* parent)
+    : CReportModel(parent), inStep_(ColorFromColorRef(kInStepColorRef)), other_(ColorFromColorRef(kOtherColorRef)) {}
+
+void CGoodsListModel::OnColumnsSet() {
+  fieldIds_ = FieldIdsOf(Columns());
+  cellOf_.clear();
+  kindOf_.clear();
+  checkColumn_ = -1;
+  int cell = 0;
+  for (const ReportColumn& column : Columns()) {
+    const bool check = column.columnId == kCheckColumnId;
+    if (check && checkColumn_ < 0) checkColumn_ = int(cellOf_.size());
+    cellOf_.push_back(check ? -1 : cell++);
+    kindOf_.push_back(check ? GoodsCellKind::kText : CellKindOf(column.columnId));
+  }
+}
+
+void CGoodsListModel::ClearRows() {
+  slots_.clear();
+  freeSlots_.clear();
+  order_.clear();
+  rowOfSlot_.clear();
+  index_.clear();
+}
+
+int CGoodsListModel::NewSlot(Row row) {
+  int slot;
+  if (!freeSlots_.empty()) {
+    slot = freeSlots_.back();
+    freeSlots_.pop_back();
+    slots_[size_t(slot)] = std::move(row);
+  } else {
+    slot = int(slots_.size());
+    slots_.push_back(std::move(row));
+    rowOfSlot_.push_back(-1);
+  }
+  index_[slots_[size_t(slot)].key] = slot;
+  return slot;
+}
+
+void CGoodsListModel::FreeSlot(int slot) {
+  slots_[size_t(slot)] = Row{};
+  rowOfSlot_[size_t(slot)] = -1;
+  freeSlots_.push_back(slot);
+}
+
+void CGoodsListModel::RebuildRowOfSlot() {
+  std::fill(rowOfSlot_.begin(), rowOfSlot_.end(), -1);
+  for (size_t row = 0; row < order_.size(); ++row) rowOfSlot_[size_t(order_[row])] = int(row);
+}
+
+void CGoodsListModel::Reset(std::vector<Row> rows) {
+  Q_ASSERT(QThread::currentThread() == thread());
+  ResetRows([&] {
+    ClearRows();
+    slots_ = std::move(rows);
+    order_.resize(slots_.size());
+    rowOfSlot_.resize(slots_.size());
+    index_.reserve(slots_.size());
+    for (size_t i = 0; i < slots_.size(); ++i) {
+      order_[i] = int(i);
+      rowOfSlot_[i] = int(i);
+      index_[slots_[i].key] = int(i);
+    }
+  });
+}
+
+void CGoodsListModel::PermuteRows(const std::vector<int>& order) {
+  // Rows the order leaves out are gone; their slots become free.
+  std::vector<int> permuted;
+  permuted.reserve(order.size());
+  for (int from : order) permuted.push_back(order_[size_t(from)]);
+  std::vector<bool> kept(slots_.size(), false);
+  for (int slot : permuted) kept[size_t(slot)] = true;
+  for (int slot : order_)
+    if (!kept[size_t(slot)]) FreeSlot(slot);
+  order_ = std::move(permuted);
+  RebuildRowOfSlot();
+}
+
+void CGoodsListModel::Apply(std::vector<GoodsRowChange>& changes) {
+  Q_ASSERT(QThread::currentThread() == thread());
+  std::vector<Row> added;  // a dead entry has no key
+  std::unordered_map<const void*, size_t> addedAt;
+  std::vector<int> removedSlots;
+  std::vector<int> changed;  // rows
+  const auto removeKey = [&](const void* key) {
+    if (const auto found = index_.find(key); found != index_.end()) {
+      removedSlots.push_back(found->second);
+      index_.erase(found);
+    } else if (const auto pending = addedAt.find(key); pending != addedAt.end()) {
+      added[pending->second].key = nullptr;
+      addedAt.erase(pending);
+    }
+  };
+  for (GoodsRowChange& change : changes) {
+    if (change.kind == GoodsRowChange::Kind::kRemove) {
+      removeKey(change.key);
+      continue;
+    }
+    const void* target = change.key;
+    if (change.kind == GoodsRowChange::Kind::kRekey) {
+      if (!index_.count(change.key) && !addedAt.count(change.key)) continue;
+      // A row the new key had already is the same goods twice: the old row takes its place.
+      if (change.newKey != change.key) removeKey(change.newKey);
+      target = change.newKey;
+    }
+    if (const auto found = index_.find(change.key); found != index_.end()) {
+      const int slot = found->second;
+      if (target != change.key) {
+        index_.erase(found);
+        index_[target] = slot;
+      }
+      slots_[size_t(slot)].key = target;
+      slots_[size_t(slot)].data = std::move(change.data);
+      changed.push_back(rowOfSlot_[size_t(slot)]);
+    } else if (const auto pending = addedAt.find(change.key); pending != addedAt.end()) {
+      const size_t at = pending->second;
+      addedAt.erase(pending);
+      addedAt[target] = at;
+      added[at].key = target;
+      added[at].data = std::move(change.data);
+    } else if (change.kind == GoodsRowChange::Kind::kUpsert) {
+      addedAt[target] = added.size();
+      added.push_back(Row{target, std::move(change.data), Qt::Unchecked});
+    }
+  }
+
+  // Rows changed and then removed are only removed.
+  std::vector<int> removed;
+  for (int slot : removedSlots) removed.push_back(rowOfSlot_[size_t(slot)]);
+  std::sort(removed.begin(), removed.end());
+  std::erase_if(changed, [&](int row) { return std::binary_search(removed.begin(), removed.end(), row); });
+  SignalChanged(changed);
+  std::vector<const void*> changedKeys;
+  if (SortColumn() >= 0)
+    for (int row : changed) changedKeys.push_back(SlotOf(row).key);
+  if (!removed.empty()) RemoveRows(removed);
+
+  std::erase_if(added, [](const Row& row) { return row.key == nullptr; });
+  const int firstAdded = rowCount();
+  if (!added.empty()) {
+    beginInsertRows({}, firstAdded, firstAdded + int(added.size()) - 1);
+    for (Row& row : added) {
+      const int slot = NewSlot(std::move(row));
+      rowOfSlot_[size_t(slot)] = int(order_.size());
+      order_.push_back(slot);
+    }
+    endInsertRows();
+  }
+  if (SortColumn() < 0 || (added.empty() && changedKeys.empty())) return;
+  // A sorted report stays sorted: the added and changed rows are merged into the others.
+  std::vector<int> moving;
+  for (const void* key : changedKeys) moving.push_back(RowOf(key));
+  for (int row = firstAdded; row < rowCount(); ++row) moving.push_back(row);
+  std::vector<bool> isMoving(size_t(rowCount()), false);
+  for (int row : moving) isMoving[size_t(row)] = true;
+  std::vector<int> keep;
+  keep.reserve(size_t(rowCount()) - moving.size());
+  for (int row = 0; row < rowCount(); ++row)
+    if (!isMoving[size_t(row)]) keep.push_back(row);
+  const std::vector<int> order = MergedOrder(keep, std::move(moving));
+  for (size_t i = 0; i < order.size(); ++i)
+    if (order[i] != int(i)) {
+      ChangeLayout(order);
+      break;
+    }
+}
+
+void CGoodsListModel::SignalChanged(std::vector<int>& rows) {
+  if (rows.empty() || order_.empty()) return;
+  const int lastColumn = columnCount() - 1;
+  if (rows.size() * 2 > order_.size()) {
+    Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, lastColumn));
+    return;
+  }
+  for (const auto& [first, last] : SpansOf(rows)) Q_EMIT dataChanged(index(first, 0), index(last, lastColumn));
+}
+
+void CGoodsListModel::RemoveRows(std::vector<int>& rows) {
+  const std::vector<std::pair<int, int>> spans = SpansOf(rows);
+  if (spans.size() > kMostRemovalSpans) {
+    std::vector<int> kept;
+    kept.reserve(order_.size() - rows.size());
+    size_t next = 0;
+    for (int row = 0; row < int(order_.size()); ++row) {
+      if (next < rows.size() && rows[next] == row) ++next;
+      else kept.push_back(row);
+    }
+    ChangeLayout(kept);
+    return;
+  }
+  for (auto span = spans.rbegin(); span != spans.rend(); ++span) {
+    beginRemoveRows({}, span->first, span->second);
+    for (int row = span->first; row <= span->second; ++row) FreeSlot(order_[size_t(row)]);
+    order_.erase(order_.begin() + span->first, order_.begin() + span->second + 1);
+    endRemoveRows();
+  }
+  RebuildRowOfSlot();
+}
+
+int CGoodsListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(order_.size()); }
+
+int CGoodsListModel::RowOf(const void* key) const {
+  const auto found = index_.find(key);
+  return found == index_.end() ? -1 : rowOfSlot_[size_t(found->second)];
+}
+
+std::vector<const void*> CGoodsListModel::Keys() const {
+  std::vector<const void*> keys;
+  keys.reserve(order_.size());
+  for (int slot : order_) keys.push_back(slots_[size_t(slot)].key);
+  return keys;
+}
+
+QVariant CGoodsListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount() || index.column() >= int(cellOf_.size())) return {};
+  const Row& row = SlotOf(index.row());
+  const int column = index.column();
+  const int cell = cellOf_[size_t(column)];
+  const GoodsCellKind kind = kindOf_[size_t(column)];
+  switch (role) {
+    case Qt::DisplayRole:
+      if (cell < 0 || kind == GoodsCellKind::kIcon || size_t(cell) >= row.data.cells.size()) return {};
+      return row.data.cells[size_t(cell)];
+    case Qt::DecorationRole:
+      if (cell >= 0 && kind == GoodsCellKind::kIcon && row.data.filter.onMarketplace)
+        return WorkspaceIcon(kOnMarketplaceIcon);
+      return {};
+    case Qt::ForegroundRole:
+      if (cell >= 0 && kind == GoodsCellKind::kText) return IsInStepState(row.data.filter.uploadState) ? inStep_ : other_;
+      return {};
+    case Qt::CheckStateRole:
+      if (column == checkColumn_) return int(row.check);
+      return {};
+    case kSortRole: {
+      const ReportSortKey key = SortKey(index.row(), column);
+      if (key.kind == ReportSortKey::kNumber) return key.number;
+      if (key.kind == ReportSortKey::kText) return *key.text;
+      return QString();
+    }
+    default:
+      return {};
+  }
+}
+
+ReportSortKey CGoodsListModel::SortKey(int row, int column) const {
+  const Row& r = SlotOf(row);
+  const int cell = cellOf_[size_t(column)];
+  if (cell < 0) return ReportSortKey::Of(r.check == Qt::Checked ? 1.0 : 0.0);
+  if (kindOf_[size_t(column)] == GoodsCellKind::kIcon) return ReportSortKey::Of(r.data.filter.onMarketplace ? 1.0 : 0.0);
+  if (size_t(cell) >= r.data.cells.size()) return {};
+  return ReportSortKey::Of(r.data.cells[size_t(cell)]);
+}
+
+bool CGoodsListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (role != Qt::CheckStateRole || !index.isValid() || index.column() != checkColumn_) return false;
+  SlotOf(index.row()).check = value.toInt() == Qt::Checked ? Qt::Checked : Qt::Unchecked;
+  Q_EMIT dataChanged(index, index, {Qt::CheckStateRole});
+  return true;
+}
+
+Qt::ItemFlags CGoodsListModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+  if (index.column() == checkColumn_) flags |= Qt::ItemIsUserCheckable;
+  return flags;
+}
+
+void CGoodsListModel::SignalCheckColumn(int first, int last) {
+  if (checkColumn_ < 0 || first > last) return;
+  Q_EMIT dataChanged(index(first, checkColumn_), index(last, checkColumn_), {Qt::CheckStateRole});
+}
+
+void CGoodsListModel::CheckAll() {
+  for (int slot : order_) slots_[size_t(slot)].check = Qt::Checked;
+  SignalCheckColumn(0, rowCount() - 1);
+}
+
+void CGoodsListModel::InvertChecks() {
+  for (int slot : order_) {
+    Row& row = slots_[size_t(slot)];
+    row.check = row.check == Qt::Checked ? Qt::Unchecked : Qt::Checked;
+  }
+  SignalCheckColumn(0, rowCount() - 1);
+}
+
+void CGoodsListModel::ToggleChecks(const std::vector<int>& rows) {
+  for (int row : rows) {
+    if (row < 0 || row >= rowCount()) continue;
+    Row& r = SlotOf(row);
+    r.check = r.check == Qt::Checked ? Qt::Unchecked : Qt::Checked;
+    SignalCheckColumn(row, row);
+  }
+}
+
+void CGoodsListModel::SetChecked(int row, bool checked) {
+  if (row < 0 || row >= rowCount()) return;
+  SlotOf(row).check = checked ? Qt::Checked : Qt::Unchecked;
+  SignalCheckColumn(row, row);
+}
+
+std::vector<const void*> CGoodsListModel::CheckedKeys() const {
+  std::vector<const void*> keys;
+  for (int slot : order_)
+    if (slots_[size_t(slot)].check == Qt::Checked) keys.push_back(slots_[size_t(slot)].key);
+  return keys;
+}

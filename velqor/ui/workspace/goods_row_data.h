@@ -1,0 +1,72 @@
+#pragma once
+// What one goods row shows, copied from its record: the texts of the report's columns, the fields
+// the list types, filters and search read, and the goods id. A row paints and sorts from this copy
+// only, so it can be made on whatever thread reports the record and outlive the record.
+//
+// The cell rules: the num_iid and iid columns are the icon that marks goods on the marketplace
+// (no text); cid shows the account's category name; has_invoice and has_warranty "有"/"没有";
+// num and valid_thru are numbers; type, stuff_status, freight_payer and approve_status show the
+// goods dictionary's text for the code; seller_cids shows nothing; flagtaobao names the upload
+// state; every other field its display text. The description is never read: a description column
+// shows the text only when the record already holds it, and a list column its stored text.
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "shared/tstring.h"
+#include "velqor/store/account_tables.h"
+#include "velqor/store/goods_record.h"
+#include "velqor/store/res_manager.h"
+#include "velqor/ui/workspace/goods_list_filter.h"
+
+// The three kinds of cell a goods column gives.
+enum class GoodsCellKind : uint8_t {
+  kText,    // coloured by the record's upload state
+  kNumber,  // sorted as a number, default colour
+  kIcon,    // the on-marketplace mark, no text
+};
+GoodsCellKind CellKindOf(int fieldId);
+
+// The lookups the cell texts need, fixed for a while and safe to read on any thread: the goods
+// dictionary and the current account's category names.
+class CGoodsCellSource {
+ public:
+  CGoodsCellSource(const tag_Dict* dict, std::shared_ptr<const tag_CategoryTable> categories);
+
+  // The dictionary's text for a code of the entry (letter case ignored); empty when missing.
+  tstring_view DictText(tstring_view entry, tstring_view code) const;
+  // The category's name; empty when unknown.
+  tstring_view CategoryName(int64_t id) const;
+  const tag_CategoryTable* Categories() const { return categories_.get(); }
+  const tag_Dict* Dict() const { return dict_; }
+
+ private:
+  const tag_Dict* dict_;
+  std::shared_ptr<const tag_CategoryTable> categories_;
+  std::unordered_map<int64_t, tstring_view> names_;
+};
+
+// The source for the program's dictionary and the current categories; the same object while
+// neither changed, so rows of one burst share it.
+std::shared_ptr<const CGoodsCellSource> CurrentCellSource();
+
+// The upload state's text in the flagtaobao column; empty for a state outside 1 to 8.
+tstring_view UploadStateText(int32_t state);
+// True when a text cell of a record in this state is drawn blue (in step with the marketplace,
+// states 4 and 5); every other state is drawn red.
+bool IsInStepState(int32_t state);
+
+// The text a cell of the field shows (empty for an icon cell and for a field the record lacks).
+tstring GoodsCellText(int fieldId, tag_TbGoods& record, const CGoodsCellSource& source);
+
+struct GoodsRowData {
+  GoodsFilterFields filter;
+  int64_t numIid = 0;
+  QString title;
+  std::vector<QString> cells;  // one per field of the layout it was made for
+};
+
+// The row of a record for the columns showing `fieldIds`, in that order.
+GoodsRowData BuildGoodsRow(tag_TbGoods& record, const std::vector<int>& fieldIds, const CGoodsCellSource& source);

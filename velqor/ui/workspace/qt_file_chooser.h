@@ -1,0 +1,25 @@
+#pragma once
+// The core's file and folder choosers as Qt's dialogs. The core's filter texts name their
+// patterns in full-width parentheses ("备份文件（*.tdb）"); QFileDialog wants them in ASCII
+// parentheses, so each filter is turned into that form.
+#include <QString>
+
+#include "velqor/foundation/file_chooser.h"
+
+class QWidget;
+
+// "备份文件（*.tdb）" gives "备份文件 (*.tdb)"; several filters may be separated by "|" or ";;";
+// a filter without patterns is kept as it is.
+QString QtFileFilter(tstring_view filter);
+
+class CQtFileChooser final : public IFileChooser {
+ public:
+  explicit CQtFileChooser(QWidget* parent) : parent_(parent) {}
+
+  std::optional<tstring> ChooseSaveFile(tstring_view filter) override;
+  std::optional<tstring> ChooseOpenFile(tstring_view filter, tstring_view title) override;
+  std::optional<tstring> ChooseFolder() override;
+
+ private:
+  QWidget* parent_;
+};

@@ -1,0 +1,152 @@
+#include "velqor/ui/workspace/report_model.h"
+
+#include <algorithm>
+#include <numeric>
+#include <optional>
+
+namespace {
+
+// Digits with at most one decimal point and an optional leading minus (what the lists hold as
+// prices, fees and ids), read in one pass; none for any other text. Sorting reads every row's key,
+// so this is kept cheaper than a locale-aware conversion.
+std::optional<double> PlainDecimal(const QString& text) {
+  const QChar* c = text.constData();
+  const QChar* end = c + text.size();
+  const bool negative = c != end && *c == QLatin1Char('-');
+  if (negative) ++c;
+  uint64_t whole = 0;
+  uint64_t fraction = 0;
+  double scale = 1;
+  int digits = 0;
+  bool point = false;
+  for (; c != end; ++c) {
+    const char16_t ch = c->unicode();
+    if (ch == u'.' && !point) {
+      point = true;
+    } else if (ch >= u'0' && ch <= u'9') {
+      if (++digits > 18) return text.toDouble();  // beyond what the integers hold exactly
+      if (point) {
+        fraction = fraction * 10 + (ch - u'0');
+        scale *= 10;
+      } else {
+        whole = whole * 10 + (ch - u'0');
+      }
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0) return std::nullopt;
+  const double value = double(whole) + double(fraction) / scale;
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+ReportSortKey ReportSortKey::Of(const QString& text) {
+  if (text.isEmpty()) return ReportSortKey{};
+  if (const std::optional<double> number = PlainDecimal(text)) return ReportSortKey{kNumber, *number, nullptr};
+  return ReportSortKey{kText, 0, &text};
+}
+
+bool ReportSortKey::operator<(const ReportSortKey& other) const {
+  if (kind != other.kind) return kind < other.kind;
+  if (kind == kNumber) return number < other.number;
+  if (kind == kText) return QString::compare(*text, *other.text, Qt::CaseSensitive) < 0;
+  return false;
+}
+
+void CReportModel::SetColumns(std::vector<ReportColumn> columns) {
+  beginResetModel();
+  ClearRows();
+  columns_ = std::move(columns);
+  sortColumn_ = -1;
+  OnColumnsSet();
+  endResetModel();
+}
+
+int CReportModel::ColumnIndexOf(int columnId) const {
+  for (size_t i = 0; i < columns_.size(); ++i)
+    if (columns_[i].columnId == columnId) return int(i);
+  return -1;
+}
+
+int CReportModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(columns_.size()); }
+
+QVariant CReportModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= int(columns_.size())) return {};
+  if (role == Qt::DisplayRole) return columns_[size_t(section)].caption;
+  return {};
+}
+
+std::vector<int> CReportModel::SortedOrder() const {
+  if (sortColumn_ < 0 || sortColumn_ >= int(columns_.size())) return {};
+  const int count = rowCount();
+  std::vector<ReportSortKey> keys;
+  keys.reserve(size_t(count));
+  for (int row = 0; row < count; ++row) keys.push_back(SortKey(row, sortColumn_));
+  std::vector<int> order(static_cast<size_t>(count));
+  std::iota(order.begin(), order.end(), 0);
+  const bool ascending = sortOrder_ == Qt::AscendingOrder;
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return ascending ? keys[size_t(a)] < keys[size_t(b)] : keys[size_t(b)] < keys[size_t(a)];
+  });
+  return order;
+}
+
+std::vector<int> CReportModel::MergedOrder(const std::vector<int>& keep, std::vector<int> insert) const {
+  const bool ascending = sortOrder_ == Qt::AscendingOrder;
+  const auto before = [&](const ReportSortKey& a, const ReportSortKey& b) { return ascending ? a < b : b < a; };
+  std::vector<ReportSortKey> keys;
+  keys.reserve(insert.size());
+  std::vector<size_t> byKey(insert.size());
+  for (size_t i = 0; i < insert.size(); ++i) {
+    keys.push_back(SortKey(insert[i], sortColumn_));
+    byKey[i] = i;
+  }
+  std::stable_sort(byKey.begin(), byKey.end(), [&](size_t a, size_t b) { return before(keys[a], keys[b]); });
+  // Each row goes after the kept rows that do not sort after it; only the probed rows' keys are
+  // read, so a few rows merge into a long list without reading every key.
+  std::vector<int> order;
+  order.reserve(keep.size() + insert.size());
+  auto from = keep.begin();
+  for (size_t i : byKey) {
+    const auto at = std::upper_bound(from, keep.end(), keys[i],
+                                     [&](const ReportSortKey& key, int row) { return before(key, SortKey(row, sortColumn_)); });
+    order.insert(order.end(), from, at);
+    order.push_back(insert[i]);
+    from = at;
+  }
+  order.insert(order.end(), from, keep.end());
+  return order;
+}
+
+void CReportModel::sort(int column, Qt::SortOrder order) {
+  if (column < 0 || column >= int(columns_.size())) return;
+  sortColumn_ = column;
+  sortOrder_ = order;
+  ChangeLayout(SortedOrder());
+}
+
+void CReportModel::ResetRows(const std::function<void()>& replaceRows) {
+  beginResetModel();
+  replaceRows();
+  const std::vector<int> order = SortedOrder();
+  if (!order.empty()) PermuteRows(order);
+  endResetModel();
+}
+
+void CReportModel::ChangeLayout(const std::vector<int>& order) {
+  Q_EMIT layoutAboutToBeChanged();
+  std::vector<int> newRowOf(size_t(rowCount()), -1);
+  for (size_t i = 0; i < order.size(); ++i) newRowOf[size_t(order[i])] = int(i);
+  PermuteRows(order);
+  const QModelIndexList persistent = persistentIndexList();
+  QModelIndexList moved;
+  moved.reserve(persistent.size());
+  for (const QModelIndex& index : persistent) {
+    const int row = index.row() >= 0 && index.row() < int(newRowOf.size()) ? newRowOf[size_t(index.row())] : -1;
+    moved.append(row < 0 ? QModelIndex() : createIndex(row, index.column()));
+  }
+  changePersistentIndexList(persistent, moved);
+  Q_EMIT layoutChanged();
+}

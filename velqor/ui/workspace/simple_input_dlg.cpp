@@ -1,0 +1,45 @@
+#include "velqor/ui/workspace/simple_input_dlg.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CSimpleInputDlg::CSimpleInputDlg(QWidget* parent)
+    : QDialog(parent),
+      okButton_(new QPushButton(QStringLiteral("确定"), this)),
+      cancelButton_(new QPushButton(QStringLiteral("取消"), this)),
+      prompt_(new QLabel(this)),
+      edit_(new QLineEdit(this)) {
+  okButton_->setObjectName(QString::number(kOkId));
+  cancelButton_->setObjectName(QString::number(kCancelId));
+  prompt_->setObjectName(QString::number(kPromptId));
+  prompt_->setTextFormat(Qt::PlainText);
+  edit_->setObjectName(QString::number(kEditId));
+  edit_->setMinimumWidth(320);
+  okButton_->setDefault(true);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(okButton_);
+  buttons->addWidget(cancelButton_);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(prompt_);
+  layout->addWidget(edit_);
+  layout->addLayout(buttons);
+  connect(okButton_, &QPushButton::clicked, this, &CSimpleInputDlg::accept);
+  connect(cancelButton_, &QPushButton::clicked, this, &CSimpleInputDlg::reject);
+}
+
+int CSimpleInputDlg::exec() {
+  setWindowTitle(title);
+  prompt_->setText(prompt);
+  edit_->setText(value);
+  edit_->setFocus();
+  return QDialog::exec();
+}
+
+void CSimpleInputDlg::accept() {
+  value = edit_->text();
+  QDialog::accept();
+}

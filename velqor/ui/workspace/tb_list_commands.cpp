@@ -1,0 +1,258 @@
+// The goods list page's buttons: checks, delete, upload and listing queues, description pictures,
+// batch modification, refresh and the column chooser.
+#include <QApplication>
+#include <QMenu>
+#include <QPushButton>
+
+#include "platform/format.h"
+#include "velqor/link/desc_images.h"
+#include "velqor/link/desc_images_map.h"
+#include "velqor/link/goods_sync.h"
+#include "velqor/store/upload_states.h"
+#include "velqor/ui/widgets/report_view.h"
+#include "velqor/ui/workspace/command_event.h"
+#include "velqor/ui/workspace/menu_actions.h"
+#include "velqor/ui/workspace/mini_info_bar.h"
+#include "velqor/ui/workspace/qt_text.h"
+#include "velqor/ui/workspace/tb_list.h"
+#include "velqor/ui/workspace/workspace_command_ids.h"
+
+using namespace workspace_ids;
+
+namespace {
+
+constexpr char16_t kCaption[] = u"提示";
+constexpr char16_t kNotUploadable[] =
+    u"您选中的宝贝暂时无法上传。原因可能是：\r\n1、宝贝数据已经在上传队列中，请从等待或失败队列中删除后再继续！\r\n"
+    u"2、您的淘宝店已经存在相同宝贝数据而无需上传！请修改保存后再继续！";
+constexpr char16_t kAskLogin[] = u"当前未登录淘宝网，请登录淘宝网上再执行此操作，要现在登录吗？";
+constexpr char16_t kOtherAccount[] = u"您操作的数据与当前登录的淘宝帐号不符，请重新登录。";
+
+// The wait cursor while a job of the page runs.
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+void CTbList::OnCommand(int id) {
+  CGoodsListModel* model = VisibleModel();
+  switch (id) {
+    case kCheckAll:
+      if (model) model->CheckAll();
+      return;
+    case kInvertChecks:
+      if (model) model->InvertChecks();
+      return;
+    case kDelete:
+      DeleteChecked();
+      return;
+    case kNewGoods:
+      PostCommand(parentWidget(), kNewGoods);
+      return;
+    case kColumnChooser:
+      ShowColumnChooser();
+      return;
+    case kQueueUpload:
+      QueueChecked(false);
+      return;
+    case kQueueListing:
+      QueueChecked(true);
+      return;
+    case kMoveHotlinkedImages:
+      MoveHotlinkedImages();
+      return;
+    case kBatchModify:
+      BatchModify();
+      return;
+    case kRefresh:
+      Refresh();
+      return;
+    case kExchange:
+      ShowExchangeMenu();
+      return;
+    default:
+      return;
+  }
+}
+
+void CTbList::DeleteChecked() {
+  const std::vector<tag_TbGoods*> records = LiveRecords(CheckedKeys());
+  if (records.empty()) return;
+  tag_TbUser* account = host_.manager.Accounts().Current();
+  const int type = filter_.type;
+  const bool fromQueue = type == kListWaiting || type == kListFailed;
+  tstring question;
+  if (fromQueue) question = platform::Format(u"确实要把选中的%d件宝贝从上传队列移除吗？", int(records.size()));
+  else if (records.size() == 1) question = platform::Format(u"确实要删除宝贝“%s”吗？", records.front()->title);
+  else question = platform::Format(u"确实要删除选中的%d件宝贝吗？", int(records.size()));
+  if (host_.prompt.MessageBox(question, kCaption, kMbYesNo | kMbIconQuestion) != kIdYes) return;
+
+  CGoodsListModel* model = VisibleModel();
+  const int before = model ? model->rowCount() : 0;
+  int failed = 0;
+  {
+    // The rows go as one batch once every record is handled.
+    CGoodsListFeed::DeferScope batch(host_.feed);
+    for (auto record = records.rbegin(); record != records.rend(); ++record) {
+      if (fromQueue) {
+        const int done = type == kListWaiting ? host_.manager.Queue().CancelGoodsUpload(*record, account)
+                                              : host_.manager.Queue().ResetFailedUpload(*record);
+        if (done) host_.feed.UpdateGoodsRow(*record);  // it no longer belongs to the list
+        else ++failed;
+      } else if (!host_.manager.Goods().RemoveGoods(account, *record, true)) {
+        // A record that is no longer the account's has nothing left to show.
+        host_.feed.RemoveGoodsRow(*record);
+      }
+    }
+  }
+  // Rows of records that were gone before the command are dropped too.
+  for (const void* key : CheckedKeys())
+    if (!LiveRecord(key)) host_.feed.RemoveGoodsRow(static_cast<const tag_TbGoods*>(key));
+  model = VisibleModel();
+  const bool rowsWent = model && model->rowCount() < before;
+  if (rowsWent) {
+    if (visible_ == searchView_) {
+      if (infoBar_) infoBar_->SetResultCount(searchModel_->rowCount());
+      RefillListReport();
+    } else {
+      WriteCount();
+    }
+  } else if (failed > 0) {
+    host_.prompt.MessageBox(u"操作可能都失败了！", u"", kMbOk);
+  }
+}
+
+bool CTbList::LoggedInAsCurrent(bool declinedEnds) {
+  CTbManager& manager = host_.manager;
+  if (!manager.IsLoggedIn()) {
+    const bool yes = host_.prompt.MessageBox(kAskLogin, kCaption, kMbYesNo | kMbIconQuestion) == kIdYes;
+    if (yes && !manager.EnsureLogin(1)) return false;
+    if (!yes && declinedEnds) return false;
+  }
+  tag_TbUser* current = manager.Accounts().Current();
+  if (!current || current != manager.LoggedInAccount()) {
+    host_.prompt.MessageBox(kOtherAccount, kCaption, kMbOk | kMbIconInformation);
+    return false;
+  }
+  return true;
+}
+
+void CTbList::QueueChecked(bool listingOnly) {
+  const std::vector<tag_TbGoods*> records = LiveRecords(CheckedKeys());
+  std::vector<tag_TbGoods*> eligible;
+  for (tag_TbGoods* record : records) {
+    const int32_t state = record->uploadState;
+    if (listingOnly ? state == kUploadInStock : state == kUploadNew || state == kUploadChanged) eligible.push_back(record);
+  }
+  if (eligible.empty()) {
+    if (!records.empty()) host_.prompt.MessageBox(kNotUploadable, kCaption, kMbOk | kMbIconInformation);
+    return;
+  }
+  if (!LoggedInAsCurrent(listingOnly)) return;
+  const tstring question =
+      platform::Format(listingOnly ? u"有%d件您选中的宝贝可以上架到淘宝，确定要继续吗？" : u"有%d件您选中的宝贝可以上传到淘宝，确定要继续吗？",
+                       int(eligible.size()));
+  if (host_.prompt.MessageBox(question, kCaption, kMbYesNo | kMbIconQuestion) != kIdYes) return;
+  tag_TbUser* account = host_.manager.Accounts().Current();
+  int queued = 0;
+  for (tag_TbGoods* record : eligible) {
+    const int done = listingOnly ? host_.manager.Queue().QueueGoodsListing(account, record)
+                                 : host_.manager.Queue().QueueGoodsUpload(account, record);
+    if (!done) continue;
+    ++queued;
+    host_.feed.UpdateGoodsRow(record);
+  }
+  if (queued == 0) host_.prompt.MessageBox(u"操作好像都失败了！", u"", kMbOk);
+}
+
+void CTbList::MoveHotlinkedImages() {
+  const std::vector<tag_TbGoods*> records = LiveRecords(CheckedKeys());
+  if (!LoggedInAsCurrent(false) || records.empty()) return;
+  const tstring question =
+      platform::Format(u"有%d件您选中的宝贝描述中的盗链图片将转存至您的淘宝图片空间，是否继续？", int(records.size()));
+  if (host_.prompt.MessageBox(question, kCaption, kMbYesNo | kMbIconQuestion) != kIdYes) return;
+  CPlugTaobao* link = host_.manager.Link();
+  if (!link) return;
+  if (ConvertGoodsDescImages(host_.jobs, *link, records)) DescImageMap().SaveDescImageIndex();
+}
+
+void CTbList::BatchModify() {
+  const std::vector<const void*> checked = CheckedKeys();
+  if (checked.empty()) {
+    host_.prompt.MessageBox(u"请选中要操作的宝贝！", u"", kMbOk | kMbIconInformation);
+    return;
+  }
+  if (!host_.runBatchDialog) return;
+  const GoodsReport* list = ListReport();
+  if (!list || !host_.runBatchDialog(LiveRecords(checked), list->viewIndex)) return;
+  // Checked rows whose records still belong to the list are drawn again and stay checked; the
+  // others go.
+  CGoodsListFeed::DeferScope batch(host_.feed);
+  const std::vector<tag_TbGoods*> live = LiveRecords(checked);
+  for (const void* key : checked) {
+    const bool alive = std::find(live.begin(), live.end(), key) != live.end();
+    if (alive) host_.feed.UpdateGoodsRow(const_cast<tag_TbGoods*>(static_cast<const tag_TbGoods*>(key)));
+    else host_.feed.RemoveGoodsRow(static_cast<const tag_TbGoods*>(key));
+  }
+}
+
+void CTbList::Refresh() {
+  if (host_.prompt.MessageBox(u"要刷新吗？", u"", kMbYesNo | kMbIconQuestion) != kIdYes) return;
+  if (filter_.type == kListTasks) {
+    host_.manager.PostTbMessage(kTbMsgAutoChanged, kAutoDropSet);
+    return;
+  }
+  {
+    WaitCursor wait;
+    CRefreshTbGoods job;
+    host_.jobs.RunWaitDialog(job);
+  }
+  // The job has nothing to do; the list itself is read again.
+  ShowListType();
+}
+
+void CTbList::BuildColumnChooserMenu(QMenu& menu) const {
+  const CGoodsListModel* model = ListModel();
+  const GoodsReport* list = const_cast<CTbList*>(this)->ListReport();
+  if (!model || !list) return;
+  AddCommandAction(menu, kRestoreDefaultColumns, QStringLiteral("恢复默认列"));
+  menu.addSeparator();
+  CGoodsColumnChooser chooser(host_.manager.ColumnSets(), list->viewIndex, {});
+  for (const CGoodsColumnChooser::Entry& entry : chooser.Entries(model->Columns())) {
+    QAction* action = AddCommandAction(menu, entry.fieldId, entry.caption);
+    action->setCheckable(true);
+    action->setChecked(entry.checked);
+  }
+}
+
+void CTbList::ShowColumnChooser() {
+  QMenu menu(this);
+  BuildColumnChooserMenu(menu);
+  if (menu.isEmpty()) return;
+  const int id = CommandIdOf(menu.exec(columnButton_->mapToGlobal(QPoint(0, 0))));
+  if (id != 0) ChooseColumn(id);
+}
+
+void CTbList::ChooseColumn(int id) {
+  GoodsReport* list = ListReport();
+  std::optional<ColumnSetFiles> files = ProgramColumnSetFiles();
+  if (!list || !files) return;
+  if (!host_.resFolder.empty()) files->defaults = host_.resFolder + u"/tb_listdef.xml";
+  CGoodsColumnChooser chooser(host_.manager.ColumnSets(), list->viewIndex, *files);
+  chooser.Begin();
+  std::optional<std::vector<ReportColumn>> columns;
+  if (id == kRestoreDefaultColumns) {
+    if (host_.prompt.MessageBox(u"确实要恢复默认列吗？", kCaption, kMbYesNo | kMbIconQuestion) != kIdYes) return;
+    columns = chooser.ResetColumns();
+  } else {
+    columns = chooser.Toggle(id, list->model->Columns());
+  }
+  if (columns && *columns != list->model->Columns()) {
+    SetColumns(*list, std::move(*columns));
+    RefillListReport();
+  }
+  chooser.Finish();
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The two goods views beside the list in the view container: the goods editor and the description
+// page. The container and the list call them through these bases; the pages themselves are built
+// elsewhere, and a placeholder stands in until they are.
+#include <QWidget>
+#include <cstdint>
+
+class CTbMiniBtnBar;
+
+class CEditorPage : public QWidget {
+  Q_OBJECT
+
+ public:
+  enum class EditMode { kNew, kEdit };
+
+  using QWidget::QWidget;
+
+  // Starts editing a new record or the shown one; false when the editor refuses.
+  virtual bool BeginEdit(EditMode mode, CTbMiniBtnBar* buttons) = 0;
+  // Saves the record being edited; false when it could not be saved (the editor said why).
+  virtual bool SaveRecord() = 0;
+  // The button strip's buttons as the editor's state allows them.
+  virtual void UpdateButtons(CTbMiniBtnBar* buttons) = 0;
+  virtual void CancelEdit() = 0;
+  // Asked before another view is shown while editing: false keeps the editor (the user cancelled,
+  // or a save failed).
+  virtual bool LeaveEditMode() = 0;
+  virtual bool IsEditing() const = 0;
+  // The goods shown (its num_iid number); 0 for none.
+  virtual int64_t GoodsId() const = 0;
+  // The goods of the list's selected row (0: none), loaded shortly after.
+  virtual void ShowGoods(int64_t id) = 0;
+};
+
+class CDescriptionPage : public QWidget {
+  Q_OBJECT
+
+ public:
+  using QWidget::QWidget;
+
+  // The goods whose description is shown; 0 for none.
+  virtual int64_t GoodsId() const = 0;
+  virtual void SetGoodsId(int64_t id) = 0;
+  // The goods and its description's HTML, from the list's selected row (0 and empty: none).
+  virtual void ShowDescription(int64_t id, const QString& html) = 0;
+  // The description strip's commands.
+  virtual void SaveDescription() = 0;
+  virtual void OpenWebEditor() = 0;
+  virtual void MoveHotlinkedImages() = 0;
+};
