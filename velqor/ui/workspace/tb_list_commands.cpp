@@ -176,7 +176,8 @@ void CTbList::MoveHotlinkedImages() {
   if (host_.prompt.MessageBox(question, kCaption, kMbYesNo | kMbIconQuestion) != kIdYes) return;
   CPlugTaobao* link = host_.manager.Link();
   if (!link) return;
-  if (ConvertGoodsDescImages(host_.jobs, *link, records)) DescImageMap().SaveDescImageIndex();
+  if (ConvertGoodsDescImages(host_.jobs, *link, host_.manager.Goods(), host_.manager.Queue(), records))
+    DescImageMap().SaveDescImageIndex();
 }
 
 void CTbList::BatchModify() {
