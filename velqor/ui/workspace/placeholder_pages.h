@@ -19,6 +19,8 @@ class CEditorPlaceholder final : public CEditorPage {
   bool IsEditing() const override { return false; }
   int64_t GoodsId() const override { return goodsId_; }
   void ShowGoods(int64_t id) override;
+  bool HoldsGoods(int64_t) const override { return false; }
+  void RefreshLists() override {}
 
  private:
   int64_t goodsId_ = 0;

@@ -30,6 +30,13 @@ class CEditorPage : public QWidget {
   virtual int64_t GoodsId() const = 0;
   // The goods of the list's selected row (0: none), loaded shortly after.
   virtual void ShowGoods(int64_t id) = 0;
+
+  // The core asks these through the view area. HoldsGoods is asked on any thread (the store asks
+  // before it frees or replaces a record) and answers from state safe to read there; the other two
+  // are called on the user-interface thread (the view area queues them).
+  virtual bool HoldsGoods(int64_t numIid) const = 0;
+  // The account changed: categories, postage templates and shop directories read again.
+  virtual void RefreshLists() = 0;
 };
 
 class CDescriptionPage : public QWidget {
