@@ -53,6 +53,8 @@ class FakeEditor final : public CEditorPage {
     calls.push_back("show " + std::to_string(shown));
     id = shown;
   }
+  bool HoldsGoods(int64_t) const override { return false; }
+  void RefreshLists() override {}
 
   std::vector<std::string> calls;
   bool acceptEdit = true;
