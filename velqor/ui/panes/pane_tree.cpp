@@ -1,5 +1,6 @@
 #include "velqor/ui/panes/pane_tree.h"
 
+#include <QHeaderView>
 #include <QMouseEvent>
 
 CPaneTree::CPaneTree(int height, QWidget* parent) : QTreeWidget(parent), height_(height) {
@@ -7,6 +8,9 @@ CPaneTree::CPaneTree(int height, QWidget* parent) : QTreeWidget(parent), height_
   setRootIsDecorated(true);
   setUniformRowHeights(true);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  // Long texts (a goods class is its category's whole path) scroll sideways instead of being cut.
+  header()->setStretchLastSection(false);
+  header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   // The panes build their own menus on a right click; no parent shows one either.
   setContextMenuPolicy(Qt::PreventContextMenu);
 }
