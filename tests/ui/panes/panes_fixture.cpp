@@ -41,6 +41,8 @@ void PanesTest::SetUp() {
   TbResMgr().FreeTbResCaches();
   ResMgr().FreeUserCategories();
   ResMgr().ClearUserPostages(T(linktest::kSeller));
+  WriteFixtureTables();
+  MakeWindow();
 }
 
 void PanesTest::WriteFixtureTables() {

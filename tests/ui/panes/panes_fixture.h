@@ -55,6 +55,7 @@ inline constexpr int32_t kDressDir = 11;   // "连衣裙"
 inline constexpr int32_t kCoatDir = 12;    // "外套", parent of 13 "风衣"
 inline constexpr int32_t kTrenchDir = 13;
 
+// The fixture's files written and the main window made; the tests select the account.
 class PanesTest : public shelltest::ShellTest {
  protected:
   void SetUp() override;

@@ -47,13 +47,6 @@ const Download kShopDirs{"shop categories", "taobao.sellercats.list.get", PaneIt
 
 class PaneTables : public PanesTest {
  protected:
-  void SetUp() override {
-    PanesTest::SetUp();
-    if (HasFatalFailure()) return;
-    WriteFixtureTables();
-    MakeWindow();
-  }
-
   void Run(const Download& download) { (Manager().*download.run)(); }
   QToolButton* CancelButton() { return frame->MainWindow()->findChild<QToolButton*>(QString::number(kCmdCancelJob)); }
   // Runs `action` on the user-interface thread once the simulator has received a request of the

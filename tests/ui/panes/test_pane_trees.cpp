@@ -42,13 +42,6 @@ fs::path AccountFile(const char* name) { return fs::path(U8(DataFolder())) / lin
 
 class PaneTrees : public PanesTest {
  protected:
-  void SetUp() override {
-    PanesTest::SetUp();
-    if (HasFatalFailure()) return;
-    WriteFixtureTables();
-    MakeWindow();
-  }
-
   // The pane shown in the bar, as a click on its item shows it.
   void ShowPane(QWidget& pane) {
     Area().Bar().Item(&pane)->click();
@@ -326,10 +319,12 @@ TEST_F(GoodsClasses, ClearingPostageTemplatesOrShopCategoriesEmptiesTheirTreesAn
     const char* menu;
     const char* question;
     const char* file;
+    bool editorList;  // the editor offers the table in a list of its own
   } table[] = {
-      {PaneItem::kPostageRoot, "3200 删除所有邮费模板", "确实要删除所有邮费模板吗？此操作将不可恢复！", "postage.csv"},
+      {PaneItem::kPostageRoot, "3200 删除所有邮费模板", "确实要删除所有邮费模板吗？此操作将不可恢复！", "postage.csv",
+       true},
       {PaneItem::kManagedShopDirRoot, "3200 删除所有店内类目", "确实要删除所有店内类目吗？此操作将不可恢复！",
-       "tb_shopdir.csv"},
+       "tb_shopdir.csv", false},
   };
   for (const auto& row : table) {
     SCOPED_TRACE(row.file);
@@ -345,7 +340,7 @@ TEST_F(GoodsClasses, ClearingPostageTemplatesOrShopCategoriesEmptiesTheirTreesAn
     EXPECT_EQ(boxes.Boxes().back().text, row.question);
     EXPECT_TRUE(ChildTexts(*root).empty());
     EXPECT_FALSE(fs::exists(AccountFile(row.file)));
-    EXPECT_GT(views->editorRefreshes, refreshes);
+    EXPECT_EQ(views->editorRefreshes > refreshes, row.editorList);
   }
   EXPECT_TRUE(ChildTexts(*OnSale().Item(PaneItem::kShopDirRoot)).empty());
 }

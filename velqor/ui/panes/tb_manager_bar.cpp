@@ -92,9 +92,7 @@ void CTbManagerBar::ReloadOwnShopCategories() {
 
 void CTbManagerBar::ReloadShopCategoryTree(bool all) {
   ReloadOwnShopCategories();
-  if (!all) return;
-  onSale_.ReloadShopCategories();
-  RefreshEditorLists(services_);
+  if (all) onSale_.ReloadShopCategories();
 }
 
 void CTbManagerBar::ReloadPostageTree(bool all) {
