@@ -3,7 +3,8 @@
 // tooltip keys. A command keeps its number wherever it travels (menu action data, posted command,
 // dispatcher), and every control with an id carries it as its objectName.
 //
-// One header for the whole window program; each area adds its ids here.
+// One header for the whole window program; each area adds its ids here. Areas whose ids repeat
+// numbers another area uses (3200 and up, the dialog buttons) keep them in a namespace of their own.
 #include "velqor/link/manager_shell.h"  // kCommandLoggedIn (3201), kCommandLoggedOut (3202)
 
 // ---- The main frame ----
@@ -106,3 +107,83 @@ inline constexpr int kPictureAbout = 168;
 inline constexpr int kIconStripTopBar = 171;   // 16 x 16: read-me, desktop shortcut, distribution page
 inline constexpr int kIconStripPanes24 = 177;  // 24 x 24: panes 102, 103, 105, 104
 inline constexpr int kIconStripPanes16 = 179;  // 16 x 16: the same
+
+// ---- The shortcut bar's panes ----
+namespace panes_ids {
+
+// The panes' trees: tree i of a pane (counted from 0) carries 3200 + i.
+inline constexpr int kFirstTree = 3200;
+inline constexpr int kLastTree = 3299;
+// The one item of the management pane's context menus: clear or delete what was clicked.
+inline constexpr int kMenuDelete = 3200;
+
+// The shortcut bar's items, by their icons (index in the strips 177 and 179, counted from 0).
+inline constexpr int kItemOnSale = 102;
+inline constexpr int kItemLibrary = 103;
+inline constexpr int kItemManager = 105;
+inline constexpr int kIconIndexOnSale = 0;
+inline constexpr int kIconIndexLibrary = 1;
+inline constexpr int kIconIndexManager = 2;
+
+}  // namespace panes_ids
+
+// ---- The description side: the HTML editor's toolbar and edit commands, the description builder
+// page and its source editor's menu ----
+namespace description_ids {
+
+// Edit commands of the HTML editor (the standard edit ids).
+inline constexpr int kCopy = 57634;
+inline constexpr int kCut = 57635;
+inline constexpr int kPaste = 57637;
+inline constexpr int kUndo = 57643;
+
+// The HTML editor's formatting toolbar.
+inline constexpr int kToolBar = 0xE800;
+inline constexpr int kBold = 32802;
+inline constexpr int kUnderline = 32803;
+inline constexpr int kItalic = 32804;
+inline constexpr int kJustifyLeft = 32805;
+inline constexpr int kJustifyCenter = 32806;
+inline constexpr int kJustifyRight = 32807;
+inline constexpr int kHyperlink = 32808;
+inline constexpr int kImage = 32809;
+inline constexpr int kFont = 32810;
+inline constexpr int kIndent = 32811;
+inline constexpr int kOutdent = 32812;
+inline constexpr int kOrderedList = 32813;
+inline constexpr int kUnorderedList = 32814;
+inline constexpr int kRedo = 32815;
+inline constexpr int kToolBarUndo = 32816;
+inline constexpr int kHorizontalLine = 32818;
+// Puts the editor into design mode.
+inline constexpr int kDesignMode = 60000;
+
+// The description builder page (commands of the view container's description strip).
+inline constexpr int kSaveDescription = 1014;
+inline constexpr int kOpenWebEditor = 1015;
+inline constexpr int kMoveHotlinkedImages = 1044;
+inline constexpr int kTabs = 1017;
+// The HTML source editor; as a command, its text replaces the editing view's document.
+inline constexpr int kSourceEdit = 1198;
+
+// The source editor's context menu.
+inline constexpr int kSourceUndo = 3200;
+inline constexpr int kSourceCut = 3201;
+inline constexpr int kSourceCopy = 3202;
+inline constexpr int kSourcePaste = 3203;
+inline constexpr int kSourceDelete = 3204;
+inline constexpr int kSourceSelectAll = 3205;
+
+}  // namespace description_ids
+
+// ---- The pickers' dialog (the category picker's template, which the shop-directory picker uses
+// too) ----
+namespace pickers_ids {
+
+inline constexpr int kOk = 1;
+inline constexpr int kCancel = 2;
+inline constexpr int kSearch = 1018;
+inline constexpr int kTree = 1019;
+inline constexpr int kSearchText = 1020;
+
+}  // namespace pickers_ids

@@ -15,7 +15,7 @@
 #include "velqor/link/desc_images_map.h"
 #include "velqor/link/html_build.h"
 #include "velqor/store/goods_file.h"
-#include "velqor/ui/description/description_command_ids.h"
+#include "velqor/ui/command_ids.h"
 #include "velqor/ui/description/html_build_dlg.h"
 #include "velqor/ui/description/html_build_rules.h"
 #include "velqor/ui/description/html_edit.h"

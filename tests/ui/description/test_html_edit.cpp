@@ -15,7 +15,7 @@
 
 #include "tests/ui/description/description_test_app.h"
 #include "tools/marketsim/server.h"
-#include "velqor/ui/description/description_command_ids.h"
+#include "velqor/ui/command_ids.h"
 #include "velqor/ui/description/html_edit.h"
 #include "velqor/ui/description/html_edit_dialogs.h"
 #include "velqor/ui/description/html_edit_rules.h"

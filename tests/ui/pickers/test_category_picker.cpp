@@ -12,7 +12,7 @@
 #include "velqor/store/tb_tables.h"
 #include "velqor/ui/pickers/category_picker_tree.h"
 #include "velqor/ui/pickers/category_select.h"
-#include "velqor/ui/pickers/pickers_ids.h"
+#include "velqor/ui/command_ids.h"
 
 namespace {
 

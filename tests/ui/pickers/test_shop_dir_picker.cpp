@@ -7,7 +7,7 @@
 
 #include "tests/ui/ui_test_app.h"
 #include "velqor/store/tb_res_manager.h"
-#include "velqor/ui/pickers/pickers_ids.h"
+#include "velqor/ui/command_ids.h"
 #include "velqor/ui/pickers/shop_dir_check_tree.h"
 #include "velqor/ui/pickers/shop_dir_select.h"
 #include "velqor/ui/pickers/shop_dir_tree_widget.h"

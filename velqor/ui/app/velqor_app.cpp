@@ -17,6 +17,7 @@
 #include "velqor/link/tb_manager.h"
 #include "velqor/store/image_library.h"
 #include "velqor/store/tb_res_manager.h"
+#include "velqor/ui/app/program_areas.h"
 #include "velqor/ui/app/single_instance.h"
 #include "velqor/ui/app/stop_signals.h"
 #include "velqor/ui/app/timer_thread.h"
@@ -101,7 +102,7 @@ bool CVelqorApp::CreateFrame() {
   FrameSetup setup{setup_.manager,
                    bridge_,
                    prompt_,
-                   setup_.areas,
+                   ProgramAreas(setup_.areas, setup_.manager, bridge_, setup_.programFolder),
                    [this] { return CheckNewVersion(nullptr); },
                    kBuildStamp,
                    setup_.programFolder,

@@ -39,7 +39,7 @@ struct AppSetup {
   QString runtimeFolder;
   // The message boxes on the user-interface thread; null: plain-text boxes over the frame.
   IPrompt* boxes = nullptr;
-  // The window's areas; unset factories are the stand-ins.
+  // The window's areas; unset factories are the program's own (program_areas.h).
   ShellAreas areas;
   // The clocks' source and the setter of the computer's clock (null: the system's).
   std::function<int64_t()> now;

@@ -12,7 +12,7 @@
 #include "velqor/link/desc_images_map.h"
 #include "velqor/link/html_build.h"
 #include "velqor/link/tb_manager.h"
-#include "velqor/ui/description/description_command_ids.h"
+#include "velqor/ui/command_ids.h"
 #include "velqor/ui/description/html_build_rules.h"
 #include "velqor/ui/description/html_edit.h"
 #include "velqor/ui/description/source_edit.h"

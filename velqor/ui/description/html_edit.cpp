@@ -11,7 +11,7 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
-#include "velqor/ui/description/description_command_ids.h"
+#include "velqor/ui/command_ids.h"
 #include "velqor/ui/description/html_edit_commands.h"
 #include "velqor/ui/description/html_edit_dialogs.h"
 #include "velqor/ui/description/html_edit_icons.h"

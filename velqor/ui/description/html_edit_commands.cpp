@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "velqor/ui/description/description_command_ids.h"
+#include "velqor/ui/command_ids.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QPixmap>
 #include <functional>
 
-#include "velqor/ui/description/description_command_ids.h"
+#include "velqor/ui/command_ids.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "velqor/ui/description/description_command_ids.h"
+#include "velqor/ui/command_ids.h"
 #include "velqor/ui/description/html_build_rules.h"
 
 namespace ids = description_ids;

@@ -12,7 +12,7 @@
 #include "velqor/foundation/prompt.h"
 #include "velqor/store/tb_res_manager.h"
 #include "velqor/store/tb_tables.h"
-#include "velqor/ui/pickers/pickers_ids.h"
+#include "velqor/ui/command_ids.h"
 #include "velqor/ui/wait_dialog.h"
 
 namespace {
