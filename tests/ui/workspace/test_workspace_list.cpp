@@ -20,9 +20,9 @@
 #include "velqor/store/upload_states.h"
 #include "velqor/ui/widgets/report_view.h"
 #include "velqor/ui/workspace/mini_info_bar.h"
-#include "velqor/ui/workspace/qt_text.h"
+#include "velqor/ui/qt_text.h"
 #include "velqor/ui/workspace/tb_list.h"
-#include "velqor/ui/workspace/workspace_command_ids.h"
+#include "velqor/ui/command_ids.h"
 
 namespace workspacetest {
 namespace {

@@ -18,10 +18,10 @@
 #include "velqor/ui/workspace/mini_button_bar.h"
 #include "velqor/ui/workspace/mini_info_bar.h"
 #include "velqor/ui/workspace/mini_search_bar.h"
-#include "velqor/ui/workspace/qt_text.h"
+#include "velqor/ui/qt_text.h"
 #include "velqor/ui/workspace/view_pages.h"
-#include "velqor/ui/workspace/workspace_command_ids.h"
-#include "velqor/ui/workspace/workspace_icons.h"
+#include "velqor/ui/command_ids.h"
+#include "velqor/ui/widgets/icons.h"
 
 using namespace workspace_ids;
 
@@ -134,7 +134,7 @@ void CTbList::BuildButtons(QVBoxLayout* layout) {
   row->addWidget(columnLabel_);
   columnButton_ = new QPushButton(this);
   columnButton_->setObjectName(QString::number(kColumnChooser));
-  columnButton_->setIcon(WorkspaceIcon(kColumnChooserIcon));
+  columnButton_->setIcon(ProgramIcon(kIconColumnChooser));
   columnButton_->setFlat(true);
   connect(columnButton_, &QPushButton::clicked, this, [this] { OnCommand(kColumnChooser); });
   row->addWidget(columnButton_);

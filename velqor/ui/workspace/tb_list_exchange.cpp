@@ -6,9 +6,9 @@
 #include "velqor/store/backup_job.h"
 #include "velqor/store/backup_restore.h"
 #include "velqor/store/exchange_run.h"
-#include "velqor/ui/workspace/menu_actions.h"
+#include "velqor/ui/widgets/command_action.h"
 #include "velqor/ui/workspace/tb_list.h"
-#include "velqor/ui/workspace/workspace_command_ids.h"
+#include "velqor/ui/command_ids.h"
 
 using namespace workspace_ids;
 
