@@ -18,6 +18,7 @@
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/res_manager.h"
 #include "velqor/store/upload_states.h"
+#include "velqor/ui/widgets/command_action.h"
 #include "velqor/ui/widgets/report_view.h"
 #include "velqor/ui/workspace/mini_info_bar.h"
 #include "velqor/ui/qt_text.h"
@@ -338,6 +339,12 @@ TEST_F(ListTest, ExportBackupRestoreAndImportGoThroughTheFileChooser) {
   AddGoods({.title = "导出甲"});
   AddGoods({.title = "导出乙"});
   Page().SetListType(kListAll, {}, {});
+  // The menu offers the exchange file only; the backups are commands no entry sends.
+  QMenu menu;
+  Page().BuildExchangeMenu(menu);
+  std::vector<int> offered;
+  for (QAction* entry : menu.actions()) offered.push_back(CommandIdOf(entry));
+  EXPECT_EQ(offered, (std::vector<int>{kExportCsv, kImportCsv}));
   CheckTitles({"导出甲", "导出乙"});
   const tstring folder = DataFolder() + u"/../out";
   fs::create_directories(linktest::U8(folder));
