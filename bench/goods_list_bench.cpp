@@ -12,6 +12,8 @@
 //   load-rows  the account's folder loaded record by record on a job thread with the list open
 //           (rows through AddGoodsRow, counts through ShowGoodsCounts) until they are shown,
 //           against the same load without a view.
+// The window's side is the program's own: the bridge the core calls, the view area it forwards
+// the goods list's calls to, and the panes' stand-in taking the counters.
 // The last line of the output holds every figure and ratio.
 //
 // Usage: goods_list_bench [goods count]   (the store is built in a temporary folder and removed)
@@ -33,15 +35,16 @@
 
 #include "platform/codepage.h"
 #include "platform/format.h"
-#include "tests/ui/workspace/feed_view.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/typed_value.h"
 #include "velqor/link/tb_manager.h"
 #include "velqor/store/goods_fields.h"
+#include "velqor/ui/app/view_area.h"
+#include "velqor/ui/shell/ui_bridge.h"
 #include "velqor/ui/widgets/report_view.h"
-#include "velqor/ui/workspace/goods_list_feed.h"
 #include "velqor/ui/workspace/report_columns.h"
 #include "velqor/ui/workspace/tb_list.h"
+#include "velqor/ui/workspace/tb_pane.h"
 
 namespace fs = std::filesystem;
 
@@ -152,8 +155,6 @@ int main(int argc, char** argv) {
   for (int c = 0; c < kClasses; ++c) ResMgr().AddUserCategory(50010000 + c, platform::Format(u"女装>>类目%d", c));
 
   // The load without a view, then with the list open.
-  CGoodsListFeed feed(manager.Accounts());
-  FeedView view(feed);
   struct NoPrompt final : IPrompt {
     int MessageBox(tstring_view, tstring_view, unsigned) override { return kIdCancel; }
   } prompt;
@@ -166,9 +167,17 @@ int main(int argc, char** argv) {
     int RunWaitDialog(IWaitEngine&) override { return 2; }
     int RunWaitDialog2(IWaitEngine&) override { return 2; }
   } jobs;
+  struct NoStatusBar final : IStatusBarJobRunner {
+    int RunStatusBarJob(IWaitEngine&) override { return 0; }
+  } statusBar;
+  const ShellServices services{statusBar, prompt, files, jobs, {}};
+  CUiBridge bridge;
+  CEmptyPaneArea panes;
+  bridge.SetPaneArea(&panes);
   QWidget window;
   auto* layout = new QVBoxLayout(&window);
   window.resize(1200, 800);
+  CViewArea* area = nullptr;
   CTbList* page = nullptr;
   const auto rows = [&] { return page && page->ListModel() ? page->ListModel()->rowCount() : 0; };
   const auto paint = [&] { (void)window.grab(); };
@@ -201,9 +210,16 @@ int main(int argc, char** argv) {
   });
 
   const size_t heapBefore = HeapInUse();
-  const double open = Best([&] { delete page; page = nullptr; }, [&] {
-    page = new CTbList(GoodsListHost{manager, prompt, files, jobs, feed, {}, {}, bin + u"/res"}, &window);
-    layout->addWidget(page);
+  const double open = Best([&] {
+    bridge.SetViewArea(nullptr);
+    delete area;
+    area = nullptr;
+    page = nullptr;
+  }, [&] {
+    area = new CViewArea(manager, services, {}, &window);
+    page = area->Pane().List();
+    bridge.SetViewArea(area);
+    layout->addWidget(area);
     window.show();
     QCoreApplication::processEvents();
     paint();
@@ -241,7 +257,7 @@ int main(int argc, char** argv) {
     paint();
   };
   const auto [loadBare, loadView] =
-      BestOfPair([&] { freeStore(nullptr); }, loadOnJobThread, [&] { freeStore(&view); }, loadWithView);
+      BestOfPair([&] { freeStore(nullptr); }, loadOnJobThread, [&] { freeStore(&bridge); }, loadWithView);
 
   // The account's folder loaded by a job thread record by record (LoadUserGoods): each record's
   // row arrives through AddGoodsRow and the counters through ShowGoodsCounts.
@@ -254,7 +270,7 @@ int main(int argc, char** argv) {
     }
   };
   const auto [rowsBare, rowsView] = BestOfPair([&] { freeStore(nullptr); }, [&] { loadRowsOnJobThread(false); },
-                                               [&] { freeStore(&view); }, [&] { loadRowsOnJobThread(true); });
+                                               [&] { freeStore(&bridge); }, [&] { loadRowsOnJobThread(true); });
   freeStore(nullptr);
 
   std::printf("goods files: %d (%zu bytes); rows shown %zu, filtered %d, found %d; text walked %zu\n", count, fileBytes,
@@ -276,7 +292,8 @@ int main(int argc, char** argv) {
       walk, open, open / walk, sort, sort / walk, filter, filter / walk, search, search / walk,
       double(rowBytes) / double(fileBytes), loadView, loadView / walk, loadView / loadBare, rowsView, rowsView / walk,
       rowsView / rowsBare);
-  delete page;
+  bridge.SetViewArea(nullptr);
+  delete area;
   std::error_code ignored;
   fs::remove_all(root, ignored);
   return 0;

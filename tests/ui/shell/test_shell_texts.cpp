@@ -11,9 +11,8 @@
 #include "velqor/ui/command_ids.h"
 #include "velqor/ui/shell/delist_offsets.h"
 #include "velqor/ui/shell/desktop_shortcut.h"
-#include "velqor/ui/shell/item_id.h"
+#include "velqor/ui/item_id.h"
 #include "velqor/ui/shell/login_jobs.h"
-#include "velqor/ui/shell/qt_file_chooser.h"
 #include "velqor/ui/shell/shop_pages.h"
 
 namespace {
@@ -146,11 +145,6 @@ TEST(ShopPages, AddressesComeFromThePluginsHostSettings) {
   EXPECT_EQ(U8(*DistributionPageAddress(u"")), "http://gx.example.test/shop_home.htm?supplierId=778899");
   setenv("PELMORA_SUPPLIER_ID", "1&x=2", 1);
   EXPECT_FALSE(DistributionPageAddress(u""));
-}
-
-TEST(FileFilters, FullWidthBracketsBecomeQtsOwn) {
-  EXPECT_EQ(QtFileFilter(u"备份文件（*.tdb）").toStdString(), "备份文件(*.tdb)");
-  EXPECT_EQ(QtFileFilter(u"CSV (*.csv)").toStdString(), "CSV (*.csv)");
 }
 
 }  // namespace

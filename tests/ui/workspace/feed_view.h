@@ -1,7 +1,6 @@
 #pragma once
-// The store view and task view of the window as the bridge makes them, for the tests and the
-// benchmark: the goods list's calls and the counters go to the feed; the rest is accepted
-// silently.
+// The store view and task view of the window as the view area makes them, for the tests: the
+// goods list's calls go to the feed; the rest is accepted silently.
 #include "velqor/link/auto_tasks.h"
 #include "velqor/store/store_view.h"
 #include "velqor/ui/workspace/goods_list_feed.h"
@@ -18,7 +17,7 @@ class FeedView final : public IStoreView, public IAutoTaskView {
   void CancelEdit() override {}
   void RefreshEditorLists() override {}
   void ReloadPaneTrees() override {}
-  void ShowGoodsCounts(const GoodsCountTexts& texts) override { feed_.ShowGoodsCounts(texts); }
+  void ShowGoodsCounts(const GoodsCountTexts&) override {}
   void ShowAccountName(tstring_view) override {}
   void ShowStatusText(tstring_view) override {}
   void RefillWaitingList() override { feed_.RefillWaitingList(); }

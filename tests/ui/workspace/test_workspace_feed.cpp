@@ -94,16 +94,9 @@ class FeedTest : public ::testing::Test {
   RecordingSink sink{feed};
 };
 
-TEST_F(FeedTest, ABurstFromAnotherThreadIsOneBatchAndTheCountersAreShownOnce) {
-  std::vector<GoodsCountTexts> counts;
-  feed.SetCountsListener([&](const GoodsCountTexts& texts) { counts.push_back(texts); });
+TEST_F(FeedTest, ABurstFromAnotherThreadIsOneBatch) {
   std::thread worker([&] {
-    for (int i = 0; i < 1000; ++i) {
-      feed.AddGoodsRow(Put("goods " + std::to_string(i)));
-      GoodsCountTexts texts;
-      texts.local = u"本地宝贝共计 " + QString::number(i + 1).toStdU16String() + u" 件";
-      feed.ShowGoodsCounts(texts);
-    }
+    for (int i = 0; i < 1000; ++i) feed.AddGoodsRow(Put("goods " + std::to_string(i)));
   });
   worker.join();
   EXPECT_EQ(sink.model.rowCount(), 0) << "nothing is applied on the calling thread";
@@ -111,8 +104,6 @@ TEST_F(FeedTest, ABurstFromAnotherThreadIsOneBatchAndTheCountersAreShownOnce) {
   Pump();
   EXPECT_EQ(sink.model.rowCount(), 1000);
   EXPECT_EQ(sink.batches, std::vector<size_t>{1000});
-  ASSERT_EQ(counts.size(), 1u);
-  EXPECT_EQ(counts.front().local, u"本地宝贝共计 1000 件");
   EXPECT_EQ(sink.Titles().back(), "goods 999");
 }
 

@@ -18,11 +18,12 @@
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/res_manager.h"
 #include "velqor/store/upload_states.h"
+#include "velqor/ui/widgets/command_action.h"
 #include "velqor/ui/widgets/report_view.h"
 #include "velqor/ui/workspace/mini_info_bar.h"
-#include "velqor/ui/workspace/qt_text.h"
+#include "velqor/ui/qt_text.h"
 #include "velqor/ui/workspace/tb_list.h"
-#include "velqor/ui/workspace/workspace_command_ids.h"
+#include "velqor/ui/command_ids.h"
 
 namespace workspacetest {
 namespace {
@@ -75,8 +76,9 @@ TEST_F(ListTest, EveryListTypeShowsItsRowsButtonsAndCount) {
     for (int id : switched)
       EXPECT_EQ(Shown(id), std::find(c.buttons.begin(), c.buttons.end(), id) != c.buttons.end()) << "button " << id;
     EXPECT_TRUE(Shown(kRefresh));
-    for (const auto& other : {kReportAll, kReportOnMarket, kReportFailed})
+    for (const auto& other : {kReportAll, kReportOnMarket, kReportFailed}) {
       if (other != c.report) EXPECT_EQ(Page().Report(other)->model()->rowCount(), 0) << "a hidden report keeps no rows";
+    }
   }
   EXPECT_EQ(Page().Report(kReportOnMarket)->objectName(), QStringLiteral("3201"));
 }
@@ -338,6 +340,12 @@ TEST_F(ListTest, ExportBackupRestoreAndImportGoThroughTheFileChooser) {
   AddGoods({.title = "导出甲"});
   AddGoods({.title = "导出乙"});
   Page().SetListType(kListAll, {}, {});
+  // The menu offers the exchange file only; the backups are commands no entry sends.
+  QMenu menu;
+  Page().BuildExchangeMenu(menu);
+  std::vector<int> offered;
+  for (QAction* entry : menu.actions()) offered.push_back(CommandIdOf(entry));
+  EXPECT_EQ(offered, (std::vector<int>{kExportCsv, kImportCsv}));
   CheckTitles({"导出甲", "导出乙"});
   const tstring folder = DataFolder() + u"/../out";
   fs::create_directories(linktest::U8(folder));

@@ -18,7 +18,7 @@
 #include "velqor/ui/workspace/tb_list.h"
 #include "velqor/ui/workspace/tb_pane.h"
 #include "velqor/ui/workspace/view_pages.h"
-#include "velqor/ui/workspace/workspace_command_ids.h"
+#include "velqor/ui/command_ids.h"
 
 namespace workspacetest {
 namespace {

@@ -14,11 +14,11 @@
 #include "velqor/ui/workspace/column_chooser.h"
 #include "velqor/ui/workspace/goods_list_filter.h"
 #include "velqor/ui/workspace/goods_row_data.h"
-#include "velqor/ui/workspace/qt_file_chooser.h"
+#include "velqor/ui/qt_file_chooser.h"
 #include "velqor/ui/workspace/report_columns.h"
 #include "velqor/ui/workspace/report_model.h"
 #include "velqor/ui/workspace/search_history.h"
-#include "velqor/ui/workspace/workspace_command_ids.h"
+#include "velqor/ui/command_ids.h"
 
 namespace {
 

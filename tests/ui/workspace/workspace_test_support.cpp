@@ -14,7 +14,7 @@
 #include "velqor/foundation/folders.h"
 #include "velqor/store/res_manager.h"
 #include "velqor/ui/widgets/report_view.h"
-#include "velqor/ui/workspace/qt_text.h"
+#include "velqor/ui/qt_text.h"
 #include "velqor/ui/workspace/tb_list.h"
 
 namespace workspacetest {

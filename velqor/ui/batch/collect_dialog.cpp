@@ -18,8 +18,8 @@
 #include "velqor/ui/batch/dialog_parts.h"
 #include "velqor/ui/batch/nick_combo.h"
 #include "velqor/ui/qt_text.h"
-#include "velqor/ui/batch/report_view.h"
 #include "velqor/ui/wait_dialog.h"
+#include "velqor/ui/widgets/report_view.h"
 
 using namespace batch_ids;
 
@@ -44,7 +44,7 @@ CCollectDialog::CCollectDialog(CollectDialogSources sources, QWidget* parent)
     : QDialog(parent),
       sources_(std::move(sources)),
       model_(new CCollectModel(this)),
-      report_(Named(new CReportView(ToQString(kCollectEmptyText), this), kCollectReport)),
+      report_(new CReportView(kCollectReport, this)),
       nick_(Named(new QComboBox(this), kCollectNick)),
       classes_(Named(new QComboBox(this), kCollectClass)),
       pickCategory_(Button(u"...", kCollectPickCategory, this)),
@@ -62,6 +62,10 @@ CCollectDialog::CCollectDialog(CollectDialogSources sources, QWidget* parent)
   setWindowTitle(QStringLiteral("选择下载指定淘宝店铺的宝贝"));
   status_->setReadOnly(true);
 
+  // The listing comes in the order the sort list asked the marketplace for, one row at a time.
+  report_->SetEmptyText(ToQString(kCollectEmptyText));
+  report_->setSortingEnabled(false);
+  report_->setSelectionMode(QAbstractItemView::SingleSelection);
   report_->setModel(model_);
   for (int i = 0; i < static_cast<int>(std::size(kCollectColumns)); ++i)
     report_->setColumnWidth(i, kCollectColumns[i].width);

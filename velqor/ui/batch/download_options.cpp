@@ -1,9 +1,7 @@
 #include "velqor/ui/batch/download_options.h"
 
-#include <QString>
 
 #include "platform/format.h"
-#include "velqor/ui/qt_text.h"
 
 GetListChoice MakeGetListChoice(bool skipExisting, int64_t categoryId, tstring_view keyword,
                                 std::optional<int32_t> shopDirectoryId) {
@@ -20,19 +18,8 @@ PageInput<SampleChoice> CheckSampleInput(tstring_view address, bool skipExisting
   return PageInput<SampleChoice>::Accepted(SampleChoice{tstring(address), skipExisting, saleProperties});
 }
 
-std::optional<tstring> ParseItemId(tstring_view text) {
-  if (text.empty()) return std::nullopt;
-  const tstring upper = FromQString(ToQString(text).toUpper());
-  const size_t marker = upper.find(u"ID=");
-  if (marker == tstring::npos) return upper;
-  size_t end = marker + 3;
-  while (end < upper.size() && ((upper[end] >= u'0' && upper[end] <= u'9') || (upper[end] >= u'A' && upper[end] <= u'F')))
-    ++end;
-  return upper.substr(marker + 3, end - marker - 3);
-}
-
 PageInput<tstring> ItemIdOfAddress(tstring_view address) {
-  if (address.size() != 32 && address.size() < 40) return PageInput<tstring>::Refused(kAddressRefused);
+  if (!IsItemAddressLength(address.size())) return PageInput<tstring>::Refused(kAddressRefused);
   std::optional<tstring> id = ParseItemId(address);
   if (!id || id->empty()) return PageInput<tstring>::Refused(kAddressWithoutId);
   return PageInput<tstring>::Accepted(std::move(*id));

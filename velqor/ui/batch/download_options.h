@@ -7,6 +7,7 @@
 
 #include "shared/tstring.h"
 #include "velqor/ui/batch/page_input.h"
+#include "velqor/ui/item_id.h"
 
 // The own shop. The category and shop directory are those chosen (0 and none for the empty
 // entries), the keyword as typed.
@@ -32,9 +33,6 @@ struct SampleChoice {
 inline constexpr char16_t kSampleAddressTooShort[] = u"请输入合法的淘宝商品链接";
 PageInput<SampleChoice> CheckSampleInput(tstring_view address, bool skipExisting, bool saleProperties);
 
-// The item id in an address: empty text gives nothing; otherwise the text in upper case, and
-// when it holds "ID=", the run of 0-9 and A-F after the first one.
-std::optional<tstring> ParseItemId(tstring_view text);
 // The id to download for an address the dialog took: only an address of exactly 32 characters
 // (an id alone) or of 40 or more (a page address) is taken; one without an id (none, or an empty
 // run after "ID=") is refused.

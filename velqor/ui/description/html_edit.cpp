@@ -122,7 +122,7 @@ void CHtmlEdit::SetDocumentHtml(tstring_view html) {
   ++generation_;
   if (ready_) RunScript(ReplaceDocumentScript(html_, generation_));
   else pending_ = html_;
-  Q_EMIT HtmlChanged();
+  emit HtmlChanged();
 }
 
 int CHtmlEdit::GetDocumentHtml(tstring& html) const {
@@ -137,12 +137,12 @@ void CHtmlEdit::OnDocumentReport(int generation, const QString& html) {
     if (pending_) RunScript(ReplaceDocumentScript(*pending_, generation_));
     pending_.reset();
     for (QAction* action : toolBar_->actions()) action->setEnabled(true);
-    Q_EMIT Ready();
+    emit Ready();
   }
   // A report about a document replaced since is no longer the document.
   if (generation != generation_) return;
   html_ = html;
-  Q_EMIT HtmlChanged();
+  emit HtmlChanged();
 }
 
 void CHtmlEdit::SetDesignMode(bool on) {

@@ -61,7 +61,7 @@ class CHtmlEdit final : public QWidget {
   // For tests of the late-call path; every program uses kCrossThreadTimeout.
   void SetCrossThreadTimeout(std::chrono::milliseconds timeout) { crossThreadTimeout_ = timeout; }
 
- Q_SIGNALS:
+ signals:
   // The last known HTML changed (user-interface thread).
   void HtmlChanged();
   void Ready();

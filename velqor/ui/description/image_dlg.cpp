@@ -36,7 +36,7 @@ bool CPictureSpacePage::acceptNavigationRequest(const QUrl& url, NavigationType,
   const PictureSpaceNavigation answer =
       DecidePictureSpaceNavigation(QString::fromUtf8(url.toEncoded()).toStdU16String());
   if (answer.action == PictureSpaceNavigation::Action::kProceed) return true;
-  Q_EMIT Answered(answer);
+  emit Answered(answer);
   return false;
 }
 

@@ -20,7 +20,7 @@ class CPictureSpacePage final : public QWebEnginePage {
  public:
   explicit CPictureSpacePage(QWebEngineProfile* profile, QObject* parent = nullptr);
 
- Q_SIGNALS:
+ signals:
   void Answered(const PictureSpaceNavigation& answer);
 
  protected:

@@ -11,7 +11,7 @@
 #include "velqor/store/image_sync.h"
 #include "velqor/ui/command_ids.h"
 #include "velqor/ui/shell/desktop_shortcut.h"
-#include "velqor/ui/shell/item_id.h"
+#include "velqor/ui/item_id.h"
 #include "velqor/ui/shell/shop_pages.h"
 #include "velqor/ui/qt_text.h"
 

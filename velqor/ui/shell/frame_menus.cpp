@@ -71,7 +71,7 @@ QMenu* BuildCommandMenu(const std::vector<MenuEntry>& entries, QWidget* parent) 
   auto* menu = new QMenu(parent);
   for (const MenuEntry& entry : entries) {
     if (entry.id == 0) menu->addSeparator();
-    else menu->addAction(MakeAction(menu, entry.id, ToQString(entry.text)));
+    else AddCommandAction(*menu, entry.id, ToQString(entry.text));
   }
   return menu;
 }
@@ -83,7 +83,7 @@ void PrepareQuickAccessMenu(QMenu& menu, bool loggedIn) {
       menu.addSeparator();
       continue;
     }
-    QAction* action = MakeAction(&menu, entry.id, ToQString(entry.text));
+    QAction* action = AddCommandAction(menu, entry.id, ToQString(entry.text));
     if (entry.id == kIdQuickAccessCaption) {
       // A caption line: shown as the menu's default item, never chosen.
       action->setEnabled(false);
@@ -95,14 +95,13 @@ void PrepareQuickAccessMenu(QMenu& menu, bool loggedIn) {
     } else if (entry.id == kCmdLogout || entry.id == kCmdRelogin) {
       action->setVisible(loggedIn);
     }
-    menu.addAction(action);
   }
 }
 
 void AppendDelistOffsetItems(QMenu& submenu, const std::vector<DelistOffsetItem>& items, int firstId,
                              std::array<int32_t, 29>& table) {
   for (const DelistOffsetItem& item : items) {
-    submenu.addAction(MakeAction(&submenu, item.commandId, ToQString(item.text)));
+    AddCommandAction(submenu, item.commandId, ToQString(item.text));
     const int slot = item.commandId - firstId;
     if (slot >= 0 && slot < static_cast<int>(table.size())) table[static_cast<size_t>(slot)] = item.value;
   }

@@ -15,7 +15,7 @@
 #include "shared/tstring.h"
 #include "velqor/ui/shell/about_popup.h"
 #include "velqor/ui/shell/command_dispatcher.h"
-#include "velqor/ui/shell/qt_file_chooser.h"
+#include "velqor/ui/qt_file_chooser.h"
 #include "velqor/ui/shell/shell_seams.h"
 #include "velqor/ui/wait_dialog.h"
 

@@ -39,7 +39,7 @@ CVelqorWnd::CVelqorWnd(const MainWindowSetup& setup, QWidget* parent)
       jobs_(setup.jobs),
       files_(setup.files),
       areas_(setup.areas),
-      services_{*this, setup.prompt, setup.files, setup.jobs} {
+      services_{*this, setup.prompt, setup.files, setup.jobs, [this](int id) { emit postCommand(id); }} {
   setObjectName(QStringLiteral("VelqorWnd"));
   dialogs_ = areas_.dialogs ? areas_.dialogs(services_) : std::make_unique<CNoDownloadDialogs>();
   dispatcher_ = std::make_unique<CCommandDispatcher>(DispatcherSetup{

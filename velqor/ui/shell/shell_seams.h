@@ -39,6 +39,9 @@ struct ShellServices {
   IPrompt& prompt;                     // message boxes, from any thread
   IFileChooser& files;                 // file and folder dialogs (user-interface thread)
   IJobRunner& jobs;                    // the modal wait dialogs (user-interface thread)
+  // Posts a command to the frame, as a button does (user-interface thread): it reaches the main
+  // window, the frame and the dispatcher in their order.
+  std::function<void(int commandId)> postCommand;
 };
 
 // The view area: the view container with the goods list, the editor and the description builder.

@@ -5,8 +5,11 @@
 #include <QString>
 
 class QAction;
+class QMenu;
 class QObject;
 
 QAction* MakeAction(QObject* parent, int commandId, const QString& text, const QIcon& icon = {});
+// A new entry at the end of the menu, made by MakeAction; the menu owns it.
+QAction* AddCommandAction(QMenu& menu, int commandId, const QString& text, const QIcon& icon = {});
 // The command id an action carries; 0 for an action without one.
 int CommandIdOf(const QAction* action);

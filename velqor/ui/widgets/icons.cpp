@@ -26,8 +26,12 @@ QPixmap ProgramPixmap(int number) {
 }
 
 QIcon ProgramIcon(int number) {
+  // Kept once made: the report models ask for theirs with every row they paint.
+  static QHash<int, QIcon> cache;  // user-interface thread only
+  auto found = cache.constFind(number);
+  if (found != cache.constEnd()) return *found;
   const QPixmap pixmap = ProgramPixmap(number);
-  return pixmap.isNull() ? QIcon() : QIcon(pixmap);
+  return *cache.insert(number, pixmap.isNull() ? QIcon() : QIcon(pixmap));
 }
 
 QIcon StripIcon(int number, int index, int size) {

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <algorithm>
 
 CReportView::CReportView(int id, QWidget* parent) : QTreeView(parent) {
   setObjectName(QString::number(id));
@@ -28,6 +29,30 @@ void CReportView::SetEmptyText(const QString& text) {
 
 void CReportView::SetColumnWidths(const std::vector<int>& widths) {
   for (size_t i = 0; i < widths.size() && int(i) < header()->count(); ++i) setColumnWidth(int(i), widths[i]);
+}
+
+void CReportView::WidenColumnsToTexts(int rows, int maxWidth) {
+  QAbstractItemModel* items = model();
+  if (!items) return;
+  const QFontMetrics metrics(font());
+  const QFontMetrics headerMetrics(header()->font());
+  // The cell's margins, and room for the header's sort mark, a picture or a check box.
+  constexpr int kCellMargin = 12;
+  constexpr int kHeaderExtra = 24;
+  const int mark = iconSize().isValid() ? iconSize().width() + 4 : 20;
+  const int shownRows = std::min(rows, items->rowCount());
+  for (int column = 0; column < header()->count(); ++column) {
+    int wanted = headerMetrics.horizontalAdvance(items->headerData(column, Qt::Horizontal).toString()) + kHeaderExtra;
+    for (int row = 0; row < shownRows; ++row) {
+      const QModelIndex cell = items->index(row, column);
+      int width = metrics.horizontalAdvance(cell.data(Qt::DisplayRole).toString()) + kCellMargin;
+      if (!cell.data(Qt::DecorationRole).isNull()) width += mark;
+      if (cell.data(Qt::CheckStateRole).isValid()) width += mark;
+      wanted = std::max(wanted, width);
+    }
+    wanted = std::min(wanted, maxWidth);
+    if (wanted > columnWidth(column)) setColumnWidth(column, wanted);
+  }
 }
 
 void CReportView::paintEvent(QPaintEvent* event) {

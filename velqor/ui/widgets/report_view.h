@@ -19,6 +19,10 @@ class CReportView : public QTreeView {
   const QString& EmptyText() const { return emptyText_; }
   // The width of each column, in order; columns beyond the list keep theirs.
   void SetColumnWidths(const std::vector<int>& widths);
+  // A column narrower than its header or than the texts of the first `rows` rows is widened to
+  // fit them, up to `maxWidth`; a wider column keeps its width. Only a few rows are measured, so
+  // a big list costs no more than a small one.
+  void WidenColumnsToTexts(int rows, int maxWidth);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

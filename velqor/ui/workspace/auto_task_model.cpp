@@ -24,7 +24,7 @@ void CAutoTaskModel::UpdateRow(const void* key, AutoTaskRowData row) {
   if (found == index_.end()) return;
   const int at = found->second;
   rows_[size_t(at)].second = std::move(row);
-  Q_EMIT dataChanged(index(at, 0), index(at, columnCount() - 1));
+  emit dataChanged(index(at, 0), index(at, columnCount() - 1));
 }
 
 void CAutoTaskModel::PermuteRows(const std::vector<int>& order) {

@@ -2,7 +2,7 @@
 
 #include "platform/format.h"
 #include "velqor/foundation/dates.h"
-#include "velqor/ui/workspace/qt_text.h"
+#include "velqor/ui/qt_text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QPainter>
 
 #include "velqor/ui/workspace/command_event.h"
-#include "velqor/ui/workspace/workspace_command_ids.h"
+#include "velqor/ui/command_ids.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "velqor/ui/workspace/caption_bar_theme.h"
 
-#include "velqor/ui/workspace/workspace_command_ids.h"
+#include "velqor/ui/command_ids.h"
 
 CaptionNames CaptionNamesFor(const QString& name) {
   const QString lastTwo = name.right(2);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "velqor/ui/workspace/qt_text.h"
+#include "velqor/ui/qt_text.h"
 
 const tag_PageLvColumn* CGoodsColumnChooser::KeyEntry(int fieldId) const {
   for (const tag_PageLvColumn& entry : sets_.goodsKeys.columns)

@@ -21,10 +21,6 @@ void CGoodsListFeed::Detach() {
   Refill({}, {}, false);
 }
 
-void CGoodsListFeed::SetCountsListener(std::function<void(const GoodsCountTexts&)> listener) {
-  countsListener_ = std::move(listener);
-}
-
 std::shared_ptr<const CGoodsListFeed::State> CGoodsListFeed::Snapshot() const {
   std::lock_guard guard(lock_);
   return state_;
@@ -134,14 +130,6 @@ void CGoodsListFeed::RefillWaitingList() {
   if (ShownListType() == kListWaiting) ShowListType();
 }
 
-void CGoodsListFeed::ShowGoodsCounts(const GoodsCountTexts& texts) {
-  std::unique_lock lock(lock_);
-  counts_ = texts;
-  if (countsPending_) return;  // the drain already scheduled shows the latest
-  countsPending_ = true;
-  ScheduleDrainLocked(lock);
-}
-
 void CGoodsListFeed::FillAutoTaskReport(const tag_TbAutoSet* set) {
   Operation operation;
   operation.kind = Operation::Kind::kFillTasks;
@@ -210,17 +198,12 @@ void CGoodsListFeed::Drain() {
   sinceDrain_.restart();
   for (;;) {
     std::vector<Operation> operations;
-    bool counts = false;
-    GoodsCountTexts texts;
     {
       std::lock_guard guard(lock_);
       operations.swap(operations_);
       drainPosted_ = false;
-      counts = countsPending_;
-      countsPending_ = false;
-      if (counts) texts = counts_;
     }
-    if (operations.empty() && !counts) break;
+    if (operations.empty()) break;
     std::vector<GoodsRowChange> batch;
     for (Operation& operation : operations) {
       if (operation.kind == Operation::Kind::kRow) {
@@ -245,7 +228,6 @@ void CGoodsListFeed::Drain() {
       }
     }
     ApplyBatch(batch);
-    if (counts && countsListener_) countsListener_(texts);
   }
   draining_ = false;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The goods list's side of the core's view calls, callable from any thread: rows added, replaced,
 // updated and removed by the store, the upload step and the jobs; the list shown again; the
-// scheduled-task view filled and redrawn by the manager thread; the account's counters. The
-// window's bridge forwards the core's calls here unchanged.
+// scheduled-task view filled and redrawn by the manager thread. The window's view area forwards
+// the core's calls here unchanged (the account's counters go to the panes, not here).
 //
 // A call never touches a widget and never waits for the user-interface thread (which may itself
 // be waiting for the caller: a removal waits for the upload step, shut-down joins the manager). It
@@ -68,8 +68,6 @@ class CGoodsListFeed {
   // leaves the list inactive: no row is copied, and operations that arrive are dropped.
   void Attach(IGoodsListSink* sink, QObject* sinkObject);
   void Detach();
-  // The counters' display (the shortcut-bar panes); the latest counters of a burst are shown once.
-  void SetCountsListener(std::function<void(const GoodsCountTexts&)> listener);
 
   // IStoreView's goods-list calls (any thread).
   void AddGoodsRow(tag_TbGoods* record);
@@ -78,7 +76,6 @@ class CGoodsListFeed {
   void RemoveGoodsRow(const tag_TbGoods* record);
   void ShowListType();
   void RefillWaitingList();
-  void ShowGoodsCounts(const GoodsCountTexts& texts);
   // IAutoTaskView's calls (any thread); the task and the set are copied before the call returns.
   void FillAutoTaskReport(const tag_TbAutoSet* set);
   void UpdateAutoTaskRow(const tag_TbAutoItem& task);
@@ -144,8 +141,6 @@ class CGoodsListFeed {
   std::unordered_set<const void*> keys_;
   std::vector<Operation> operations_;
   bool drainPosted_ = false;
-  bool countsPending_ = false;
-  GoodsCountTexts counts_;
   std::atomic<int> shownListType_{0};
 
   // User-interface thread only.
@@ -157,5 +152,4 @@ class CGoodsListFeed {
   bool draining_ = false;
   IGoodsListSink* sink_ = nullptr;
   QPointer<QObject> sinkObject_;
-  std::function<void(const GoodsCountTexts&)> countsListener_;
 };

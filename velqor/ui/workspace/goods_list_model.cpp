@@ -3,7 +3,8 @@
 #include <QThread>
 #include <algorithm>
 
-#include "velqor/ui/workspace/workspace_icons.h"
+#include "velqor/ui/command_ids.h"
+#include "velqor/ui/widgets/icons.h"
 
 namespace {
 
@@ -201,10 +202,10 @@ void CGoodsListModel::SignalChanged(std::vector<int>& rows) {
   if (rows.empty() || order_.empty()) return;
   const int lastColumn = columnCount() - 1;
   if (rows.size() * 2 > order_.size()) {
-    Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, lastColumn));
+    emit dataChanged(index(0, 0), index(rowCount() - 1, lastColumn));
     return;
   }
-  for (const auto& [first, last] : SpansOf(rows)) Q_EMIT dataChanged(index(first, 0), index(last, lastColumn));
+  for (const auto& [first, last] : SpansOf(rows)) emit dataChanged(index(first, 0), index(last, lastColumn));
 }
 
 void CGoodsListModel::RemoveRows(std::vector<int>& rows) {
@@ -255,7 +256,7 @@ QVariant CGoodsListModel::data(const QModelIndex& index, int role) const {
       return row.data.cells[size_t(cell)];
     case Qt::DecorationRole:
       if (cell >= 0 && kind == GoodsCellKind::kIcon && row.data.filter.onMarketplace)
-        return WorkspaceIcon(kOnMarketplaceIcon);
+        return ProgramIcon(kIconOnMarketplace);
       return {};
     case Qt::ForegroundRole:
       if (cell >= 0 && kind == GoodsCellKind::kText) return IsInStepState(row.data.filter.uploadState) ? inStep_ : other_;
@@ -286,7 +287,7 @@ ReportSortKey CGoodsListModel::SortKey(int row, int column) const {
 bool CGoodsListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (role != Qt::CheckStateRole || !index.isValid() || index.column() != checkColumn_) return false;
   SlotOf(index.row()).check = value.toInt() == Qt::Checked ? Qt::Checked : Qt::Unchecked;
-  Q_EMIT dataChanged(index, index, {Qt::CheckStateRole});
+  emit dataChanged(index, index, {Qt::CheckStateRole});
   return true;
 }
 
@@ -299,7 +300,7 @@ Qt::ItemFlags CGoodsListModel::flags(const QModelIndex& index) const {
 
 void CGoodsListModel::SignalCheckColumn(int first, int last) {
   if (checkColumn_ < 0 || first > last) return;
-  Q_EMIT dataChanged(index(first, checkColumn_), index(last, checkColumn_), {Qt::CheckStateRole});
+  emit dataChanged(index(first, checkColumn_), index(last, checkColumn_), {Qt::CheckStateRole});
 }
 
 void CGoodsListModel::CheckAll() {

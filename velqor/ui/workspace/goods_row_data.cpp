@@ -5,7 +5,7 @@
 
 #include "platform/format.h"
 #include "velqor/store/goods_fields.h"
-#include "velqor/ui/workspace/qt_text.h"
+#include "velqor/ui/qt_text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QToolButton>
 
 #include "velqor/ui/workspace/strip_buttons.h"
-#include "velqor/ui/workspace/workspace_command_ids.h"
+#include "velqor/ui/command_ids.h"
 
 using namespace workspace_ids;
 

@@ -5,8 +5,8 @@
 #include <QToolButton>
 
 #include "velqor/ui/workspace/strip_buttons.h"
-#include "velqor/ui/workspace/workspace_command_ids.h"
-#include "velqor/ui/workspace/workspace_icons.h"
+#include "velqor/ui/command_ids.h"
+#include "velqor/ui/widgets/icons.h"
 
 using namespace workspace_ids;
 
@@ -15,7 +15,7 @@ CMiniInfoBar::CMiniInfoBar(IMiniInfo* owner, QWidget* parent)
   setFixedHeight(kHeight);
   text_->setObjectName(QString::number(kResultText));
   text_->setTextFormat(Qt::PlainText);
-  QToolButton* close = NewStripIconButton(this, kResultClose, WorkspaceIcon(kCloseResultIcon));
+  QToolButton* close = NewStripIconButton(this, kResultClose, ProgramIcon(kIconCloseResult));
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(4, 2, 4, 2);
   layout->addWidget(text_, 1);

@@ -6,11 +6,11 @@
 #include <QMenu>
 #include <QToolButton>
 
-#include "velqor/ui/workspace/menu_actions.h"
+#include "velqor/ui/widgets/command_action.h"
 #include "velqor/ui/workspace/search_history.h"
 #include "velqor/ui/workspace/strip_buttons.h"
-#include "velqor/ui/workspace/workspace_command_ids.h"
-#include "velqor/ui/workspace/workspace_icons.h"
+#include "velqor/ui/command_ids.h"
+#include "velqor/ui/widgets/icons.h"
 
 using namespace workspace_ids;
 
@@ -18,9 +18,9 @@ CMiniSearchBar::CMiniSearchBar(IMiniSearch* owner, QWidget* parent)
     : QWidget(parent),
       owner_(owner),
       mode_(kSearchContents),
-      options_(NewStripIconButton(this, kSearchOptions, WorkspaceIcon(kSearchOptionsIcon))),
+      options_(NewStripIconButton(this, kSearchOptions, ProgramIcon(kIconSearchOptions))),
       box_(new QComboBox(this)),
-      search_(NewStripIconButton(this, kSearchGo, WorkspaceIcon(kSearchIcon))) {
+      search_(NewStripIconButton(this, kSearchGo, ProgramIcon(kIconSearch))) {
   setFixedHeight(kHeight);
   box_->setObjectName(QString::number(kSearchText));
   box_->setEditable(true);

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "velqor/ui/workspace/mini_button_bar.h"
-#include "velqor/ui/workspace/workspace_command_ids.h"
+#include "velqor/ui/command_ids.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "velqor/ui/workspace/auto_task_rows.h"
-#include "velqor/ui/workspace/qt_text.h"
+#include "velqor/ui/qt_text.h"
 
 ReportColumn ColumnOf(const tag_PageLvColumn& entry) {
   return ReportColumn{entry.fieldId, ToQString(entry.Caption()), entry.width};

@@ -136,7 +136,7 @@ void CReportModel::ResetRows(const std::function<void()>& replaceRows) {
 }
 
 void CReportModel::ChangeLayout(const std::vector<int>& order) {
-  Q_EMIT layoutAboutToBeChanged();
+  emit layoutAboutToBeChanged();
   std::vector<int> newRowOf(size_t(rowCount()), -1);
   for (size_t i = 0; i < order.size(); ++i) newRowOf[size_t(order[i])] = int(i);
   PermuteRows(order);
@@ -148,5 +148,5 @@ void CReportModel::ChangeLayout(const std::vector<int>& order) {
     moved.append(row < 0 ? QModelIndex() : createIndex(row, index.column()));
   }
   changePersistentIndexList(persistent, moved);
-  Q_EMIT layoutChanged();
+  emit layoutChanged();
 }

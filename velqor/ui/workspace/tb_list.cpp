@@ -18,14 +18,18 @@
 #include "velqor/ui/workspace/mini_button_bar.h"
 #include "velqor/ui/workspace/mini_info_bar.h"
 #include "velqor/ui/workspace/mini_search_bar.h"
-#include "velqor/ui/workspace/qt_text.h"
+#include "velqor/ui/qt_text.h"
 #include "velqor/ui/workspace/view_pages.h"
-#include "velqor/ui/workspace/workspace_command_ids.h"
-#include "velqor/ui/workspace/workspace_icons.h"
+#include "velqor/ui/command_ids.h"
+#include "velqor/ui/widgets/icons.h"
 
 using namespace workspace_ids;
 
 namespace {
+
+// Columns are widened to the texts of this many first rows, up to this width.
+constexpr int kFitRows = 200;
+constexpr int kFitMaxWidth = 400;
 
 // The buttons the list types switch on and off; the others stay.
 constexpr int kSwitchedButtons[] = {kCheckAll, kInvertChecks, kNewGoods, kQueueUpload, kMoveHotlinkedImages,
@@ -110,6 +114,8 @@ void CTbList::BuildButtons(QVBoxLayout* layout) {
   const auto add = [&](int id, const QString& text) {
     auto* button = new QPushButton(text, this);
     button->setObjectName(QString::number(id));
+    // A narrow window scrolls the list, never cuts a button's text.
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
     row->addWidget(button);
     return button;
@@ -134,7 +140,7 @@ void CTbList::BuildButtons(QVBoxLayout* layout) {
   row->addWidget(columnLabel_);
   columnButton_ = new QPushButton(this);
   columnButton_->setObjectName(QString::number(kColumnChooser));
-  columnButton_->setIcon(WorkspaceIcon(kColumnChooserIcon));
+  columnButton_->setIcon(ProgramIcon(kIconColumnChooser));
   columnButton_->setFlat(true);
   connect(columnButton_, &QPushButton::clicked, this, [this] { OnCommand(kColumnChooser); });
   row->addWidget(columnButton_);
@@ -289,6 +295,7 @@ void CTbList::RefillListReport() {
   GoodsReport* list = ListReport();
   if (!list) return;
   list->model->Reset(host_.feed.Refill(filter_, list->model->FieldIds(), true));
+  list->view->WidenColumnsToTexts(kFitRows, kFitMaxWidth);
   WriteCount();
 }
 
@@ -316,7 +323,10 @@ void CTbList::ApplyRowChanges(std::vector<GoodsRowChange>& changes) {
   const void* added = nullptr;
   for (const GoodsRowChange& change : changes)
     if (change.kind == GoodsRowChange::Kind::kUpsert && !list->Contains(change.key)) added = change.key;
+  const int before = list->rowCount();
   list->Apply(changes);
+  // Rows that come into a short list may be wider than its columns.
+  if (before < kFitRows) ListReport()->view->WidenColumnsToTexts(kFitRows, kFitMaxWidth);
   if (added && visible_ == ListReport()->view) {
     const int row = list->RowOf(added);
     if (row >= 0) visible_->selectionModel()->setCurrentIndex(list->index(row, 0), QItemSelectionModel::NoUpdate);
@@ -375,6 +385,7 @@ void CTbList::Search(const QString& text, bool alsoDescription) {
   }
   if (lock.owns_lock()) lock.unlock();
   searchModel_->Reset(std::move(found));
+  searchView_->WidenColumnsToTexts(kFitRows, kFitMaxWidth);
   infoBar_->SetResultCount(searchModel_->rowCount());
   searchArea_->show();
   ShowReport(searchView_);

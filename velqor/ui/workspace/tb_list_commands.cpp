@@ -11,11 +11,11 @@
 #include "velqor/store/upload_states.h"
 #include "velqor/ui/widgets/report_view.h"
 #include "velqor/ui/workspace/command_event.h"
-#include "velqor/ui/workspace/menu_actions.h"
+#include "velqor/ui/widgets/command_action.h"
 #include "velqor/ui/workspace/mini_info_bar.h"
-#include "velqor/ui/workspace/qt_text.h"
+#include "velqor/ui/qt_text.h"
 #include "velqor/ui/workspace/tb_list.h"
-#include "velqor/ui/workspace/workspace_command_ids.h"
+#include "velqor/ui/command_ids.h"
 
 using namespace workspace_ids;
 

@@ -1,24 +1,21 @@
-// The goods list page's exchange-file menu: the marketplace's exchange file out and in, and
-// backups of the checked goods out and in.
+// The goods list page's exchange-file menu: the marketplace's exchange file out and in. The
+// handler also knows the backup of the checked goods and the two restores, which the menu does
+// not offer.
 #include <QMenu>
 #include <QPushButton>
 
 #include "velqor/store/backup_job.h"
 #include "velqor/store/backup_restore.h"
 #include "velqor/store/exchange_run.h"
-#include "velqor/ui/workspace/menu_actions.h"
+#include "velqor/ui/widgets/command_action.h"
 #include "velqor/ui/workspace/tb_list.h"
-#include "velqor/ui/workspace/workspace_command_ids.h"
+#include "velqor/ui/command_ids.h"
 
 using namespace workspace_ids;
 
 void CTbList::BuildExchangeMenu(QMenu& menu) const {
   AddCommandAction(menu, kExportCsv, QStringLiteral("导出选中数据到CSV文件（淘宝格式）"));
   AddCommandAction(menu, kImportCsv, QStringLiteral("导入CSV文件（淘宝格式）"));
-  menu.addSeparator();
-  AddCommandAction(menu, kBackupChecked, QStringLiteral("备份选中数据"));
-  AddCommandAction(menu, kRestoreReplacing, QStringLiteral("从备份恢复（替换相同宝贝）"));
-  AddCommandAction(menu, kRestoreKeeping, QStringLiteral("从备份恢复（保留已有宝贝）"));
 }
 
 void CTbList::ShowExchangeMenu() {

@@ -15,12 +15,12 @@
 #include "velqor/store/goods_ids.h"
 #include "velqor/ui/widgets/report_view.h"
 #include "velqor/ui/workspace/command_event.h"
-#include "velqor/ui/workspace/menu_actions.h"
-#include "velqor/ui/workspace/qt_text.h"
+#include "velqor/ui/widgets/command_action.h"
+#include "velqor/ui/qt_text.h"
 #include "velqor/ui/workspace/tb_list.h"
 #include "velqor/ui/workspace/url_viewer.h"
 #include "velqor/ui/workspace/view_pages.h"
-#include "velqor/ui/workspace/workspace_command_ids.h"
+#include "velqor/ui/command_ids.h"
 
 using namespace workspace_ids;
 

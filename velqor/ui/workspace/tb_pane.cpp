@@ -10,7 +10,7 @@
 #include "velqor/ui/workspace/mini_search_bar.h"
 #include "velqor/ui/workspace/placeholder_pages.h"
 #include "velqor/ui/workspace/tb_list.h"
-#include "velqor/ui/workspace/workspace_command_ids.h"
+#include "velqor/ui/command_ids.h"
 
 using namespace workspace_ids;
 

@@ -1,4 +1,4 @@
-#include "velqor/ui/shell/item_id.h"
+#include "velqor/ui/item_id.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "velqor/ui/workspace/qt_file_chooser.h"
+#include "velqor/ui/qt_file_chooser.h"
 
 #include <QFileDialog>
 #include <QRegularExpression>
 #include <QStringList>
 
-#include "velqor/ui/workspace/qt_text.h"
+#include "velqor/ui/qt_text.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ QString OneFilter(QString filter) {
 
 std::optional<tstring> Chosen(const QString& path) {
   if (path.isEmpty()) return std::nullopt;
-  return ToTstring(path);
+  return FromQString(path);
 }
 
 }  // namespace
@@ -35,14 +35,14 @@ QString QtFileFilter(tstring_view filter) {
 }
 
 std::optional<tstring> CQtFileChooser::ChooseSaveFile(tstring_view filter) {
-  return Chosen(QFileDialog::getSaveFileName(parent_, QStringLiteral("请选择存储路径："), {}, QtFileFilter(filter), nullptr,
+  return Chosen(QFileDialog::getSaveFileName(parent_.data(), QStringLiteral("请选择存储路径："), {}, QtFileFilter(filter), nullptr,
                                              QFileDialog::DontConfirmOverwrite));
 }
 
 std::optional<tstring> CQtFileChooser::ChooseOpenFile(tstring_view filter, tstring_view title) {
-  return Chosen(QFileDialog::getOpenFileName(parent_, ToQString(title), {}, QtFileFilter(filter)));
+  return Chosen(QFileDialog::getOpenFileName(parent_.data(), ToQString(title), {}, QtFileFilter(filter)));
 }
 
 std::optional<tstring> CQtFileChooser::ChooseFolder() {
-  return Chosen(QFileDialog::getExistingDirectory(parent_, QStringLiteral("请选择目录")));
+  return Chosen(QFileDialog::getExistingDirectory(parent_.data(), QStringLiteral("请选择目录")));
 }

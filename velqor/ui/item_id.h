@@ -1,5 +1,6 @@
 #pragma once
-// The item id in a marketplace item address, as the single-item download takes it.
+// The item id in a marketplace item address, as the single-item downloads take it (the
+// dispatcher's command and the one-item dialog).
 #include <cstddef>
 #include <optional>
 
