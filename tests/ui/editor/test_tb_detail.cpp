@@ -4,6 +4,7 @@
 // question before an edit ends.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -350,6 +351,156 @@ TEST_F(TbDetailTest, ANewRecordStartsWithItsDefaultsAndIsAdded) {
   EXPECT_EQ(saved->s_flags, 0);
   EXPECT_EQ(Page().GoodsId(), saved->numIidNumber);
   EXPECT_EQ(Text(kIdTitle), "新建的宝贝");
+}
+
+TEST_F(TbDetailTest, ThePickersChooseTheCategoryAndTheShopDirectories) {
+  AddSellerShopDirs(TbResMgr(), seller->name, /*withoutDresses=*/false);
+  tag_TbGoods* stored = StoreDownloaded(kFirstItem);
+  Edit(stored);
+  EXPECT_EQ(Text(kIdShopDirNames), "新品上架,女装专区,连衣裙,");
+
+  // The category picker, leaf only, opened on the form's category.
+  QTimer::singleShot(0, [] {
+    auto* picker = qobject_cast<CCategorySelect*>(QApplication::activeModalWidget());
+    ASSERT_NE(picker, nullptr);
+    picker->Fill();
+    const QList<QTreeWidgetItem*> found =
+        picker->Tree()->findItems(QStringLiteral("衬衫"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    picker->Tree()->setCurrentItem(found.front());
+    picker->accept();
+  });
+  const int reloads = classTreeReloads;
+  Click(kIdChooseCategory);
+  ASSERT_TRUE(ResMgr().FindUserCategory(162104).has_value());
+  EXPECT_EQ(U8(*ResMgr().FindUserCategory(162104)->name), "女装/女士精品>>衬衫");
+  EXPECT_EQ(classTreeReloads, reloads + 1);
+  EXPECT_EQ(ComboText(kIdCategory), "女装/女士精品>>衬衫");
+  EXPECT_EQ(Page().PropertyPage().Grid().Cid(), 162104);
+  EXPECT_EQ(Page().SkuPage().Table().Cid(), 162104);
+
+  // The shop-directory picker: 新品上架 unticked leaves the dresses.
+  QTimer::singleShot(0, [] {
+    auto* picker = qobject_cast<CTbShopDirSelect*>(QApplication::activeModalWidget());
+    ASSERT_NE(picker, nullptr);
+    picker->Fill();
+    QTreeWidgetItem* first = picker->Tree()->ItemOf(0);
+    ASSERT_EQ(first->text(0), QStringLiteral("新品上架"));
+    first->setCheckState(0, Qt::Unchecked);
+    picker->accept();
+  });
+  Click(kIdChooseShopDirs);
+  EXPECT_EQ(Text(kIdShopDirNames), "连衣裙,");
+  tag_TbGoods* saved = Save();
+  EXPECT_EQ(saved->cid, 162104);
+  EXPECT_EQ(saved->seller_cids, u",1003,");
+}
+
+TEST_F(TbDetailTest, ShowingARecordChangesNothingAndUnknownShopDirectoriesGoOnlyAtSave) {
+  AddSellerShopDirs(TbResMgr(), seller->name, /*withoutDresses=*/true);
+  tag_TbGoods* stored = StoreDownloaded(kFirstItem);
+  const std::map<std::string, std::string> fields = Fields(*stored);
+  const int64_t stamp = stored->changeStamp;
+  const uint32_t flags = stored->flags;
+  SetProgramClock(ProgramClockNow() + 60);
+  Show(stored->numIidNumber);
+  EXPECT_EQ(Text(kIdShopDirNames), "新品上架,女装专区,");
+  EXPECT_EQ(Stored(stored->numIidNumber), stored);
+  EXPECT_EQ(Fields(*stored), fields);
+  EXPECT_EQ(stored->changeStamp, stamp);
+  EXPECT_EQ(stored->flags, flags);
+
+  ASSERT_TRUE(Page().BeginEdit(CEditorPage::EditMode::kEdit, nullptr));
+  EXPECT_EQ(Fields(*stored), fields);
+  EXPECT_EQ(Save()->seller_cids, u"1001,1002,");
+}
+
+TEST_F(TbDetailTest, WhatTheControlsCannotShowSurvivesASaveThatLeavesThemAlone) {
+  // A category neither the goods classes nor the marketplace's tree know, with props the
+  // property grid cannot show.
+  tag_TbGoods* stored = StoreDownloaded(kSecondItem, [](tag_TbGoods& record) {
+    record.cid = 99999999;
+    record.props = u"20000:3275070;99:98;";
+  });
+  Edit(stored);
+  EXPECT_EQ(ComboText(kIdCategory), "");
+  Type(kIdTitle, "只改了标题");
+  tag_TbGoods* saved = Save();
+  EXPECT_EQ(U8(saved->title), "只改了标题");
+  EXPECT_EQ(saved->cid, 99999999);
+  EXPECT_EQ(saved->props, u"20000:3275070;99:98;");
+  EXPECT_FALSE(ResMgr().FindUserCategory(99999999).has_value());
+
+  // A category the user chose replaces it, and the grid's props follow the new category.
+  ASSERT_TRUE(ResMgr().AddUserCategory(50000671, T("女装/女士精品>>T恤")).has_value());
+  Page().RefreshLists();
+  ASSERT_TRUE(Page().BeginEdit(CEditorPage::EditMode::kEdit, nullptr));
+  Choose(kIdCategory, "女装/女士精品>>T恤");
+  EXPECT_EQ(Page().PropertyPage().Grid().Cid(), 50000671);
+  saved = Save();
+  EXPECT_EQ(saved->cid, 50000671);
+  EXPECT_EQ(saved->props, u"");
+}
+
+TEST_F(TbDetailTest, LeavingOrStartingAnotherEditAsksFirst) {
+  tag_TbGoods* stored = StoreDownloaded(kSecondItem);
+  const int64_t id = stored->numIidNumber;
+  const tstring title = stored->title;
+  Edit(stored);
+  Type(kIdTitle, "改过的标题");
+  prompt.answer = kIdCancel;
+  EXPECT_FALSE(Page().LeaveEditMode());
+  EXPECT_TRUE(Page().IsEditing());
+  ASSERT_EQ(prompt.Boxes().size(), 1u);
+  EXPECT_EQ(U8(prompt.Boxes().back().text), "当前正在修改记录，要保存吗？");
+  EXPECT_EQ(U8(prompt.Boxes().back().caption), "提示");
+  EXPECT_EQ(prompt.Boxes().back().type & 0xf, kMbYesNoCancel);
+  // A new record is not started either.
+  EXPECT_FALSE(Page().BeginEdit(CEditorPage::EditMode::kNew, nullptr));
+  EXPECT_EQ(Text(kIdTitle), "改过的标题");
+
+  prompt.answer = kIdNo;
+  EXPECT_TRUE(Page().LeaveEditMode());
+  EXPECT_FALSE(Page().IsEditing());
+  EXPECT_TRUE(ReadOnly(kIdTitle));
+  EXPECT_EQ(Stored(id)->title, title);
+
+  Edit(Stored(id));
+  Type(kIdTitle, "改过的标题");
+  prompt.answer = kIdYes;
+  EXPECT_TRUE(Page().LeaveEditMode());
+  EXPECT_FALSE(Page().IsEditing());
+  EXPECT_EQ(U8(Stored(id)->title), "改过的标题");
+
+  ASSERT_TRUE(Page().BeginEdit(CEditorPage::EditMode::kNew, nullptr));
+  prompt.answer = kIdCancel;
+  EXPECT_FALSE(Page().LeaveEditMode());
+  EXPECT_EQ(U8(prompt.Boxes().back().text), "当前正在添加记录，要保存吗？");
+}
+
+TEST_F(TbDetailTest, SavingARecordThatWasDeletedMeanwhileAsksBeforeAddingItAnew) {
+  tag_TbGoods* stored = StoreDownloaded(kSecondItem);
+  const int64_t id = stored->numIidNumber;
+  Edit(stored);
+  Type(kIdTitle, "被删除后再保存");
+  // Removed without the editor being told.
+  storeView.editor.store(nullptr);
+  ASSERT_EQ(manager.Goods().RemoveGoods(seller, stored, true), 1);
+  storeView.editor.store(page);
+
+  prompt.answer = kIdNo;
+  EXPECT_FALSE(Page().SaveRecord());
+  EXPECT_TRUE(Page().IsEditing());
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"所选商品已经被删除，要继续保存吗？"});
+  EXPECT_EQ(prompt.Boxes().back().caption, u"");
+
+  prompt.answer = kIdYes;
+  tag_TbGoods* saved = Save();
+  ASSERT_NE(saved, nullptr);
+  EXPECT_NE(saved->numIidNumber, id);
+  EXPECT_EQ(U8(saved->title), "被删除后再保存");
+  EXPECT_EQ(saved->uploadState, 1);
+  EXPECT_EQ(Boxes().back(), "记录添加成功！");
 }
 
 }  // namespace

@@ -175,6 +175,12 @@ GoodsFormValues CTbDetail::Values() const {
   TakeChanged(&GoodsFormValues::publish, values, shown_, now);
   TakeChanged(&GoodsFormValues::listTime, values, shown_, now);
   TakeChanged(&GoodsFormValues::pictures, values, shown_, now);
+  // Another category empties the grid, whatever its texts read like.
+  if (propertyPage_->Grid().Cid() != given_.cid) {
+    values.props = now.props;
+    values.inputPids = now.inputPids;
+    values.inputStr = now.inputStr;
+  }
   // The SKU page holds the form's own table, shown from what it was given.
   values.sku = now.sku;
   return values;
