@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <set>
 
 #include "tests/ui/ui_test_app.h"
 #include "velqor/foundation/folders.h"
@@ -112,6 +113,48 @@ std::vector<std::string> Pictures(tstring_view itemImgs) {
     lines.push_back(U8(picture.localId) + " #" + std::to_string(picture.id) + " @" +
                     std::to_string(picture.position) + " " + U8(picture.url));
   return lines;
+}
+
+namespace {
+
+// The pairs of a props text, each once.
+std::set<std::string> PropPairs(const std::string& props) {
+  std::set<std::string> pairs;
+  for (size_t start = 0; start < props.size();) {
+    size_t end = props.find(';', start);
+    if (end == std::string::npos) end = props.size();
+    if (end > start) pairs.insert(props.substr(start, end - start));
+    start = end + 1;
+  }
+  return pairs;
+}
+
+}  // namespace
+
+void ExpectUntouchedItemFields(const marketsim::Item& before, const marketsim::Item& after) {
+  EXPECT_EQ(after.sellerCids, before.sellerCids);
+  EXPECT_EQ(after.productId, before.productId);
+  // The upload sends the record's props with the SKUs' pairs added: the same pairs.
+  EXPECT_EQ(PropPairs(after.props), PropPairs(before.props));
+  // The form closes the alias with ";".
+  EXPECT_EQ(after.propertyAlias, before.propertyAlias + ";");
+  EXPECT_EQ(after.inputPids, before.inputPids);
+  EXPECT_EQ(after.inputStr, before.inputStr);
+  EXPECT_EQ(after.images.size(), before.images.size());
+  EXPECT_EQ(after.propImages.size(), before.propImages.size());
+  EXPECT_EQ(after.price, before.price);
+  EXPECT_EQ(after.num, before.num);
+  EXPECT_EQ(after.outerId, before.outerId);
+  EXPECT_EQ(after.freightPayer, before.freightPayer);
+  EXPECT_EQ(after.postFee, before.postFee);
+  EXPECT_EQ(after.validThru, before.validThru);
+  EXPECT_EQ(after.approveStatus, before.approveStatus);
+  EXPECT_EQ(after.hasDiscount, before.hasDiscount);
+  EXPECT_EQ(after.stuffStatus, before.stuffStatus);
+  EXPECT_EQ(after.autoRepost, before.autoRepost);
+  EXPECT_EQ(after.listTime, before.listTime);
+  EXPECT_EQ(after.state, before.state);
+  EXPECT_EQ(after.city, before.city);
 }
 
 std::unique_ptr<tag_TbGoods> EditorTest::DownloadedItem(uint64_t numIid) {

@@ -79,6 +79,10 @@ std::map<std::string, std::string> Fields(const tag_TbGoods& record);
 // The entries of a picture list: "local id #id @position address".
 std::vector<std::string> Pictures(tstring_view itemImgs);
 
+// The fields of the marketplace's item that going up after an edit of its title and SKU prices
+// leaves as they were (the SKUs themselves are the caller's to compare).
+void ExpectUntouchedItemFields(const marketsim::Item& before, const marketsim::Item& after);
+
 class EditorTest : public linktest::LinkStoreTest {
  protected:
   EditorTest();

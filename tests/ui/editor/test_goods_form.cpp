@@ -375,18 +375,7 @@ TEST_F(GoodsFormTest, AChangedTitleAndSkuPriceGoUpWithTheUntouchedFields) {
     EXPECT_EQ(after.skus[i].price, i == 1 ? "139.00" : before.skus[i].price) << i;
     EXPECT_EQ(after.skus[i].quantity, before.skus[i].quantity) << i;
   }
-  EXPECT_EQ(after.sellerCids, before.sellerCids);
-  EXPECT_EQ(after.productId, before.productId);
-  EXPECT_EQ(after.propertyAlias, before.propertyAlias + ";");
-  EXPECT_EQ(after.inputPids, before.inputPids);
-  EXPECT_EQ(after.inputStr, before.inputStr);
-  EXPECT_EQ(after.images.size(), before.images.size());
-  EXPECT_EQ(after.propImages.size(), before.propImages.size());
-  EXPECT_EQ(after.price, before.price);
-  EXPECT_EQ(after.freightPayer, before.freightPayer);
-  EXPECT_EQ(after.validThru, before.validThru);
-  EXPECT_EQ(after.state, before.state);
-  EXPECT_EQ(after.city, before.city);
+  ExpectUntouchedItemFields(before, after);
 }
 
 }  // namespace

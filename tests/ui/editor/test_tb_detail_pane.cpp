@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <mutex>
-#include <set>
 #include "velqor/store/goods_file.h"
 #include <thread>
 
@@ -62,18 +61,6 @@ class ThreadWarnings {
   }
   QtMessageHandler previous_ = nullptr;
 };
-
-// The pairs of a props text, each once.
-std::set<std::string> PropPairs(const std::string& props) {
-  std::set<std::string> pairs;
-  for (size_t start = 0; start < props.size();) {
-    size_t end = props.find(';', start);
-    if (end == std::string::npos) end = props.size();
-    if (end > start) pairs.insert(props.substr(start, end - start));
-    start = end + 1;
-  }
-  return pairs;
-}
 
 class TbDetailPaneTest : public DetailTest {
  protected:
@@ -248,27 +235,7 @@ TEST_F(TbDetailPaneTest, AnEditedItemGoesUpWithItsChangeAndItsUntouchedFields) {
     EXPECT_EQ(after.skus[i].quantity, before.skus[i].quantity) << i;
     EXPECT_EQ(after.skus[i].outerId, before.skus[i].outerId) << i;
   }
-  EXPECT_EQ(after.sellerCids, before.sellerCids);
-  EXPECT_EQ(after.productId, before.productId);
-  // The upload sends the record's props with the SKUs' pairs added: the same pairs.
-  EXPECT_EQ(PropPairs(after.props), PropPairs(before.props));
-  EXPECT_EQ(after.inputPids, before.inputPids);
-  EXPECT_EQ(after.inputStr, before.inputStr);
-  EXPECT_EQ(after.images.size(), before.images.size());
-  EXPECT_EQ(after.propImages.size(), before.propImages.size());
-  EXPECT_EQ(after.price, before.price);
-  EXPECT_EQ(after.num, before.num);
-  EXPECT_EQ(after.outerId, before.outerId);
-  EXPECT_EQ(after.freightPayer, before.freightPayer);
-  EXPECT_EQ(after.postFee, before.postFee);
-  EXPECT_EQ(after.validThru, before.validThru);
-  EXPECT_EQ(after.approveStatus, before.approveStatus);
-  EXPECT_EQ(after.hasDiscount, before.hasDiscount);
-  EXPECT_EQ(after.stuffStatus, before.stuffStatus);
-  EXPECT_EQ(after.autoRepost, before.autoRepost);
-  EXPECT_EQ(after.listTime, before.listTime);
-  EXPECT_EQ(after.state, before.state);
-  EXPECT_EQ(after.city, before.city);
+  ExpectUntouchedItemFields(before, after);
   // The description went up as the store holds it.
   EXPECT_EQ(after.desc, description);
 }
