@@ -191,14 +191,15 @@ void CTbDetail::UpdateButtons(CTbMiniBtnBar* buttons) {
 }
 
 bool CTbDetail::SaveRecord() {
+  // Without an account there is no store to save into.
   tag_TbUser* account = host_.manager.Accounts().Current();
+  if (!account) return false;
   tag_TbGoods* old = nullptr;
   std::unique_ptr<tag_TbGoods> base = CopyOfGoods(account, goodsId_.load(), &old);
   if (goodsId_.load() != 0 && !old &&
       AskUser(services_, this, kDeletedQuestion, u"", kMbYesNo | kMbIconQuestion) != kIdYes) {
     return false;
   }
-  if (!account) return false;
   CGoodsStore::AccountGoods goodsAccount(host_.manager.Goods(), *account);
   const CGoodsForm form(Sources(account, &goodsAccount));
   std::unique_ptr<tag_TbGoods> record = form.Save(Values(), std::move(base));

@@ -98,12 +98,12 @@ class CTbDetail final : public CEditorPage {
   CSkuDlg& SkuPage() const { return *skuPage_; }
   CPicViewer& Strip() const { return *strip_; }
   QTabWidget& Tabs() const { return *tabs_; }
-  QLineEdit& FailedReason() const { return *failedReason_; }
   QTimer& LoadTimer() const { return *loadTimer_; }
 
  private:
   void Connect();
-  // Runs `call` here at once on the user-interface thread, else queued to it; true when queued.
+  // Called on another thread than the page's: `call` is queued to the page's thread (true);
+  // false on the page's own thread, where the caller goes on.
   bool QueuedFromOtherThread(void (CTbDetail::*call)());
 
   // The form's sources over the current account.
