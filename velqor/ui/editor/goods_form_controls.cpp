@@ -78,7 +78,7 @@ GoodsFormControls BuildGoodsFormControls(QWidget* form) {
   c.customIncrement = Named(new QCheckBox(QStringLiteral("自定义加价幅度"), form), kIdCustomIncrement);
   c.increment = Edit(form, kIdIncrement, kMoneyWidth);
   c.incrementUnit = Named(Label(form, "元"), kIdIncrementUnit);
-  c.freightPayer = Combo(form, kIdFreightPayer, 80);
+  c.freightPayer = Combo(form, kIdFreightPayer, 120);
   c.usePostage = Named(new QCheckBox(QStringLiteral("使用邮费模板"), form), kIdUsePostage);
   c.postage = Combo(form, kIdPostage, 140);
   const char* feeNames[] = {"平邮", "快递", "EMS"};
