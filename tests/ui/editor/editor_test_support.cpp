@@ -2,12 +2,16 @@
 
 #include <QImage>
 #include <QPainter>
+#include <set>
 
 #include "tests/ui/ui_test_app.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/link/downloaded_goods.h"
 #include "velqor/link/goods_conversion.h"
+#include "velqor/foundation/typed_value.h"
 #include "velqor/store/goods_fields.h"
+#include "velqor/store/goods_list_text.h"
+#include "velqor/store/goods_lists.h"
 #include "velqor/ui/qt_text.h"
 
 namespace editortest {
@@ -39,7 +43,7 @@ void EditorTest::SetUp() {
   services.prompt = &prompt;
   services.files = &files;
   services.jobs = &jobs;
-  services.link = &link;
+  services.link = [this] { return &link; };
   services.loggedIn = [] { return false; };
   sellerGoods = std::make_unique<CGoodsStore::AccountGoods>(goods, *seller);
 }
@@ -62,8 +66,8 @@ GoodsFormSources EditorTest::FormSources() {
   return sources;
 }
 
-std::unique_ptr<tag_TbGoods> EditorTest::DownloadedItem(uint64_t numIid) {
-  if (link.KeptUserName().empty()) LogInSeller();
+std::unique_ptr<tag_TbGoods> DownloadItem(CPlugTaobao& link, CPictureStore& pictures, tstring_view owner,
+                                          uint64_t numIid) {
   CTOPItem item;
   EXPECT_EQ(linktest::Hex(link.GetItem(nullptr, u"", T(std::to_string(numIid)), item)), linktest::Hex(0));
   auto record = std::make_unique<tag_TbGoods>();
@@ -71,19 +75,19 @@ std::unique_ptr<tag_TbGoods> EditorTest::DownloadedItem(uint64_t numIid) {
   SetGoodsField(kFieldNumIid, item.num_iid, *record);
   ItemToGoods(*record, item, DownloadedGoodsOptions{.own = true, .saleProperties = true}, pictures, nullptr);
   MarkOwnGoods(*record, false);
-  record->owner = seller->name;
+  record->owner = tstring(owner);
   return record;
 }
 
-void EditorTest::AddShopDirs(bool withoutDresses) {
-  tag_TbShopDirTable* table = tables.GetUserShopDirs(seller->name);
+void AddSellerShopDirs(CTBResManager& tables, tstring_view account, bool withoutDresses) {
+  tag_TbShopDirTable* table = tables.GetUserShopDirs(account);
   ASSERT_NE(table, nullptr);
   AddShopDir(T("新品上架"), 1, table, 1001, 0);
   AddShopDir(T("女装专区"), 2, table, 1002, 0);
   if (!withoutDresses) AddShopDir(T("连衣裙"), 1, table, 1003, 1002);
 }
 
-tstring EditorTest::JpegFile(const std::string& name, int width, int height, int split) {
+tstring JpegFile(const std::string& name, int width, int height, int split) {
   QImage image(width, height, QImage::Format_RGB32);
   image.fill(Qt::blue);
   QPainter(&image).fillRect(0, 0, split, height, Qt::red);
@@ -91,6 +95,74 @@ tstring EditorTest::JpegFile(const std::string& name, int width, int height, int
   EXPECT_TRUE(image.save(ToQString(path), "JPG", 95));
   return path;
 }
+
+std::map<std::string, std::string> Fields(const tag_TbGoods& source) {
+  tag_TbGoods record = *CopyGoods(source);
+  std::map<std::string, std::string> fields;
+  for (int id = kFirstGoodsField; id <= kLastGoodsField; ++id) {
+    if (id == kFieldDesc || id == kFieldOwner) continue;
+    tag_GoodsValue value;
+    if (GetGoodsField(id, record, value)) fields[std::to_string(id)] = U8(TypedValueToCompactText(value));
+  }
+  return fields;
+}
+
+std::vector<std::string> Pictures(tstring_view itemImgs) {
+  std::vector<std::string> lines;
+  for (const tag_GoodsImg& picture : ParseItemImgs(itemImgs))
+    lines.push_back(U8(picture.localId) + " #" + std::to_string(picture.id) + " @" +
+                    std::to_string(picture.position) + " " + U8(picture.url));
+  return lines;
+}
+
+namespace {
+
+// The pairs of a props text, each once.
+std::set<std::string> PropPairs(const std::string& props) {
+  std::set<std::string> pairs;
+  for (size_t start = 0; start < props.size();) {
+    size_t end = props.find(';', start);
+    if (end == std::string::npos) end = props.size();
+    if (end > start) pairs.insert(props.substr(start, end - start));
+    start = end + 1;
+  }
+  return pairs;
+}
+
+}  // namespace
+
+void ExpectUntouchedItemFields(const marketsim::Item& before, const marketsim::Item& after) {
+  EXPECT_EQ(after.sellerCids, before.sellerCids);
+  EXPECT_EQ(after.productId, before.productId);
+  // The upload sends the record's props with the SKUs' pairs added: the same pairs.
+  EXPECT_EQ(PropPairs(after.props), PropPairs(before.props));
+  // The form closes the alias with ";".
+  EXPECT_EQ(after.propertyAlias, before.propertyAlias + ";");
+  EXPECT_EQ(after.inputPids, before.inputPids);
+  EXPECT_EQ(after.inputStr, before.inputStr);
+  EXPECT_EQ(after.images.size(), before.images.size());
+  EXPECT_EQ(after.propImages.size(), before.propImages.size());
+  EXPECT_EQ(after.price, before.price);
+  EXPECT_EQ(after.num, before.num);
+  EXPECT_EQ(after.outerId, before.outerId);
+  EXPECT_EQ(after.freightPayer, before.freightPayer);
+  EXPECT_EQ(after.postFee, before.postFee);
+  EXPECT_EQ(after.validThru, before.validThru);
+  EXPECT_EQ(after.approveStatus, before.approveStatus);
+  EXPECT_EQ(after.hasDiscount, before.hasDiscount);
+  EXPECT_EQ(after.stuffStatus, before.stuffStatus);
+  EXPECT_EQ(after.autoRepost, before.autoRepost);
+  EXPECT_EQ(after.listTime, before.listTime);
+  EXPECT_EQ(after.state, before.state);
+  EXPECT_EQ(after.city, before.city);
+}
+
+std::unique_ptr<tag_TbGoods> EditorTest::DownloadedItem(uint64_t numIid) {
+  if (link.KeptUserName().empty()) LogInSeller();
+  return DownloadItem(link, pictures, seller->name, numIid);
+}
+
+void EditorTest::AddShopDirs(bool withoutDresses) { AddSellerShopDirs(tables, seller->name, withoutDresses); }
 
 std::string EditorTest::SimulatorPictureAddress() {
   return shop().With([](marketsim::ShopData& data) {

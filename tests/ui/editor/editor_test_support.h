@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,24 +63,39 @@ class ScriptedFiles final : public IFileChooser {
   std::vector<tstring> asked;  // "title|filter" of each dialog
 };
 
+// The seller's item as the own-shop download makes it: fetched through `link` (logged in), its
+// pictures entered in `pictures`, on the marketplace in state 4, owned by `owner`.
+std::unique_ptr<tag_TbGoods> DownloadItem(CPlugTaobao& link, CPictureStore& pictures, tstring_view owner,
+                                          uint64_t numIid);
+// The account's shop directories 1001 "新品上架" and 1002 "女装专区" (with 1003 "连衣裙" below it
+// unless `withoutDresses`), as the shop-category download leaves them.
+void AddSellerShopDirs(CTBResManager& tables, tstring_view account, bool withoutDresses);
+// A JPEG file of the given size in the store's temporary folder, its left part (up to `split`
+// columns) red and the rest blue; its path.
+tstring JpegFile(const std::string& name, int width, int height, int split);
+// Every field of a record by id, as the goods file would store it (the description and the owner
+// left out).
+std::map<std::string, std::string> Fields(const tag_TbGoods& record);
+// The entries of a picture list: "local id #id @position address".
+std::vector<std::string> Pictures(tstring_view itemImgs);
+
+// The fields of the marketplace's item that going up after an edit of its title and SKU prices
+// leaves as they were (the SKUs themselves are the caller's to compare).
+void ExpectUntouchedItemFields(const marketsim::Item& before, const marketsim::Item& after);
+
 class EditorTest : public linktest::LinkStoreTest {
  protected:
   EditorTest();
   void SetUp() override;
   void TearDown() override;
 
-  // The seller's item as the own-shop download makes it: fetched through the link (logged in
-  // first), with its pictures in the picture store, on the marketplace in state 4.
+  // DownloadItem through the fixture's link (logged in first) into its picture store.
   std::unique_ptr<tag_TbGoods> DownloadedItem(uint64_t numIid);
   // The form over this test's tables and store.
   CGoodsForm Form() { return CGoodsForm(FormSources()); }
   GoodsFormSources FormSources();
-  // The seller's shop directories 1001 "新品上架" and 1002 "女装专区" (with 1003 "连衣裙" below it
-  // unless `withoutDresses`), as the shop-category download leaves them.
+  // AddSellerShopDirs for the seller in the fixture's tables.
   void AddShopDirs(bool withoutDresses);
-  // A JPEG file of the given size in the test's temporary folder, its left part (up to `split`
-  // columns) red and the rest blue; its path.
-  tstring JpegFile(const std::string& name, int width, int height, int split);
   // An address on the simulator's picture servers that serves the placeholder picture.
   std::string SimulatorPictureAddress();
 

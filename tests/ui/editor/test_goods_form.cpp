@@ -26,28 +26,6 @@ namespace {
 constexpr int32_t kZhejiang = 330000;
 constexpr int32_t kHangzhou = 330100;
 
-// Every field of a record by key, as the goods file would store it (the description left out).
-std::map<std::string, std::string> Fields(const tag_TbGoods& source) {
-  tag_TbGoods record = *CopyGoods(source);
-  std::map<std::string, std::string> fields;
-  for (int id = kFirstGoodsField; id <= kLastGoodsField; ++id) {
-    if (id == kFieldDesc || id == kFieldOwner) continue;
-    tag_GoodsValue value;
-    if (GetGoodsField(id, record, value)) fields[std::to_string(id)] = U8(TypedValueToCompactText(value));
-  }
-  return fields;
-}
-
-// The entries of a picture list: "local id, id, position, address" (the first address is never
-// written).
-std::vector<std::string> Pictures(tstring_view text) {
-  std::vector<std::string> lines;
-  for (const tag_GoodsImg& picture : ParseItemImgs(text))
-    lines.push_back(U8(picture.localId) + " #" + std::to_string(picture.id) + " @" +
-                    std::to_string(picture.position) + " " + U8(picture.url));
-  return lines;
-}
-
 class GoodsFormTest : public EditorTest {
  protected:
   void SetUp() override {
@@ -397,18 +375,7 @@ TEST_F(GoodsFormTest, AChangedTitleAndSkuPriceGoUpWithTheUntouchedFields) {
     EXPECT_EQ(after.skus[i].price, i == 1 ? "139.00" : before.skus[i].price) << i;
     EXPECT_EQ(after.skus[i].quantity, before.skus[i].quantity) << i;
   }
-  EXPECT_EQ(after.sellerCids, before.sellerCids);
-  EXPECT_EQ(after.productId, before.productId);
-  EXPECT_EQ(after.propertyAlias, before.propertyAlias + ";");
-  EXPECT_EQ(after.inputPids, before.inputPids);
-  EXPECT_EQ(after.inputStr, before.inputStr);
-  EXPECT_EQ(after.images.size(), before.images.size());
-  EXPECT_EQ(after.propImages.size(), before.propImages.size());
-  EXPECT_EQ(after.price, before.price);
-  EXPECT_EQ(after.freightPayer, before.freightPayer);
-  EXPECT_EQ(after.validThru, before.validThru);
-  EXPECT_EQ(after.state, before.state);
-  EXPECT_EQ(after.city, before.city);
+  ExpectUntouchedItemFields(before, after);
 }
 
 }  // namespace

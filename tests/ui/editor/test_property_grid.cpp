@@ -81,7 +81,7 @@ TEST_F(PropertyGridTest, AChoiceInTheListCascadesAtOnceAndItsChildShows) {
   auto* list = grid->viewport()->findChild<QComboBox*>();
   ASSERT_NE(list, nullptr);
   list->setCurrentIndex(1);  // 云裳
-  emit list->activated(1);
+  Q_EMIT list->activated(1);
   QCoreApplication::processEvents();
   const QModelIndex brand = grid->Model().index(0, 0);
   ASSERT_EQ(grid->Model().rowCount(brand), 1);

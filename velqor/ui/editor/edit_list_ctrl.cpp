@@ -37,5 +37,5 @@ void CEditListCtrl::mouseReleaseEvent(QMouseEvent* event) {
   const QModelIndex index = indexAt(event->position().toPoint());
   clickedRow_ = index.isValid() ? index.row() : -1;
   if (index.isValid() && (model_.flags(index) & Qt::ItemIsEditable)) edit(index);
-  emit RowClicked(clickedRow_, index.isValid() ? index.column() : -1);
+  Q_EMIT RowClicked(clickedRow_, index.isValid() ? index.column() : -1);
 }

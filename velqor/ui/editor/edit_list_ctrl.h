@@ -22,7 +22,7 @@ class CEditListCtrl final : public QTreeView {
   // The row that was clicked last, -1 for none.
   int ClickedRow() const { return clickedRow_; }
 
- signals:
+ Q_SIGNALS:
   // After every click on the list: the row and the column (row -1 when no row was hit). A click
   // on a check box comes after its tick.
   void RowClicked(int row, int column);

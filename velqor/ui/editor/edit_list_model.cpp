@@ -20,9 +20,9 @@ void CEditListModel::SetCheckBoxes(bool on) {
 
 void CEditListModel::SetEditingEnabled(bool enabled) {
   if (editing_ == enabled) return;
-  emit layoutAboutToBeChanged();
+  Q_EMIT layoutAboutToBeChanged();
   editing_ = enabled;
-  emit layoutChanged();
+  Q_EMIT layoutChanged();
 }
 
 void CEditListModel::ClearRows() {
@@ -89,13 +89,13 @@ bool CEditListModel::setData(const QModelIndex& index, const QVariant& value, in
   if (role == Qt::CheckStateRole && (allowed & Qt::ItemIsUserCheckable)) {
     const bool checked = value.toInt() == Qt::Checked;
     SetChecked(index.row(), checked);
-    emit CheckToggled(index.row(), checked);
+    Q_EMIT CheckToggled(index.row(), checked);
     return true;
   }
   if (role == Qt::EditRole && (allowed & Qt::ItemIsEditable)) {
     const QString text = value.toString();
     SetCellText(index.row(), index.column(), text);
-    emit CellEdited(index.row(), index.column(), text);
+    Q_EMIT CellEdited(index.row(), index.column(), text);
     return true;
   }
   return false;
@@ -118,5 +118,5 @@ QVariant CEditListModel::headerData(int section, Qt::Orientation orientation, in
 }
 
 void CEditListModel::EmitRowChanged(int row) {
-  emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+  Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
 }

@@ -47,7 +47,7 @@ class CEditListModel final : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
- signals:
+ Q_SIGNALS:
   void CheckToggled(int row, bool checked);
   // An in-place edit ended with this text (a cancelled edit sends nothing).
   void CellEdited(int row, int column, const QString& text);

@@ -47,3 +47,5 @@ int RunJob(const EditorServices& services, QWidget* owner, IWaitEngine& job) {
 }
 
 bool IsLoggedIn(const EditorServices& services) { return services.loggedIn && services.loggedIn(); }
+
+CPlugTaobao* LinkOf(const EditorServices& services) { return services.link ? services.link() : nullptr; }

@@ -21,7 +21,9 @@ struct EditorServices {
   IPrompt* prompt = nullptr;        // empty: boxes over the control that asks
   IFileChooser* files = nullptr;    // empty: the desktop's open-file dialog
   IJobRunner* jobs = nullptr;       // empty: a wait dialog over the control that runs the job
-  CPlugTaobao* link = nullptr;      // empty: no standard-product lookup
+  // The service link as it is now (the program's may be made or freed after the controls); empty,
+  // or null: no standard-product lookup.
+  std::function<CPlugTaobao*()> link;
   std::function<bool()> loggedIn;   // empty: not logged in
   // The shop's picture space: the address of the picture the user chose; nothing when the picker
   // was closed. Empty: no picker.
@@ -36,3 +38,4 @@ std::optional<tstring> ChooseOpenFile(const EditorServices& services, QWidget* o
 // 1 when the job finished, 2 when it was cancelled.
 int RunJob(const EditorServices& services, QWidget* owner, IWaitEngine& job);
 bool IsLoggedIn(const EditorServices& services);
+CPlugTaobao* LinkOf(const EditorServices& services);

@@ -56,7 +56,7 @@ void CPicViewer::SetSlotPicture(tstring_view file, tstring_view address, int slo
   item.pictureId = !pictureId.empty() ? tstring(pictureId.substr(0, kMaxPictureIdLength)) : PictureIdOfFile(item.file).value_or(tstring());
   if (!item.file.empty()) item.bitmap = SlotImageOf(item.file, kSlotWidth, kSlotHeight);
   update();
-  if (notify) emit PictureChanged(slot, ToQString(item.file));
+  if (notify) Q_EMIT PictureChanged(slot, ToQString(item.file));
 }
 
 void CPicViewer::ClearPictures() {

@@ -63,7 +63,7 @@ class CPicViewer final : public QWidget {
 
   QSize sizeHint() const override;
 
- signals:
+ Q_SIGNALS:
   // The user changed the slot: its file, empty when it was emptied.
   void PictureChanged(int slot, const QString& file);
 

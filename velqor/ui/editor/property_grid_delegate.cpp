@@ -14,8 +14,8 @@ QWidget* CPropertyGridDelegate::createEditor(QWidget* parent, const QStyleOption
       list->addItems(index.data(CPropertyGridModel::kEntriesRole).toStringList());
       // A choice cascades at once: the items it brings show while the list closes.
       connect(list, &QComboBox::activated, this, [this, list] {
-        emit const_cast<CPropertyGridDelegate*>(this)->commitData(list);
-        emit const_cast<CPropertyGridDelegate*>(this)->closeEditor(list);
+        Q_EMIT const_cast<CPropertyGridDelegate*>(this)->commitData(list);
+        Q_EMIT const_cast<CPropertyGridDelegate*>(this)->closeEditor(list);
       });
       return list;
     }

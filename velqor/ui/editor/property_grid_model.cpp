@@ -15,9 +15,9 @@ CPropertyGridModel::~CPropertyGridModel() { items_.SetObserver(nullptr); }
 void CPropertyGridModel::SetEditingEnabled(bool enabled) {
   if (editing_ == enabled) return;
   // Only the flags change; views read them again on a layout change.
-  emit layoutAboutToBeChanged();
+  Q_EMIT layoutAboutToBeChanged();
   editing_ = enabled;
-  emit layoutChanged();
+  Q_EMIT layoutChanged();
 }
 
 CCustomPropertyGridItem* CPropertyGridModel::ItemOf(const QModelIndex& index) const {
@@ -123,5 +123,5 @@ void CPropertyGridModel::BeginAddChild(CCustomPropertyGridItem* parent, int row)
 }
 
 void CPropertyGridModel::ItemChanged(CCustomPropertyGridItem* item) {
-  emit dataChanged(IndexOf(item, kCaptionColumn), IndexOf(item, kValueColumn));
+  Q_EMIT dataChanged(IndexOf(item, kCaptionColumn), IndexOf(item, kValueColumn));
 }

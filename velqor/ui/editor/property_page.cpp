@@ -49,7 +49,7 @@ void CTbPropertyDlg::GetProduct() {
     AskUser(services_, this, u"请选择商品参数！", u"", kMbOk | kMbIconInformation);
     return;
   }
-  CGetProduct job(services_.link, grid_->Cid(), std::move(keyProps));
+  CGetProduct job(LinkOf(services_), grid_->Cid(), std::move(keyProps));
   if (RunJob(services_, this, job) != 1 || job.Binds().empty()) return;
   // The grid is touched here, on the user-interface thread, never from the job's worker.
   grid_->ApplyProps(job.Binds());

@@ -1,0 +1,306 @@
+// The editor page's form: values into the controls and back, the lists the controls choose from,
+// and the two pickers.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QTimer>
+#include <mutex>
+
+#include "velqor/link/goods_downloader_classes.h"
+#include "velqor/link/tb_manager.h"
+#include "velqor/store/res_manager.h"
+#include "velqor/store/tb_res_manager.h"
+#include "velqor/ui/editor/form_combos.h"
+#include "velqor/ui/editor/pic_viewer.h"
+#include "velqor/ui/editor/property_grid.h"
+#include "velqor/ui/editor/property_page.h"
+#include "velqor/ui/editor/sku_dlg.h"
+#include "velqor/ui/editor/tb_detail.h"
+#include "velqor/ui/pickers/category_select.h"
+#include "velqor/ui/pickers/shop_dir_select.h"
+#include "velqor/ui/qt_text.h"
+
+namespace {
+
+constexpr char16_t kStuffStatus[] = u"TB_StuffStatus";
+constexpr char16_t kAuctionType[] = u"AuctionType";
+constexpr char16_t kShippingOption[] = u"ShippingOption";
+constexpr char16_t kDuration[] = u"Duration";
+
+SystemTime PickersTime(const QDateEdit* date, const QTimeEdit* time) {
+  SystemTime value;
+  const QDate day = date->date();
+  const QTime clock = time->time();
+  value.year = static_cast<uint16_t>(day.year());
+  value.month = static_cast<uint16_t>(day.month());
+  value.day = static_cast<uint16_t>(day.day());
+  value.hour = static_cast<uint16_t>(clock.hour());
+  value.minute = static_cast<uint16_t>(clock.minute());
+  value.second = static_cast<uint16_t>(clock.second());
+  return value;
+}
+
+// Takes the field from `now` into `into` when the controls changed it since they were `shown`.
+template <typename T>
+void TakeChanged(T GoodsFormValues::*field, GoodsFormValues& into, const GoodsFormValues& shown,
+                 const GoodsFormValues& now) {
+  if (!(now.*field == shown.*field)) into.*field = now.*field;
+}
+
+}  // namespace
+
+// ---- values ----
+
+void CTbDetail::SetForm(const GoodsFormValues& values) {
+  given_ = values;
+  {
+    const QSignalBlocker quietCategory(c_.category);
+    const QSignalBlocker quietProvince(c_.province);
+    const QSignalBlocker quietType(c_.auctionType);
+    const QSignalBlocker quietPayer(c_.freightPayer);
+    c_.title->setText(ToQString(values.title));
+    SelectId(c_.category, values.cid);
+    SelectId(c_.province, values.provinceId);
+    FillCities(values.provinceId);
+    SelectId(c_.city, values.cityId);
+    SelectKey(c_.stuffStatus, values.stuffStatus);
+    c_.warranty->setChecked(values.hasWarranty);
+    c_.invoice->setChecked(values.hasInvoice);
+    SelectKey(c_.auctionType, values.auctionType);
+    c_.price->setText(ToQString(values.price));
+    c_.num->setText(ToQString(values.num));
+    c_.customIncrement->setChecked(values.customIncrement);
+    c_.increment->setText(ToQString(values.increment));
+    SelectKey(c_.freightPayer, values.freightPayer);
+    c_.usePostage->setChecked(values.usePostage);
+    SelectId(c_.postage, values.postageId);
+    c_.fees[0]->setText(ToQString(values.postFee));
+    c_.fees[1]->setText(ToQString(values.expressFee));
+    c_.fees[2]->setText(ToQString(values.emsFee));
+    c_.discount->setChecked(values.hasDiscount);
+    c_.showcase->setChecked(values.hasShowcase);
+    c_.autoRepost->setChecked(values.autoRepost);
+    SelectKey(c_.validThru, values.validThru);
+    SetPublish(values.publish);
+    c_.listDate->setDate(QDate(values.listTime.year, values.listTime.month, values.listTime.day));
+    c_.listTime->setTime(QTime(values.listTime.hour, values.listTime.minute, values.listTime.second));
+    c_.outerId->setText(ToQString(values.outerId));
+    failedReason_->setText(ToQString(values.failedText));
+    sellerCids_ = values.sellerCids;
+    c_.shopDirNames->setText(ToQString(values.shopDirNames));
+  }
+  propertyPage_->LoadCategory(values.cid);
+  CBrenquilPropertyGrid& grid = propertyPage_->Grid();
+  grid.ApplyProps(values.props);
+  if (!values.inputPids.empty() || !values.inputStr.empty()) grid.ApplyInputValues(values.inputPids, values.inputStr);
+  skuPage_->SetTable(values.sku);
+  strip_->ClearPictures();
+  for (size_t slot = 0; slot < values.pictures.size(); ++slot) {
+    const PictureSlotValue& picture = values.pictures[slot];
+    if (!picture.file.empty()) strip_->SetPicture(picture.file, static_cast<int>(slot), picture.pictureId, picture.address);
+  }
+  // A cleared form keeps the price controls as the first fill left them.
+  if (!values.auctionType.empty()) OnAuctionTypeChange();
+  // With a postage template the fees are not the record's postage.
+  ShowFees(!values.usePostage);
+  shown_ = ReadControls();
+}
+
+GoodsFormValues CTbDetail::ReadControls() const {
+  GoodsFormValues values;
+  values.title = FromQString(c_.title->text());
+  values.cid = static_cast<int32_t>(IdOf(c_.category));
+  values.provinceId = static_cast<int32_t>(IdOf(c_.province));
+  values.cityId = static_cast<int32_t>(IdOf(c_.city));
+  values.stuffStatus = KeyOf(c_.stuffStatus);
+  values.hasWarranty = c_.warranty->isChecked();
+  values.hasInvoice = c_.invoice->isChecked();
+  values.auctionType = KeyOf(c_.auctionType);
+  values.price = FromQString(c_.price->text());
+  values.num = FromQString(c_.num->text());
+  values.customIncrement = c_.customIncrement->isChecked();
+  values.increment = FromQString(c_.increment->text());
+  values.freightPayer = KeyOf(c_.freightPayer);
+  values.usePostage = c_.usePostage->isChecked();
+  values.postageId = static_cast<int32_t>(IdOf(c_.postage));
+  values.postFee = FromQString(c_.fees[0]->text());
+  values.expressFee = FromQString(c_.fees[1]->text());
+  values.emsFee = FromQString(c_.fees[2]->text());
+  values.hasDiscount = c_.discount->isChecked();
+  values.hasShowcase = c_.showcase->isChecked();
+  values.autoRepost = c_.autoRepost->isChecked();
+  values.validThru = KeyOf(c_.validThru);
+  values.publish = Publish();
+  values.listTime = PickersTime(c_.listDate, c_.listTime);
+  values.outerId = FromQString(c_.outerId->text());
+  values.failedText = FromQString(failedReason_->text());
+  values.sellerCids = sellerCids_;
+  values.shopDirNames = FromQString(c_.shopDirNames->text());
+  const CBrenquilPropertyGrid& grid = propertyPage_->Grid();
+  values.props = grid.GetProps();
+  values.inputPids = grid.GetInputValues(true);
+  values.inputStr = grid.GetInputValues(false);
+  values.sku = skuPage_->Table();
+  for (size_t slot = 0; slot < values.pictures.size() && static_cast<int>(slot) < strip_->SlotCount(); ++slot) {
+    const tag_PicItem& item = strip_->Slot(static_cast<int>(slot));
+    values.pictures[slot] = PictureSlotValue{item.file, item.pictureId, item.address};
+  }
+  return values;
+}
+
+GoodsFormValues CTbDetail::Values() const {
+  const GoodsFormValues now = ReadControls();
+  // A control that cannot show a value (a category the list lacks, props the grid does not
+  // know) gives back what it was given, as long as the user left it alone.
+  GoodsFormValues values = given_;
+  for (auto field : {&GoodsFormValues::title, &GoodsFormValues::stuffStatus, &GoodsFormValues::auctionType,
+                     &GoodsFormValues::price, &GoodsFormValues::num, &GoodsFormValues::increment,
+                     &GoodsFormValues::freightPayer, &GoodsFormValues::postFee, &GoodsFormValues::expressFee,
+                     &GoodsFormValues::emsFee, &GoodsFormValues::validThru, &GoodsFormValues::outerId,
+                     &GoodsFormValues::failedText, &GoodsFormValues::sellerCids, &GoodsFormValues::shopDirNames,
+                     &GoodsFormValues::props, &GoodsFormValues::inputPids, &GoodsFormValues::inputStr})
+    TakeChanged(field, values, shown_, now);
+  for (auto field : {&GoodsFormValues::cid, &GoodsFormValues::provinceId, &GoodsFormValues::cityId,
+                     &GoodsFormValues::postageId})
+    TakeChanged(field, values, shown_, now);
+  for (auto field : {&GoodsFormValues::hasWarranty, &GoodsFormValues::hasInvoice, &GoodsFormValues::customIncrement,
+                     &GoodsFormValues::usePostage, &GoodsFormValues::hasDiscount, &GoodsFormValues::hasShowcase,
+                     &GoodsFormValues::autoRepost})
+    TakeChanged(field, values, shown_, now);
+  TakeChanged(&GoodsFormValues::publish, values, shown_, now);
+  TakeChanged(&GoodsFormValues::listTime, values, shown_, now);
+  TakeChanged(&GoodsFormValues::pictures, values, shown_, now);
+  // Another category empties the grid, whatever its texts read like.
+  if (propertyPage_->Grid().Cid() != given_.cid) {
+    values.props = now.props;
+    values.inputPids = now.inputPids;
+    values.inputStr = now.inputStr;
+  }
+  // The SKU page holds the form's own table, shown from what it was given.
+  values.sku = now.sku;
+  return values;
+}
+
+void CTbDetail::ClearForm() { SetForm(Form().Cleared()); }
+
+PublishChoice CTbDetail::Publish() const {
+  if (c_.publishNow->isChecked()) return PublishChoice::kNow;
+  if (c_.publishTimed->isChecked()) return PublishChoice::kTimed;
+  if (c_.publishInStore->isChecked()) return PublishChoice::kInStore;
+  return PublishChoice::kNone;
+}
+
+void CTbDetail::SetPublish(PublishChoice choice) {
+  for (QRadioButton* radio : {c_.publishNow, c_.publishTimed, c_.publishInStore}) {
+    // Exclusive radios cannot all be cleared otherwise.
+    radio->setAutoExclusive(false);
+    radio->setChecked(false);
+    radio->setAutoExclusive(true);
+  }
+  if (choice == PublishChoice::kNow) c_.publishNow->setChecked(true);
+  if (choice == PublishChoice::kTimed) c_.publishTimed->setChecked(true);
+  if (choice == PublishChoice::kInStore) c_.publishInStore->setChecked(true);
+}
+
+// ---- lists ----
+
+void CTbDetail::Fill() {
+  if (filled_) return;
+  filled_ = true;
+  fillTimer_->stop();
+  {
+    const QSignalBlocker quietProvince(c_.province);
+    StartIdList(c_.province);
+    for (const tag_TBProvince& province : host_.tables.GetZoneTable()->provinces)
+      AddId(c_.province, &province.name, province.id);
+    FillCities(0);
+  }
+  const tag_Dict* dict = host_.resources.GetGoodsDict();
+  FillDictCombo(c_.stuffStatus, FindDictEntry(kStuffStatus, dict));
+  FillDictCombo(c_.freightPayer, FindDictEntry(kShippingOption, dict));
+  FillDictCombo(c_.validThru, FindDictEntry(kDuration, dict));
+  FillDictCombo(c_.auctionType, FindDictEntry(kAuctionType, dict));
+  FillCategoryCombo();
+  FillPostageCombo();
+  if (c_.auctionType->count() > 1) {
+    const QSignalBlocker quietType(c_.auctionType);
+    c_.auctionType->setCurrentIndex(1);
+  }
+  OnAuctionTypeChange();
+  ClearForm();
+  SetReadOnly(true);
+}
+
+void CTbDetail::FillCities(int32_t provinceId) {
+  const QSignalBlocker quiet(c_.city);
+  StartIdList(c_.city);
+  if (const tag_TBProvince* province = provinceId != 0 ? host_.tables.FindProvince(provinceId) : nullptr)
+    for (const tag_TBCity& city : province->cities) AddId(c_.city, &city.name, city.id);
+}
+
+void CTbDetail::FillCategoryCombo() {
+  const QSignalBlocker quiet(c_.category);
+  const int64_t selected = IdOf(c_.category);
+  StartIdList(c_.category);
+  if (const std::shared_ptr<const tag_CategoryTable> classes = host_.resources.GetUserCategories())
+    for (const tag_CategoryRow& row : classes->rows) AddId(c_.category, row.name ? &*row.name : nullptr, row.id);
+  SelectId(c_.category, selected);
+}
+
+void CTbDetail::FillPostageCombo() {
+  const QSignalBlocker quiet(c_.postage);
+  const int64_t selected = IdOf(c_.postage);
+  StartIdList(c_.postage);
+  const tag_TbUser* account = host_.manager.Accounts().Current();
+  if (const std::shared_ptr<const tag_Postage> postages = account ? host_.resources.GetUserPostages(account->name) : nullptr)
+    for (const tag_PostageRow& row : postages->rows) AddId(c_.postage, row.name ? &*row.name : nullptr, row.id);
+  SelectId(c_.postage, selected);
+}
+
+void CTbDetail::AddGoodsClass(int32_t cid, const tag_TbCategory* node) {
+  if (cid == 0 || host_.resources.FindUserCategory(cid)) return;
+  if (!node) node = FindTbCategory(cid, host_.tables.GetTbCategories());
+  if (!node || !host_.resources.AddUserCategory(cid, FormatCategoryPath(*node))) return;
+  if (host_.reloadClassTrees) host_.reloadClassTrees();
+  FillCategoryCombo();
+}
+
+void CTbDetail::ShowShopDirs(tstring ids) {
+  c_.shopDirNames->setText(ToQString(Form().ShopDirNames(ids)));
+  sellerCids_ = std::move(ids);
+}
+
+// ---- pickers ----
+
+void CTbDetail::ChooseCategory() {
+  const int32_t selected = static_cast<int32_t>(IdOf(c_.category));
+  // Without a category the title helps find one.
+  const tstring names = selected == 0 ? FromQString(c_.title->text()) : tstring();
+  CCategorySelect picker(names, selected, this);
+  picker.SetCategorySource([this] { return host_.tables.GetTbCategories(); });
+  picker.SetPrompt(&host_.prompt);
+  if (picker.exec() != QDialog::Accepted || picker.CategoryId() == 0) return;
+  const int32_t chosen = picker.CategoryId();
+  AddGoodsClass(chosen, picker.ChosenNode());
+  {
+    const QSignalBlocker quiet(c_.category);
+    SelectId(c_.category, chosen);
+  }
+  skuPage_->LoadCategory(chosen);
+  propertyPage_->LoadCategory(chosen);
+}
+
+void CTbDetail::ChooseShopDirs() {
+  CTbShopDirSelect picker(sellerCids_, !editing_, this);
+  picker.SetShopDirSource([this]() -> tag_TbShopDirTable* {
+    const tag_TbUser* account = host_.manager.Accounts().Current();
+    return account ? host_.tables.GetUserShopDirs(account->name) : nullptr;
+  });
+  if (picker.exec() != QDialog::Accepted || !picker.Result()) return;
+  ShowShopDirs(*picker.Result());
+}
