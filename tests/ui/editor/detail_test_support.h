@@ -37,7 +37,7 @@ class EditorStoreView final : public IStoreView {
   void CancelEdit() override;
   void RefreshEditorLists() override;
   void ReloadPaneTrees() override {}
-  void ShowGoodsCounts(const GoodsCountTexts& texts) override { feed_.ShowGoodsCounts(texts); }
+  void ShowGoodsCounts(const GoodsCountTexts&) override {}  // the panes show the counts
   void ShowAccountName(tstring_view) override {}
   void ShowStatusText(tstring_view) override {}
   void RefillWaitingList() override { feed_.RefillWaitingList(); }

@@ -25,7 +25,7 @@
 #include "velqor/ui/workspace/mini_button_bar.h"
 #include "velqor/ui/workspace/tb_list.h"
 #include "velqor/ui/workspace/tb_pane.h"
-#include "velqor/ui/workspace/workspace_command_ids.h"
+#include "velqor/ui/command_ids.h"
 
 namespace editortest {
 namespace {

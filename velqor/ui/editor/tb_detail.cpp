@@ -22,7 +22,7 @@
 #include "velqor/ui/editor/sku_dlg.h"
 #include "velqor/ui/qt_text.h"
 #include "velqor/ui/workspace/mini_button_bar.h"
-#include "velqor/ui/workspace/workspace_command_ids.h"
+#include "velqor/ui/command_ids.h"
 
 namespace {
 
