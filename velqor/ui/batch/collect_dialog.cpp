@@ -12,13 +12,13 @@
 #include <iterator>
 
 #include "velqor/foundation/threads.h"
-#include "velqor/ui/batch/batch_command_ids.h"
+#include "velqor/ui/command_ids.h"
 #include "velqor/ui/batch/collect_history.h"
 #include "velqor/ui/batch/collect_model.h"
 #include "velqor/ui/batch/dialog_parts.h"
 #include "velqor/ui/batch/nick_combo.h"
 #include "velqor/ui/qt_text.h"
-#include "velqor/ui/batch/report_view.h"
+#include "velqor/ui/widgets/report_view.h"
 #include "velqor/ui/wait_dialog.h"
 
 using namespace batch_ids;
@@ -44,7 +44,7 @@ CCollectDialog::CCollectDialog(CollectDialogSources sources, QWidget* parent)
     : QDialog(parent),
       sources_(std::move(sources)),
       model_(new CCollectModel(this)),
-      report_(Named(new CReportView(ToQString(kCollectEmptyText), this), kCollectReport)),
+      report_(new CReportView(kCollectReport, this)),
       nick_(Named(new QComboBox(this), kCollectNick)),
       classes_(Named(new QComboBox(this), kCollectClass)),
       pickCategory_(Button(u"...", kCollectPickCategory, this)),
@@ -62,6 +62,9 @@ CCollectDialog::CCollectDialog(CollectDialogSources sources, QWidget* parent)
   setWindowTitle(QStringLiteral("选择下载指定淘宝店铺的宝贝"));
   status_->setReadOnly(true);
 
+  report_->SetEmptyText(ToQString(kCollectEmptyText));
+  // The list keeps the order the marketplace gave (the sort combo asks it for one).
+  report_->setSortingEnabled(false);
   report_->setModel(model_);
   for (int i = 0; i < static_cast<int>(std::size(kCollectColumns)); ++i)
     report_->setColumnWidth(i, kCollectColumns[i].width);
@@ -227,7 +230,7 @@ void CCollectDialog::OnDownload() {
     prompt.MessageBox(u"请复选要下载的宝贝！", u"", kMbOk | kMbIconInformation);
     return;
   }
-  choice_.chosen = std::move(chosen);
+  choice_.items = std::move(chosen);
   choice_.skipExisting = skipExisting_->isChecked();
   choice_.saleProperties = saleProperties_->isChecked();
   accept();

@@ -9,5 +9,3 @@ QAction* AddCommandAction(QMenu& menu, int id, const QString& text) {
   action->setObjectName(QString::number(id));
   return action;
 }
-
-int CommandIdOf(const QAction* action) { return action ? action->data().toInt() : 0; }

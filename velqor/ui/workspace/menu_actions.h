@@ -3,9 +3,9 @@
 // chosen entry gives its id and tests find entries by id.
 #include <QString>
 
+#include "velqor/ui/widgets/command_action.h"  // CommandIdOf: the id of a chosen entry
+
 class QAction;
 class QMenu;
 
 QAction* AddCommandAction(QMenu& menu, int id, const QString& text);
-// The id of a chosen entry; 0 for none.
-int CommandIdOf(const QAction* action);
