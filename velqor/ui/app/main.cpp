@@ -2,12 +2,16 @@
 #include <QApplication>
 
 #include "velqor/link/tb_manager.h"
+#include "velqor/ui/app/download_dialogs.h"
 #include "velqor/ui/app/velqor_app.h"
+#include "velqor/ui/description/web_engine_setup.h"
 
 int main(int argc, char** argv) {
-  // The web views of the description editor share one drawing context; set before the QApplication.
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // The description editors' web views need their set-up before the QApplication exists.
+  PrepareWebEngine();
   QApplication application(argc, argv);
-  CVelqorApp velqor{AppSetup(TbManager())};
+  AppSetup setup(TbManager());
+  setup.areas.dialogs = DownloadDialogsOf(TbManager());
+  CVelqorApp velqor{std::move(setup)};
   return velqor.Run();
 }
