@@ -65,8 +65,11 @@ class CPlugTaobao final : public ITbTableSource {
   int RefreshListTimes(tag_TbGoods& goods);
   // 1/0; references are appended to `list` and `total` is the marketplace's count. Pages hold
   // 20 references. DownloadItems' state index: 0 on sale, 1 in stock, 2 irregular.
+  // SearchItems also gives the failed call's result code in `failure` when asked (the general
+  // failure when no call was made).
   int SearchItems(int32_t& total, AbortHandle stop, tstring_view nick, tstring_view keyword, int64_t cid,
-                  int32_t page, tstring_view order, int32_t minimumVolume, std::vector<tag_GoodsItem>& list);
+                  int32_t page, tstring_view order, int32_t minimumVolume, std::vector<tag_GoodsItem>& list,
+                  ResultCode* failure = nullptr);
   int DownloadItems(int32_t& total, int32_t page, int32_t stateIndex, AbortHandle stop,
                     std::vector<tag_GoodsItem>& list);
   int GetItemsOnsale(int32_t& total, int32_t page, AbortHandle stop, std::vector<tag_GoodsItem>& list);

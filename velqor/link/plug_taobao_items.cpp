@@ -88,8 +88,9 @@ int CPlugTaobao::RefreshListTimes(tag_TbGoods& goods) {
 
 int CPlugTaobao::SearchItems(int32_t& total, AbortHandle stop, tstring_view nick, tstring_view keyword, int64_t cid,
                              int32_t page, tstring_view order, int32_t minimumVolume,
-                             std::vector<tag_GoodsItem>& list) {
+                             std::vector<tag_GoodsItem>& list, ResultCode* failure) {
   IPelmora2* service = Service();
+  if (failure) *failure = rc::kFail;
   if (!service || cid < 0 || cid > std::numeric_limits<int32_t>::max()) return 0;
   tag_ItemsQuery query;
   query.fields = kSearchFields;
@@ -104,7 +105,11 @@ int CPlugTaobao::SearchItems(int32_t& total, AbortHandle stop, tstring_view nick
   ServiceReturned<std::list<CResultCategorySearchItems>> categories(*service,
                                                                     u"list_TaobaoSearchItemsResultCategory");
   ServiceReturned<std::list<CTOPItemReference>> items(*service, u"list_TaobaoGoodsItemReference");
-  if (service->SearchItems(&query, &count, categories.out(), items.out(), stop) != 0) return 0;
+  if (const ResultCode result = service->SearchItems(&query, &count, categories.out(), items.out(), stop);
+      result != 0) {
+    if (failure) *failure = result;
+    return 0;
+  }
   total = count;
   if (items) {
     for (const CTOPItemReference& item : *items) {

@@ -59,3 +59,12 @@ void CUploadEntryList::Retarget(const tag_TbGoods* record, tag_TbGoods* successo
   (*at)->goods = successor;
   byRecord_.emplace(successor, at);
 }
+
+void CUploadEntryList::Hold(const tag_TbGoods* record) {
+  if (record) ++held_[record];
+}
+
+void CUploadEntryList::Release(const tag_TbGoods* record) {
+  const auto found = held_.find(record);
+  if (found != held_.end() && --found->second <= 0) held_.erase(found);
+}

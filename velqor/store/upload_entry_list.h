@@ -7,6 +7,9 @@
 // The list does no locking of its own: every call is made under the account's queue lock.
 // Entries are changed through the list only (the index follows the entry's record), apart from
 // the flags of an entry (busy, cancelled, listing only, due time, retries).
+//
+// Beside the entries the list keeps the records held off the upload step: a batch job changes
+// its records in place, so the manager thread must not publish one of them half changed.
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -65,7 +68,14 @@ class CUploadEntryList {
   // own, the record's entry is freed instead.
   void Retarget(const tag_TbGoods* record, tag_TbGoods* successor);
 
+  // Holds on records, counted, so that holds of one record may overlap: the upload step passes
+  // over a record while any hold on it lasts. A record needs no entry to be held.
+  void Hold(const tag_TbGoods* record);
+  void Release(const tag_TbGoods* record);
+  bool IsHeld(const tag_TbGoods* record) const { return record && held_.contains(record); }
+
  private:
   Entries entries_;
   std::unordered_map<const tag_TbGoods*, iterator> byRecord_;
+  std::unordered_map<const tag_TbGoods*, int> held_;
 };

@@ -182,8 +182,13 @@ tag_UploadGoods* CUploadQueue::StartNextUpload(tag_TbUser& account, int64_t now)
   std::lock_guard<std::mutex> lock(account.queueLock);
   CUploadEntryList& queue = account.uploadQueue;
   if (queue.empty()) return nullptr;
+  // Records a batch job holds are passed over (once round the queue at most): their entries go
+  // to the tail and wait for the next turns.
+  for (size_t left = queue.size(); left > 0 && !queue.front()->busy && queue.IsHeld(queue.front()->goods); --left)
+    queue.RotateHeadToTail();
   tag_UploadGoods* head = queue.front().get();
   if (head->busy) return nullptr;  // only one step works the queue at a time
+  if (queue.IsHeld(head->goods)) return nullptr;
   if (head->dueTime >= now) {
     queue.RotateHeadToTail();
     return nullptr;

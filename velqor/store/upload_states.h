@@ -81,7 +81,8 @@ class CUploadQueue {
 
   // The manager thread's side of one upload step.
   // Marks the head entry busy and returns it; null when the queue is empty, or when the head is
-  // not due yet (its due time not before `now`): then it moves to the tail.
+  // not due yet (its due time not before `now`): then it moves to the tail. Entries of records
+  // held off the upload step (upload_hold.h) move to the tail first; null when all are held.
   static tag_UploadGoods* StartNextUpload(tag_TbUser& account, int64_t now);
   // Whether the busy entry was cancelled meanwhile.
   static bool IsCancelled(tag_TbUser& account, const tag_UploadGoods& entry);

@@ -84,6 +84,103 @@ inline constexpr int kCmdDesktopShortcut = 61566;   // no sender
 inline constexpr int kCmdCheckUpdate = 61567;       // "检查版本更新"
 inline constexpr int kCmdDistributionPage = 61568;  // no sender (the frame's)
 
+// ---- The collect, download-option and batch dialogs ----
+// Their commands are the dispatcher's above (61400, 61401, 61530-61532) and the goods list's
+// batch button; these are the ids of their controls, per dialog. Every control carries its id,
+// in decimal, as its objectName.
+namespace batch_ids {
+
+// Dialog buttons.
+inline constexpr int kOk = 1;
+inline constexpr int kCancel = 2;
+
+// The collect dialog.
+inline constexpr int kCollectStatus = 1005;
+inline constexpr int kCollectFilter = 1020;
+inline constexpr int kCollectNick = 1030;
+inline constexpr int kCollectClass = 1031;
+inline constexpr int kCollectPickCategory = 1032;
+inline constexpr int kCollectKeyword = 1033;
+inline constexpr int kCollectList = 1035;
+inline constexpr int kCollectReport = 1037;
+inline constexpr int kCollectCheckAll = 1038;
+inline constexpr int kCollectInvert = 1039;
+inline constexpr int kCollectDownload = 1040;
+inline constexpr int kCollectSaleProps = 1043;
+inline constexpr int kCollectSkipExisting = 1060;
+inline constexpr int kCollectMinVolume = 1088;
+inline constexpr int kCollectSort = 1106;
+// Posted by the list thread when it ends.
+inline constexpr int kCollectListEnded = 17152;
+
+// The own-shop download options.
+inline constexpr int kGetListKeyword = 1020;
+inline constexpr int kGetListSkipExisting = 1027;
+inline constexpr int kGetListClass = 1031;
+inline constexpr int kGetListPickCategory = 1032;
+inline constexpr int kGetListShopDir = 1042;
+inline constexpr int kGetListStartDate = 1086;
+inline constexpr int kGetListEndDate = 1087;
+
+// One item by its address.
+inline constexpr int kSampleAddress = 1029;
+inline constexpr int kSampleSaleProps = 1043;
+inline constexpr int kSampleSkipExisting = 1060;
+
+// Another seller's shop.
+inline constexpr int kShopNickLabel = 1003;
+inline constexpr int kShopByCategory = 1027;
+inline constexpr int kShopNick = 1041;
+inline constexpr int kShopCategories = 1042;
+inline constexpr int kShopFetchCategories = 1044;
+inline constexpr int kShopSaleProps = 1043;
+inline constexpr int kShopSkipExisting = 1060;
+
+// The batch dialog: "保存" and "退出" are kOk and kCancel. Its pages carry the numbers of their
+// templates: the field form, the adjustment page, the HTML builder page, the description page.
+inline constexpr int kBatchStatus = 1005;
+inline constexpr int kBatchTabs = 1046;
+inline constexpr int kBatchEditPage = 135;
+inline constexpr int kBatchUpdatePage = 157;
+inline constexpr int kBatchHtmlPage = 144;
+inline constexpr int kBatchDescriptionPage = 156;
+
+// Its adjustment page ("宝贝明细调整").
+inline constexpr int kUpdateTitleFix = 1044;      // "执行": prefix and suffix
+inline constexpr int kUpdateTitlePrefix = 1054;
+inline constexpr int kUpdateTitleSuffix = 1056;
+inline constexpr int kUpdateTitleReplace = 1058;  // "执行": find and replace
+inline constexpr int kUpdateTitleFind = 1055;
+inline constexpr int kUpdateTitleReplacement = 1057;
+inline constexpr int kUpdatePrice = 1064;         // "执行"
+inline constexpr int kUpdatePriceAdd = 1059;      // 加, 减, 乘, 除: 1059 to 1062
+inline constexpr int kUpdatePriceOperand = 1063;
+inline constexpr int kUpdateAmount = 1070;        // "执行"
+inline constexpr int kUpdateAmountAdd = 1065;     // 加, 减, 乘, 除: 1065 to 1068
+inline constexpr int kUpdateAmountOperand = 1069;
+inline constexpr int kUpdatePostage = 1082;       // "执行"
+inline constexpr int kUpdatePostFee = 1090;
+inline constexpr int kUpdateExpressFee = 1091;
+inline constexpr int kUpdateEmsFee = 1092;
+inline constexpr int kUpdateClearShopDirs = 1078;  // "清除店内类目"
+inline constexpr int kUpdateAutoTime = 1077;      // "执行"
+inline constexpr int kUpdateStartDate = 1071;
+inline constexpr int kUpdateStartTime = 1072;
+inline constexpr int kUpdateInterval = 1073;
+inline constexpr int kUpdateMinutes = 1074;       // 分钟, 小时, 天: 1074 to 1076
+
+// Its description page ("宝贝描述调整").
+inline constexpr int kDescAddFix = 1048;          // "增加前后缀"
+inline constexpr int kDescReplace = 1049;         // "文字替换"
+inline constexpr int kDescFirstLabel = 1050;
+inline constexpr int kDescFirst = 1051;
+inline constexpr int kDescSecondLabel = 1052;
+inline constexpr int kDescSecond = 1053;
+inline constexpr int kDescRun = 1035;             // "执行"
+inline constexpr int kDescMoveImages = 1044;      // "描述图链处理"
+
+}  // namespace batch_ids
+
 // ---- Tooltip keys of "VelqorTips.xml" ----
 inline constexpr int kTipNickButton = 60001;
 inline constexpr int kTipQuickAccess = 60002;

@@ -5,19 +5,22 @@
 #include <QThread>
 
 #include "tests/ui/ui_test_app.h"
-#include "velqor/store/res_manager.h"
-#include "velqor/ui/batch/collect_history.h"
+#include "velqor/store/goods_store.h"
 
 namespace batchtest {
 
+QApplication& BatchTestApp() {
+  return ui_test::TestApplication();
+}
+
 void CollectTest::SetUp() {
-  ui_test::TestApplication();
+  BatchTestApp();
   DownloaderTest::SetUp();
   if (HasFatalFailure()) return;
   shop().With([](marketsim::ShopData& data) { marketsim::AddCollectSeller(data); });
 }
 
-bool CollectTest::PumpUntil(const std::function<bool()>& done) {
+bool PumpUntil(const std::function<bool()>& done) {
   QElapsedTimer clock;
   clock.start();
   while (!done()) {
@@ -28,8 +31,8 @@ bool CollectTest::PumpUntil(const std::function<bool()>& done) {
   return true;
 }
 
-std::vector<marketsim::Item> CollectTest::OtherSellerItems() {
-  return shop().With([](marketsim::ShopData& data) {
+std::vector<marketsim::Item> CollectSellerItems(marketsim::Shop& shop) {
+  return shop.With([](marketsim::ShopData& data) {
     std::vector<marketsim::Item> items;
     for (const marketsim::Item& item : data.items)
       if (item.nick == kOtherSeller) items.push_back(item);
@@ -37,13 +40,26 @@ std::vector<marketsim::Item> CollectTest::OtherSellerItems() {
   });
 }
 
-CollectCommandHost CollectTest::CommandHost() {
-  CollectCommandHost host{Host()};
-  host.link = &link;
-  host.classes = ResMgr().GetUserCategories();
-  host.historyFile = CollectHistoryFile().value_or(tstring());
-  host.showLocalGoods = [this] { ++localGoodsShown; };
-  return host;
+std::vector<marketsim::Item> CollectTest::OtherSellerItems() { return CollectSellerItems(shop()); }
+
+void ManagerBatchTest::SetUp() {
+  BatchTestApp();
+  ManagerTest::SetUp();
+  if (HasFatalFailure()) return;
+  shop().With([](marketsim::ShopData& data) { marketsim::AddCollectSeller(data); });
+  LogInThroughManager();
+  if (HasFatalFailure()) return;
+  account = &SellerAccount();
+}
+
+tag_TbGoods* ManagerBatchTest::Local(uint64_t numIid) {
+  return manager.Goods().FindUserGoods(account, static_cast<int64_t>(numIid));
+}
+
+void ManagerBatchTest::WaitForThreadTurn() {
+  auto reached = std::make_shared<platform::Event>();
+  ASSERT_TRUE(manager.PostTbMessage(kTbMsgReached, 0, reached));
+  ASSERT_TRUE(reached->Wait(30000));
 }
 
 }  // namespace batchtest

@@ -1,7 +1,6 @@
 // The collect dialog driven by its controls against the simulator: the list thread fills the
 // report page by page and unlocks the inputs only once it has ended, the title filter, ticking
 // and taking goods, the nick history, and stopping and closing while the marketplace is slow.
-// Then what the dispatcher does with the chosen goods.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
@@ -16,7 +15,7 @@
 #include "velqor/foundation/folders.h"
 #include "velqor/store/goods_lists.h"
 #include "velqor/ui/batch/batch_money.h"
-#include "velqor/ui/batch/batch_command_ids.h"
+#include "velqor/ui/command_ids.h"
 #include "velqor/ui/batch/collect_dialog.h"
 #include "velqor/ui/batch/collect_history.h"
 #include "velqor/ui/batch/collect_model.h"
@@ -125,10 +124,10 @@ TEST_F(CollectDialogTest, FilterTickAndTake) {
   Control<QCheckBox>(dialog.get(), kCollectSkipExisting)->setChecked(false);
   Control<QPushButton>(dialog.get(), kCollectDownload)->click();
   EXPECT_EQ(dialog->result(), QDialog::Accepted);
-  CollectChoice choice = dialog->TakeChoice();
-  ASSERT_EQ(choice.chosen.size(), 2u);
-  EXPECT_EQ(choice.chosen[0].numIid, second) << "in row order";
-  EXPECT_EQ(choice.chosen[1].numIid, fourth);
+  CollectChoices choice = dialog->TakeChoice();
+  ASSERT_EQ(choice.items.size(), 2u);
+  EXPECT_EQ(choice.items[0].numIid, second) << "in row order";
+  EXPECT_EQ(choice.items[1].numIid, fourth);
   EXPECT_TRUE(choice.saleProperties);
   EXPECT_FALSE(choice.skipExisting);
   EXPECT_EQ(model.ListedCount(), 43u) << "moved out of the listed goods";
@@ -186,38 +185,6 @@ TEST_F(CollectDialogTest, StoppingAndClosingAtOnceWhileTheMarketplaceIsSlowIsCle
   }
   // Calls the thread queued before it ended were dropped with the dialog.
   QCoreApplication::processEvents();
-}
-
-TEST_F(CollectDialogTest, TheCommandAsksToLogInFirstAndTheChosenGoodsAreDownloaded) {
-  login.loggedIn = false;
-  prompt.answer = kIdNo;
-  EXPECT_EQ(RunCollectCommand(kCollectGoods, CommandHost()), 0);
-  ASSERT_EQ(prompt.Boxes().size(), 1u);
-  EXPECT_EQ(U8(prompt.Boxes().back().text), "您当前尚未登录淘宝网，要现在登录吗？");
-  login.loggedIn = true;
-  prompt.answer = kIdOk;
-
-  // Five goods of the other seller, as the dialog hands them over.
-  CollectChoice choice;
-  const std::vector<marketsim::Item> items = OtherSellerItems();
-  for (size_t i = 0; i < 5; ++i) {
-    tag_GoodsItem reference;
-    reference.numIid = static_cast<int64_t>(items[i].numIid);
-    reference.numIidText = T(std::to_string(items[i].numIid));
-    reference.nick = T(kOtherSeller);
-    choice.chosen.push_back(std::move(reference));
-  }
-  choice.skipExisting = true;
-  choice.saleProperties = true;
-  EXPECT_EQ(DownloadCollected(CommandHost(), std::move(choice)), 1);
-  EXPECT_EQ(localGoodsShown, 1);
-  for (size_t i = 0; i < 5; ++i) {
-    tag_TbGoods* record = Local(items[i].numIid);
-    ASSERT_NE(record, nullptr) << i;
-    EXPECT_EQ(U8(record->title), items[i].title);
-    EXPECT_EQ(record->uploadState, 1);
-    EXPECT_EQ(GoodsSkus(*record).size(), items[i].skus.size());
-  }
 }
 
 }  // namespace

@@ -3,9 +3,14 @@
 // request, a page that fails three times, and a stopped listing.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <mutex>
 
+#include "platform/codepage.h"
 #include "tests/ui/batch/batch_test_support.h"
+#include "velqor/foundation/folders.h"
+#include "velqor/foundation/log_file.h"
 #include "velqor/ui/batch/collect_list.h"
 
 namespace batchtest {
@@ -106,12 +111,29 @@ TEST_F(CollectListTest, APageThatFailsThreeTimesEndsTheListingWithWhatCame) {
   faults().Add("taobao.items.search", marketsim::InjectedFault::Delay(0, 1));  // page 1 answers
   faults().Add("taobao.items.search",
                marketsim::InjectedFault::Error({15, "Remote service error", "isp.remote-service-timeout", ""}, 3));
+  const std::string logPath = U8(StoreRoot()) + "/Log/collect.log";
+  ProgramLog().Close();
+  ProgramLog().SetPath(T(logPath));
+  ASSERT_TRUE(ProgramLog().Open());
   RecordingSink sink;
   platform::Event stop;
   ListCollectGoods(&link, MakeCollectQuery(T(kOtherSeller), u"", 0, u"", 0), stop, sink);
+  ProgramLog().Close();
   EXPECT_EQ(sink.pages, (std::vector<size_t>{20}));
   EXPECT_EQ(Searches().size(), 4u) << "page 1, then page 2 three times";
   EXPECT_EQ(sink.statuses.back(), "列表下载完毕，已下载20");
+
+  // One line per failed call of page 2 (written as its number plus one), with the page size and
+  // the code the marketplace's refusal gave.
+  std::ifstream in(logPath, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GE(bytes.size(), 2u);
+  const std::string log = platform::Utf16ToUtf8(platform::Utf16LeToUtf16(bytes.substr(2)));
+  size_t lines = 0;
+  for (size_t at = log.find("List2 下载宝贝列表失败[3/20, 0x81010102"); at != std::string::npos;
+       at = log.find("List2 下载宝贝列表失败[3/20, 0x81010102", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 3u) << log;
 }
 
 TEST_F(CollectListTest, AStoppedListingSaysSoAndAsksNoMore) {

@@ -1,6 +1,6 @@
 #pragma once
-// The QApplication of the description tests, made once WebEngine's set-up ran (it must come
-// first). Every test of this program takes its application here.
+// The QApplication of the description tests (WebEngine's set-up ran before main, see
+// tests/ui/web_engine_first.cpp). Every test of this program takes its application here.
 #include <QString>
 #include <QTest>
 

@@ -1,15 +1,20 @@
 #pragma once
-// The dialogs the dispatcher runs before a download: the own shop's options, one item by its
-// address, another seller's whole shop, and the collect dialog; each modal over the given
-// window, with what the current account knows (its goods classes and shop directories), the
-// collect history of the store and the category picker.
+// The dialogs the main window's dispatcher opens for the download commands: the own shop's
+// options (61400, 61401), one item by its address (61532), another seller's shop (61530) and the
+// collect dialog (61531). Each runs modally over the current account's tables and hands back
+// what was chosen; the dispatcher starts the download.
+#include <memory>
+
 #include "velqor/ui/shell/shell_seams.h"
 
 class CTbManager;
 
 class CDownloadDialogs final : public IDownloadDialogs {
  public:
-  CDownloadDialogs(CTbManager& manager, const ShellServices& services);
+  // `manager` gives the service link and the current account; the prompt and the job runner are
+  // the main window's.
+  CDownloadDialogs(CTbManager& manager, IPrompt& prompt, IJobRunner& jobs)
+      : manager_(manager), prompt_(prompt), jobs_(jobs) {}
 
   std::optional<GetListChoices> RunGetList(QWidget* parent) override;
   std::optional<SampleChoices> RunSample(QWidget* parent) override;
@@ -17,11 +22,10 @@ class CDownloadDialogs final : public IDownloadDialogs {
   std::optional<CollectChoices> RunCollect(QWidget* parent) override;
 
  private:
-  tstring HistoryFile() const;
-
   CTbManager& manager_;
   IPrompt& prompt_;
   IJobRunner& jobs_;
 };
 
+// The main window's factory of these dialogs.
 DownloadDialogsFactory MakeDownloadDialogsFactory(CTbManager& manager);

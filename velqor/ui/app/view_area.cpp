@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "velqor/link/tb_manager.h"
+#include "velqor/ui/batch/batch_dialog.h"
 #include "velqor/ui/command_ids.h"
 #include "velqor/ui/workspace/goods_list_host.h"
 #include "velqor/ui/workspace/tb_pane.h"
@@ -11,12 +12,14 @@
 CViewArea::CViewArea(CTbManager& manager, const ShellServices& services, Pages pages, QWidget* parent)
     : QWidget(parent), feed_(manager.Accounts()) {
   setObjectName(QStringLiteral("ViewArea"));
-  // The import asks for the local goods before its records arrive: the main window's 61402.
+  // The import asks for the local goods before its records arrive: the main window's 61402; the
+  // batch button opens the batch dialog over the checked goods.
   GoodsListHost host{manager, services.prompt, services.files, services.jobs, feed_,
                      [post = services.postCommand] {
                        if (post) post(kCmdPrepareUpload);
                      },
-                     {}, {}};
+                     BatchDialogRunner(BatchDialogHost{manager, services.prompt, services.jobs}, this),
+                     {}};
   pane_ = new CTbPane(std::move(host), pages.editor, pages.description, this);
   editor_ = pane_->Editor();
   auto* layout = new QVBoxLayout(this);

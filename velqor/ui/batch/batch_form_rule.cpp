@@ -128,6 +128,8 @@ int ApplyBatchForm(const BatchFormValues& values, const BatchFormSources& source
                    IWait& wait, platform::Event& stop) {
   const std::vector<tag_TbGoods*>& list = records.Records();
   wait.SetRange(0, kRangePerRecord * static_cast<int>(list.size()), true);
+  const std::unique_ptr<CUploadHold> hold = records.HoldUploads(stop);
+  if (!hold->Held()) return 0;  // cancelled while an upload of one of them ran: nothing changed
   int position = 0;
   int applied = 0;
   size_t changed = 0;  // records changed by every field so far

@@ -17,6 +17,8 @@ void CBatchJob::Run(IWait& wait, platform::Event& stop) {
   const std::vector<tag_TbGoods*>& records = records_->Records();
   wait.SetRange(0, static_cast<int>(records.size()), true);
   walked_ = 0;
+  const std::unique_ptr<CUploadHold> hold = records_->HoldUploads(stop);
+  if (!hold->Held()) return;  // cancelled while an upload of one of them ran: nothing changed
   for (size_t i = 0; i < records.size() && !stop.IsSet(); ++i) {
     step_(*records[i], i);
     walked_ = i + 1;

@@ -4,6 +4,10 @@
 // records. A job ends by stamping what it walked (CBatchRecords::StampModified): every record
 // when it finished, and the records already changed when it was cancelled part way, so that a
 // changed record is still written at exit and marked changed when the dialog is left.
+//
+// Before its first step a job waits until the manager thread is not uploading any of the records
+// and holds them off the upload step until it ends (CBatchRecords::HoldUploads); cancelled while
+// it waits, it changes nothing.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -54,3 +58,7 @@ CBatchJob DescFixJob(CBatchRecords& records, tstring prefix, tstring suffix);
 // text is forgotten.
 CBatchJob FinishBatchJob(CBatchRecords& records, CUploadQueue& queue, tag_TbUser* account);
 inline constexpr char16_t kFinishBatchText[] = u"正在重新整理所有宝贝数据……";
+
+// How the batch dialog's pages run a job: under a wait dialog, then the dialog shows the records
+// again. 1 when the job finished, 2 when it was cancelled.
+using BatchJobRunner = std::function<int(IWaitEngine& job)>;

@@ -11,5 +11,9 @@ void CBatchRecords::StampModified(size_t changed) {
   int64_t unset = 0;
   modified_.compare_exchange_strong(unset, now);
   for (size_t i = 0; i < changed; ++i) records_[i]->changeStamp = now;
-  if (stampHook_) stampHook_();
+}
+
+std::unique_ptr<CUploadHold> CBatchRecords::HoldUploads(const platform::Event& stop) const {
+  return std::make_unique<CUploadHold>(account_, std::vector<const tag_TbGoods*>(records_.begin(), records_.end()),
+                                       &stop);
 }

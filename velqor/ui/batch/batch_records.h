@@ -6,32 +6,43 @@
 //
 // Jobs stamp from their worker thread; the dialog reads the stamp on the user-interface thread
 // once the job has ended.
+//
+// A job changes the records in place while the manager thread may upload one of them: it holds
+// them off the account's upload step (HoldUploads) for as long as it runs.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <vector>
 
+#include "platform/event.h"
 #include "velqor/store/goods_record.h"
+#include "velqor/store/upload_hold.h"
+
+struct tag_TbUser;
 
 class CBatchRecords {
  public:
-  explicit CBatchRecords(std::vector<tag_TbGoods*> records) : records_(std::move(records)) {}
+  // `account`: the account whose upload queue holds the records' entries; null: none.
+  explicit CBatchRecords(std::vector<tag_TbGoods*> records, tag_TbUser* account = nullptr)
+      : records_(std::move(records)), account_(account) {}
 
   const std::vector<tag_TbGoods*>& Records() const { return records_; }
   size_t Count() const { return records_.size(); }
+  tag_TbUser* Account() const { return account_; }
+  // Waits until the upload step is not working on any of the records, then keeps it off them
+  // until the hold is gone. Not held when `stop` was set while waiting.
+  std::unique_ptr<CUploadHold> HoldUploads(const platform::Event& stop) const;
   // The program clock at the first change; 0 while nothing changed.
   int64_t ModificationStamp() const { return modified_.load(); }
 
   // After a job changed the first `changed` records (all of them when it was not cancelled): the
   // modification stamp is set at the first change, and each of those records gets the program
-  // clock as its change stamp, so it is written at exit. Nothing for 0 records. Then the hook.
+  // clock as its change stamp, so it is written at exit. Nothing for 0 records.
   void StampModified(size_t changed);
-  // Called after each stamp, on the job's worker thread (the report redraw, queued by the caller).
-  void SetStampHook(std::function<void()> hook) { stampHook_ = std::move(hook); }
 
  private:
   const std::vector<tag_TbGoods*> records_;
+  tag_TbUser* const account_;
   std::atomic<int64_t> modified_{0};
-  std::function<void()> stampHook_;
 };

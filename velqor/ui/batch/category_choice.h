@@ -16,3 +16,9 @@ struct CategoryChoice {
 
 // Runs the picker over `parent`; nothing when it was cancelled.
 using CategoryPicker = std::function<std::optional<CategoryChoice>(QWidget* parent)>;
+
+class IPrompt;
+
+// The marketplace's category picker over the program's category tables (any category may be
+// chosen); `prompt` shows its messages (null: boxes over the picker).
+CategoryPicker MarketCategoryPicker(IPrompt* prompt);

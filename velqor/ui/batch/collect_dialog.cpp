@@ -12,7 +12,7 @@
 #include <iterator>
 
 #include "velqor/foundation/threads.h"
-#include "velqor/ui/batch/batch_command_ids.h"
+#include "velqor/ui/command_ids.h"
 #include "velqor/ui/batch/collect_history.h"
 #include "velqor/ui/batch/collect_model.h"
 #include "velqor/ui/batch/dialog_parts.h"
@@ -231,7 +231,7 @@ void CCollectDialog::OnDownload() {
     prompt.MessageBox(u"请复选要下载的宝贝！", u"", kMbOk | kMbIconInformation);
     return;
   }
-  choice_.chosen = std::move(chosen);
+  choice_.items = std::move(chosen);
   choice_.skipExisting = skipExisting_->isChecked();
   choice_.saleProperties = saleProperties_->isChecked();
   accept();

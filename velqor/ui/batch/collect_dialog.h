@@ -2,7 +2,7 @@
 // The collect dialog ("选择下载指定淘宝店铺的宝贝"): lists the goods of another seller's shop,
 // found by the seller's nick and optionally a goods class, a keyword, a minimum of recent sales
 // and a sort order; the user filters the list by title, ticks goods and takes them ("下载"); the
-// caller downloads what was chosen (collect_commands.h).
+// caller downloads what was chosen.
 //
 // The list is fetched page by page on the thread "CTbCollectDlg::GetListProc". The thread reads
 // nothing of the dialog and touches no widget: it is given its query when it starts, and hands
@@ -19,6 +19,7 @@
 #include "velqor/store/account_tables.h"
 #include "velqor/ui/batch/category_choice.h"
 #include "velqor/ui/batch/collect_list.h"
+#include "velqor/ui/download_choices.h"
 #include "velqor/ui/ui_call_queue.h"
 
 class CEvtThread;
@@ -38,13 +39,6 @@ struct CollectDialogSources {
   IPrompt* prompt = nullptr;    // message boxes; null: shown over the dialog
 };
 
-// What "下载" hands the caller.
-struct CollectChoice {
-  std::vector<tag_GoodsItem> chosen;
-  bool skipExisting = true;
-  bool saleProperties = false;
-};
-
 class CCollectDialog final : public QDialog, private ICollectListSink {
   Q_OBJECT
 
@@ -54,7 +48,7 @@ class CCollectDialog final : public QDialog, private ICollectListSink {
   ~CCollectDialog() override;
 
   // The goods "下载" chose, moved out (empty before).
-  CollectChoice TakeChoice() { return std::move(choice_); }
+  CollectChoices TakeChoice() { return std::move(choice_); }
 
   bool IsListing() const { return thread_ != nullptr; }
   CCollectModel& Model() { return *model_; }
@@ -85,7 +79,7 @@ class CCollectDialog final : public QDialog, private ICollectListSink {
   void SetStatus(const QString& text);
 
   CollectDialogSources sources_;
-  CollectChoice choice_;
+  CollectChoices choice_;
   CUiCallQueue calls_;
   CCollectModel* model_;
   CReportView* report_;

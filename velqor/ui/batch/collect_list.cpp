@@ -25,12 +25,12 @@ std::optional<int32_t> CollectListPage(CPlugTaobao& link, const CollectQuery& qu
                                        platform::Event* stop, int32_t& total, std::vector<tag_GoodsItem>& list) {
   for (int attempt = 0; attempt < kCollectPageTries; ++attempt) {
     const size_t before = list.size();
+    ResultCode failure = rc::kFail;
     if (link.SearchItems(total, stop, query.nick, query.keyword, query.cid, page, query.order, query.minimumVolume,
-                         list) != 0)
+                         list, &failure) != 0)
       return static_cast<int32_t>(list.size() - before);
     if (stop && stop->IsSet()) return std::nullopt;
-    // The link's search answers only success or failure; a failure is the general failure code.
-    WriteLog(u"List2 下载宝贝列表失败[%d/%d, 0x%08x", page + 1, kCollectPageSize, static_cast<uint32_t>(rc::kFail));
+    WriteLog(u"List2 下载宝贝列表失败[%d/%d, 0x%08x", page + 1, kCollectPageSize, static_cast<uint32_t>(failure));
   }
   return std::nullopt;
 }

@@ -53,12 +53,12 @@ void CCollectModel::Filter(tstring_view keyword) {
 
 void CCollectModel::CheckAll() {
   for (Row& row : rows_) row.checked = true;
-  if (!rows_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
+  if (!rows_.empty()) Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
 }
 
 void CCollectModel::InvertChecks() {
   for (Row& row : rows_) row.checked = !row.checked;
-  if (!rows_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
+  if (!rows_.empty()) Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
 }
 
 std::vector<tag_GoodsItem> CCollectModel::TakeChecked() {
@@ -102,7 +102,7 @@ bool CCollectModel::setData(const QModelIndex& index, const QVariant& value, int
   if (!index.isValid() || role != Qt::CheckStateRole || kCollectColumns[index.column()].id != kCollectColumnCheck)
     return false;
   rows_[static_cast<size_t>(index.row())].checked = value.toInt() == Qt::Checked;
-  emit dataChanged(index, index, {Qt::CheckStateRole});
+  Q_EMIT dataChanged(index, index, {Qt::CheckStateRole});
   return true;
 }
 

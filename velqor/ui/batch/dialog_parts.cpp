@@ -5,7 +5,7 @@
 #include <QDialogButtonBox>
 
 #include "velqor/store/account_tables.h"
-#include "velqor/ui/batch/batch_command_ids.h"
+#include "velqor/ui/command_ids.h"
 #include "velqor/ui/batch/category_choice.h"
 
 QPushButton* PlainButton(const QString& text, int id, QWidget* parent) {

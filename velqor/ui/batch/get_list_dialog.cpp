@@ -11,7 +11,7 @@
 #include <mutex>
 
 #include "velqor/store/tb_tables.h"
-#include "velqor/ui/batch/batch_command_ids.h"
+#include "velqor/ui/command_ids.h"
 #include "velqor/ui/batch/dialog_parts.h"
 
 using namespace batch_ids;

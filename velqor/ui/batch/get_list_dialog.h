@@ -27,14 +27,14 @@ class CGetListDialog final : public QDialog {
   CGetListDialog(const GetListSources& sources, QWidget* parent);
 
   // What OK chose (the defaults before).
-  const GetListChoice& Choice() const { return choice_; }
+  const GetListChoices& Choice() const { return choice_; }
   void accept() override;
 
  private:
   void OnPickCategory();
 
   CategoryPicker pickCategory_;
-  GetListChoice choice_;
+  GetListChoices choice_;
   QComboBox* classes_;
   QComboBox* shopDirs_;
   QLineEdit* keyword_;

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "velqor/ui/batch/batch_command_ids.h"
+#include "velqor/ui/command_ids.h"
 #include "velqor/ui/batch/dialog_parts.h"
 #include "velqor/ui/wait_dialog.h"
 
@@ -34,7 +34,7 @@ CSampleDialog::CSampleDialog(IPrompt* prompt, QWidget* parent)
 }
 
 void CSampleDialog::accept() {
-  const PageInput<SampleChoice> input =
+  const PageInput<SampleChoices> input =
       CheckSampleInput(FromQString(address_->text()), skipExisting_->isChecked(), saleProperties_->isChecked());
   if (!input.value) {
     CWidgetPrompt own(this);

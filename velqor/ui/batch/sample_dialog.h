@@ -15,13 +15,13 @@ class CSampleDialog final : public QDialog {
   // `prompt` shows the refusal (null: a box over the dialog).
   CSampleDialog(IPrompt* prompt, QWidget* parent);
 
-  const SampleChoice& Choice() const { return choice_; }
+  const SampleChoices& Choice() const { return choice_; }
   // An address shorter than 32 characters is refused and the dialog stays.
   void accept() override;
 
  private:
   IPrompt* prompt_;
-  SampleChoice choice_;
+  SampleChoices choice_;
   QLineEdit* address_;
   QCheckBox* skipExisting_;
   QCheckBox* saleProperties_;

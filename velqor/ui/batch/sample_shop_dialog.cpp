@@ -6,15 +6,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "velqor/link/shop_downloads.h"
-#include "velqor/ui/batch/batch_command_ids.h"
+#include "velqor/ui/command_ids.h"
 #include "velqor/ui/batch/collect_history.h"
 #include "velqor/ui/batch/dialog_parts.h"
 #include "velqor/ui/batch/nick_combo.h"
-#include "velqor/ui/batch/shop_cat_tree.h"
+#include "velqor/ui/pickers/shop_dir_tree_widget.h"
 #include "velqor/ui/wait_dialog.h"
 
 using namespace batch_ids;
@@ -24,7 +23,7 @@ CSampleShopDialog::CSampleShopDialog(SampleShopSources sources, QWidget* parent)
       sources_(std::move(sources)),
       nick_(Named(new QComboBox(this), kShopNick)),
       byCategory_(Named(new QCheckBox(QStringLiteral("按店内类目下载"), this), kShopByCategory)),
-      tree_(Named(new QTreeWidget(this), kShopCategories)),
+      tree_(Named(new CShopDirTreeWidget(this), kShopCategories)),
       fetch_(PlainButton(QStringLiteral("获取类目"), kShopFetchCategories, this)),
       skipExisting_(Named(new QCheckBox(QStringLiteral("跳过已经存在的宝贝"), this), kShopSkipExisting)),
       saleProperties_(Named(new QCheckBox(QStringLiteral("需要下载商品销售属性"), this), kShopSaleProps)),
@@ -32,7 +31,6 @@ CSampleShopDialog::CSampleShopDialog(SampleShopSources sources, QWidget* parent)
   setObjectName(QStringLiteral("sampleShopDialog"));
   setWindowTitle(QStringLiteral("从其它淘宝店获取宝贝数据"));
   nick_->setMinimumWidth(220);
-  tree_->setHeaderHidden(true);
   tree_->setFixedHeight(kCategoryAreaHeight - 10);
   auto* nickRow = new QHBoxLayout;
   nickRow->addWidget(Named(new QLabel(QStringLiteral("请输入该店掌柜的淘宝用户名"), this), kShopNickLabel));
@@ -67,7 +65,6 @@ CSampleShopDialog::CSampleShopDialog(SampleShopSources sources, QWidget* parent)
   connect(nick_, qOverload<int>(&QComboBox::activated), this, [this] { DropTree(); });
   connect(byCategory_, &QCheckBox::toggled, this, &CSampleShopDialog::OnByCategory);
   connect(fetch_, &QPushButton::clicked, this, [this] { FetchCategories(true); });
-  connect(tree_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { OnTreeItemChanged(item); });
 }
 
 CSampleShopDialog::~CSampleShopDialog() = default;
@@ -87,7 +84,7 @@ void CSampleShopDialog::OnByCategory(bool checked) {
 
 void CSampleShopDialog::FetchCategories(bool withMessages) {
   const tstring nick = FromQString(nick_->currentText());
-  tree_->clear();
+  ClearTree();
   if (nick.empty()) {
     if (withMessages) Ask(kAskShopNick, kMbOk | kMbIconInformation);
     return;
@@ -100,33 +97,30 @@ void CSampleShopDialog::FetchCategories(bool withMessages) {
     else RunWaitDialog(job, this, sources_.prompt);
   }
   if (fetched_ && fetched_->root) {
-    const QSignalBlocker quiet(tree_);
-    FillShopCatTree(tree_, *fetched_->root);
+    CShopDirCheckTree categories;
+    categories.InsertShopDirTree(*fetched_->root);
+    tree_->Show(categories);
   } else if (withMessages) {
     Ask(u"下载店内类目失败", kMbOk | kMbIconInformation);
   }
 }
 
+void CSampleShopDialog::ClearTree() { tree_->Show(CShopDirCheckTree()); }
+
 void CSampleShopDialog::DropTree() {
   nickIdle_.stop();
   if (!fetched_) return;
-  tree_->clear();
+  ClearTree();
   fetched_.reset();
 }
 
 void CSampleShopDialog::OnNickIdle() { DropTree(); }
 
-void CSampleShopDialog::OnTreeItemChanged(QTreeWidgetItem* item) {
-  if (propagating_) return;
-  propagating_ = true;
-  SetChildChecks(item);
-  UpdateParentChecks(item);
-  propagating_ = false;
-}
-
 void CSampleShopDialog::accept() {
   const tstring nick = FromQString(nick_->currentText());
-  SampleShopOk ok = CheckSampleShopInput(nick, byCategory_->isChecked(), CheckedShopCatIds(tree_),
+  tstring checked;
+  tree_->Tree().AppendCheckedShopDirIds(-1, checked);
+  SampleShopOk ok = CheckSampleShopInput(nick, byCategory_->isChecked(), checked,
                                          skipExisting_->isChecked(), saleProperties_->isChecked());
   if (ok.step == SampleShopStep::kRefused) {
     Ask(kAskShopNick, kMbOk | kMbIconInformation);

@@ -1,7 +1,9 @@
 #pragma once
 // Another seller's whole shop ("从其它淘宝店获取宝贝数据"), optionally only some of its shop
 // categories: the nick (with the collect history), and with "按店内类目下载" a tree of the
-// seller's shop categories, fetched on request, to tick the categories to download.
+// seller's shop categories, fetched on request, to tick the categories to download. The tree
+// ticks as the shop-directory picker's does: a category with everything below it, and a parent
+// exactly when all its children are.
 #include <QDialog>
 #include <QTimer>
 #include <memory>
@@ -13,11 +15,10 @@
 #include "velqor/ui/batch/download_options.h"
 
 class CPlugTaobao;
+class CShopDirTreeWidget;
 class QCheckBox;
 class QComboBox;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 struct SampleShopSources {
   CPlugTaobao* link = nullptr;  // fetches the categories; null: none can be fetched
@@ -36,7 +37,7 @@ class CSampleShopDialog final : public QDialog {
   CSampleShopDialog(SampleShopSources sources, QWidget* parent);
   ~CSampleShopDialog() override;
 
-  const SampleShopChoice& Choice() const { return choice_; }
+  const SampleShopChoices& Choice() const { return choice_; }
   // Refuses without a nick; by category with none ticked it asks first. Saves the history.
   void accept() override;
 
@@ -48,22 +49,21 @@ class CSampleShopDialog final : public QDialog {
   void OnByCategory(bool checked);       // "按店内类目下载"
   void FetchCategories(bool withMessages);  // "获取类目" with messages, the check box without
   void OnNickIdle();                     // a second after the last keystroke in the nick
-  void OnTreeItemChanged(QTreeWidgetItem* item);
 
  private:
   int Ask(tstring_view text, unsigned type);
+  void ClearTree();
   void DropTree();
 
   SampleShopSources sources_;
-  SampleShopChoice choice_;
+  SampleShopChoices choice_;
   QComboBox* nick_;
   QCheckBox* byCategory_;
-  QTreeWidget* tree_;
+  CShopDirTreeWidget* tree_;
   QPushButton* fetch_;
   QCheckBox* skipExisting_;
   QCheckBox* saleProperties_;
   QTimer nickIdle_;
   std::unique_ptr<tag_TbShopDirTable> fetched_;
   bool areaShown_ = false;
-  bool propagating_ = false;
 };

@@ -22,6 +22,7 @@
 #include "velqor/link/goods_item.h"
 #include "velqor/store/goods_record.h"
 #include "velqor/store/store_view.h"
+#include "velqor/ui/download_choices.h"
 
 // Runs a job in the main window's status bar, one at a time; 0 refused (one runs already),
 // 1 finished, 2 cancelled. User-interface thread only.
@@ -100,31 +101,6 @@ class IPaneArea {
   // The management pane's postage-template and shop-category downloads.
   virtual void DownloadPostages() = 0;
   virtual void DownloadShopCategories() = 0;
-};
-
-// The choices of the download option dialogs and the collect dialog, as the dispatcher hands them
-// to the downloads.
-struct GetListChoices {  // the own shop's goods
-  bool skipExisting = true;
-  int32_t categoryId = 0;  // 0: none
-  tstring keyword;
-  std::optional<tstring> shopDirectory;  // a shop directory's id in decimal
-};
-struct SampleChoices {  // one item of any shop
-  tstring address;
-  bool skipExisting = true;
-  bool saleProperties = false;
-};
-struct SampleShopChoices {  // another seller's whole shop
-  tstring nicks;
-  bool skipExisting = true;
-  tstring categoryFilter;  // shop-category ids, each followed by ","
-  bool saleProperties = false;
-};
-struct CollectChoices {  // goods picked from another seller's shop
-  std::vector<tag_GoodsItem> items;
-  bool skipExisting = true;
-  bool saleProperties = false;
 };
 
 // The dialogs the dispatcher opens, each modal over `parent`; nothing when cancelled.

@@ -24,7 +24,7 @@ struct GoodsListHost {
   // records arrive. Called on the user-interface thread; may be empty.
   std::function<void()> showLocalGoods;
   // The batch modification of the checked goods (in row order) with the report's view index;
-  // true when it ended with OK. Empty until the batch dialog exists: the button does nothing.
+  // true when it ended with OK. Empty: the button does nothing.
   std::function<bool(const std::vector<tag_TbGoods*>& goods, int viewIndex)> runBatchDialog;
   // The program's "res" folder with the column sets' defaults and the exchange-file template;
   // empty: the running program's.

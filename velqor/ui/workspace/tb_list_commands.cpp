@@ -5,13 +5,12 @@
 #include <QPushButton>
 
 #include "platform/format.h"
-#include "velqor/link/desc_images.h"
-#include "velqor/link/desc_images_map.h"
 #include "velqor/link/goods_sync.h"
 #include "velqor/store/upload_states.h"
 #include "velqor/ui/widgets/report_view.h"
 #include "velqor/ui/workspace/command_event.h"
 #include "velqor/ui/widgets/command_action.h"
+#include "velqor/ui/workspace/hotlinked_images.h"
 #include "velqor/ui/workspace/mini_info_bar.h"
 #include "velqor/ui/qt_text.h"
 #include "velqor/ui/workspace/tb_list.h"
@@ -25,8 +24,6 @@ constexpr char16_t kCaption[] = u"提示";
 constexpr char16_t kNotUploadable[] =
     u"您选中的宝贝暂时无法上传。原因可能是：\r\n1、宝贝数据已经在上传队列中，请从等待或失败队列中删除后再继续！\r\n"
     u"2、您的淘宝店已经存在相同宝贝数据而无需上传！请修改保存后再继续！";
-constexpr char16_t kAskLogin[] = u"当前未登录淘宝网，请登录淘宝网上再执行此操作，要现在登录吗？";
-constexpr char16_t kOtherAccount[] = u"您操作的数据与当前登录的淘宝帐号不符，请重新登录。";
 
 // The wait cursor while a job of the page runs.
 class WaitCursor {
@@ -126,18 +123,7 @@ void CTbList::DeleteChecked() {
 }
 
 bool CTbList::LoggedInAsCurrent(bool declinedEnds) {
-  CTbManager& manager = host_.manager;
-  if (!manager.IsLoggedIn()) {
-    const bool yes = host_.prompt.MessageBox(kAskLogin, kCaption, kMbYesNo | kMbIconQuestion) == kIdYes;
-    if (yes && !manager.EnsureLogin(1)) return false;
-    if (!yes && declinedEnds) return false;
-  }
-  tag_TbUser* current = manager.Accounts().Current();
-  if (!current || current != manager.LoggedInAccount()) {
-    host_.prompt.MessageBox(kOtherAccount, kCaption, kMbOk | kMbIconInformation);
-    return false;
-  }
-  return true;
+  return LoggedInAsCurrentAccount(host_.manager, host_.prompt, declinedEnds);
 }
 
 void CTbList::QueueChecked(bool listingOnly) {
@@ -169,15 +155,7 @@ void CTbList::QueueChecked(bool listingOnly) {
 }
 
 void CTbList::MoveHotlinkedImages() {
-  const std::vector<tag_TbGoods*> records = LiveRecords(CheckedKeys());
-  if (!LoggedInAsCurrent(false) || records.empty()) return;
-  const tstring question =
-      platform::Format(u"有%d件您选中的宝贝描述中的盗链图片将转存至您的淘宝图片空间，是否继续？", int(records.size()));
-  if (host_.prompt.MessageBox(question, kCaption, kMbYesNo | kMbIconQuestion) != kIdYes) return;
-  CPlugTaobao* link = host_.manager.Link();
-  if (!link) return;
-  if (ConvertGoodsDescImages(host_.jobs, *link, host_.manager.Goods(), host_.manager.Queue(), records))
-    DescImageMap().SaveDescImageIndex();
+  MoveHotlinkedImagesOf(host_.manager, host_.prompt, host_.jobs, LiveRecords(CheckedKeys()));
 }
 
 void CTbList::BatchModify() {

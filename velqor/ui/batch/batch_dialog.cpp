@@ -1,0 +1,156 @@
+#include "velqor/ui/batch/batch_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "platform/format.h"
+#include "velqor/link/tb_manager.h"
+#include "velqor/ui/batch/batch_description_page.h"
+#include "velqor/ui/batch/batch_edit_page.h"
+#include "velqor/ui/batch/batch_jobs.h"
+#include "velqor/ui/batch/batch_update_page.h"
+#include "velqor/ui/batch/dialog_parts.h"
+#include "velqor/ui/command_ids.h"
+#include "velqor/ui/description/html_build_dlg.h"
+#include "velqor/ui/widgets/report_view.h"
+#include "velqor/ui/workspace/goods_list_model.h"
+#include "velqor/ui/workspace/report_columns.h"
+
+using namespace batch_ids;
+
+namespace {
+
+constexpr char16_t kEmptyText[] = u"没有可以显示的商品";
+
+}  // namespace
+
+CTbBatchDlg::CTbBatchDlg(int mode, std::vector<tag_TbGoods*> records, int viewIndex, const BatchDialogHost& host,
+                         QWidget* parent)
+    : QDialog(parent),
+      host_(host),
+      records_(std::move(records), host.manager.Accounts().Current()),
+      tabs_(Named(new QTabWidget(this), kBatchTabs)),
+      save_(PlainButton(QStringLiteral("保存"), kOk, this)),
+      status_(Named(new QLabel(this), kBatchStatus)) {
+  setObjectName(QStringLiteral("batchDialog"));
+  setWindowTitle(QStringLiteral("宝贝批量修改"));
+  const BatchJobRunner run = [this](IWaitEngine& job) { return RunJob(job); };
+  editPage_ = new CBatchEditPlaceholder(tabs_);
+  htmlArea_ = new QWidget(tabs_);
+  htmlArea_->setObjectName(IdName(kBatchHtmlPage));
+  new QVBoxLayout(htmlArea_);
+  htmlArea_->layout()->setContentsMargins(0, 0, 0, 0);
+  tabs_->addTab(NewRecordsPage(viewIndex), QStringLiteral("指定要修改的宝贝列表"));
+  tabs_->addTab(editPage_, QStringLiteral("宝贝明细更换"));
+  tabs_->addTab(new CTbBatchUpdate(records_, host_.prompt, run, tabs_), QStringLiteral("宝贝明细调整"));
+  tabs_->addTab(htmlArea_, QStringLiteral("宝贝描述更换"));
+  tabs_->addTab(new CTbBatchDescription(records_, host_.manager, host_.prompt, host_.jobs, run, tabs_),
+                QStringLiteral("宝贝描述调整"));
+
+  auto* exit = PlainButton(QStringLiteral("退出"), kCancel, this);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(status_, 1);
+  buttons->addWidget(save_);
+  buttons->addWidget(exit);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(tabs_, 1);
+  layout->addLayout(buttons);
+  resize(760, 560);
+
+  status_->setText(ToQString(platform::Format(u"共%d条待修改记录", static_cast<int>(records_.Count()))));
+  connect(save_, &QPushButton::clicked, this, &CTbBatchDlg::Save);
+  connect(exit, &QPushButton::clicked, this, &CTbBatchDlg::reject);
+  connect(tabs_, &QTabWidget::currentChanged, this, &CTbBatchDlg::OnPageChanged);
+  const int first = std::clamp(mode + 1, kEditPage, kDescriptionPage);
+  tabs_->setCurrentIndex(first);
+  OnPageChanged(first);
+}
+
+CTbBatchDlg::~CTbBatchDlg() = default;
+
+QWidget* CTbBatchDlg::NewRecordsPage(int viewIndex) {
+  report_ = new CReportView(0, tabs_);
+  report_->setObjectName(QStringLiteral("batchRecords"));
+  report_->SetEmptyText(ToQString(kEmptyText));
+  model_ = new CGoodsListModel(report_);
+  report_->setModel(model_);
+  tag_ColumnSets& sets = host_.manager.ColumnSets();
+  if (viewIndex < 0 || static_cast<size_t>(viewIndex) >= sets.lists.size()) viewIndex = kViewAll;
+  std::vector<ReportColumn> columns = BuildGoodsColumns(sets.lists[static_cast<size_t>(viewIndex)], sets.goodsKeys);
+  std::vector<int> widths;
+  for (const ReportColumn& column : columns) widths.push_back(column.width);
+  model_->SetColumns(std::move(columns));
+  report_->SetColumnWidths(widths);
+  ShowRecords();
+  return report_;
+}
+
+void CTbBatchDlg::ShowRecords() {
+  // Read on the user-interface thread while no job runs: the jobs change these records.
+  const std::shared_ptr<const CGoodsCellSource> source = CurrentCellSource();
+  std::vector<CGoodsListModel::Row> rows;
+  rows.reserve(records_.Count());
+  for (tag_TbGoods* record : records_.Records())
+    rows.push_back(CGoodsListModel::Row{record, BuildGoodsRow(*record, model_->FieldIds(), *source), Qt::Unchecked});
+  model_->Reset(std::move(rows));
+}
+
+void CTbBatchDlg::OnPageChanged(int page) {
+  save_->setVisible(page == kEditPage || page == kHtmlPage);
+  if (page != kHtmlPage || htmlPage_) return;
+  // The builder's web view starts a browser engine: it is made when its page is first shown.
+  htmlPage_ = new CHtmlBuildDlg(this, htmlArea_);
+  htmlPage_->SetBatchMode(true);
+  htmlPage_->SetServices(HtmlBuildServices{&host_.manager, &host_.prompt, &host_.jobs});
+  htmlArea_->layout()->addWidget(htmlPage_);
+}
+
+int CTbBatchDlg::RunJob(IWaitEngine& job) {
+  const int result = host_.jobs.RunWaitDialog(job);
+  ShowRecords();
+  return result;
+}
+
+void CTbBatchDlg::Save() {
+  const int page = tabs_->currentIndex();
+  if (page == kEditPage) {
+    const std::optional<BatchFormValues> values = editPage_->FormValues();
+    if (!values) return;
+    CBatchEditSave job(*values, editPage_->FormSources(), records_);
+    RunJob(job);
+  } else if (page == kHtmlPage && htmlPage_) {
+    htmlPage_->SaveDescription();
+  }
+}
+
+void CTbBatchDlg::SaveDescriptionHtml(uintptr_t, int64_t, tstring_view html, bool) {
+  CBatchJob job = DescSaveJob(records_, tstring(html));
+  RunJob(job);
+}
+
+void CTbBatchDlg::reject() {
+  if (records_.ModificationStamp() == 0) {
+    QDialog::reject();
+    return;
+  }
+  CBatchJob job = FinishBatchJob(records_, host_.manager.Queue(), host_.manager.Accounts().Current());
+  RunJob(job);
+  QDialog::accept();
+}
+
+bool RunBatchDialog(const BatchDialogHost& host, const std::vector<tag_TbGoods*>& records, int viewIndex,
+                    QWidget* parent) {
+  CTbBatchDlg dialog(0, records, viewIndex, host, parent);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+std::function<bool(const std::vector<tag_TbGoods*>& records, int viewIndex)> BatchDialogRunner(
+    const BatchDialogHost& host, QWidget* parent) {
+  return [host, parent = QPointer<QWidget>(parent)](const std::vector<tag_TbGoods*>& records, int viewIndex) {
+    return RunBatchDialog(host, records, viewIndex, parent);
+  };
+}

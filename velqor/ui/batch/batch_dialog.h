@@ -1,0 +1,92 @@
+#pragma once
+// The batch dialog ("宝贝批量修改"): changes many selected goods records of the store at once. Its
+// five pages: the records, the field form ("宝贝明细更换"), the adjustments ("宝贝明细调整"), a
+// description for all of them in the HTML builder ("宝贝描述更换") and the description
+// adjustments ("宝贝描述调整"). Every change runs as a job under a wait dialog over the store's own
+// records (batch_jobs.h) and stamps them. Leaving the dialog after a change moves the records'
+// upload states so that they are uploaded again, and ends it with OK; leaving without a change
+// ends it cancelled.
+#include <QDialog>
+#include <functional>
+#include <vector>
+
+#include "velqor/foundation/prompt.h"
+#include "velqor/foundation/wait.h"
+#include "velqor/link/html_build.h"
+#include "velqor/ui/batch/batch_records.h"
+
+class CBatchEditPage;
+class CGoodsListModel;
+class CHtmlBuildDlg;
+class CReportView;
+class CTbManager;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+
+// What the dialog works with; each lives longer than the dialog.
+struct BatchDialogHost {
+  CTbManager& manager;  // the store, the upload queue, the link, the log-in and the column sets
+  IPrompt& prompt;      // message boxes
+  IJobRunner& jobs;     // the wait dialogs the jobs run under
+};
+
+class CTbBatchDlg final : public QDialog, public IHtmlBuild {
+  Q_OBJECT
+
+ public:
+  static constexpr int kRecordsPage = 0;
+  static constexpr int kEditPage = 1;
+  static constexpr int kUpdatePage = 2;
+  static constexpr int kHtmlPage = 3;
+  static constexpr int kDescriptionPage = 4;
+
+  // The dialog opens on page `mode` + 1 (the goods list's batch button gives 0, the field form);
+  // `records` are the store's records in the list's order, shown with the columns of the list
+  // view `viewIndex`. They belong to the current account, whose upload step they are held off
+  // while a job runs.
+  CTbBatchDlg(int mode, std::vector<tag_TbGoods*> records, int viewIndex, const BatchDialogHost& host,
+              QWidget* parent);
+  ~CTbBatchDlg() override;
+
+  // "保存": the field form's fields into every record (page 1), or the HTML builder's document as
+  // every record's description (page 3); the dialog stays.
+  void Save();
+  // "退出", Escape and the close box: without a change the dialog ends cancelled; after one the
+  // upload states are moved under a wait dialog and it ends with OK.
+  void reject() override;
+  // The HTML builder page's save in batch mode: `html` becomes every record's description.
+  void SaveDescriptionHtml(uintptr_t reserved, int64_t id, tstring_view html, bool save) override;
+
+  CBatchRecords& Records() { return records_; }
+  QTabWidget* Tabs() const { return tabs_; }
+  // The HTML builder page, made when its page is first shown; null before.
+  CHtmlBuildDlg* HtmlPage() const { return htmlPage_; }
+  CGoodsListModel* RecordsModel() const { return model_; }
+
+ private:
+  QWidget* NewRecordsPage(int viewIndex);
+  // Runs the job under a wait dialog and shows the records as they are now.
+  int RunJob(IWaitEngine& job);
+  void ShowRecords();
+  void OnPageChanged(int page);
+
+  BatchDialogHost host_;
+  CBatchRecords records_;
+  QTabWidget* tabs_;
+  CGoodsListModel* model_ = nullptr;
+  CReportView* report_ = nullptr;
+  CBatchEditPage* editPage_ = nullptr;
+  QWidget* htmlArea_ = nullptr;
+  CHtmlBuildDlg* htmlPage_ = nullptr;
+  QPushButton* save_;
+  QLabel* status_;
+};
+
+// The goods list's batch button: the dialog over the checked records on the field form; true
+// when it ended with OK (the records changed).
+bool RunBatchDialog(const BatchDialogHost& host, const std::vector<tag_TbGoods*>& records, int viewIndex,
+                    QWidget* parent);
+// The same as the goods list's host takes it (GoodsListHost::runBatchDialog).
+std::function<bool(const std::vector<tag_TbGoods*>& records, int viewIndex)> BatchDialogRunner(
+    const BatchDialogHost& host, QWidget* parent);
