@@ -1,8 +1,10 @@
 #include "tests/ui/batch/batch_test_support.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 
 #include "tests/ui/ui_test_app.h"
 #include "velqor/store/goods_store.h"
@@ -18,6 +20,14 @@ void CollectTest::SetUp() {
   DownloaderTest::SetUp();
   if (HasFatalFailure()) return;
   shop().With([](marketsim::ShopData& data) { marketsim::AddCollectSeller(data); });
+}
+
+void AnswerModal(std::function<void(QWidget* dialog)> answer) {
+  QTimer::singleShot(0, [answer = std::move(answer)] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    answer(dialog);
+  });
 }
 
 bool PumpUntil(const std::function<bool()>& done) {

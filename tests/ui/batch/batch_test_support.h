@@ -6,6 +6,7 @@
 // logged in through it.
 #include <gtest/gtest.h>
 
+#include <QWidget>
 #include <functional>
 #include <string>
 
@@ -25,6 +26,17 @@ using linktest::T;
 using linktest::U8;
 
 inline const std::string kOtherSeller(marketsim::kCollectSellerNick);
+
+// The control of that id (its objectName) and type inside `parent`; a failure when there is none.
+template <typename Widget>
+Widget* Control(QWidget* parent, int id) {
+  Widget* widget = parent->findChild<Widget*>(QString::number(id));
+  EXPECT_NE(widget, nullptr) << id;
+  return widget;
+}
+
+// Runs `answer` on the modal dialog that opens next, once it is up.
+void AnswerModal(std::function<void(QWidget* dialog)> answer);
 
 // Delivers posted events until `done` holds; false when it did not within a generous deadline.
 bool PumpUntil(const std::function<bool()>& done);

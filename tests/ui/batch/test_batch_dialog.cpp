@@ -31,13 +31,6 @@ namespace {
 
 using namespace batch_ids;
 
-template <typename Widget>
-Widget* Control(QWidget* parent, int id) {
-  Widget* widget = parent->findChild<Widget*>(IdName(id));
-  EXPECT_NE(widget, nullptr) << id;
-  return widget;
-}
-
 class BatchDialogTest : public ManagerBatchTest {
  protected:
   // Three records of the seller in the manager's store: titles, prices 10, 20 and 99.9 and
@@ -102,12 +95,6 @@ TEST_F(BatchDialogTest, PagesCaptionsAndTheSaveButton) {
     tabs->setCurrentIndex(page);
     EXPECT_EQ(save->isVisible(), page == CTbBatchDlg::kEditPage) << page;
   }
-  // The field form's stand-in writes nothing.
-  tabs->setCurrentIndex(CTbBatchDlg::kEditPage);
-  save->click();
-  EXPECT_TRUE(batchJobs.Calls().empty());
-  EXPECT_EQ(dialog->Records().ModificationStamp(), 0);
-
   for (auto [mode, page] : {std::pair{1, CTbBatchDlg::kUpdatePage}, std::pair{3, CTbBatchDlg::kDescriptionPage}}) {
     auto other = Open(mode);
     EXPECT_EQ(other->Tabs()->currentIndex(), page);
@@ -137,7 +124,9 @@ TEST_F(BatchDialogTest, EachAdjustmentIsCheckedOnThePageThenAppliedToEveryRecord
        [&](QWidget* p) { text(p, kUpdateTitleFind, "T恤"); text(p, kUpdateTitleReplacement, "衬衫"); click(p, kUpdateTitleReplace); },
        "替换成功！", true,
        [](const tag_TbGoods& r, size_t i) {
-         if (i == 1) EXPECT_EQ(U8(r.title), "【新】纯棉衬衫");
+         if (i == 1) {
+           EXPECT_EQ(U8(r.title), "【新】纯棉衬衫");
+         }
        }},
       {"no operand", [&](QWidget* p) { click(p, kUpdatePrice); }, "请输入操作数", false, {}},
       {"an operand with two points", [&](QWidget* p) { text(p, kUpdatePriceOperand, "1.2.3"); click(p, kUpdatePrice); },
@@ -214,7 +203,9 @@ TEST_F(BatchDialogTest, EachAdjustmentIsCheckedOnThePageThenAppliedToEveryRecord
     const size_t jobCalls = batchJobs.Calls().size();
     c.fill(page);
     EXPECT_EQ(Boxes(), boxes + (c.message ? 1 : 0));
-    if (c.message) EXPECT_EQ(LastBox(), c.message);
+    if (c.message) {
+      EXPECT_EQ(LastBox(), c.message);
+    }
     EXPECT_EQ(batchJobs.Calls().size() > jobCalls, c.runs) << "a refused input runs no job";
     if (!c.runs) continue;
     for (size_t i = 0; i < records.size(); ++i) {

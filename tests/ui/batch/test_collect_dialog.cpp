@@ -34,12 +34,6 @@ class CollectDialogTest : public CollectTest {
     dialog->show();
     return dialog;
   }
-  template <typename Widget>
-  static Widget* Control(QWidget* dialog, int id) {
-    Widget* widget = dialog->findChild<Widget*>(IdName(id));
-    EXPECT_NE(widget, nullptr) << id;
-    return widget;
-  }
   // Types the nick, presses "获取宝贝列表" and waits until the thread has ended.
   static void ListAll(CCollectDialog& dialog, const std::string& nick) {
     Control<QComboBox>(&dialog, kCollectNick)->setEditText(ToQString(T(nick)));
@@ -178,7 +172,9 @@ TEST_F(CollectDialogTest, StoppingAndClosingAtOnceWhileTheMarketplaceIsSlowIsCle
     Control<QComboBox>(dialog.get(), kCollectNick)->setEditText(ToQString(T(kOtherSeller)));
     auto* list = Control<QPushButton>(dialog.get(), kCollectList);
     list->click();
-    if (waitForRequest) ASSERT_TRUE(PumpUntil([&] { return !Searches().empty(); }));
+    if (waitForRequest) {
+      ASSERT_TRUE(PumpUntil([&] { return !Searches().empty(); }));
+    }
     list->click();
     dialog.reset();  // stops and joins the thread before the queue and the model go
     sim().ClearRequests();

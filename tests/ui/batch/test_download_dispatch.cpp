@@ -35,22 +35,6 @@ namespace {
 
 using namespace batch_ids;
 
-template <typename Widget>
-Widget* Control(QWidget* parent, int id) {
-  Widget* widget = parent->findChild<Widget*>(IdName(id));
-  EXPECT_NE(widget, nullptr) << id;
-  return widget;
-}
-
-// Runs `answer` on the modal dialog the command opens, once it is up.
-void AnswerModal(std::function<void(QWidget* dialog)> answer) {
-  QTimer::singleShot(0, [answer = std::move(answer)] {
-    QWidget* dialog = QApplication::activeModalWidget();
-    ASSERT_NE(dialog, nullptr);
-    answer(dialog);
-  });
-}
-
 // The pane area as far as the downloads use it: the local goods shown.
 class LocalGoodsPane final : public QWidget, public IPaneArea {
  public:

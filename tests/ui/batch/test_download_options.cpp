@@ -24,13 +24,6 @@ namespace {
 
 using namespace batch_ids;
 
-template <typename Widget>
-Widget* Control(QWidget* dialog, int id) {
-  Widget* widget = dialog->findChild<Widget*>(IdName(id));
-  EXPECT_NE(widget, nullptr) << id;
-  return widget;
-}
-
 TEST(DownloadOptionRulesTest, WhatOkHandsBack) {
   EXPECT_EQ(MakeGetListChoice(true, 0, u"", std::nullopt), (GetListChoices{true, 0, u"", std::nullopt}));
   EXPECT_EQ(MakeGetListChoice(false, 50010850, u"雪纺", 1002), (GetListChoices{false, 50010850, u"雪纺", u"1002"}));

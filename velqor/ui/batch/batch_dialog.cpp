@@ -9,6 +9,8 @@
 
 #include "platform/format.h"
 #include "velqor/link/tb_manager.h"
+#include "velqor/store/res_manager.h"
+#include "velqor/store/tb_res_manager.h"
 #include "velqor/ui/batch/batch_description_page.h"
 #include "velqor/ui/batch/batch_edit_page.h"
 #include "velqor/ui/batch/batch_jobs.h"
@@ -39,7 +41,7 @@ CTbBatchDlg::CTbBatchDlg(int mode, std::vector<tag_TbGoods*> records, int viewIn
   setObjectName(QStringLiteral("batchDialog"));
   setWindowTitle(QStringLiteral("宝贝批量修改"));
   const BatchJobRunner run = [this](IWaitEngine& job) { return RunJob(job); };
-  editPage_ = new CBatchEditPlaceholder(tabs_);
+  editPage_ = new CTbBatchEdit(BatchEditHost{host_.manager, host_.prompt, host_.jobs, TbResMgr(), ResMgr()}, tabs_);
   htmlArea_ = new QWidget(tabs_);
   htmlArea_->setObjectName(IdName(kBatchHtmlPage));
   new QVBoxLayout(htmlArea_);
@@ -118,9 +120,7 @@ int CTbBatchDlg::RunJob(IWaitEngine& job) {
 void CTbBatchDlg::Save() {
   const int page = tabs_->currentIndex();
   if (page == kEditPage) {
-    const std::optional<BatchFormValues> values = editPage_->FormValues();
-    if (!values) return;
-    CBatchEditSave job(*values, editPage_->FormSources(), records_);
+    CBatchEditSave job(editPage_->FormValues(), editPage_->FormSources(), records_);
     RunJob(job);
   } else if (page == kHtmlPage && htmlPage_) {
     htmlPage_->SaveDescription();

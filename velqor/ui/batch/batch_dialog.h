@@ -15,10 +15,10 @@
 #include "velqor/link/html_build.h"
 #include "velqor/ui/batch/batch_records.h"
 
-class CBatchEditPage;
 class CGoodsListModel;
 class CHtmlBuildDlg;
 class CReportView;
+class CTbBatchEdit;
 class CTbManager;
 class QLabel;
 class QPushButton;
@@ -63,6 +63,7 @@ class CTbBatchDlg final : public QDialog, public IHtmlBuild {
   // The HTML builder page, made when its page is first shown; null before.
   CHtmlBuildDlg* HtmlPage() const { return htmlPage_; }
   CGoodsListModel* RecordsModel() const { return model_; }
+  CTbBatchEdit* EditPage() const { return editPage_; }
 
  private:
   QWidget* NewRecordsPage(int viewIndex);
@@ -76,7 +77,7 @@ class CTbBatchDlg final : public QDialog, public IHtmlBuild {
   QTabWidget* tabs_;
   CGoodsListModel* model_ = nullptr;
   CReportView* report_ = nullptr;
-  CBatchEditPage* editPage_ = nullptr;
+  CTbBatchEdit* editPage_ = nullptr;
   QWidget* htmlArea_ = nullptr;
   CHtmlBuildDlg* htmlPage_ = nullptr;
   QPushButton* save_;

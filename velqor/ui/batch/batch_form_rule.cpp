@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/ini_file.h"
 #include "velqor/foundation/numbers.h"
 #include "velqor/foundation/program_clock.h"
 #include "velqor/store/goods_fields.h"
@@ -123,6 +124,15 @@ std::vector<FieldStep> FieldSteps(const BatchFormValues& v, const BatchFormSourc
 }
 
 }  // namespace
+
+FreightControls BatchFreightRules(tstring_view payer, bool usePostage) {
+  FreightControls controls;
+  const bool sellerPays = payer.empty() || platform::EqualsNoCaseAscii(payer, u"seller");
+  controls.postageCheckEnabled = !sellerPays;
+  controls.postageListEnabled = !sellerPays;
+  controls.feesReadOnly = sellerPays || usePostage;
+  return controls;
+}
 
 int ApplyBatchForm(const BatchFormValues& values, const BatchFormSources& sources, CBatchRecords& records,
                    IWait& wait, platform::Event& stop) {

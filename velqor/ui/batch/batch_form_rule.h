@@ -10,6 +10,7 @@
 #include "velqor/foundation/dates.h"
 #include "velqor/foundation/wait.h"
 #include "velqor/ui/batch/batch_records.h"
+#include "velqor/ui/editor/goods_form.h"
 
 struct tag_Dict;
 struct tag_TBZone;
@@ -53,6 +54,12 @@ struct BatchFormSources {
   const tag_Dict* dict = nullptr;    // "goods.dic", for the condition's marketplace code
   const tag_TBZone* zone = nullptr;  // provinces and cities, for their names
 };
+
+// The postage controls of the batch form as the freight payer says: without a payer, or with
+// "seller", the template tick and list are off and the fees read-only; otherwise both are on and
+// the fees are read-only only while the tick is set. The fees stay shown: a field left empty
+// leaves each record's own fee alone.
+FreightControls BatchFreightRules(tstring_view payer, bool usePostage);
 
 // The body of the form's save job. The range is 0 to 24 times the number of records; every
 // field that is filled goes, in the fixed order, into every record in list order, the position

@@ -16,6 +16,7 @@
 #include "velqor/ui/batch/batch_page_input.h"
 #include "velqor/ui/batch/dialog_parts.h"
 #include "velqor/ui/command_ids.h"
+#include "velqor/ui/editor/goods_form_controls.h"
 
 using namespace batch_ids;
 
@@ -38,17 +39,6 @@ QButtonGroup* Radios(int firstId, std::initializer_list<const char*> texts, QHBo
 QGroupBox* Group(const char* title, QWidget* parent) { return new QGroupBox(QString::fromUtf8(title), parent); }
 
 QLabel* Label(const char* text, QWidget* parent) { return new QLabel(QString::fromUtf8(text), parent); }
-
-SystemTime SystemTimeOf(const QDate& date, const QTime& time) {
-  SystemTime at;
-  at.year = static_cast<uint16_t>(date.year());
-  at.month = static_cast<uint16_t>(date.month());
-  at.day = static_cast<uint16_t>(date.day());
-  at.hour = static_cast<uint16_t>(time.hour());
-  at.minute = static_cast<uint16_t>(time.minute());
-  at.second = static_cast<uint16_t>(time.second());
-  return at;
-}
 
 }  // namespace
 
@@ -189,7 +179,7 @@ void CTbBatchUpdate::OnPostage() {
 void CTbBatchUpdate::OnClearShopDirs() { Run(ShopDirClearJob(records_), u""); }
 
 void CTbBatchUpdate::OnAutoTime() {
-  const SystemTime start = SystemTimeOf(startDate_->date(), startTime_->time());
+  const SystemTime start = PickersTime(startDate_, startTime_);
   const PageInput<AutoTimeStart> input =
       CheckAutoTimeInput(start, start, FromQString(interval_->text()), std::max(intervalUnit_->checkedId(), 0));
   if (!input.value) return Tell(input.message, kMbIconError);

@@ -56,7 +56,7 @@ QHBoxLayout* Row(QVBoxLayout* rows, std::initializer_list<QWidget*> widgets, boo
 
 }  // namespace
 
-GoodsFormControls BuildGoodsFormControls(QWidget* form) {
+GoodsFormControls BuildGoodsFormControls(QWidget* form, GoodsFormKind kind) {
   GoodsFormControls c{};
   c.title = Edit(form, kIdTitle);
   c.category = Combo(form, kIdCategory, 200);
@@ -101,6 +101,13 @@ GoodsFormControls BuildGoodsFormControls(QWidget* form) {
   c.listTime = Named(new QTimeEdit(form), kIdListTime);
   c.listTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
   c.outerId = Edit(form, kIdOuterId, 120);
+  c.outerIdLabel = Label(form, "商家编码");
+  if (kind == GoodsFormKind::kBatch) {
+    for (QCheckBox* box : {c.warranty, c.invoice, c.discount, c.showcase, c.usePostage, c.customIncrement, c.autoRepost})
+      box->setTristate(true);
+    c.outerId->hide();
+    c.outerIdLabel->hide();
+  }
 
   auto* rows = new QVBoxLayout(form);
   rows->setContentsMargins(4, 4, 4, 4);
@@ -122,8 +129,25 @@ GoodsFormControls BuildGoodsFormControls(QWidget* form) {
     freight->addWidget(c.feeLabels[fee * 2 + 1]);
   }
   freight->addStretch(1);
-  Row(rows, {c.discount, c.showcase, c.autoRepost, Label(form, "有效期"), c.validThru, Label(form, "商家编码"),
-             c.outerId});
+  Row(rows, {c.discount, c.showcase, c.autoRepost, Label(form, "有效期"), c.validThru, c.outerIdLabel, c.outerId});
   Row(rows, {c.publishNow, c.publishTimed, c.listDate, c.listTime, c.publishInStore});
   return c;
+}
+
+SystemTime PickersTime(const QDateEdit* date, const QTimeEdit* time) {
+  SystemTime at;
+  const QDate day = date->date();
+  const QTime clock = time->time();
+  at.year = static_cast<uint16_t>(day.year());
+  at.month = static_cast<uint16_t>(day.month());
+  at.day = static_cast<uint16_t>(day.day());
+  at.hour = static_cast<uint16_t>(clock.hour());
+  at.minute = static_cast<uint16_t>(clock.minute());
+  at.second = static_cast<uint16_t>(clock.second());
+  return at;
+}
+
+void SetPickersTime(QDateEdit* date, QTimeEdit* time, const SystemTime& at) {
+  date->setDate(QDate(at.year, at.month, at.day));
+  time->setTime(QTime(at.hour, at.minute, at.second));
 }

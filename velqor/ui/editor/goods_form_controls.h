@@ -1,8 +1,11 @@
 #pragma once
 // The goods editor's field form: every control with its id as objectName, laid out in rows. The
-// editor page owns the behaviour; this only makes the controls, so that a page which shows the
-// same form (the batch field form) can make them the same way.
+// editor page and the batch field form show the same form; each owns its behaviour, this only
+// makes the controls. The batch form's check boxes have a third, undetermined state ("leave the
+// field alone"), and it carries no "商家编码": that one is each record's own.
 #include <array>
+
+#include "velqor/foundation/dates.h"
 
 class QCheckBox;
 class QComboBox;
@@ -49,7 +52,14 @@ struct GoodsFormControls {
   QDateEdit* listDate;              // 1460
   QTimeEdit* listTime;              // 1461
   QLineEdit* outerId;               // 1088
+  QLabel* outerIdLabel;             // "商家编码"
 };
 
+enum class GoodsFormKind { kEditor, kBatch };
+
 // Makes the controls as children of `form` and lays them out in it.
-GoodsFormControls BuildGoodsFormControls(QWidget* form);
+GoodsFormControls BuildGoodsFormControls(QWidget* form, GoodsFormKind kind = GoodsFormKind::kEditor);
+
+// A date picker's day with a time picker's time, and the two pickers set to one time.
+SystemTime PickersTime(const QDateEdit* date, const QTimeEdit* time);
+void SetPickersTime(QDateEdit* date, QTimeEdit* time, const SystemTime& at);

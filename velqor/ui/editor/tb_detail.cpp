@@ -72,6 +72,7 @@ CTbDetail::CTbDetail(DetailHost host, QWidget* parent)
                 [&manager = host_.manager] { return manager.Link(); },
                 [&manager = host_.manager] { return manager.IsLoggedIn(); },
                 host_.chooseSpacePicture},
+      lists_(c_, GoodsFormListsHost{host_.manager, host_.prompt, host_.tables, host_.resources, host_.reloadClassTrees}),
       fillTimer_(SingleShotTimer(this, kIdFillTimer, kFillDelayMs)),
       loadTimer_(SingleShotTimer(this, kIdLoadTimer, kLoadDelayMs)) {
   auto* form = new QWidget(this);
@@ -223,7 +224,7 @@ bool CTbDetail::ShowRecord(int64_t id) {
     return false;
   }
   WaitCursor wait;
-  AddGoodsClass(record->cid, nullptr);
+  lists_.AddGoodsClass(record->cid);
   SetForm(Form().Load(*record));
   return true;
 }
@@ -231,8 +232,8 @@ bool CTbDetail::ShowRecord(int64_t id) {
 void CTbDetail::RefreshLists() {
   if (QueuedFromOtherThread(&CTbDetail::RefreshLists)) return;
   if (!filled_) return;  // the first fill reads them
-  FillCategoryCombo();
-  FillPostageCombo();
+  lists_.FillCategoryCombo();
+  lists_.FillPostageCombo();
   ShowShopDirs(sellerCids_);
 }
 

@@ -25,6 +25,7 @@
 #include "velqor/ui/editor/editor_services.h"
 #include "velqor/ui/editor/goods_form.h"
 #include "velqor/ui/editor/goods_form_controls.h"
+#include "velqor/ui/editor/goods_form_lists.h"
 #include "velqor/ui/workspace/view_pages.h"
 
 class CPicViewer;
@@ -37,7 +38,6 @@ class QComboBox;
 class QLineEdit;
 class QTabWidget;
 class QTimer;
-struct tag_TbCategory;
 struct tag_TbUser;
 
 // What the page works with. The references outlive the page.
@@ -122,12 +122,7 @@ class CTbDetail final : public CEditorPage {
   bool AskToEndEditing();
   void EndEditing();
 
-  // Lists.
-  void FillCategoryCombo();
-  void FillPostageCombo();
-  void FillCities(int32_t provinceId);
-  // A marketplace category the goods classes lack becomes one, named by its path.
-  void AddGoodsClass(int32_t cid, const tag_TbCategory* node);
+  // The shop-directory ids of the form, shown by their names.
   void ShowShopDirs(tstring ids);
 
   // The controls' rules.
@@ -143,6 +138,7 @@ class CTbDetail final : public CEditorPage {
   DetailHost host_;
   EditorServices services_;
   GoodsFormControls c_;
+  CGoodsFormLists lists_;
   QLineEdit* failedReason_;
   QTabWidget* tabs_;
   CTbPropertyDlg* propertyPage_;

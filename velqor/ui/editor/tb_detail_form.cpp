@@ -9,41 +9,18 @@
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QTimer>
-#include <mutex>
 
-#include "velqor/link/goods_downloader_classes.h"
-#include "velqor/link/tb_manager.h"
-#include "velqor/store/res_manager.h"
-#include "velqor/store/tb_res_manager.h"
 #include "velqor/ui/editor/form_combos.h"
 #include "velqor/ui/editor/pic_viewer.h"
 #include "velqor/ui/editor/property_grid.h"
 #include "velqor/ui/editor/property_page.h"
 #include "velqor/ui/editor/sku_dlg.h"
 #include "velqor/ui/editor/tb_detail.h"
-#include "velqor/ui/pickers/category_select.h"
-#include "velqor/ui/pickers/shop_dir_select.h"
 #include "velqor/ui/qt_text.h"
 
 namespace {
 
 constexpr char16_t kStuffStatus[] = u"TB_StuffStatus";
-constexpr char16_t kAuctionType[] = u"AuctionType";
-constexpr char16_t kShippingOption[] = u"ShippingOption";
-constexpr char16_t kDuration[] = u"Duration";
-
-SystemTime PickersTime(const QDateEdit* date, const QTimeEdit* time) {
-  SystemTime value;
-  const QDate day = date->date();
-  const QTime clock = time->time();
-  value.year = static_cast<uint16_t>(day.year());
-  value.month = static_cast<uint16_t>(day.month());
-  value.day = static_cast<uint16_t>(day.day());
-  value.hour = static_cast<uint16_t>(clock.hour());
-  value.minute = static_cast<uint16_t>(clock.minute());
-  value.second = static_cast<uint16_t>(clock.second());
-  return value;
-}
 
 // Takes the field from `now` into `into` when the controls changed it since they were `shown`.
 template <typename T>
@@ -66,7 +43,7 @@ void CTbDetail::SetForm(const GoodsFormValues& values) {
     c_.title->setText(ToQString(values.title));
     SelectId(c_.category, values.cid);
     SelectId(c_.province, values.provinceId);
-    FillCities(values.provinceId);
+    lists_.FillCities(values.provinceId);
     SelectId(c_.city, values.cityId);
     SelectKey(c_.stuffStatus, values.stuffStatus);
     c_.warranty->setChecked(values.hasWarranty);
@@ -87,8 +64,7 @@ void CTbDetail::SetForm(const GoodsFormValues& values) {
     c_.autoRepost->setChecked(values.autoRepost);
     SelectKey(c_.validThru, values.validThru);
     SetPublish(values.publish);
-    c_.listDate->setDate(QDate(values.listTime.year, values.listTime.month, values.listTime.day));
-    c_.listTime->setTime(QTime(values.listTime.hour, values.listTime.minute, values.listTime.second));
+    SetPickersTime(c_.listDate, c_.listTime, values.listTime);
     c_.outerId->setText(ToQString(values.outerId));
     failedReason_->setText(ToQString(values.failedText));
     sellerCids_ = values.sellerCids;
@@ -213,20 +189,7 @@ void CTbDetail::Fill() {
   if (filled_) return;
   filled_ = true;
   fillTimer_->stop();
-  {
-    const QSignalBlocker quietProvince(c_.province);
-    StartIdList(c_.province);
-    for (const tag_TBProvince& province : host_.tables.GetZoneTable()->provinces)
-      AddId(c_.province, &province.name, province.id);
-    FillCities(0);
-  }
-  const tag_Dict* dict = host_.resources.GetGoodsDict();
-  FillDictCombo(c_.stuffStatus, FindDictEntry(kStuffStatus, dict));
-  FillDictCombo(c_.freightPayer, FindDictEntry(kShippingOption, dict));
-  FillDictCombo(c_.validThru, FindDictEntry(kDuration, dict));
-  FillDictCombo(c_.auctionType, FindDictEntry(kAuctionType, dict));
-  FillCategoryCombo();
-  FillPostageCombo();
+  lists_.Fill(kStuffStatus);
   if (c_.auctionType->count() > 1) {
     const QSignalBlocker quietType(c_.auctionType);
     c_.auctionType->setCurrentIndex(1);
@@ -234,40 +197,6 @@ void CTbDetail::Fill() {
   OnAuctionTypeChange();
   ClearForm();
   SetReadOnly(true);
-}
-
-void CTbDetail::FillCities(int32_t provinceId) {
-  const QSignalBlocker quiet(c_.city);
-  StartIdList(c_.city);
-  if (const tag_TBProvince* province = provinceId != 0 ? host_.tables.FindProvince(provinceId) : nullptr)
-    for (const tag_TBCity& city : province->cities) AddId(c_.city, &city.name, city.id);
-}
-
-void CTbDetail::FillCategoryCombo() {
-  const QSignalBlocker quiet(c_.category);
-  const int64_t selected = IdOf(c_.category);
-  StartIdList(c_.category);
-  if (const std::shared_ptr<const tag_CategoryTable> classes = host_.resources.GetUserCategories())
-    for (const tag_CategoryRow& row : classes->rows) AddId(c_.category, row.name ? &*row.name : nullptr, row.id);
-  SelectId(c_.category, selected);
-}
-
-void CTbDetail::FillPostageCombo() {
-  const QSignalBlocker quiet(c_.postage);
-  const int64_t selected = IdOf(c_.postage);
-  StartIdList(c_.postage);
-  const tag_TbUser* account = host_.manager.Accounts().Current();
-  if (const std::shared_ptr<const tag_Postage> postages = account ? host_.resources.GetUserPostages(account->name) : nullptr)
-    for (const tag_PostageRow& row : postages->rows) AddId(c_.postage, row.name ? &*row.name : nullptr, row.id);
-  SelectId(c_.postage, selected);
-}
-
-void CTbDetail::AddGoodsClass(int32_t cid, const tag_TbCategory* node) {
-  if (cid == 0 || host_.resources.FindUserCategory(cid)) return;
-  if (!node) node = FindTbCategory(cid, host_.tables.GetTbCategories());
-  if (!node || !host_.resources.AddUserCategory(cid, FormatCategoryPath(*node))) return;
-  if (host_.reloadClassTrees) host_.reloadClassTrees();
-  FillCategoryCombo();
 }
 
 void CTbDetail::ShowShopDirs(tstring ids) {
@@ -278,29 +207,14 @@ void CTbDetail::ShowShopDirs(tstring ids) {
 // ---- pickers ----
 
 void CTbDetail::ChooseCategory() {
-  const int32_t selected = static_cast<int32_t>(IdOf(c_.category));
   // Without a category the title helps find one.
-  const tstring names = selected == 0 ? FromQString(c_.title->text()) : tstring();
-  CCategorySelect picker(names, selected, this);
-  picker.SetCategorySource([this] { return host_.tables.GetTbCategories(); });
-  picker.SetPrompt(&host_.prompt);
-  if (picker.exec() != QDialog::Accepted || picker.CategoryId() == 0) return;
-  const int32_t chosen = picker.CategoryId();
-  AddGoodsClass(chosen, picker.ChosenNode());
-  {
-    const QSignalBlocker quiet(c_.category);
-    SelectId(c_.category, chosen);
-  }
+  const tstring names = IdOf(c_.category) == 0 ? FromQString(c_.title->text()) : tstring();
+  const int32_t chosen = lists_.ChooseCategory(this, names);
+  if (chosen == 0) return;
   skuPage_->LoadCategory(chosen);
   propertyPage_->LoadCategory(chosen);
 }
 
 void CTbDetail::ChooseShopDirs() {
-  CTbShopDirSelect picker(sellerCids_, !editing_, this);
-  picker.SetShopDirSource([this]() -> tag_TbShopDirTable* {
-    const tag_TbUser* account = host_.manager.Accounts().Current();
-    return account ? host_.tables.GetUserShopDirs(account->name) : nullptr;
-  });
-  if (picker.exec() != QDialog::Accepted || !picker.Result()) return;
-  ShowShopDirs(*picker.Result());
+  if (std::optional<tstring> ids = lists_.ChooseShopDirs(this, sellerCids_, !editing_)) ShowShopDirs(std::move(*ids));
 }

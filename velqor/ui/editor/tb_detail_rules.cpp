@@ -98,7 +98,7 @@ void CTbDetail::OnCategoryChanged() {
   propertyPage_->LoadCategory(cid);
 }
 
-void CTbDetail::OnProvinceChanged() { FillCities(static_cast<int32_t>(IdOf(c_.province))); }
+void CTbDetail::OnProvinceChanged() { lists_.FillCities(static_cast<int32_t>(IdOf(c_.province))); }
 
 void CTbDetail::OnCustomIncrementClicked() {
   c_.increment->setReadOnly(!editing_ || !c_.customIncrement->isChecked());
