@@ -11,6 +11,7 @@
 #include "tools/marketsim/gateway.h"
 #include "tools/marketsim/plugin_environment.h"
 #include "tools/marketsim/server.h"
+#include "tools/marketsim/shop_collect_seller.h"
 #include "tools/marketsim/update_site.h"
 #include "tools/marketsim/web_login.h"
 #include "tools/marketsim/web_buying.h"
@@ -80,6 +81,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   marketsim::Gateway gateway(server, gatewayOptions);
+  // Another seller's clothing shop, whose goods the collect dialogs list and download.
+  gateway.shop().With([](marketsim::ShopData& data) { marketsim::AddCollectSeller(data); });
   marketsim::WebLoginHost webLogin(server, gateway.shop().sessions());
   webLogin.AddAccount({std::string(marketsim::Shop::kSellerNick), kSellerPassword, false, false, ""});
   webLogin.AddAccount({kCodeUser, kCodeUserPassword, true, false, ""});

@@ -228,4 +228,23 @@ TEST_F(BatchFormTest, UndeterminedAndEmptyEverywhereChangesNothing) {
   EXPECT_EQ(batch->ModificationStamp(), 0);
 }
 
+TEST(BatchFreightRulesTest, ThePostageControlsFollowThePayerAndTheTick) {
+  struct Case {
+    const char16_t* payer;
+    bool ticked;
+    bool postageOn;
+    bool feesReadOnly;
+  };
+  for (const Case& c : {Case{u"", false, false, true}, Case{u"seller", false, false, true},
+                        Case{u"SELLER", true, false, true}, Case{u"buyer", false, true, false},
+                        Case{u"buyer", true, true, true}}) {
+    SCOPED_TRACE(U8(c.payer) + (c.ticked ? " ticked" : ""));
+    const FreightControls controls = BatchFreightRules(c.payer, c.ticked);
+    EXPECT_EQ(controls.postageCheckEnabled, std::optional<bool>(c.postageOn));
+    EXPECT_EQ(controls.postageListEnabled, c.postageOn);
+    EXPECT_EQ(controls.feesReadOnly, c.feesReadOnly);
+    EXPECT_FALSE(controls.feesShown.has_value()) << "a batch form's fees are never hidden";
+  }
+}
+
 }  // namespace
