@@ -1,5 +1,7 @@
 #include "velqor/ui/shell/main_frame.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -52,8 +54,16 @@ CMainFrame::CMainFrame(FrameSetup setup)
   setMinimumSize(kMinimumWidth, kMinimumHeight);
   resize(kMinimumWidth, kInitialHeight);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    // The top-left corner is where an 800 x 640 window would be centred; the size is what a
+    // desktop gives a new main window, three quarters of the screen, as far as the free area
+    // reaches from that corner, and never below the minimum.
     const QSize size = screen->size();
-    move((size.width() - kMinimumWidth) / 2, (size.height() - kInitialHeight) / 2);
+    const QPoint corner((size.width() - kMinimumWidth) / 2, (size.height() - kInitialHeight) / 2);
+    const QRect free = screen->availableGeometry();
+    const int width = std::min(size.width() * 3 / 4, free.right() + 1 - corner.x());
+    const int height = std::min(size.height() * 3 / 4, free.bottom() + 1 - corner.y());
+    move(corner);
+    resize(std::max(width, int(kMinimumWidth)), std::max(height, kInitialHeight));
   }
   if (!setup_.now) setup_.now = [] { return static_cast<int64_t>(time(nullptr)); };
 }
