@@ -26,8 +26,8 @@
 #include "velqor/store/goods_lists.h"
 #include "velqor/store/res_manager.h"
 #include "velqor/store/tb_res_manager.h"
+#include "velqor/ui/command_ids.h"
 #include "velqor/ui/editor/edit_list_ctrl.h"
-#include "velqor/ui/editor/editor_command_ids.h"
 #include "velqor/ui/editor/pic_viewer.h"
 #include "velqor/ui/editor/picture_files.h"
 #include "velqor/ui/editor/property_grid.h"
@@ -39,6 +39,8 @@
 
 namespace editortest {
 namespace {
+
+using namespace editor_ids;
 
 class TbDetailTest : public DetailTest {
  protected:

@@ -4,10 +4,12 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "velqor/ui/command_ids.h"
 #include "velqor/ui/editor/edit_list_ctrl.h"
-#include "velqor/ui/editor/editor_command_ids.h"
 #include "velqor/ui/editor/pic_viewer.h"
 #include "velqor/ui/qt_text.h"
+
+using namespace editor_ids;
 
 namespace {
 
