@@ -46,8 +46,9 @@ CSkuDlg::CSkuDlg(const EditorServices& services, QWidget* parent)
   top->addWidget(strip_, 0, Qt::AlignTop);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  // A colour property lists a dozen values; the SKU list below scrolls as well.
   layout->addLayout(top, 1);
-  layout->addWidget(skuList_, 2);
+  layout->addWidget(skuList_, 1);
 }
 
 CEditListCtrl* CSkuDlg::ValueList(int tab) const {
