@@ -26,7 +26,6 @@
 #include "velqor/ui/batch/batch_dialog.h"
 #include "velqor/ui/batch/batch_edit_page.h"
 #include "velqor/ui/command_ids.h"
-#include "velqor/ui/editor/editor_command_ids.h"
 #include "velqor/ui/editor/property_grid.h"
 #include "velqor/ui/editor/property_page.h"
 #include "velqor/ui/pickers/shop_dir_select.h"
@@ -35,6 +34,8 @@
 #include "velqor/ui/workspace/goods_list_model.h"
 
 namespace batchtest {
+using namespace editor_ids;
+
 namespace {
 
 constexpr int32_t kDressClass = 50000671;

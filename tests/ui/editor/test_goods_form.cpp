@@ -301,9 +301,15 @@ TEST_F(GoodsFormTest, ThePublishRadiosFollowStateStatusAndListTime) {
 TEST_F(GoodsFormTest, PostageFreightAndAuctionTypeRules) {
   const std::unique_ptr<tag_TbGoods> item = DownloadedItem(kSecondItem);  // template 5200001
   CGoodsForm form = Form();
-  // The account has not downloaded its templates: the list shows none and the save writes 0.
+  // The account has not downloaded its templates: nothing tells the record's template from one
+  // not downloaded yet, so a save keeps it.
   GoodsFormValues values = form.Load(*item);
   EXPECT_TRUE(values.usePostage);
+  EXPECT_EQ(values.postageId, 5200001);
+  EXPECT_EQ(form.Save(values, CopyGoods(*item))->postage_id, 5200001);
+  // Templates without it: the list shows none and the save writes 0.
+  ASSERT_TRUE(resources.AddPostageTemplate(seller->name, 5200002, T("江浙沪包邮"), std::nullopt));
+  values = form.Load(*item);
   EXPECT_EQ(values.postageId, 0);
   EXPECT_EQ(form.Save(values, CopyGoods(*item))->postage_id, 0);
   ASSERT_TRUE(resources.AddPostageTemplate(seller->name, 5200001, T("全国包邮"), std::nullopt));

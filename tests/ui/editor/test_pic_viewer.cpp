@@ -13,12 +13,14 @@
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/md5_file.h"
 #include "velqor/foundation/text_fields.h"
-#include "velqor/ui/editor/editor_command_ids.h"
+#include "velqor/ui/command_ids.h"
 #include "velqor/ui/editor/pic_viewer.h"
 #include "velqor/ui/qt_text.h"
 
 namespace editortest {
 namespace {
+
+using namespace editor_ids;
 
 tstring DigestOf(std::string_view bytes) { return DigestToHex(Md5Buffer(bytes).data(), false); }
 

@@ -8,14 +8,16 @@
 #include <QTest>
 
 #include "tests/ui/editor/editor_test_support.h"
+#include "velqor/ui/command_ids.h"
 #include "velqor/ui/editor/edit_list_ctrl.h"
-#include "velqor/ui/editor/editor_command_ids.h"
 #include "velqor/ui/editor/pic_viewer.h"
-#include "velqor/ui/qt_text.h"
 #include "velqor/ui/editor/sku_dlg.h"
+#include "velqor/ui/qt_text.h"
 
 namespace editortest {
 namespace {
+
+using namespace editor_ids;
 
 class SkuDlgTest : public EditorTest {
  protected:

@@ -26,8 +26,8 @@
 #include "velqor/store/goods_lists.h"
 #include "velqor/store/res_manager.h"
 #include "velqor/store/tb_res_manager.h"
+#include "velqor/ui/command_ids.h"
 #include "velqor/ui/editor/edit_list_ctrl.h"
-#include "velqor/ui/editor/editor_command_ids.h"
 #include "velqor/ui/editor/pic_viewer.h"
 #include "velqor/ui/editor/picture_files.h"
 #include "velqor/ui/editor/property_grid.h"
@@ -39,6 +39,8 @@
 
 namespace editortest {
 namespace {
+
+using namespace editor_ids;
 
 class TbDetailTest : public DetailTest {
  protected:
@@ -417,7 +419,7 @@ TEST_F(TbDetailTest, ShowingARecordChangesNothingAndUnknownShopDirectoriesGoOnly
 
 TEST_F(TbDetailTest, WhatTheControlsCannotShowSurvivesASaveThatLeavesThemAlone) {
   // A category neither the goods classes nor the marketplace's tree know, with props the
-  // property grid cannot show.
+  // property grid cannot show; its postage template is not downloaded yet.
   tag_TbGoods* stored = StoreDownloaded(kSecondItem, [](tag_TbGoods& record) {
     record.cid = 99999999;
     record.props = u"20000:3275070;99:98;";
@@ -429,6 +431,7 @@ TEST_F(TbDetailTest, WhatTheControlsCannotShowSurvivesASaveThatLeavesThemAlone) 
   EXPECT_EQ(U8(saved->title), "只改了标题");
   EXPECT_EQ(saved->cid, 99999999);
   EXPECT_EQ(saved->props, u"20000:3275070;99:98;");
+  EXPECT_EQ(saved->postage_id, 5200001);
   EXPECT_FALSE(ResMgr().FindUserCategory(99999999).has_value());
 
   // A category the user chose replaces it, and the grid's props follow the new category.

@@ -17,20 +17,20 @@
 #include "velqor/store/goods_lists.h"
 #include "velqor/store/res_manager.h"
 #include "velqor/store/upload_states.h"
+#include "velqor/ui/command_ids.h"
 #include "velqor/ui/editor/edit_list_ctrl.h"
-#include "velqor/ui/editor/editor_command_ids.h"
 #include "velqor/ui/editor/sku_dlg.h"
 #include "velqor/ui/widgets/report_view.h"
 #include "velqor/ui/workspace/caption_bar.h"
 #include "velqor/ui/workspace/mini_button_bar.h"
 #include "velqor/ui/workspace/tb_list.h"
 #include "velqor/ui/workspace/tb_pane.h"
-#include "velqor/ui/command_ids.h"
 
 namespace editortest {
 namespace {
 
 using namespace workspace_ids;
+using namespace editor_ids;
 
 // Qt's complaints about objects used from a thread they do not belong to, while one lives.
 class ThreadWarnings {

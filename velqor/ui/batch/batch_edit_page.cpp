@@ -18,12 +18,13 @@
 #include "velqor/store/store_view.h"
 #include "velqor/store/tb_res_manager.h"
 #include "velqor/ui/command_ids.h"
-#include "velqor/ui/editor/editor_command_ids.h"
 #include "velqor/ui/editor/form_combos.h"
 #include "velqor/ui/editor/pic_viewer.h"
 #include "velqor/ui/editor/property_grid.h"
 #include "velqor/ui/editor/property_page.h"
 #include "velqor/ui/qt_text.h"
+
+using namespace editor_ids;
 
 namespace {
 

@@ -144,9 +144,14 @@ tstring CGoodsForm::ShopDirIdsToSave(tstring_view ids) const {
   return dropped ? known : tstring(ids);
 }
 
-bool CGoodsForm::HasPostageTemplate(int32_t id) const {
-  if (id == 0 || !sources_.resources || !sources_.account) return false;
-  return sources_.resources->FindPostageTemplate(sources_.account->name, id).has_value();
+int32_t CGoodsForm::PostageIdOf(int32_t id) const {
+  if (id == 0 || !sources_.resources || !sources_.account) return id;
+  const std::shared_ptr<const tag_Postage> templates = sources_.resources->GetUserPostages(sources_.account->name);
+  // Without any template nothing can be told apart from a template not downloaded yet.
+  if (!templates || templates->rows.empty()) return id;
+  for (const tag_PostageRow& row : templates->rows)
+    if (row.id == id) return id;
+  return 0;
 }
 
 // ---- the form ----
@@ -213,7 +218,7 @@ GoodsFormValues CGoodsForm::Load(const tag_TbGoods& record) const {
   values.sellerCids = record.seller_cids;
   values.shopDirNames = ShopDirNames(record.seller_cids);
   values.usePostage = record.postage_id != 0;
-  values.postageId = HasPostageTemplate(record.postage_id) ? record.postage_id : 0;
+  values.postageId = PostageIdOf(record.postage_id);
   values.hasShowcase = record.has_showcase;
   values.hasDiscount = record.has_discount;
   values.autoRepost = record.auto_repost;

@@ -149,8 +149,10 @@ class CGoodsForm {
   // when the text names one they do not know; the text as it is when all are known, or when the
   // account has no shop directories at all.
   tstring ShopDirIdsToSave(tstring_view ids) const;
-  // Whether the account has a postage template of that id.
-  bool HasPostageTemplate(int32_t id) const;
+  // The postage template a record's id stands for in the form: the id when the account has that
+  // template, 0 when its templates lack it; the id as it is when the account has no templates at
+  // all (not downloaded yet), so that an untouched save keeps it.
+  int32_t PostageIdOf(int32_t id) const;
 
  private:
   void LoadPictures(const tag_TbGoods& record, GoodsFormValues& values) const;

@@ -11,8 +11,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "velqor/ui/editor/editor_command_ids.h"
+#include "velqor/ui/command_ids.h"
 #include "velqor/ui/qt_text.h"
+
+using namespace editor_ids;
 
 namespace {
 

@@ -4,11 +4,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "velqor/ui/editor/editor_command_ids.h"
+#include "velqor/ui/command_ids.h"
 #include "velqor/ui/editor/picture_files.h"
-#include "velqor/ui/qt_text.h"
 #include "velqor/ui/editor/slot_image.h"
 #include "velqor/ui/editor/space_picture_download.h"
+#include "velqor/ui/qt_text.h"
+
+using namespace editor_ids;
 
 namespace {
 

@@ -2,8 +2,10 @@
 
 #include <QHeaderView>
 
-#include "velqor/ui/editor/editor_command_ids.h"
+#include "velqor/ui/command_ids.h"
 #include "velqor/ui/editor/property_grid_delegate.h"
+
+using namespace editor_ids;
 
 CBrenquilPropertyGrid::CBrenquilPropertyGrid(TbResLookup lookup, QWidget* parent)
     : QTreeView(parent), items_(std::move(lookup)), model_(items_) {

@@ -4,9 +4,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "velqor/ui/editor/editor_command_ids.h"
+#include "velqor/ui/command_ids.h"
 #include "velqor/ui/editor/product_lookup.h"
 #include "velqor/ui/editor/property_grid.h"
+
+using namespace editor_ids;
 
 CTbPropertyDlg::CTbPropertyDlg(const EditorServices& services, QWidget* parent)
     : QWidget(parent),

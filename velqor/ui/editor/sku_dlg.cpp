@@ -4,10 +4,12 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "velqor/ui/command_ids.h"
 #include "velqor/ui/editor/edit_list_ctrl.h"
-#include "velqor/ui/editor/editor_command_ids.h"
 #include "velqor/ui/editor/pic_viewer.h"
 #include "velqor/ui/qt_text.h"
+
+using namespace editor_ids;
 
 namespace {
 
@@ -44,8 +46,9 @@ CSkuDlg::CSkuDlg(const EditorServices& services, QWidget* parent)
   top->addWidget(strip_, 0, Qt::AlignTop);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  // A colour property lists a dozen values; the SKU list below scrolls as well.
   layout->addLayout(top, 1);
-  layout->addWidget(skuList_, 2);
+  layout->addWidget(skuList_, 1);
 }
 
 CEditListCtrl* CSkuDlg::ValueList(int tab) const {

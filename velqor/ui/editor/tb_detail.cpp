@@ -16,13 +16,14 @@
 #include "velqor/store/goods_store.h"
 #include "velqor/store/res_manager.h"
 #include "velqor/store/tb_res_manager.h"
-#include "velqor/ui/editor/editor_command_ids.h"
+#include "velqor/ui/command_ids.h"
 #include "velqor/ui/editor/pic_viewer.h"
 #include "velqor/ui/editor/property_page.h"
 #include "velqor/ui/editor/sku_dlg.h"
 #include "velqor/ui/qt_text.h"
 #include "velqor/ui/workspace/mini_button_bar.h"
-#include "velqor/ui/command_ids.h"
+
+using namespace editor_ids;
 
 namespace {
 
