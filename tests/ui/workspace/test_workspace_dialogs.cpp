@@ -45,10 +45,14 @@ TEST(SimpleInputDlg, ShowsItsTextsAndKeepsTheValueOnOk) {
 TEST(UrlViewer, CopiesTheAddressAndStaysOpenUntilClosed) {
   ui_test::TestApplication();
   QGuiApplication::clipboard()->clear();
-  CUrlViewer viewer(QStringLiteral("http://item.taobao.localhost/item.htm?id=15"));
+  const QString address = QStringLiteral("http://item.taobao.localhost:18080/item.htm?id=152000000251");
+  CUrlViewer viewer(address);
   bool openAfterCopy = false;
+  bool addressFits = false;
   std::string copyCaption;
   QTimer::singleShot(0, &viewer, [&] {
+    QLineEdit* edit = viewer.findChild<QLineEdit*>("1041");
+    addressFits = edit->width() > edit->fontMetrics().horizontalAdvance(address);
     QPushButton* copy = viewer.findChild<QPushButton*>("1");
     copyCaption = copy->text().toStdString();
     QTest::mouseClick(copy, Qt::LeftButton);
@@ -59,7 +63,8 @@ TEST(UrlViewer, CopiesTheAddressAndStaysOpenUntilClosed) {
   EXPECT_EQ(viewer.windowTitle().toStdString(), "外部链接");
   EXPECT_EQ(copyCaption, "复制");
   EXPECT_TRUE(openAfterCopy);
-  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "http://item.taobao.localhost/item.htm?id=15");
+  EXPECT_TRUE(addressFits);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), address.toStdString());
 }
 
 }  // namespace

@@ -140,8 +140,11 @@ TEST_F(ListTest, SearchUsesTheRememberedListAndFollowsItsRecords) {
   AddGoods({.title = "雪纺衬衫"});
   AddGoods({.title = "牛仔裤"});
   Page().SetListType(kListAll, {}, {});
+  // A column the seller made wider keeps its width in the result.
+  Page().Report(kReportAll)->setColumnWidth(2, 333);
   Page().Search(Q("雪纺"), false);
   EXPECT_EQ(Page().VisibleReport(), Page().Report(kReportSearch));
+  EXPECT_EQ(Page().VisibleReport()->columnWidth(2), 333);
   EXPECT_EQ(ShownTitles(), (Titles{"雪纺连衣裙", "雪纺衬衫"}));
   EXPECT_EQ(U8(Page().InfoBar()->Text()), "以下是搜索到的结果，共2条");
   EXPECT_FALSE(Page().findChild<QPushButton*>("1441")->isVisibleTo(&Page()));

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QApplication>
 #include <QToolButton>
 
 #include "tests/ui/workspace/workspace_test_support.h"
@@ -204,6 +205,8 @@ TEST_F(PaneTest, TheListTypeNamesTheViewsAndTheTaskViewNarrowsTheBar) {
 
   Pane().ShowGoodsList(kListTasks, {}, {});
   EXPECT_EQ(bar->ButtonRect(kShowList).width(), CCaptionBarTheme::kTaskListWidth);
+  QApplication::processEvents();  // the layout follows the hidden strip
+  EXPECT_EQ(bar->geometry().left(), 0) << "the bar stays at the left edge with no strip beside it";
   EXPECT_FALSE(bar->Theme().Part(kShowDetail)->Enabled());
   EXPECT_FALSE(Pane().SearchBar()->isVisible());
   ClickCaption(kShowDetail);
@@ -213,6 +216,9 @@ TEST_F(PaneTest, TheListTypeNamesTheViewsAndTheTaskViewNarrowsTheBar) {
   EXPECT_EQ(bar->ButtonRect(kShowList).width(), CCaptionBarTheme::kListWidth);
   EXPECT_TRUE(bar->Theme().Part(kShowDetail)->Enabled());
   EXPECT_TRUE(Pane().SearchBar()->isVisible());
+  QApplication::processEvents();
+  EXPECT_EQ(Pane().SearchBar()->geometry().left(), CCaptionBar::kWidth);
+  EXPECT_EQ(Pane().SearchBar()->geometry().right(), Pane().width() - 1) << "the strip takes the rest of the row";
   EXPECT_FALSE(newButton->isHidden());
 }
 

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 CSimpleInputDlg::CSimpleInputDlg(QWidget* parent)
     : QDialog(parent),
@@ -17,7 +18,6 @@ CSimpleInputDlg::CSimpleInputDlg(QWidget* parent)
   prompt_->setObjectName(QString::number(kPromptId));
   prompt_->setTextFormat(Qt::PlainText);
   edit_->setObjectName(QString::number(kEditId));
-  edit_->setMinimumWidth(320);
   okButton_->setDefault(true);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
@@ -34,7 +34,11 @@ CSimpleInputDlg::CSimpleInputDlg(QWidget* parent)
 int CSimpleInputDlg::exec() {
   setWindowTitle(title);
   prompt_->setText(prompt);
+  prompt_->setVisible(!prompt.isEmpty());
   edit_->setText(value);
+  // Wide enough for the value as given (an item address), within a sensible bound.
+  const int textWidth = edit_->fontMetrics().horizontalAdvance(value) + 24;
+  edit_->setMinimumWidth(std::clamp(textWidth, kMinimumEditWidth, kMaximumEditWidth));
   edit_->setFocus();
   return QDialog::exec();
 }

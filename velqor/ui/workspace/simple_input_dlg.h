@@ -32,4 +32,8 @@ class CSimpleInputDlg : public QDialog {
   QPushButton* cancelButton_;
   QLabel* prompt_;
   QLineEdit* edit_;
+
+ private:
+  static constexpr int kMinimumEditWidth = 320;
+  static constexpr int kMaximumEditWidth = 760;
 };

@@ -356,7 +356,10 @@ void CTbList::Search(const QString& text, bool alsoDescription) {
     searchView_->setModel(searchModel_);
     ConnectReport(searchView_);
     searchModel_->SetColumns(list->model->Columns());
-    searchView_->SetColumnWidths(WidthsOf(list->model->Columns()));
+    // The list's columns as they are now, widths included.
+    std::vector<int> widths;
+    for (int column = 0; column < list->model->columnCount(); ++column) widths.push_back(list->view->columnWidth(column));
+    searchView_->SetColumnWidths(widths);
     layout->addWidget(infoBar_);
     layout->addWidget(searchView_, 1);
     reportArea_->addWidget(searchArea_);

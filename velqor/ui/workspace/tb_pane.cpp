@@ -35,6 +35,8 @@ CTbPane::CTbPane(GoodsListHost host, CEditorPage* editor, CDescriptionPage* desc
     top->addWidget(strip, 1);
     strip->hide();
   }
+  // Takes the row when no strip is shown (the task view), so the bar stays at the left edge.
+  top->addStretch(0);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
