@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -81,6 +82,33 @@ TEST_F(ListTest, EveryListTypeShowsItsRowsButtonsAndCount) {
     }
   }
   EXPECT_EQ(Page().Report(kReportOnMarket)->objectName(), QStringLiteral("3201"));
+}
+
+// In a window as narrow as the program allows, the buttons wrap onto further rows: each keeps the
+// width its text needs, none overlaps another, and the report starts below the last row.
+TEST_F(ListTest, ANarrowWindowWrapsTheButtonsWithoutCuttingTheirTexts) {
+  AddFixture();
+  Page().SetListType(kListAll, {}, {});
+  // As the main window's splitter does, the page is given the width whatever it asks for.
+  window->layout()->setSizeConstraint(QLayout::SetNoConstraint);
+  window->setMinimumSize(0, 0);
+  for (const int width : {1000, 620, 380}) {
+    SCOPED_TRACE(width);
+    window->resize(width, 600);
+    QGuiApplication::processEvents();
+    ASSERT_EQ(Page().width(), width - 2 * window->layout()->contentsMargins().left());
+    std::vector<QRect> places;
+    for (QPushButton* button : Page().findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (!button->isVisibleTo(&Page()) || button->text().isEmpty()) continue;
+      EXPECT_GE(button->width(), button->sizeHint().width()) << U8(button->text());
+      EXPECT_LE(button->geometry().right(), Page().width()) << U8(button->text());
+      for (const QRect& other : places) EXPECT_FALSE(other.intersects(button->geometry())) << U8(button->text());
+      places.push_back(button->geometry());
+    }
+    int lowest = 0;
+    for (const QRect& place : places) lowest = std::max(lowest, place.bottom());
+    EXPECT_GT(Page().VisibleReport()->geometry().top(), lowest);
+  }
 }
 
 TEST_F(ListTest, CellsShowTheirTextsAndColours) {

@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "velqor/store/goods_fields.h"
+#include "velqor/ui/widgets/flow_layout.h"
 #include "velqor/ui/widgets/report_view.h"
 #include "velqor/ui/workspace/caption_bar.h"
 #include "velqor/ui/workspace/command_event.h"
@@ -111,13 +112,14 @@ CTbList::~CTbList() { host_.feed.Detach(); }
 void CTbList::BuildButtons(QVBoxLayout* layout) {
   auto* row = new QHBoxLayout;
   row->setContentsMargins(4, 6, 4, 4);
+  // In a narrow window the buttons wrap onto a second row; a button's text is never cut.
+  auto* buttons = new CFlowLayout(row->spacing() >= 0 ? row->spacing() : 6);
+  row->addLayout(buttons, 1);
   const auto add = [&](int id, const QString& text) {
     auto* button = new QPushButton(text, this);
     button->setObjectName(QString::number(id));
-    // A narrow window scrolls the list, never cuts a button's text.
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
-    row->addWidget(button);
+    buttons->addWidget(button);
     return button;
   };
   add(kCheckAll, QStringLiteral("全选"));
@@ -130,20 +132,23 @@ void CTbList::BuildButtons(QVBoxLayout* layout) {
   add(kBatchModify, QStringLiteral("批量修改"));
   add(kExchange, QStringLiteral("导入导出"));
   add(kRefresh, QStringLiteral("刷新"));
-  row->addStretch(1);
+  // The texts at the right stand level with the first row of buttons.
+  const int buttonHeight = Button(kRefresh)->sizeHint().height();
   countText_ = new QLabel(this);
   countText_->setObjectName(QString::number(kCountText));
-  row->addWidget(countText_);
+  countText_->setMinimumHeight(buttonHeight);
+  row->addWidget(countText_, 0, Qt::AlignTop);
   row->addSpacing(12);
   columnLabel_ = new QLabel(QStringLiteral("选择显示列"), this);
   columnLabel_->setObjectName(QString::number(kColumnLabel));
-  row->addWidget(columnLabel_);
+  columnLabel_->setMinimumHeight(buttonHeight);
+  row->addWidget(columnLabel_, 0, Qt::AlignTop);
   columnButton_ = new QPushButton(this);
   columnButton_->setObjectName(QString::number(kColumnChooser));
   columnButton_->setIcon(ProgramIcon(kIconColumnChooser));
   columnButton_->setFlat(true);
   connect(columnButton_, &QPushButton::clicked, this, [this] { OnCommand(kColumnChooser); });
-  row->addWidget(columnButton_);
+  row->addWidget(columnButton_, 0, Qt::AlignTop);
   layout->addLayout(row);
 }
 
