@@ -207,6 +207,8 @@ inline constexpr int kIconPopupClose = 166;
 inline constexpr int kPictureComingSoon = 167;
 inline constexpr int kPictureAbout = 168;
 inline constexpr int kIconStripTopBar = 171;   // 16 x 16: read-me, desktop shortcut, distribution page
+inline constexpr int kIconPictureStripLeft = 173;   // the picture strip's top-left corner
+inline constexpr int kIconPictureStripRight = 174;  // and its top-right corner
 inline constexpr int kIconStripPanes24 = 177;  // 24 x 24: panes 102, 103, 105, 104
 inline constexpr int kIconStripPanes16 = 179;  // 16 x 16: the same
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
 #include <fstream>
@@ -50,6 +51,18 @@ class PicViewerTest : public EditorTest {
 
   std::unique_ptr<CPicViewer> strip;
 };
+
+// The strip draws its two corner pictures inside its border, whatever its width.
+TEST_F(PicViewerTest, TheCornerPicturesStandInsideTheTopCorners) {
+  const QColor corner(0x65, 0x93, 0xCD);
+  for (const int width : {340, 500}) {
+    strip->resize(width, 70);
+    const QImage drawn = strip->grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(2, 2), corner) << width;
+    EXPECT_EQ(drawn.pixelColor(width - 3, 2), corner) << width;
+    EXPECT_NE(drawn.pixelColor(width / 2, 2), corner) << "the middle of the top edge's inside stays plain";
+  }
+}
 
 TEST_F(PicViewerTest, ALocalFileFillsItsSlotNamedByItsDigest) {
   const tstring small = JpegFile("small.jpg", 40, 30, 40);

@@ -9,6 +9,7 @@
 #include "velqor/ui/editor/slot_image.h"
 #include "velqor/ui/editor/space_picture_download.h"
 #include "velqor/ui/qt_text.h"
+#include "velqor/ui/widgets/icons.h"
 
 using namespace editor_ids;
 
@@ -128,6 +129,11 @@ void CPicViewer::ChooseSpacePicture(int slot) {
 void CPicViewer::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), palette().color(QPalette::Window));
+  // The strip's two corner pictures.
+  const QPixmap leftCorner = ProgramPixmap(kIconPictureStripLeft);
+  const QPixmap rightCorner = ProgramPixmap(kIconPictureStripRight);
+  painter.drawPixmap(1, 1, leftCorner);
+  painter.drawPixmap(width() - 1 - rightCorner.width(), 1, rightCorner);
   const QString emptyText = isEnabled() ? QStringLiteral("按一下\n\n加入图片") : QStringLiteral("只读\n\n不可操作");
   for (int slot = 0; slot < SlotCount(); ++slot) {
     const QRect place = SlotRect(slot);
