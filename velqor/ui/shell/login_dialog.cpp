@@ -121,21 +121,18 @@ void CTbLoginDlg::ShowCheckCode(JorlithBitmapPtr bitmap) {
   const bool show = bitmap != nullptr;
   picture_->setPixmap(show ? ToPixmap(*bitmap).scaled(picture_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
                            : QPixmap());
-  if (show == codeShown_) {
-    if (show) {
-      code_->clear();
-      code_->setFocus();
-    }
-    return;
+  if (show != codeShown_) {
+    // The row appears or goes: what stands below it moves by its height.
+    const int dy = show ? kCheckCodeRowHeight : -kCheckCodeRowHeight;
+    for (QWidget* below :
+         {static_cast<QWidget*>(savePassword_), static_cast<QWidget*>(ok_), static_cast<QWidget*>(cancel_)})
+      OffsetWindowY(nullptr, below, dy);
+    setFixedSize(width(), height() + dy);
+    codeShown_ = show;
+    for (QWidget* row : {static_cast<QWidget*>(refresh_), static_cast<QWidget*>(picture_),
+                         static_cast<QWidget*>(codeLabel_), static_cast<QWidget*>(code_)})
+      row->setVisible(show);
   }
-  const int dy = show ? kCheckCodeRowHeight : -kCheckCodeRowHeight;
-  for (QWidget* below : {static_cast<QWidget*>(savePassword_), static_cast<QWidget*>(ok_), static_cast<QWidget*>(cancel_)})
-    OffsetWindowY(nullptr, below, dy);
-  setFixedSize(width(), height() + dy);
-  codeShown_ = show;
-  for (QWidget* row : {static_cast<QWidget*>(refresh_), static_cast<QWidget*>(picture_),
-                       static_cast<QWidget*>(codeLabel_), static_cast<QWidget*>(code_)})
-    row->setVisible(show);
   if (show) {
     code_->clear();
     code_->setFocus();
