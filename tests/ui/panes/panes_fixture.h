@@ -22,26 +22,14 @@ using shelltest::T;
 using shelltest::U8;
 
 // The goods lists the panes asked for, and how often the editor's lists were read again.
-class RecordingViews final : public QWidget, public IViewArea {
+class RecordingViews final : public CEmptyViewArea {
  public:
-  explicit RecordingViews(QWidget* parent) : QWidget(parent) {}
-  QWidget* Widget() override { return this; }
-  void AddGoodsRow(tag_TbGoods*) override {}
-  bool ReplaceGoodsRow(const tag_TbGoods*, tag_TbGoods*) override { return false; }
-  void UpdateGoodsRow(tag_TbGoods*) override {}
-  void RemoveGoodsRow(const tag_TbGoods*) override {}
-  void ShowListType() override {}
-  void RefillWaitingList() override {}
-  int ShownListType() override { return 0; }
+  using CEmptyViewArea::CEmptyViewArea;
   void ShowGoodsList(int type, const std::vector<int64_t>& shopDirs,
                      const std::vector<int64_t>& goodsClasses) override {
     lists.push_back(GoodsListChoice{type, shopDirs, goodsClasses});
   }
-  bool EditorHoldsGoods(int64_t) override { return false; }
-  void CancelEdit() override {}
   void RefreshEditorLists() override { ++editorRefreshes; }
-  void FillAutoTaskReport(const tag_TbAutoSet*) override {}
-  void UpdateAutoTaskRow(const tag_TbAutoItem&) override {}
 
   std::vector<GoodsListChoice> lists;
   int editorRefreshes = 0;

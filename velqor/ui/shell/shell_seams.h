@@ -126,7 +126,8 @@ struct ShellAreas {
 };
 
 // The stand-ins: an empty widget each, every call does nothing, and every dialog is cancelled.
-class CEmptyViewArea final : public QWidget, public IViewArea {
+// A test's recorder starts from the empty view area and overrides only what it records.
+class CEmptyViewArea : public QWidget, public IViewArea {
  public:
   explicit CEmptyViewArea(QWidget* parent = nullptr) : QWidget(parent) {}
   QWidget* Widget() override { return this; }
