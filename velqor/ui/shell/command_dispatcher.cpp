@@ -54,7 +54,7 @@ void CCommandDispatcher::DispatchCommand(int id) {
   } else if (id == kCmdPrepareUpload) {
     ShowLocalGoodsPane();
   } else if (id == kCmdDownloadPostages || id == kCmdDownloadShopCategories) {
-    IPaneArea* panes = setup_.panes ? setup_.panes() : nullptr;
+    IPaneArea* panes = Panes();
     if (panes && id == kCmdDownloadPostages) panes->DownloadPostages();
     else if (panes) panes->DownloadShopCategories();
   } else if (id == kCmdReadme) {
@@ -168,8 +168,10 @@ void CCommandDispatcher::OpenReadme() {
   QProcess::startDetached(QStringLiteral("xdg-open"), {readme});
 }
 
+IPaneArea* CCommandDispatcher::Panes() const { return setup_.panes ? setup_.panes() : nullptr; }
+
 void CCommandDispatcher::ShowLocalGoodsPane() {
-  if (IPaneArea* panes = setup_.panes ? setup_.panes() : nullptr) panes->ShowLocalGoodsPane();
+  if (IPaneArea* panes = Panes()) panes->ShowLocalGoodsPane();
 }
 
 void CCommandDispatcher::CreateDesktopShortcut() {

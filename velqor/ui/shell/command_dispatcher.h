@@ -62,6 +62,8 @@ class CCommandDispatcher {
   void CreateDesktopShortcut();
 
  private:
+  // The pane area; null while there is none.
+  IPaneArea* Panes() const;
   // The downloads' host; nothing while the plug-in is not bound.
   std::optional<DownloadHost> Host();
   // Logged in, or the seller agreed to log in and did: the question is the command's own.
