@@ -66,6 +66,12 @@ QToolButton* CBrenquilShortcutBarPane::CaptionButton(int index) const {
   return index >= 0 && index < TreeCount() ? sections_[static_cast<size_t>(index)].caption : nullptr;
 }
 
+QTreeWidgetItem* CBrenquilShortcutBarPane::Item(PaneItem role, int64_t id) const {
+  for (const Section& section : sections_)
+    if (QTreeWidgetItem* item = FindPaneItem(section.tree, role, id)) return item;
+  return nullptr;
+}
+
 QTreeWidget* CBrenquilShortcutBarPane::AddTree(const QString& caption, int height) {
   const int id = panes_ids::kFirstTree + TreeCount();
   // A button shows itself pressed only while the cursor is over it and clicks only when released

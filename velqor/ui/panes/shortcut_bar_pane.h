@@ -8,7 +8,10 @@
 // the only unfolded one. Clicks on the trees come to OnTreeClick and OnTreeRightClick with the
 // item under the cursor (null over empty space). User-interface thread only.
 #include <QWidget>
+#include <cstdint>
 #include <vector>
+
+#include "velqor/ui/panes/pane_items.h"
 
 class CPaneTree;
 class QLabel;
@@ -36,6 +39,9 @@ class CBrenquilShortcutBarPane : public QWidget {
   int IndexOf(const QTreeWidget* tree) const;
   bool IsUnfolded(int index) const;
   QToolButton* CaptionButton(int index) const;
+  // The first item of that role (and row id, unless 0) in the pane's trees, in their order; null
+  // when there is none.
+  QTreeWidgetItem* Item(PaneItem role, int64_t id = 0) const;
 
   // A click released over the caption of tree `index`.
   void OnCaptionClick(int index);

@@ -66,12 +66,6 @@ void CTbManagerBar::Build() {
   ReloadClassTree(false);
 }
 
-QTreeWidgetItem* CTbManagerBar::Item(PaneItem role, int64_t id) const {
-  for (int i = 0; i < TreeCount(); ++i)
-    if (QTreeWidgetItem* item = FindPaneItem(Tree(i), role, id)) return item;
-  return nullptr;
-}
-
 // ---- The trees ----
 
 void CTbManagerBar::ReloadTrees() {

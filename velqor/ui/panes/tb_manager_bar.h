@@ -49,8 +49,6 @@ class CTbManagerBar final : public CBrenquilShortcutBarPane {
   void OnTreeClick(QTreeWidget* tree, QTreeWidgetItem* item) override;
   void OnTreeRightClick(QTreeWidget* tree, QTreeWidgetItem* item, const QPoint& globalPos) override;
 
-  QTreeWidgetItem* Item(PaneItem role, int64_t id = 0) const;
-
  protected:
   void Build() override;
 

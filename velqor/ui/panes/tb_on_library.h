@@ -20,8 +20,6 @@ class CTbOnLibrary final : public CBrenquilShortcutBarPane {
   void OnTreeClick(QTreeWidget* tree, QTreeWidgetItem* item) override;
   void OnTreeRightClick(QTreeWidget* tree, QTreeWidgetItem* item, const QPoint& globalPos) override;
 
-  QTreeWidgetItem* Item(PaneItem role) const { return FindPaneItem(Tree(0), role); }
-
  protected:
   void Build() override;
 

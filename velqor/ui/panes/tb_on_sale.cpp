@@ -38,12 +38,6 @@ void CTbOnSale::Build() {
   ReloadShopCategories();
 }
 
-QTreeWidgetItem* CTbOnSale::Item(PaneItem role) const {
-  for (int i = 0; i < TreeCount(); ++i)
-    if (QTreeWidgetItem* item = FindPaneItem(Tree(i), role)) return item;
-  return nullptr;
-}
-
 void CTbOnSale::ReloadClasses() {
   const std::shared_ptr<const tag_CategoryTable> classes = ResMgr().GetUserCategories();
   FillClassBranch(onSale_, classes.get(), PaneItem::kOnSaleClass);

@@ -25,8 +25,6 @@ class CTbOnSale final : public CBrenquilShortcutBarPane {
   void OnTreeClick(QTreeWidget* tree, QTreeWidgetItem* item) override;
   void OnTreeRightClick(QTreeWidget* tree, QTreeWidgetItem* item, const QPoint& globalPos) override;
 
-  QTreeWidgetItem* Item(PaneItem role) const;
-
  protected:
   void Build() override;
 
