@@ -32,10 +32,6 @@ class CHtmlEditReceiver final : public QObject {
   CHtmlEdit* editor_;
 };
 
-namespace {
-
-}  // namespace
-
 CHtmlEdit::CHtmlEdit(QWidget* parent)
     : QWidget(parent),
       toolBar_(new QToolBar(this)),
