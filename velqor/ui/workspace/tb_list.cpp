@@ -117,7 +117,7 @@ void CTbList::BuildButtons(QVBoxLayout* layout) {
   row->addLayout(buttons, 1);
   const auto add = [&](int id, const QString& text) {
     auto* button = new QPushButton(text, this);
-    button->setObjectName(QString::number(id));
+    button->setObjectName(IdName(id));
     connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
     buttons->addWidget(button);
     return button;
@@ -135,16 +135,16 @@ void CTbList::BuildButtons(QVBoxLayout* layout) {
   // The texts at the right stand level with the first row of buttons.
   const int buttonHeight = Button(kRefresh)->sizeHint().height();
   countText_ = new QLabel(this);
-  countText_->setObjectName(QString::number(kCountText));
+  countText_->setObjectName(IdName(kCountText));
   countText_->setMinimumHeight(buttonHeight);
   row->addWidget(countText_, 0, Qt::AlignTop);
   row->addSpacing(12);
   columnLabel_ = new QLabel(QStringLiteral("选择显示列"), this);
-  columnLabel_->setObjectName(QString::number(kColumnLabel));
+  columnLabel_->setObjectName(IdName(kColumnLabel));
   columnLabel_->setMinimumHeight(buttonHeight);
   row->addWidget(columnLabel_, 0, Qt::AlignTop);
   columnButton_ = new QPushButton(this);
-  columnButton_->setObjectName(QString::number(kColumnChooser));
+  columnButton_->setObjectName(IdName(kColumnChooser));
   columnButton_->setIcon(ProgramIcon(kIconColumnChooser));
   columnButton_->setFlat(true);
   connect(columnButton_, &QPushButton::clicked, this, [this] { OnCommand(kColumnChooser); });
@@ -222,7 +222,7 @@ CGoodsListModel* CTbList::VisibleModel() const {
 }
 
 QPushButton* CTbList::Button(int id) const {
-  return findChild<QPushButton*>(QString::number(id), Qt::FindDirectChildrenOnly);
+  return findChild<QPushButton*>(IdName(id), Qt::FindDirectChildrenOnly);
 }
 
 QString CTbList::CountText() const { return countText_->text(); }
@@ -275,7 +275,6 @@ void CTbList::SetListType(int type, const std::vector<int64_t>& shopCategories, 
   // The task view hides what acts on goods rows, also the two buttons its type names.
   taskMode_ = type == kListTasks;
   ApplyTaskMode();
-  CloseSearch(false);
   ShowListType();
 }
 
