@@ -200,7 +200,7 @@ CTbList::GoodsReport* CTbList::ReportForType(int type) {
   return nullptr;
 }
 
-CTbList::GoodsReport* CTbList::ListReport() { return filter_.type == kListTasks ? nullptr : ReportForType(filter_.type); }
+CTbList::GoodsReport* CTbList::ListReport() { return TaskMode() ? nullptr : ReportForType(filter_.type); }
 
 CReportView* CTbList::Report(int id) const {
   if (id == kReportSearch) return searchView_;
@@ -240,7 +240,7 @@ void CTbList::ShowReport(CReportView* view) {
 }
 
 void CTbList::ApplyTaskMode() {
-  const bool on = taskMode_;
+  const bool on = TaskMode();
   // The search strip comes back only while the page is the view shown.
   if (searchBar_) searchBar_->setVisible(!on && !isHidden());
   columnLabel_->setVisible(!on);
@@ -273,14 +273,13 @@ void CTbList::SetListType(int type, const std::vector<int64_t>& shopCategories, 
   if (captionBar_) captionBar_->SetViewName(ListTypeViewName(type));
   ShowButtonsFor(type);
   // The task view hides what acts on goods rows, also the two buttons its type names.
-  taskMode_ = type == kListTasks;
   ApplyTaskMode();
   ShowListType();
 }
 
 void CTbList::ShowListType() {
   CloseSearch(false);
-  if (filter_.type == kListTasks) {
+  if (TaskMode()) {
     // Goods rows are neither shown nor kept while the tasks are.
     host_.feed.Refill(filter_, {}, false);
     for (const auto& report : reports_) report->model->Reset({});
@@ -306,7 +305,7 @@ void CTbList::RefillListReport() {
 void CTbList::ResetReports() {
   tag_ColumnSets& sets = host_.manager.ColumnSets();
   for (const auto& report : reports_) SetColumns(*report, BuildGoodsColumns(sets.lists[size_t(report->viewIndex)], sets.goodsKeys));
-  if (filter_.type != kListTasks) ShowListType();
+  if (!TaskMode()) ShowListType();
 }
 
 void CTbList::ApplyRowChanges(std::vector<GoodsRowChange>& changes) {
@@ -410,8 +409,8 @@ void CTbList::CloseSearch(bool refill) {
   searchArea_->hide();
   searchArea_->deleteLater();
   searchArea_ = nullptr;
-  columnLabel_->setVisible(!taskMode_);
-  columnButton_->setVisible(!taskMode_);
+  columnLabel_->setVisible(!TaskMode());
+  columnButton_->setVisible(!TaskMode());
   if (shown) {
     visible_ = nullptr;
     if (GoodsReport* list = ListReport()) ShowReport(list->view);

@@ -188,7 +188,7 @@ void CTbList::BatchModify() {
 
 void CTbList::Refresh() {
   if (host_.prompt.MessageBox(u"要刷新吗？", u"", kMbYesNo | kMbIconQuestion) != kIdYes) return;
-  if (filter_.type == kListTasks) {
+  if (TaskMode()) {
     host_.manager.PostTbMessage(kTbMsgAutoChanged, kAutoDropSet);
     return;
   }
