@@ -78,7 +78,9 @@ TEST_F(ListTest, EveryListTypeShowsItsRowsButtonsAndCount) {
       EXPECT_EQ(Shown(id), std::find(c.buttons.begin(), c.buttons.end(), id) != c.buttons.end()) << "button " << id;
     EXPECT_TRUE(Shown(kRefresh));
     for (const auto& other : {kReportAll, kReportOnMarket, kReportFailed}) {
-      if (other != c.report) EXPECT_EQ(Page().Report(other)->model()->rowCount(), 0) << "a hidden report keeps no rows";
+      if (other != c.report) {
+        EXPECT_EQ(Page().Report(other)->model()->rowCount(), 0) << "a hidden report keeps no rows";
+      }
     }
   }
   EXPECT_EQ(Page().Report(kReportOnMarket)->objectName(), QStringLiteral("3201"));

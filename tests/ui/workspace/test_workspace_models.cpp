@@ -162,6 +162,14 @@ TEST_F(ModelTest, SortingIsNumericStableAndKeepsTheCurrentRow) {
   EXPECT_EQ(Titles(), (std::vector<std::string>{"g", "a", "e", "f", "b", "d", "c"}));
   EXPECT_EQ(current.data().toString().toStdString(), "a");
 
+  // A row changed twice in one batch (here most of the rows) moves once and stays one row.
+  model.Reset({{Key(0), Data("x", "1"), Qt::Unchecked}, {Key(1), Data("y", "2"), Qt::Unchecked}});
+  model.sort(3, Qt::AscendingOrder);
+  Apply({GoodsRowChange{Kind::kUpdate, Key(0), nullptr, Data("x", "5")},
+         GoodsRowChange{Kind::kUpsert, Key(0), nullptr, Data("x", "7")}});
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"y", "x"}));
+  EXPECT_EQ(model.RowOf(Key(0)), 1);
+
   // The icon column sorts by the marketplace mark.
   model.Reset({{Key(0), Data("local"), Qt::Unchecked}, {Key(1), Data("market", "1", 4, true), Qt::Unchecked}});
   model.sort(1, Qt::DescendingOrder);

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "velqor/ui/qt_text.h"
+
 namespace {
 
 constexpr char kItemProperty[] = "popupItem";
@@ -92,7 +94,7 @@ void CBrenquilPopupControl::AddPicture(const QPixmap& picture, QPoint at, const 
 void CBrenquilPopupControl::AddButton(int id, const QIcon& icon, const QRect& place) {
   auto* item = new QToolButton(this);
   item->setProperty(kItemProperty, true);
-  item->setObjectName(QString::number(id));
+  item->setObjectName(IdName(id));
   item->setIcon(icon);
   item->setAutoRaise(true);
   item->setIconSize(place.size());

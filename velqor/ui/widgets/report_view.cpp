@@ -4,8 +4,10 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "velqor/ui/qt_text.h"
+
 CReportView::CReportView(int id, QWidget* parent) : QTreeView(parent) {
-  setObjectName(QString::number(id));
+  setObjectName(IdName(id));
   setRootIsDecorated(false);
   setItemsExpandable(false);
   setUniformRowHeights(true);

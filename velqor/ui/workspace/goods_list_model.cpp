@@ -157,10 +157,13 @@ void CGoodsListModel::Apply(std::vector<GoodsRowChange>& changes) {
     }
   }
 
-  // Rows changed and then removed are only removed.
+  // Rows changed and then removed are only removed; a row changed more than once counts once
+  // (it must move only once in a sorted report).
   std::vector<int> removed;
   for (int slot : removedSlots) removed.push_back(rowOfSlot_[size_t(slot)]);
   std::sort(removed.begin(), removed.end());
+  std::sort(changed.begin(), changed.end());
+  changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
   std::erase_if(changed, [&](int row) { return std::binary_search(removed.begin(), removed.end(), row); });
   SignalChanged(changed);
   std::vector<const void*> changedKeys;

@@ -5,6 +5,7 @@
 
 #include "velqor/ui/workspace/strip_buttons.h"
 #include "velqor/ui/command_ids.h"
+#include "velqor/ui/qt_text.h"
 
 using namespace workspace_ids;
 
@@ -23,5 +24,5 @@ CMiniBtnBar::CMiniBtnBar(bool newFirst, QWidget* parent) : QWidget(parent) {
 }
 
 QToolButton* CMiniBtnBar::Button(int id) const {
-  return findChild<QToolButton*>(QString::number(id), Qt::FindDirectChildrenOnly);
+  return findChild<QToolButton*>(IdName(id), Qt::FindDirectChildrenOnly);
 }

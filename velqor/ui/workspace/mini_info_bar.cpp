@@ -7,13 +7,14 @@
 #include "velqor/ui/workspace/strip_buttons.h"
 #include "velqor/ui/command_ids.h"
 #include "velqor/ui/widgets/icons.h"
+#include "velqor/ui/qt_text.h"
 
 using namespace workspace_ids;
 
 CMiniInfoBar::CMiniInfoBar(IMiniInfo* owner, QWidget* parent)
     : QWidget(parent), owner_(owner), text_(new QLabel(this)) {
   setFixedHeight(kHeight);
-  text_->setObjectName(QString::number(kResultText));
+  text_->setObjectName(IdName(kResultText));
   text_->setTextFormat(Qt::PlainText);
   QToolButton* close = NewStripIconButton(this, kResultClose, ProgramIcon(kIconCloseResult));
   auto* layout = new QHBoxLayout(this);

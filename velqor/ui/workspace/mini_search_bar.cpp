@@ -11,6 +11,7 @@
 #include "velqor/ui/workspace/strip_buttons.h"
 #include "velqor/ui/command_ids.h"
 #include "velqor/ui/widgets/icons.h"
+#include "velqor/ui/qt_text.h"
 
 using namespace workspace_ids;
 
@@ -22,7 +23,7 @@ CMiniSearchBar::CMiniSearchBar(IMiniSearch* owner, QWidget* parent)
       box_(new QComboBox(this)),
       search_(NewStripIconButton(this, kSearchGo, ProgramIcon(kIconSearch))) {
   setFixedHeight(kHeight);
-  box_->setObjectName(QString::number(kSearchText));
+  box_->setObjectName(IdName(kSearchText));
   box_->setEditable(true);
   box_->setInsertPolicy(QComboBox::NoInsert);
   box_->lineEdit()->setMaxLength(kMostTextLength);

@@ -7,17 +7,19 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "velqor/ui/qt_text.h"
+
 CSimpleInputDlg::CSimpleInputDlg(QWidget* parent)
     : QDialog(parent),
       okButton_(new QPushButton(QStringLiteral("确定"), this)),
       cancelButton_(new QPushButton(QStringLiteral("取消"), this)),
       prompt_(new QLabel(this)),
       edit_(new QLineEdit(this)) {
-  okButton_->setObjectName(QString::number(kOkId));
-  cancelButton_->setObjectName(QString::number(kCancelId));
-  prompt_->setObjectName(QString::number(kPromptId));
+  okButton_->setObjectName(IdName(kOkId));
+  cancelButton_->setObjectName(IdName(kCancelId));
+  prompt_->setObjectName(IdName(kPromptId));
   prompt_->setTextFormat(Qt::PlainText);
-  edit_->setObjectName(QString::number(kEditId));
+  edit_->setObjectName(IdName(kEditId));
   okButton_->setDefault(true);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);

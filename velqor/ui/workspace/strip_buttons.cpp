@@ -4,10 +4,11 @@
 #include <QToolButton>
 
 #include "velqor/ui/workspace/command_event.h"
+#include "velqor/ui/qt_text.h"
 
 QToolButton* NewStripButton(QWidget* parent, int id, const QString& text) {
   auto* button = new QToolButton(parent);
-  button->setObjectName(QString::number(id));
+  button->setObjectName(IdName(id));
   button->setText(text);
   button->setAutoRaise(true);
   button->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -16,7 +17,7 @@ QToolButton* NewStripButton(QWidget* parent, int id, const QString& text) {
 
 QToolButton* NewStripIconButton(QWidget* parent, int id, const QIcon& icon) {
   auto* button = new QToolButton(parent);
-  button->setObjectName(QString::number(id));
+  button->setObjectName(IdName(id));
   button->setIcon(icon);
   button->setIconSize(QSize(16, 16));
   button->setAutoRaise(true);

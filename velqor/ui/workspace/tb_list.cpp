@@ -117,7 +117,7 @@ void CTbList::BuildButtons(QVBoxLayout* layout) {
   row->addLayout(buttons, 1);
   const auto add = [&](int id, const QString& text) {
     auto* button = new QPushButton(text, this);
-    button->setObjectName(QString::number(id));
+    button->setObjectName(IdName(id));
     connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
     buttons->addWidget(button);
     return button;
@@ -135,16 +135,16 @@ void CTbList::BuildButtons(QVBoxLayout* layout) {
   // The texts at the right stand level with the first row of buttons.
   const int buttonHeight = Button(kRefresh)->sizeHint().height();
   countText_ = new QLabel(this);
-  countText_->setObjectName(QString::number(kCountText));
+  countText_->setObjectName(IdName(kCountText));
   countText_->setMinimumHeight(buttonHeight);
   row->addWidget(countText_, 0, Qt::AlignTop);
   row->addSpacing(12);
   columnLabel_ = new QLabel(QStringLiteral("选择显示列"), this);
-  columnLabel_->setObjectName(QString::number(kColumnLabel));
+  columnLabel_->setObjectName(IdName(kColumnLabel));
   columnLabel_->setMinimumHeight(buttonHeight);
   row->addWidget(columnLabel_, 0, Qt::AlignTop);
   columnButton_ = new QPushButton(this);
-  columnButton_->setObjectName(QString::number(kColumnChooser));
+  columnButton_->setObjectName(IdName(kColumnChooser));
   columnButton_->setIcon(ProgramIcon(kIconColumnChooser));
   columnButton_->setFlat(true);
   connect(columnButton_, &QPushButton::clicked, this, [this] { OnCommand(kColumnChooser); });
@@ -200,7 +200,7 @@ CTbList::GoodsReport* CTbList::ReportForType(int type) {
   return nullptr;
 }
 
-CTbList::GoodsReport* CTbList::ListReport() { return filter_.type == kListTasks ? nullptr : ReportForType(filter_.type); }
+CTbList::GoodsReport* CTbList::ListReport() { return TaskMode() ? nullptr : ReportForType(filter_.type); }
 
 CReportView* CTbList::Report(int id) const {
   if (id == kReportSearch) return searchView_;
@@ -222,7 +222,7 @@ CGoodsListModel* CTbList::VisibleModel() const {
 }
 
 QPushButton* CTbList::Button(int id) const {
-  return findChild<QPushButton*>(QString::number(id), Qt::FindDirectChildrenOnly);
+  return findChild<QPushButton*>(IdName(id), Qt::FindDirectChildrenOnly);
 }
 
 QString CTbList::CountText() const { return countText_->text(); }
@@ -240,7 +240,7 @@ void CTbList::ShowReport(CReportView* view) {
 }
 
 void CTbList::ApplyTaskMode() {
-  const bool on = taskMode_;
+  const bool on = TaskMode();
   // The search strip comes back only while the page is the view shown.
   if (searchBar_) searchBar_->setVisible(!on && !isHidden());
   columnLabel_->setVisible(!on);
@@ -273,15 +273,13 @@ void CTbList::SetListType(int type, const std::vector<int64_t>& shopCategories, 
   if (captionBar_) captionBar_->SetViewName(ListTypeViewName(type));
   ShowButtonsFor(type);
   // The task view hides what acts on goods rows, also the two buttons its type names.
-  taskMode_ = type == kListTasks;
   ApplyTaskMode();
-  CloseSearch(false);
   ShowListType();
 }
 
 void CTbList::ShowListType() {
   CloseSearch(false);
-  if (filter_.type == kListTasks) {
+  if (TaskMode()) {
     // Goods rows are neither shown nor kept while the tasks are.
     host_.feed.Refill(filter_, {}, false);
     for (const auto& report : reports_) report->model->Reset({});
@@ -307,7 +305,7 @@ void CTbList::RefillListReport() {
 void CTbList::ResetReports() {
   tag_ColumnSets& sets = host_.manager.ColumnSets();
   for (const auto& report : reports_) SetColumns(*report, BuildGoodsColumns(sets.lists[size_t(report->viewIndex)], sets.goodsKeys));
-  if (filter_.type != kListTasks) ShowListType();
+  if (!TaskMode()) ShowListType();
 }
 
 void CTbList::ApplyRowChanges(std::vector<GoodsRowChange>& changes) {
@@ -411,8 +409,8 @@ void CTbList::CloseSearch(bool refill) {
   searchArea_->hide();
   searchArea_->deleteLater();
   searchArea_ = nullptr;
-  columnLabel_->setVisible(!taskMode_);
-  columnButton_->setVisible(!taskMode_);
+  columnLabel_->setVisible(!TaskMode());
+  columnButton_->setVisible(!TaskMode());
   if (shown) {
     visible_ = nullptr;
     if (GoodsReport* list = ListReport()) ShowReport(list->view);

@@ -121,6 +121,8 @@ class CTbList final : public QWidget, public IMiniSearch, public IMiniInfo, publ
   GoodsReport* ListReport();
   void SetColumns(GoodsReport& report, std::vector<ReportColumn> columns);
   void ShowReport(CReportView* view);
+  // The task view is shown in place of goods rows.
+  bool TaskMode() const { return filter_.type == kListTasks; }
   // What the task view hides, and the caption bar's buttons, as the task mode says.
   void ApplyTaskMode();
   void ShowButtonsFor(int type);
@@ -162,7 +164,6 @@ class CTbList final : public QWidget, public IMiniSearch, public IMiniInfo, publ
   CReportView* searchView_ = nullptr;
   CGoodsListModel* searchModel_ = nullptr;
   CMiniInfoBar* infoBar_ = nullptr;
-  bool taskMode_ = false;
 
   QVBoxLayout* reportArea_ = nullptr;
   QLabel* countText_ = nullptr;

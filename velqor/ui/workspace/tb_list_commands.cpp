@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPushButton>
+#include <unordered_set>
 
 #include "platform/format.h"
 #include "velqor/link/goods_sync.h"
@@ -31,6 +32,11 @@ class WaitCursor {
   WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
   ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
+
+// The records as keys, to look rows up by.
+std::unordered_set<const void*> KeySet(const std::vector<tag_TbGoods*>& records) {
+  return std::unordered_set<const void*>(records.begin(), records.end());
+}
 
 }  // namespace
 
@@ -105,9 +111,12 @@ void CTbList::DeleteChecked() {
       }
     }
   }
-  // Rows of records that were gone before the command are dropped too.
-  for (const void* key : CheckedKeys())
-    if (!LiveRecord(key)) host_.feed.RemoveGoodsRow(static_cast<const tag_TbGoods*>(key));
+  // Rows of records that were gone before the command are dropped too (the goods are read once,
+  // not once a row).
+  const std::vector<const void*> stillChecked = CheckedKeys();
+  const std::unordered_set<const void*> live = KeySet(LiveRecords(stillChecked));
+  for (const void* key : stillChecked)
+    if (!live.count(key)) host_.feed.RemoveGoodsRow(static_cast<const tag_TbGoods*>(key));
   model = VisibleModel();
   const bool rowsWent = model && model->rowCount() < before;
   if (rowsWent) {
@@ -170,17 +179,16 @@ void CTbList::BatchModify() {
   // Checked rows whose records still belong to the list are drawn again and stay checked; the
   // others go.
   CGoodsListFeed::DeferScope batch(host_.feed);
-  const std::vector<tag_TbGoods*> live = LiveRecords(checked);
+  const std::unordered_set<const void*> live = KeySet(LiveRecords(checked));
   for (const void* key : checked) {
-    const bool alive = std::find(live.begin(), live.end(), key) != live.end();
-    if (alive) host_.feed.UpdateGoodsRow(const_cast<tag_TbGoods*>(static_cast<const tag_TbGoods*>(key)));
+    if (live.count(key)) host_.feed.UpdateGoodsRow(const_cast<tag_TbGoods*>(static_cast<const tag_TbGoods*>(key)));
     else host_.feed.RemoveGoodsRow(static_cast<const tag_TbGoods*>(key));
   }
 }
 
 void CTbList::Refresh() {
   if (host_.prompt.MessageBox(u"要刷新吗？", u"", kMbYesNo | kMbIconQuestion) != kIdYes) return;
-  if (filter_.type == kListTasks) {
+  if (TaskMode()) {
     host_.manager.PostTbMessage(kTbMsgAutoChanged, kAutoDropSet);
     return;
   }
