@@ -1,11 +1,7 @@
 #include "velqor/ui/editor/editor_services.h"
 
-#include <QFileDialog>
-#include <QRegularExpression>
-#include <QStringList>
-
 #include "velqor/store/tb_res_manager.h"
-#include "velqor/ui/qt_text.h"
+#include "velqor/ui/qt_file_chooser.h"
 #include "velqor/ui/wait_dialog.h"
 
 TbResLookup ProgramTbResLookup() {
@@ -25,20 +21,7 @@ int AskUser(const EditorServices& services, QWidget* owner, tstring_view text, t
 std::optional<tstring> ChooseOpenFile(const EditorServices& services, QWidget* owner, tstring_view filter,
                                       tstring_view title) {
   if (services.files) return services.files->ChooseOpenFile(filter, title);
-  // The filter names its patterns inside its text ("图片文件（*.JPG）"); the desktop's dialog
-  // matches them in either letter case.
-  const QString text = ToQString(filter);
-  QStringList patterns;
-  const QRegularExpression pattern(QStringLiteral("\\*\\.[A-Za-z0-9]+"));
-  for (auto match = pattern.globalMatch(text); match.hasNext();) {
-    const QString found = match.next().captured();
-    patterns << found.toLower() << found.toUpper();
-  }
-  patterns.removeDuplicates();
-  const QString chosen = QFileDialog::getOpenFileName(owner, ToQString(title), QString(),
-                                                      text + QStringLiteral(" (") + patterns.join(u' ') + u')');
-  if (chosen.isEmpty()) return std::nullopt;
-  return FromQString(chosen);
+  return CQtFileChooser(owner).ChooseOpenFile(filter, title);
 }
 
 int RunJob(const EditorServices& services, QWidget* owner, IWaitEngine& job) {

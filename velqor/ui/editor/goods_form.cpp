@@ -17,12 +17,9 @@
 #include "velqor/store/tb_res_manager.h"
 #include "velqor/ui/editor/picture_files.h"
 
-namespace {
+using namespace goods_dict;
 
-constexpr char16_t kStuffStatus[] = u"TB_StuffStatus";
-constexpr char16_t kAuctionType[] = u"AuctionType";
-constexpr char16_t kShippingOption[] = u"ShippingOption";
-constexpr char16_t kDuration[] = u"Duration";
+namespace {
 
 bool Same(tstring_view a, tstring_view b) { return platform::EqualsNoCaseAscii(a, b); }
 

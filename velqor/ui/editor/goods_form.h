@@ -28,6 +28,14 @@ struct tag_Dict;
 struct tag_DictEntry;
 struct tag_TbUser;
 
+// The goods dictionary's lists behind the form's choice controls.
+namespace goods_dict {
+inline constexpr char16_t kStuffStatus[] = u"TB_StuffStatus";
+inline constexpr char16_t kAuctionType[] = u"AuctionType";
+inline constexpr char16_t kShippingOption[] = u"ShippingOption";
+inline constexpr char16_t kDuration[] = u"Duration";
+}  // namespace goods_dict
+
 // The three publish radios: "立刻发布", "定时发布" (at the pickers' time), "放入仓库".
 enum class PublishChoice { kNone, kNow, kTimed, kInStore };
 

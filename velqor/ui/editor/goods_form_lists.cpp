@@ -9,17 +9,12 @@
 #include "velqor/store/res_manager.h"
 #include "velqor/store/tb_res_manager.h"
 #include "velqor/ui/editor/form_combos.h"
+#include "velqor/ui/editor/goods_form.h"
 #include "velqor/ui/editor/goods_form_controls.h"
 #include "velqor/ui/pickers/category_select.h"
 #include "velqor/ui/pickers/shop_dir_select.h"
 
-namespace {
-
-constexpr char16_t kAuctionType[] = u"AuctionType";
-constexpr char16_t kShippingOption[] = u"ShippingOption";
-constexpr char16_t kDuration[] = u"Duration";
-
-}  // namespace
+using namespace goods_dict;
 
 void CGoodsFormLists::Fill(tstring_view stuffStatusList) {
   {

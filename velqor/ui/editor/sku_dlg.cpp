@@ -62,18 +62,18 @@ void CSkuDlg::LoadCategory(int32_t cid) {
 
 void CSkuDlg::ApplySkus(tstring_view skus) {
   table_.ApplySkus(skus);
-  for (int tab = 0; tab < static_cast<int>(valueLists_.size()); ++tab) FillValueList(tab);
+  FillValueLists();
   FillSkuList();
 }
 
 void CSkuDlg::ApplyPropImgs(tstring_view propImgs) {
   table_.ApplyPropImgs(propImgs);
-  for (int tab = 0; tab < static_cast<int>(valueLists_.size()); ++tab) FillValueList(tab);
+  FillValueLists();
 }
 
 void CSkuDlg::ApplyPropertyAlias(tstring_view text) {
   table_.ApplyPropertyAlias(text);
-  for (int tab = 0; tab < static_cast<int>(valueLists_.size()); ++tab) FillValueList(tab);
+  FillValueLists();
   FillSkuList();
 }
 
@@ -155,6 +155,10 @@ void CSkuDlg::FillValueList(int tab) {
     if (source.property->color)
       model.SetCellText(line, kPictureColumn, table_.PropImageOf(pid, vid) ? QStringLiteral("有") : QString());
   }
+}
+
+void CSkuDlg::FillValueLists() {
+  for (int tab = 0; tab < static_cast<int>(valueLists_.size()); ++tab) FillValueList(tab);
 }
 
 void CSkuDlg::FillSkuList() {

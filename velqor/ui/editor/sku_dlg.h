@@ -50,6 +50,7 @@ class CSkuDlg final : public QWidget {
   // Tabs and lists made afresh from the table.
   void ShowTable();
   void FillValueList(int tab);
+  void FillValueLists();
   void FillSkuList();
   void OnValueTicked(int tab, int row, bool checked);
   void OnValueEdited(int tab, int row, int column, const QString& text);

@@ -244,7 +244,9 @@ void CSkuTable::ApplyPropertyAlias(tstring_view text) {
 
 tstring CSkuTable::GetSkus(tstring_view oldSkus) const {
   if (rows_.empty()) return {};
-  const GoodsSkuList old = ParseSkus(oldSkus);
+  // The old SKUs' pairs are read once, not once for each row.
+  std::vector<std::pair<int64_t, std::vector<PidVid>>> old;
+  for (const tag_GoodsSku& candidate : ParseSkus(oldSkus)) old.emplace_back(candidate.skuId, ParsePairs(candidate.properties));
   GoodsSkuList skus;
   for (const tag_SkuRow& row : rows_) {
     if (!row.active) continue;
@@ -252,13 +254,13 @@ tstring CSkuTable::GetSkus(tstring_view oldSkus) const {
     for (const tag_SkuProperty& pair : row.properties)
       sku.properties += platform::Format(u"%d:%d;", pair.property->pid, pair.value->vid);
     // An old SKU that has every pair of the row is this row's SKU on the marketplace.
-    for (const tag_GoodsSku& candidate : old) {
-      const std::vector<PidVid> has = ParsePairs(candidate.properties);
+    for (const auto& [skuId, pairs] : old) {
+      const std::vector<PidVid>& has = pairs;
       const bool covers = std::all_of(row.properties.begin(), row.properties.end(), [&has](const tag_SkuProperty& p) {
         return std::find(has.begin(), has.end(), PidVid(p.property->pid, p.value->vid)) != has.end();
       });
       if (covers) {
-        sku.skuId = candidate.skuId;
+        sku.skuId = skuId;
         break;
       }
     }

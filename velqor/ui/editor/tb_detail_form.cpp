@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr char16_t kStuffStatus[] = u"TB_StuffStatus";
-
 // Takes the field from `now` into `into` when the controls changed it since they were `shown`.
 template <typename T>
 void TakeChanged(T GoodsFormValues::*field, GoodsFormValues& into, const GoodsFormValues& shown,
@@ -189,7 +187,7 @@ void CTbDetail::Fill() {
   if (filled_) return;
   filled_ = true;
   fillTimer_->stop();
-  lists_.Fill(kStuffStatus);
+  lists_.Fill(goods_dict::kStuffStatus);
   if (c_.auctionType->count() > 1) {
     const QSignalBlocker quietType(c_.auctionType);
     c_.auctionType->setCurrentIndex(1);
