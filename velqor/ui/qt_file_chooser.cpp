@@ -9,13 +9,19 @@
 namespace {
 
 // One filter: "name（patterns）" or "name(patterns)" becomes "name (patterns)", the patterns
-// separated by blanks.
+// separated by blanks. The filters were written for a file system that ignores letter case; the
+// dialog here matches case by case, so each pattern comes in its lower and its upper case too
+// ("*.JPG" also finds "a.jpg").
 QString OneFilter(QString filter) {
   filter.replace(QChar(0xFF08), QLatin1Char('(')).replace(QChar(0xFF09), QLatin1Char(')'));
   static const QRegularExpression form(QStringLiteral("^(.*?)\\s*\\(([^()]*)\\)\\s*$"));
   const QRegularExpressionMatch match = form.match(filter);
   if (!match.hasMatch()) return filter.trimmed();
-  QStringList patterns = match.captured(2).split(QRegularExpression(QStringLiteral("[;,\\s]+")), Qt::SkipEmptyParts);
+  QStringList patterns;
+  for (const QString& pattern :
+       match.captured(2).split(QRegularExpression(QStringLiteral("[;,\\s]+")), Qt::SkipEmptyParts))
+    patterns << pattern << pattern.toLower() << pattern.toUpper();
+  patterns.removeDuplicates();
   return match.captured(1).trimmed() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 

@@ -315,13 +315,15 @@ TEST(SearchHistory, ATextIsKeptOnceAndNotWhenAnEntryBeginsWithIt) {
   EXPECT_EQ(history.size(), 2);
 }
 
+// The dialog matches letter case; the filters were written for a system that ignores it.
 TEST(QtFileChooser, FiltersBecomeWhatTheFileDialogUnderstands) {
   const std::pair<const char*, const char*> cases[] = {
-      {"备份文件（*.tdb）", "备份文件 (*.tdb)"},
-      {"CSV文件（*.csv）", "CSV文件 (*.csv)"},
-      {"图片（*.jpg;*.png）", "图片 (*.jpg *.png)"},
+      {"备份文件（*.tdb）", "备份文件 (*.tdb *.TDB)"},
+      {"CSV文件（*.csv）", "CSV文件 (*.csv *.CSV)"},
+      {"图片文件（*.JPG）", "图片文件 (*.JPG *.jpg)"},
+      {"图片（*.jpg;*.png）", "图片 (*.jpg *.JPG *.png *.PNG)"},
       {"All files (*.*)", "All files (*.*)"},
-      {"A（*.a）|B（*.b）", "A (*.a);;B (*.b)"},
+      {"A（*.a）|B（*.b）", "A (*.a *.A);;B (*.b *.B)"},
       {"纯文本", "纯文本"},
   };
   for (const auto& [core, qt] : cases) {
