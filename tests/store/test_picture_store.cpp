@@ -410,6 +410,18 @@ TEST_F(PictureDownloadTest, AFailedDownloadChangesNothing) {
   EXPECT_EQ(std::distance(fs::directory_iterator(PicturePath("")), fs::directory_iterator()), 0);
 }
 
+TEST_F(PictureDownloadTest, APictureThatCannotBeWrittenIsNotIndexed) {
+  // A plain file where the picture folder should be: no picture file can be made below it.
+  fs::remove_all(PicturePath(""));
+  WriteBytes(StorePath("data/__pictures"), "not a folder");
+  server_.Script("/pic.jpg", marketsim::CannedAnswer::Picture("picture bytes"));
+  tstring id = u"unchanged";
+  EXPECT_FALSE(store_.DownloadPicture(u"1001", Address("/pic.jpg"), nullptr, id));
+  EXPECT_EQ(id, u"unchanged");
+  EXPECT_TRUE(store_.CopyIndex().empty());
+  EXPECT_FALSE(store_.HasUnsavedChanges());
+}
+
 TEST_F(PictureDownloadTest, AKeyTheIndexCannotHoldLeavesNoFileBehind) {
   server_.Script("/pic.jpg", marketsim::CannedAnswer::Picture("picture bytes"));
   tstring id;

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <mutex>
 #include <shared_mutex>
+#include <utility>
 
 #include "platform/codepage.h"
 #include "platform/library.h"
@@ -50,24 +51,30 @@ uint32_t TickCount() {
   return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
 }
 
-// The store root named by the environment, without trailing slashes; empty when none is.
-std::string GivenStoreRoot() {
+// Where the store lives: the root the environment names (without trailing slashes), or the
+// maker's folder in the documents folder, beside the maker's own documents folder.
+struct StorePlace {
+  tstring root;
+  tstring makerDocuments;  // empty when the environment named the root
+};
+
+std::optional<StorePlace> ChooseStorePlace() {
   const char* given = std::getenv("VELQOR_STORE_ROOT");
   std::string root = given ? given : "";
   while (root.size() > 1 && root.back() == '/') root.pop_back();
-  return root;
+  if (!root.empty()) return StorePlace{platform::Utf8ToUtf16(root), tstring()};
+  const std::optional<std::string> documents = platform::DocumentsFolder();
+  if (!documents) return std::nullopt;
+  const tstring wideDocuments = platform::Utf8ToUtf16(*documents);
+  return StorePlace{wideDocuments + u"/Halcyra_Store", wideDocuments + u"/Halcyra"};
 }
-
-bool StoreRootGiven() { return !GivenStoreRoot().empty(); }
 
 }  // namespace
 
 std::optional<tstring> ChosenStoreRoot() {
-  const std::string given = GivenStoreRoot();
-  if (!given.empty()) return platform::Utf8ToUtf16(given);
-  const std::optional<std::string> documents = platform::DocumentsFolder();
-  if (!documents) return std::nullopt;
-  return platform::Utf8ToUtf16(*documents) + u"/Halcyra_Store";
+  std::optional<StorePlace> place = ChooseStorePlace();
+  if (!place) return std::nullopt;
+  return std::move(place->root);
 }
 
 std::string NativePath(tstring_view path) { return platform::Utf16ToUtf8(path); }
@@ -88,14 +95,10 @@ bool InitFolders() {
   FolderTexts texts;
   texts.program = platform::Utf8ToUtf16(platform::ProgramDirectory());
 
-  const std::optional<tstring> root = ChosenStoreRoot();
-  if (!root) return false;
-  texts.storeRoot = *root;
-  if (!StoreRootGiven()) {
-    const std::optional<std::string> documents = platform::DocumentsFolder();
-    if (!documents) return false;
-    texts.makerDocuments = platform::Utf8ToUtf16(*documents) + u"/Halcyra";
-  }
+  std::optional<StorePlace> place = ChooseStorePlace();
+  if (!place) return false;
+  texts.storeRoot = std::move(place->root);
+  texts.makerDocuments = std::move(place->makerDocuments);
   texts.res = texts.program + u"/res";
   texts.data = texts.storeRoot + u"/data";
 

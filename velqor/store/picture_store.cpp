@@ -242,11 +242,11 @@ bool CPictureStore::DownloadPicture(tstring_view key, tstring_view address, Abor
   if (!FileExists(*target)) platform::WriteFileAtomic(NativePath(*target), bytes);
 
   std::lock_guard<std::mutex> guard(lock_);
+  // Under the lock nobody deletes the file: one deleted in the moment before (another key let go
+  // of the same picture) is written again. A picture that cannot be kept is not indexed.
+  if (!FileExists(*target) && !platform::WriteFileAtomic(NativePath(*target), bytes)) return false;
   if (!AddPictureLocked(key, digestId)) return false;
   id = digestId;
-  // The index names the picture now, so nobody deletes its file any more; one deleted in the
-  // moment before (another key let go of the same picture) is written again.
-  if (!FileExists(*target)) platform::WriteFileAtomic(NativePath(*target), bytes);
   return true;
 }
 

@@ -51,6 +51,8 @@ class BatchEditPageTest : public ManagerBatchTest {
     const tstring res = BinFolder() + u"/res";
     ResMgr().UseFolders(ResMgrFolders{DataFolder(), res, BinFolder()});
     TbResMgr().UseFolders(TbResFolders{StoreRoot(), DataFolder(), res});
+    // Tables an earlier test of this process loaded came from its own folders.
+    TbResMgr().FreeTbResCaches();
     SetProgramClock(ProgramClockNow() + 100);
     const char* titles[] = {"雪纺连衣裙", "纯棉T恤", "牛仔短裤"};
     const char* prices[] = {"10.00", "20.00", "99.90"};

@@ -142,7 +142,7 @@ int ApplyBatchForm(const BatchFormValues& values, const BatchFormSources& source
   if (!hold->Held()) return 0;  // cancelled while an upload of one of them ran: nothing changed
   int position = 0;
   int applied = 0;
-  size_t changed = 0;  // records changed by every field so far
+  size_t changed = 0;  // the first records, changed by at least one field so far
   for (const FieldStep& step : FieldSteps(values, sources)) {
     if (stop.IsSet()) break;
     ++applied;

@@ -226,9 +226,7 @@ void CCollectDialog::OnFilter() { model_->Filter(FromQString(keyword_->text()));
 void CCollectDialog::OnDownload() {
   std::vector<tag_GoodsItem> chosen = model_->TakeChecked();
   if (chosen.empty()) {
-    CWidgetPrompt own(this);
-    IPrompt& prompt = sources_.prompt ? *sources_.prompt : static_cast<IPrompt&>(own);
-    prompt.MessageBox(u"请复选要下载的宝贝！", u"", kMbOk | kMbIconInformation);
+    ShowMessage(sources_.prompt, this, u"请复选要下载的宝贝！", kMbOk | kMbIconInformation);
     return;
   }
   choice_.items = std::move(chosen);

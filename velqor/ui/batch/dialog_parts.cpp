@@ -7,6 +7,7 @@
 #include "velqor/store/account_tables.h"
 #include "velqor/ui/command_ids.h"
 #include "velqor/ui/batch/category_choice.h"
+#include "velqor/ui/wait_dialog.h"
 
 QPushButton* PlainButton(const QString& text, int id, QWidget* parent) {
   QPushButton* button = Named(new QPushButton(text, parent), id);
@@ -37,4 +38,10 @@ void FillClassCombo(QComboBox* combo, const tag_CategoryTable* classes) {
 void AddChosenCategory(QComboBox* combo, const CategoryChoice& choice) {
   combo->addItem(ToQString(choice.path), QVariant::fromValue<qlonglong>(choice.id));
   combo->setCurrentIndex(combo->count() - 1);
+}
+
+int ShowMessage(IPrompt* prompt, QWidget* parent, tstring_view text, unsigned type) {
+  if (prompt) return prompt->MessageBox(text, u"", type);
+  CWidgetPrompt own(parent);
+  return own.MessageBox(text, u"", type);
 }

@@ -7,6 +7,7 @@
 
 class QComboBox;
 class QDialogButtonBox;
+class IPrompt;
 struct tag_CategoryTable;
 struct CategoryChoice;
 
@@ -24,3 +25,6 @@ QDialogButtonBox* OkCancelButtons(QDialog* dialog);
 void FillClassCombo(QComboBox* combo, const tag_CategoryTable* classes);
 // A chosen category's path added with its id, and selected.
 void AddChosenCategory(QComboBox* combo, const CategoryChoice& choice);
+// A message box through `prompt`, or over `parent` when the dialog was given no prompt; the
+// button pressed.
+int ShowMessage(IPrompt* prompt, QWidget* parent, tstring_view text, unsigned type);

@@ -37,8 +37,7 @@ void CSampleDialog::accept() {
   const PageInput<SampleChoices> input =
       CheckSampleInput(FromQString(address_->text()), skipExisting_->isChecked(), saleProperties_->isChecked());
   if (!input.value) {
-    CWidgetPrompt own(this);
-    (prompt_ ? *prompt_ : static_cast<IPrompt&>(own)).MessageBox(input.message, u"", kMbOk | kMbIconInformation);
+    ShowMessage(prompt_, this, input.message, kMbOk | kMbIconInformation);
     return;
   }
   choice_ = *input.value;

@@ -70,8 +70,7 @@ CSampleShopDialog::CSampleShopDialog(SampleShopSources sources, QWidget* parent)
 CSampleShopDialog::~CSampleShopDialog() = default;
 
 int CSampleShopDialog::Ask(tstring_view text, unsigned type) {
-  CWidgetPrompt own(this);
-  return (sources_.prompt ? *sources_.prompt : static_cast<IPrompt&>(own)).MessageBox(text, u"", type);
+  return ShowMessage(sources_.prompt, this, text, type);
 }
 
 void CSampleShopDialog::OnByCategory(bool checked) {
