@@ -1,6 +1,9 @@
 #include "tests/ui/ui_test_app.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 // Qt's font set-up keeps its fontconfig data for the life of the process, and WebEngine (in the
 // one test program that loads it) keeps objects of its own until the process ends; the leak
@@ -18,6 +21,19 @@ QApplication& TestApplication() {
   static char* argv[] = {name, nullptr};
   if (auto* existing = qobject_cast<QApplication*>(QApplication::instance())) return *existing;
   return *new QApplication(argc, argv);
+}
+
+bool PumpUntil(const std::function<bool()>& condition, int deadlineMs) {
+  QElapsedTimer elapsed;
+  elapsed.start();
+  while (!condition()) {
+    if (elapsed.elapsed() > deadlineMs) return condition();
+    // Waits for events for a short while, then looks again.
+    QEventLoop loop;
+    QTimer::singleShot(10, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return true;
 }
 
 }  // namespace ui_test

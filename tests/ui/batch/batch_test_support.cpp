@@ -30,17 +30,6 @@ void AnswerModal(std::function<void(QWidget* dialog)> answer) {
   });
 }
 
-bool PumpUntil(const std::function<bool()>& done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > 60000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(1);  // lets the worker threads on; the condition decides, not this pause
-  }
-  return true;
-}
-
 std::vector<marketsim::Item> CollectSellerItems(marketsim::Shop& shop) {
   return shop.With([](marketsim::ShopData& data) {
     std::vector<marketsim::Item> items;

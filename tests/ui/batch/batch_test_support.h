@@ -4,6 +4,7 @@
 // recorders for the window's side) with the simulator's clothing shop of another seller; and the
 // same shop beside a real manager (its store, upload queue and manager thread) with the seller
 // logged in through it.
+#include "tests/ui/ui_test_app.h"
 #include <gtest/gtest.h>
 
 #include <QWidget>
@@ -38,14 +39,13 @@ Widget* Control(QWidget* parent, int id) {
 // Runs `answer` on the modal dialog that opens next, once it is up.
 void AnswerModal(std::function<void(QWidget* dialog)> answer);
 
-// Delivers posted events until `done` holds; false when it did not within a generous deadline.
-bool PumpUntil(const std::function<bool()>& done);
+using ui_test::PumpUntil;
 
 class CollectTest : public downloadtest::DownloaderTest {
  protected:
   void SetUp() override;
 
-  static bool PumpUntil(const std::function<bool()>& done) { return batchtest::PumpUntil(done); }
+  static bool PumpUntil(const std::function<bool()>& done) { return ui_test::PumpUntil(done); }
   // The parameters of every "taobao.items.search" so far.
   std::vector<std::map<std::string, std::string>> Searches() const { return Sent("taobao.items.search"); }
   // The other seller's items in the shop's order.

@@ -31,19 +31,6 @@ void EditorStoreView::RefreshEditorLists() {
   if (CEditorPage* page = editor.load()) page->RefreshLists();
 }
 
-bool PumpUntil(const std::function<bool()>& condition) {
-  QElapsedTimer elapsed;
-  elapsed.start();
-  while (!condition()) {
-    if (elapsed.elapsed() > 20000) return false;
-    // Waits for events (posted calls, timers) for a short while, then looks again.
-    QEventLoop loop;
-    QTimer::singleShot(10, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return true;
-}
-
 void Pump() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 void DetailTest::SetUp() {

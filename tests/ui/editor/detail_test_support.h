@@ -4,6 +4,7 @@
 // program's tables and dictionary read from the build's res folder, and the window's side of the
 // core played by a store view that hands the goods rows to a goods-list feed and the editor's
 // calls to the page, from whatever thread the core makes them.
+#include "tests/ui/ui_test_app.h"
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -90,8 +91,7 @@ class DetailTest : public managertest::ManagerTest {
   CTbPane* pane = nullptr;
 };
 
-// Runs the event loop until the condition holds or a generous deadline passed; whether it held.
-bool PumpUntil(const std::function<bool()>& condition);
+using ui_test::PumpUntil;
 // Delivers what is queued for the user-interface thread now.
 void Pump();
 

@@ -66,8 +66,7 @@ class OpenerRecorder {
   std::string oldPath_;
 };
 
-// Processes events until the condition holds or the deadline passes; the condition's last value.
-bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 20000);
+using ui_test::PumpUntil;
 // Processes the events already posted.
 void PumpPosted();
 

@@ -69,19 +69,6 @@ std::optional<tstring> ScriptedFiles::ChooseOpenFile(tstring_view filter, tstrin
 
 std::optional<tstring> ScriptedFiles::ChooseFolder() { return Next(); }
 
-bool PumpUntil(const std::function<bool()>& condition, int deadlineMs) {
-  QElapsedTimer elapsed;
-  elapsed.start();
-  while (!condition()) {
-    if (elapsed.elapsed() > deadlineMs) return false;
-    // Waits for events (posted calls, timers) for a short while, then looks again.
-    QEventLoop loop;
-    QTimer::singleShot(10, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return true;
-}
-
 void Pump() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 std::string U8(const QString& text) { return text.toStdString(); }

@@ -3,6 +3,7 @@
 // the core played by the goods list feed (as the bridge will forward to it), waiting on the event
 // loop for a condition, and a fixture with the goods list page over a manager bound to the real
 // plug-in and the in-process simulator, on a temporary store with the seller's account current.
+#include "tests/ui/ui_test_app.h"
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -63,8 +64,7 @@ class ScriptedFiles final : public IFileChooser {
   std::optional<tstring> Next();
 };
 
-// Runs the event loop until the condition holds or `deadlineMs` passed; whether it held.
-bool PumpUntil(const std::function<bool()>& condition, int deadlineMs = 20000);
+using ui_test::PumpUntil;
 // Delivers what is queued for the user-interface thread now.
 void Pump();
 
