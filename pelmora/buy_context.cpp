@@ -44,9 +44,8 @@ tstring ResolveCheckCodeAddress(tstring_view address, tstring_view buyHostSettin
   }
   const HostSetting buy = ParseHostSetting(buyHostSetting);
   if (buy.host.empty()) return {};
-  const tstring scheme = buy.secure ? u"https:" : u"http:";
-  if (address.starts_with(u"//")) return scheme + tstring(address);
-  const tstring origin = scheme + u"//" + buy.host;
+  if (address.starts_with(u"//")) return (buy.secure ? u"https:" : u"http:") + tstring(address);
+  const tstring origin = buy.Origin();
   if (address.front() == u'/') return origin + tstring(address);
   return origin + kOrderPageFolder + tstring(address);
 }

@@ -111,9 +111,7 @@ ResultCode COrderContext::PrepareOrder(const tag_CartOrderRequest& request, Abor
   if (fields_.Get(u"isCheckCode") != u"true") return rc::kOk;
   const tstring encrypter = fields_.Get(u"encrypterString");
   if (encrypter.empty()) return rc::kCheckCodeNoPicture;
-  const pelmora::HostSetting pictureHost =
-      pelmora::ParseHostSetting(client().Settings().checkoutCheckcode);
-  SetCheckCodePictureUrl((pictureHost.secure ? u"https://" : u"http://") + pictureHost.host +
+  SetCheckCodePictureUrl(pelmora::ParseHostSetting(client().Settings().checkoutCheckcode).Origin() +
                          u"/auction/checkcode?sessionID=" + Encoded(encrypter));
   return rc::kCheckCodeRequired;
 }

@@ -50,9 +50,7 @@ ResultCode CTaobaoWebService::WebRequest(tstring_view hostSetting, const char16_
   CHttpSession* session = webSession();
   if (session == nullptr) return rc::kConnectFailed;
   const pelmora::HostSetting host = pelmora::ParseHostSetting(hostSetting);
-  const tstring referer = refererPath.empty() ? tstring()
-                                              : (host.secure ? u"https://" : u"http://") +
-                                                    host.host + tstring(refererPath);
+  const tstring referer = refererPath.empty() ? tstring() : host.Origin() + tstring(refererPath);
   return session->Request(cookieLine, headers, host.host.c_str(), verb, path,
                           referer.empty() ? nullptr : referer.c_str(), body.data(),
                           static_cast<uint32_t>(body.size()), answer, abort, host.secure,
