@@ -57,6 +57,12 @@ ResultCode CTaobaoWebService::WebRequest(tstring_view hostSetting, const char16_
                           captureCookies, redirects != nullptr, redirects);
 }
 
+ResultCode CTaobaoWebService::WebGet(tstring_view hostSetting, const char16_t* path,
+                                     std::string& answer, AbortHandle abort) {
+  return WebRequest(hostSetting, u"GET", path, CHttpSession::kGetHeaders, nullptr, {}, false,
+                    answer, abort);
+}
+
 ResultCode CTaobaoWebService::WebLogin(tstring_view user, tstring_view password,
                                        tstring_view checkCode, AbortHandle abort) {
   const std::string body =
@@ -78,9 +84,7 @@ ResultCode CTaobaoWebService::GetCheckCodePicture(std::string& picture, AbortHan
 
 ResultCode CTaobaoWebService::WebLogout(AbortHandle abort) {
   std::string answer;
-  const ResultCode result =
-      WebRequest(Settings().login, u"GET", kLogoutPath, CHttpSession::kGetHeaders, nullptr, {},
-                 false, answer, abort);
+  const ResultCode result = WebGet(Settings().login, kLogoutPath, answer, abort);
   // The marketplace cookies go even when the page could not be reached: the program is logged
   // out as far as it is concerned.
   if (CHttpSession* session = webSession()) session->RemoveTaobaoGroup();
