@@ -20,10 +20,6 @@ bool PostMayHaveArrived(ResultCode code) {
   return rc::IsNetworkCode(code) && code != rc::kConnectFailed && code != rc::kOpenRequestFailed;
 }
 
-bool StartsWithNoCase(tstring_view text, tstring_view prefix) {
-  return platform::EqualsNoCaseAscii(text.substr(0, prefix.size()), prefix);
-}
-
 // Whether the address begins with a scheme ("letters:" before any "/", "?" or "#").
 bool HasScheme(tstring_view address) {
   const size_t colon = address.find(u':');
@@ -40,16 +36,16 @@ tstring ResolveCheckCodeAddress(tstring_view address, tstring_view buyHostSettin
   if (HasScheme(address)) {
     // Only a web address is fetched: any other scheme could make the request read a local file
     // or reach a service that is not the marketplace's.
-    if (StartsWithNoCase(address, u"http://") || StartsWithNoCase(address, u"https://")) {
+    if (platform::StartsWithNoCaseAscii(address, u"http://") ||
+        platform::StartsWithNoCaseAscii(address, u"https://")) {
       return tstring(address);
     }
     return {};
   }
   const HostSetting buy = ParseHostSetting(buyHostSetting);
   if (buy.host.empty()) return {};
-  const tstring scheme = buy.secure ? u"https:" : u"http:";
-  if (address.starts_with(u"//")) return scheme + tstring(address);
-  const tstring origin = scheme + u"//" + buy.host;
+  if (address.starts_with(u"//")) return (buy.secure ? u"https:" : u"http:") + tstring(address);
+  const tstring origin = buy.Origin();
   if (address.front() == u'/') return origin + tstring(address);
   return origin + kOrderPageFolder + tstring(address);
 }

@@ -101,6 +101,11 @@ class CBuyContexts {
 
 namespace pelmora {
 
+// The order pages' postage choices: none, when the seller pays the postage and there is nothing
+// to choose; and express delivery, the one taken when the caller names none.
+inline constexpr char16_t kPostageNone[] = u"0";
+inline constexpr char16_t kPostageExpress[] = u"2";
+
 // Whether a caller's address id asks for a new delivery address: empty or "0".
 inline bool IsNewAddress(tstring_view addressId) { return addressId.empty() || addressId == u"0"; }
 

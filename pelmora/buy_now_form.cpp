@@ -9,10 +9,6 @@ namespace {
 
 constexpr char16_t kOpenOrderPath[] = u"/auction/buy_now.jhtml";
 constexpr char16_t kPlaceOrderPath[] = u"/auction/buy_now.htm";
-// The order page's postage choice when the seller pays the postage: nothing to choose.
-constexpr char16_t kSellerPaysPostage[] = u"0";
-// Express delivery, the postage choice when the caller names none.
-constexpr char16_t kDefaultShipping[] = u"2";
 
 }  // namespace
 
@@ -36,9 +32,9 @@ ResultCode CBuyNowForm::OpenOrder(const tag_BuyNowRequest& request, AbortHandle 
   // Neither an anonymous purchase nor one paid by somebody else.
   fields_.Erase(u"anony");
   fields_.Erase(u"pay_for_another");
-  if (fields_.Get(u"_fma.b._0.sh") != kSellerPaysPostage) {
+  if (fields_.Get(u"_fma.b._0.sh") != pelmora::kPostageNone) {
     const tstring_view shipping = request.shipping_option.empty()
-                                      ? tstring_view(kDefaultShipping)
+                                      ? tstring_view(pelmora::kPostageExpress)
                                       : tstring_view(request.shipping_option);
     fields_.Set(u"_fma.b._0.sh", shipping, true);
     fields_.Set(u"_shipping_option", shipping, true);

@@ -18,10 +18,6 @@ constexpr char16_t kCheckCodeTestPath[] =
 constexpr char16_t kConfirmHeaders[] = u"Accept: */*\r\nAccept-Language: zh-CN";
 constexpr char16_t kCheckCodeTestHeaders[] =
     u"Accept: */*\r\nAccept-Language: zh-cn\r\nx-requested-with: XMLHttpRequest";
-// The postage choice of a shop that charges none, and the one used for a shop the caller made
-// no choice for (express).
-constexpr char16_t kNoPostage[] = u"0";
-constexpr char16_t kDefaultPostage[] = u"2";
 
 tstring Encoded(tstring_view value) { return pelmora::UrlEncodeAnsi(value); }
 
@@ -111,9 +107,7 @@ ResultCode COrderContext::PrepareOrder(const tag_CartOrderRequest& request, Abor
   if (fields_.Get(u"isCheckCode") != u"true") return rc::kOk;
   const tstring encrypter = fields_.Get(u"encrypterString");
   if (encrypter.empty()) return rc::kCheckCodeNoPicture;
-  const pelmora::HostSetting pictureHost =
-      pelmora::ParseHostSetting(client().Settings().checkoutCheckcode);
-  SetCheckCodePictureUrl((pictureHost.secure ? u"https://" : u"http://") + pictureHost.host +
+  SetCheckCodePictureUrl(pelmora::ParseHostSetting(client().Settings().checkoutCheckcode).Origin() +
                          u"/auction/checkcode?sessionID=" + Encoded(encrypter));
   return rc::kCheckCodeRequired;
 }
@@ -136,7 +130,7 @@ void COrderContext::WriteShopChoices(const tag_OrderChoice& choice) {
     if (shop.order_key.empty()) continue;
     const tstring& key = shop.order_key;
     if (shop.fare_1.empty() && shop.fare_2.empty() && shop.fare_7.empty()) {
-      fields_.Set(key + u":2|post", kNoPostage, true);
+      fields_.Set(key + u":2|post", pelmora::kPostageNone, true);
       continue;
     }
     const auto chosen =
@@ -146,7 +140,7 @@ void COrderContext::WriteShopChoices(const tag_OrderChoice& choice) {
       fields_.Set(key + u":2|post", chosen->postage_option, true);
       fields_.Set(key + u":2|memo", chosen->memo, true);
     } else {
-      fields_.Set(key + u":2|post", kDefaultPostage, true);
+      fields_.Set(key + u":2|post", pelmora::kPostageExpress, true);
       fields_.Set(key + u":2|memo", u"", true);
     }
     fields_.Erase(key + u":2|anony");

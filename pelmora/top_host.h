@@ -8,6 +8,9 @@ namespace pelmora {
 struct HostSetting {
   tstring host;  // "host" or "host:port"; empty when the setting names another scheme
   bool secure = false;
+
+  // "scheme://host", the start of an address on this host.
+  tstring Origin() const { return (secure ? u"https://" : u"http://") + host; }
 };
 
 // "http://" gives a plain request and "https://" a secure one (either written in any case);

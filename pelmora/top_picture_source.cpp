@@ -16,14 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool StartsWithNoCase(tstring_view text, tstring_view prefix) {
-  return text.size() >= prefix.size() &&
-         platform::EqualsNoCaseAscii(text.substr(0, prefix.size()), prefix);
-}
-
 size_t SchemeLength(tstring_view address) {
-  if (StartsWithNoCase(address, u"http://")) return 7;
-  if (StartsWithNoCase(address, u"https://")) return 8;
+  if (platform::StartsWithNoCaseAscii(address, u"http://")) return 7;
+  if (platform::StartsWithNoCaseAscii(address, u"https://")) return 8;
   return 0;
 }
 

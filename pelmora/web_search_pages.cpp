@@ -9,7 +9,6 @@
 #include "pelmora/text_util.h"
 #include "pelmora/top_host.h"
 #include "pelmora/web_service.h"
-#include "shared/http/http_session.h"
 
 // Ids and values that the caller or a page gives are percent-encoded wherever they go into an
 // address: an ordinary id of digits and letters goes as it is, while anything that could end the
@@ -66,8 +65,7 @@ ResultCode CTaobaoWebService::WebSearch(
   items.reset();
   const tstring path = u"/search?" + pelmora::BuildSearchQuery(query);
   std::string page;
-  const ResultCode sent = WebRequest(Settings().search, u"GET", path.c_str(),
-                                     CHttpSession::kGetHeaders, nullptr, {}, false, page, abort);
+  const ResultCode sent = WebGet(Settings().search, path.c_str(), page, abort);
   if (sent != rc::kOk) return sent;
   pelmora::CTaobaoHtmlParse parser;
   if (query.page_size < 0) return parser.ParseResultCount(page, total);
@@ -80,8 +78,7 @@ ResultCode CTaobaoWebService::QueryLimitPromotion(tstring& text, AbortHandle abo
   const tstring path = u"/limit_promotion_item.htm?auctionId=" + pelmora::UrlEncodeAnsi(auctionId) +
                        u"&userId=" + pelmora::UrlEncodeAnsi(userId);
   std::string answer;
-  const ResultCode sent = WebRequest(Settings().promotion, u"GET", path.c_str(),
-                                     CHttpSession::kGetHeaders, nullptr, {}, false, answer, abort);
+  const ResultCode sent = WebGet(Settings().promotion, path.c_str(), answer, abort);
   if (sent != rc::kOk) return sent;
   text = pelmora::AnsiToWString(QuotedAssignment(std::move(answer)));
   return rc::kOk;
@@ -97,8 +94,7 @@ ResultCode CTaobaoWebService::GetItemPage(pelmora::CParamMap& form, int32_t& sku
     path += u"item_num_id=" + pelmora::UrlEncodeAnsi(itemNumId);
   }
   std::string page;
-  const ResultCode sent = WebRequest(Settings().item, u"GET", path.c_str(),
-                                     CHttpSession::kGetHeaders, nullptr, {}, false, page, abort);
+  const ResultCode sent = WebGet(Settings().item, path.c_str(), page, abort);
   if (sent != rc::kOk) return sent;
   pelmora::CTaobaoHtmlParse parser;
   return parser.ParseBidForm(page, form, skuFlag);
@@ -115,8 +111,7 @@ ResultCode CTaobaoWebService::CheckLoginIndicator(AbortHandle abort, tstring_vie
                        pelmora::UrlEncodeAnsi(form.Get(u"x_id")) + u"&item_id=" +
                        pelmora::UrlEncodeAnsi(form.Get(u"item_id")) + u"&var=login_indicator";
   std::string answer;
-  const ResultCode sent = WebRequest(Settings().buy, u"GET", path.c_str(),
-                                     CHttpSession::kGetHeaders, nullptr, {}, false, answer, abort);
+  const ResultCode sent = WebGet(Settings().buy, path.c_str(), answer, abort);
   if (sent != rc::kOk) return sent;
   pelmora::RemoveBlanks(answer);
   if (answer.find("login_indicator={") == std::string::npos) return rc::kPageNotRecognised;

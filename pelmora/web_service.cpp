@@ -50,13 +50,17 @@ ResultCode CTaobaoWebService::WebRequest(tstring_view hostSetting, const char16_
   CHttpSession* session = webSession();
   if (session == nullptr) return rc::kConnectFailed;
   const pelmora::HostSetting host = pelmora::ParseHostSetting(hostSetting);
-  const tstring referer = refererPath.empty() ? tstring()
-                                              : (host.secure ? u"https://" : u"http://") +
-                                                    host.host + tstring(refererPath);
+  const tstring referer = refererPath.empty() ? tstring() : host.Origin() + tstring(refererPath);
   return session->Request(cookieLine, headers, host.host.c_str(), verb, path,
                           referer.empty() ? nullptr : referer.c_str(), body.data(),
                           static_cast<uint32_t>(body.size()), answer, abort, host.secure,
                           captureCookies, redirects != nullptr, redirects);
+}
+
+ResultCode CTaobaoWebService::WebGet(tstring_view hostSetting, const char16_t* path,
+                                     std::string& answer, AbortHandle abort) {
+  return WebRequest(hostSetting, u"GET", path, CHttpSession::kGetHeaders, nullptr, {}, false,
+                    answer, abort);
 }
 
 ResultCode CTaobaoWebService::WebLogin(tstring_view user, tstring_view password,
@@ -80,9 +84,7 @@ ResultCode CTaobaoWebService::GetCheckCodePicture(std::string& picture, AbortHan
 
 ResultCode CTaobaoWebService::WebLogout(AbortHandle abort) {
   std::string answer;
-  const ResultCode result =
-      WebRequest(Settings().login, u"GET", kLogoutPath, CHttpSession::kGetHeaders, nullptr, {},
-                 false, answer, abort);
+  const ResultCode result = WebGet(Settings().login, kLogoutPath, answer, abort);
   // The marketplace cookies go even when the page could not be reached: the program is logged
   // out as far as it is concerned.
   if (CHttpSession* session = webSession()) session->RemoveTaobaoGroup();

@@ -129,6 +129,10 @@ class CTaobaoWebService : public virtual CServiceBase {
                         bool captureCookies, std::string& answer, AbortHandle abort,
                         tstring_view refererPath = {},
                         std::vector<tstring>* redirects = nullptr);
+  // A plain page read: GET with the ordinary headers and the session's own cookies, none taken
+  // from the answer.
+  ResultCode WebGet(tstring_view hostSetting, const char16_t* path, std::string& answer,
+                    AbortHandle abort);
   // The parameters of a single-sign-on address, from "uid=" to the error address.
   ResultCode BuildSsoParameters(const SsoIdentity& who, tstring_view target,
                                 tstring& parameters) const;

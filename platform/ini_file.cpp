@@ -15,6 +15,10 @@ bool EqualsNoCaseAscii(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
+bool StartsWithNoCaseAscii(std::u16string_view text, std::u16string_view prefix) {
+  return text.size() >= prefix.size() && EqualsNoCaseAscii(text.substr(0, prefix.size()), prefix);
+}
+
 std::u16string TrimBlanks(std::u16string_view s) {
   auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
   size_t b = 0, e = s.size();

@@ -51,6 +51,8 @@ class IniFile {
 };
 
 bool EqualsNoCaseAscii(std::u16string_view a, std::u16string_view b);
+// Whether text begins with prefix, ASCII letters compared without case.
+bool StartsWithNoCaseAscii(std::u16string_view text, std::u16string_view prefix);
 std::u16string TrimBlanks(std::u16string_view s);
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tools/marketsim/gateway.h"
+#include "tools/marketsim/money_text.h"
 #include "tools/marketsim/server.h"
 #include "tools/marketsim/web_buying.h"
 #include "tools/marketsim/web_login.h"
@@ -102,6 +103,21 @@ TEST_F(BuyingPagesTest, CheckCodePicturesAreToldApartByTheirSessionId) {
   EXPECT_EQ(buying->LastCheckCode().size(), 4u);
   // The log-in's code is untouched by the checkout's picture.
   EXPECT_EQ(login->CurrentCheckCode(), loginCode);
+}
+
+// The seeded prices and fares, and the prices a search compares, are read by one parser.
+TEST(MoneyText, ReadsYuanAsCentsAndWritesThemBack) {
+  const struct {
+    const char* text;
+    std::optional<int64_t> cents;
+  } cases[] = {
+      {"129.00", 12900}, {"129", 12900},        {"129.5", 12950},      {"129.", 12900},
+      {".5", 50},        {"0.059", 5},          {"", std::nullopt},    {"1.2.3", std::nullopt},
+      {"-1", std::nullopt}, {"12a", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(marketsim::Cents(c.text), c.cents) << c.text;
+  EXPECT_EQ(marketsim::YuanText(12950), "129.50");
+  EXPECT_EQ(marketsim::YuanText(5), "0.05");
 }
 
 }  // namespace

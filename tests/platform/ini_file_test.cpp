@@ -69,6 +69,13 @@ TEST(EqualsNoCaseAscii, ComparesAsciiLettersWithoutCase) {
   EXPECT_TRUE(EqualsNoCaseAscii(u"", u""));
 }
 
+TEST(StartsWithNoCaseAscii, MatchesPrefixWithoutCase) {
+  EXPECT_TRUE(StartsWithNoCaseAscii(u"HTTPS://host/a", u"https://"));
+  EXPECT_TRUE(StartsWithNoCaseAscii(u"http", u""));
+  EXPECT_FALSE(StartsWithNoCaseAscii(u"http:", u"https://"));  // shorter than the prefix
+  EXPECT_FALSE(StartsWithNoCaseAscii(u"ftp://host", u"http://"));
+}
+
 TEST(TrimBlanks, TrimsBlanksTabsAndLineEnds) {
   EXPECT_EQ(TrimBlanks(u" \t\r\n a b \r\n"), u"a b");
   EXPECT_EQ(TrimBlanks(u"   "), u"");

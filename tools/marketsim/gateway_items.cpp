@@ -10,6 +10,7 @@
 #include "tools/marketsim/gateway_item_xml.h"
 #include "tools/marketsim/gateway_methods.h"
 #include "tools/marketsim/gateway_search_order.h"
+#include "tools/marketsim/money_text.h"
 
 namespace marketsim {
 
@@ -35,31 +36,6 @@ bool InSellerCats(const Item& item, std::string_view sellerCids) {
     if (("," + item.sellerCids + ",").find("," + cid + ",") != std::string::npos) return true;
   }
   return false;
-}
-
-// Money texts as cents, for comparing prices; nullopt when the text is no amount.
-std::optional<int64_t> Cents(std::string_view text) {
-  int64_t whole = 0;
-  int64_t cents = 0;
-  int fraction = -1;
-  if (text.empty()) return std::nullopt;
-  for (const char c : text) {
-    if (c == '.' && fraction < 0) {
-      fraction = 0;
-    } else if (c >= '0' && c <= '9') {
-      if (fraction < 0) {
-        whole = whole * 10 + (c - '0');
-        if (whole > 1000000000000LL) return std::nullopt;
-      } else if (fraction < 2) {
-        cents = cents * 10 + (c - '0');
-        ++fraction;
-      }
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (fraction == 1) cents *= 10;
-  return whole * 100 + cents;
 }
 
 std::optional<int64_t> PriceBound(Call& call, std::string_view name) {

@@ -1,6 +1,7 @@
 // The goods the buyer's pages sell: the seeded shop's items on sale and the second shop's.
 #include <cstdio>
 
+#include "tools/marketsim/money_text.h"
 #include "tools/marketsim/shop.h"
 #include "tools/marketsim/web_buying_support.h"
 
@@ -73,7 +74,7 @@ WebBuyingHost::Goods GoodsOf(const ShopData& data, const Item& item, const std::
   goods.numIid = item.numIid;
   goods.title = item.title;
   goods.picUrl = item.picUrl;
-  goods.priceCents = CentsOf(item.price);
+  goods.priceCents = Cents(item.price).value_or(0);
   goods.stock = item.num;
   goods.skus = item.skus;
   goods.saleProperties = SalePropertiesOf(data, item);
@@ -82,9 +83,9 @@ WebBuyingHost::Goods GoodsOf(const ShopData& data, const Item& item, const std::
   goods.sellerId = seller != nullptr ? seller->userId : 0;
   goods.shopTitle = shopTitle;
   goods.sellerPaysPostage = item.freightPayer == "seller";
-  goods.postCents = CentsOf(item.postFee);
-  goods.expressCents = CentsOf(item.expressFee);
-  goods.emsCents = CentsOf(item.emsFee);
+  goods.postCents = Cents(item.postFee).value_or(0);
+  goods.expressCents = Cents(item.expressFee).value_or(0);
+  goods.emsCents = Cents(item.emsFee).value_or(0);
   // Items with a discount are on a time-limited promotion of 7, 7.5 or 8 折.
   if (item.hasDiscount) {
     goods.discountTenths = 70 + static_cast<int>(item.numIid % 3) * 5;
@@ -95,31 +96,6 @@ WebBuyingHost::Goods GoodsOf(const ShopData& data, const Item& item, const std::
 }
 
 }  // namespace
-
-int64_t CentsOf(std::string_view yuan) {
-  int64_t cents = 0;
-  int decimals = -1;  // digits read after the point; -1 before it
-  for (const char c : yuan) {
-    if (c == '.') {
-      if (decimals >= 0) return 0;
-      decimals = 0;
-      continue;
-    }
-    if (c < '0' || c > '9') return 0;
-    if (decimals >= 2) continue;  // less than a cent
-    cents = cents * 10 + (c - '0');
-    if (decimals >= 0) ++decimals;
-  }
-  for (int d = decimals < 0 ? 0 : decimals; d < 2; ++d) cents *= 10;
-  return cents;
-}
-
-std::string YuanText(int64_t cents) {
-  char text[32];
-  std::snprintf(text, sizeof(text), "%lld.%02lld", static_cast<long long>(cents / 100),
-                static_cast<long long>(cents % 100));
-  return text;
-}
 
 std::string DiscountText(int tenths) {
   return tenths % 10 == 0 ? std::to_string(tenths / 10)

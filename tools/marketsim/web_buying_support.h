@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/marketsim/money_text.h"
 #include "tools/marketsim/shop_records.h"
 #include "tools/marketsim/web_buying.h"
 
@@ -55,10 +56,6 @@ struct WebBuyingHost::Goods {
   int64_t StockOf(uint64_t skuId) const;
 };
 
-// "129.00" → 12900; a text that is no amount gives 0.
-int64_t CentsOf(std::string_view yuan);
-// 12900 → "129.00".
-std::string YuanText(int64_t cents);
 // 85 → "8.5"
 std::string DiscountText(int tenths);
 
