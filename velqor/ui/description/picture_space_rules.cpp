@@ -10,10 +10,6 @@ namespace {
 
 constexpr char16_t kPictureListPath[] = u"/auction/publish/tba_pic_list.htm";
 
-bool StartsWithNoCase(tstring_view text, tstring_view prefix) {
-  return text.size() >= prefix.size() && platform::EqualsNoCaseAscii(text.substr(0, prefix.size()), prefix);
-}
-
 int HexDigit(char16_t c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
   if (c >= u'a' && c <= u'f') return c - u'a' + 10;
@@ -71,7 +67,7 @@ void AppendDecodedRun(tstring& out, const std::string& bytes) {
 }
 
 bool IsWebAddress(tstring_view address) {
-  const bool web = StartsWithNoCase(address, u"http://") || StartsWithNoCase(address, u"https://");
+  const bool web = platform::StartsWithNoCaseAscii(address, u"http://") || platform::StartsWithNoCaseAscii(address, u"https://");
   const bool control = std::any_of(address.begin(), address.end(),
                                    [](char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); });
   return web && !control;
@@ -104,10 +100,10 @@ tstring UrlPercentDecode(tstring_view text) {
 PictureSpaceNavigation DecidePictureSpaceNavigation(tstring_view url) {
   using Action = PictureSpaceNavigation::Action;
   constexpr tstring_view kScheme = u"tba:";
-  if (!StartsWithNoCase(url, kScheme)) return {Action::kProceed, {}};
+  if (!platform::StartsWithNoCaseAscii(url, kScheme)) return {Action::kProceed, {}};
   const tstring_view rest = url.substr(kScheme.size());
-  if (StartsWithNoCase(rest, u"windowclose")) return {Action::kCancel, {}};
-  if (!StartsWithNoCase(rest, u"spaceImage")) return {Action::kIgnore, {}};
+  if (platform::StartsWithNoCaseAscii(rest, u"windowclose")) return {Action::kCancel, {}};
+  if (!platform::StartsWithNoCaseAscii(rest, u"spaceImage")) return {Action::kIgnore, {}};
   const size_t equals = rest.find(u'=', tstring_view(u"spaceImage").size());
   if (equals == tstring_view::npos) return {Action::kIgnore, {}};
   tstring address = UrlPercentDecode(rest.substr(equals + 1));
