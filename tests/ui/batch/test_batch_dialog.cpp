@@ -369,7 +369,8 @@ TEST_F(BatchDialogTest, ACancelledJobStampsWhatItChangedAndLeavingStillMovesTheS
 }
 
 // Leaving waits for an upload of one of the records to end before it moves the states; cancelled
-// while it waits, it moves none and the dialog stays, so that leaving again moves them all.
+// while it waits, it moves none and the dialog stays, so that leaving again moves them all. The
+// upload step is played by hand: its entry is busy until it is ended.
 TEST_F(BatchDialogTest, LeavingCancelledWhileAnUploadRunsKeepsTheDialogOpen) {
   tag_TbGoods* uploading = QueueNewGoods();
   ASSERT_NE(uploading, nullptr);
@@ -380,20 +381,20 @@ TEST_F(BatchDialogTest, LeavingCancelledWhileAnUploadRunsKeepsTheDialogOpen) {
   Control<QPushButton>(page, kUpdateAmount)->click();
   ASSERT_NE(dialog->Records().ModificationStamp(), 0);
 
-  faults().Add("taobao.item.add", marketsim::InjectedFault::Delay(1500));
-  ASSERT_TRUE(manager.StartTbProc());
-  ASSERT_TRUE(PumpUntil([this] { return GatewayCalls("taobao.item.add") == 1; }));
+  tag_UploadGoods* busy = CUploadQueue::StartNextUpload(*account, ProgramClockNow() + 1);
+  ASSERT_NE(busy, nullptr);
+  ASSERT_EQ(busy->goods, uploading);
   batchJobs.Cancel();  // at once: while the job waits for the upload to end
   dialog->close();
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_NE(dialog->result(), QDialog::Accepted);
   for (size_t i = 0; i + 1 < records.size(); ++i) EXPECT_EQ(records[i]->uploadState, kUploadInStep) << "none moved";
 
-  // Leaving again waits for the upload to end, then moves every record (the uploaded one too).
+  CUploadQueue::EndUpload(*account, busy);
   dialog->close();
   EXPECT_EQ(dialog->result(), QDialog::Accepted);
-  for (const tag_TbGoods* record : records) EXPECT_EQ(record->uploadState, kUploadChanged);
-  manager.StopTbProc();
+  for (size_t i = 0; i + 1 < records.size(); ++i) EXPECT_EQ(records[i]->uploadState, kUploadChanged);
+  EXPECT_EQ(uploading->uploadState, kUploadNewQueued) << "still queued: it is uploaded with the change";
 }
 
 }  // namespace
