@@ -2,12 +2,12 @@
 
 #include <htmlcxx/html/ParserDom.h>
 
-#include "platform/format.h"
-
 #include <cstdint>
 #include <exception>
 #include <string>
 #include <string_view>
+
+#include "platform/format.h"
 
 namespace {
 
