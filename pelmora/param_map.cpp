@@ -31,7 +31,9 @@ tstring CParamMap::BuildQuery() const {
   tstring query;
   for (const auto& [name, value] : fields_) {
     if (!query.empty()) query.push_back(u'&');
-    query += name;
+    // A name is page text as much as a value is: unencoded, a name holding "&", "=" or "%" would
+    // split into other fields.
+    query += UrlEncodeAnsi(HtmlEntityDecode(name));
     query.push_back(u'=');
     query += UrlEncodeAnsi(HtmlEntityDecode(value));
   }

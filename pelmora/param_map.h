@@ -17,8 +17,8 @@ class CParamMap {
   // As Set, with the number's decimal text.
   void SetInt(tstring_view name, int32_t value, bool overwrite);
   void Erase(tstring_view name);
-  // "name=value" for every entry in name order, joined with "&". Values are stored as a page
-  // shows them: entities are decoded, then the system-code-page bytes percent-encoded.
+  // "name=value" for every entry in name order, joined with "&". Names and values are stored as a
+  // page shows them: entities are decoded, then the system-code-page bytes percent-encoded.
   tstring BuildQuery() const;
 
  private:

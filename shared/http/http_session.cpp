@@ -13,6 +13,7 @@
 
 #include "shared/http/curl_handles.h"
 #include "platform/codepage.h"
+#include "platform/ini_file.h"
 
 namespace {
 
@@ -475,9 +476,10 @@ ResultCode CHttpSession::Get(const char16_t* url, const char16_t* cookieLine, st
                              AbortHandle abort, bool captureCookies) {
   tstring_view rest = url != nullptr ? tstring_view(url) : tstring_view();
   bool secure = false;
-  if (rest.substr(0, 7) == u"http://") {
+  // A scheme's letters are of either case ("HTTPS://" as addresses found in pages may have it).
+  if (platform::StartsWithNoCaseAscii(rest, u"http://")) {
     rest.remove_prefix(7);
-  } else if (rest.substr(0, 8) == u"https://") {
+  } else if (platform::StartsWithNoCaseAscii(rest, u"https://")) {
     rest.remove_prefix(8);
     secure = true;
   }

@@ -24,6 +24,15 @@ std::vector<std::string> Sources(CHtmlDocument& document) {
   return sources;
 }
 
+// An address as GetSrc reads it: without the blanks around it.
+tstring TrimmedBlanks(tstring text) {
+  const auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; };
+  while (!text.empty() && blank(text.back())) text.pop_back();
+  size_t start = 0;
+  while (start < text.size() && blank(text[start])) ++start;
+  return text.substr(start);
+}
+
 // The description's first picture gets the new address; the text must come out as expected.
 struct SpliceCase {
   const char* name;
@@ -56,13 +65,24 @@ const SpliceCase kSpliceCases[] = {
      "http://x/a.jpg?a=1&b=23", "http://y/b.jpg?c=1&d=\"2\"", R"(<img src="http://y/b.jpg?c=1&amp;d=&quot;2&quot;">)"},
     {"a quote inside single quotes", "<img src='http://x/a.jpg'>", "http://x/a.jpg", "http://y/it's.jpg",
      "<img src='http://y/it&#39;s.jpg'>"},
-    {"an unquoted value gets quotes when the new one needs them", "<img src=http://x/a.jpg>", "http://x/a.jpg",
-     "http://y/a b.jpg", "<img src=\"http://y/a b.jpg\">"},
+    {"an unquoted value stays unquoted, its blank a reference", "<img src=http://x/a.jpg>", "http://x/a.jpg",
+     "http://y/a b.jpg", "<img src=http://y/a&#32;b.jpg>"},
+    {"an unquoted value holding the characters that would end it", "<img src=a.jpg alt=x>", "a.jpg",
+     "http://y/q?a=1&b='2'\t\"<>`", "<img src=http://y/q?a&#61;1&amp;b&#61;&#39;2&#39;&#9;&quot;&lt;&gt;&#96; alt=x>"},
+    {"an empty unquoted value is a blank's reference", "<img src=a.jpg alt=x>", "a.jpg", "",
+     "<img src=&#32; alt=x>"},
+    {"quotes, less-than and greater-than are references inside quotes too", "<img src=\"a.jpg\">", "a.jpg",
+     "http://y/'<b>'=c d", "<img src=\"http://y/&#39;&lt;b&gt;&#39;=c d\">"},
+    // An earlier quote without a partner must not find one in the new address.
+    {"an unquoted address after a quote without partner", "<p title=\"a>x<img src=y.jpg>", "y.jpg",
+     "http://y/b.jpg?a=1", "<p title=\"a>x<img src=http://y/b.jpg?a&#61;1>"},
+    {"an apostrophe after a declaration's unpaired one", "<!='><img src=\"y.jpg\">", "y.jpg", "http://y/it's.jpg",
+     "<!='><img src=\"http://y/it&#39;s.jpg\">"},
     {"an empty quoted value", "<img src=\"\">", "", "http://y/b.jpg", "<img src=\"http://y/b.jpg\">"},
     {"a second equals sign opening a quoted run", "<img src==\" ><img\"", "", "http://y/b.jpg",
      "<img src=http://y/b.jpg=\" ><img\""},
     {"an unquoted value ending where a quoted run opens", "<img src=http://x/a.jpg=\"b c\">", "http://x/a.jpg",
-     "http://y/b c.jpg", "<img src=\"http://y/b c.jpg\"=\"b c\">"},
+     "http://y/b c.jpg", "<img src=http://y/b&#32;c.jpg=\"b c\">"},
     {"a quote without partner is part of the value", "<img src=\"http://x/a.jpg>", "\"http://x/a.jpg",
      "http://y/b.jpg", "<img src=http://y/b.jpg>"},
     {"characters outside the basic plane before the picture", "<p>😀𝄞中文</p><img src=\"http://x/a.jpg\">😀",
@@ -81,6 +101,13 @@ TEST_P(SpliceTest, ReplacesOnlyTheValue) {
   EXPECT_EQ(U8(document.GetHtml()), c.html) << "nothing is changed before SetSrc";
   ASSERT_TRUE(images[0].SetSrc(T(c.newSource)));
   EXPECT_EQ(U8(document.GetHtml()), c.expected);
+
+  // Read again, the document has the same pictures, the first with its new address.
+  CHtmlDocument again;
+  ASSERT_TRUE(again.LoadHtml(document.GetHtml()));
+  std::vector<CHtmlElementRef> after = again.GetImages();
+  ASSERT_EQ(after.size(), images.size());
+  EXPECT_EQ(after[0].GetSrc(), TrimmedBlanks(T(c.newSource)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, SpliceTest, ::testing::ValuesIn(kSpliceCases),
@@ -135,9 +162,11 @@ void ExpectRewriteReadsBack(const std::string& html) {
   std::vector<std::optional<std::string>> given;
   for (size_t i = 0; i < images.size(); ++i) {
     // Addresses with the characters that matter to a tag: quotes, blanks, "=", "<", ">", "&".
-    const std::string address = i % 3 == 0   ? "http://y/" + std::to_string(i) + ".jpg"
-                                : i % 3 == 1 ? "http://y/a b=\"" + std::to_string(i) + "'<>&.jpg"
-                                             : "http://y/q?a='1'&b=" + std::to_string(i);
+    const std::string n = std::to_string(i);
+    const std::string kinds[] = {"http://y/" + n + ".jpg", "http://y/a b=\"" + n + "'<>&.jpg",
+                                 "http://y/q?a='1'&b=" + n, "http://y/q?a=" + n, "http://y/it's-" + n + ".jpg",
+                                 "http://y/\"" + n + "\".jpg", "http://y/" + n + "-->.jpg"};
+    const std::string address = kinds[i % std::size(kinds)];
     given.push_back(images[i].SetSrc(T(address)) ? std::optional<std::string>(address) : std::nullopt);
   }
   const tstring rewritten = document.GetHtml();
@@ -160,11 +189,17 @@ TEST(DescHtml, RewrittenDescriptionsReadBackWithTheSamePictures) {
       "<img =\"src=a\" src=b>",
       "<img src=\"unclosed><img src=y>",
       "<IMG/SRC=a/><img src=>",
+      "<p title=\"a>x<img src=y.jpg>",
+      "<p title='a>x<img src=y.jpg><img src=z.jpg>",
+      "<!='><img src=\"y.jpg\"><img src=y.jpg>",
+      "<!-- x <img src=y.jpg><img src=z.jpg>",
+      "<script>x<img src=y.jpg><img src=z.jpg>",
   };
   for (const std::string& html : malformed) ExpectRewriteReadsBack(html);
 
   // Generated tags from the characters that matter to the two readers, from a fixed seed.
-  const std::string alphabet[] = {"<img", " ", "src", "=", "\"", "'", ">", "<", "/", "a", "\t", "\v", "&", "\0"};
+  const std::string alphabet[] = {"<img", " ", "src", "=", "\"", "'", ">", "<", "/", "a", "\t", "\v", "&", "\0",
+                                  "<p title=", "<!", "-", "<!--", "-->", "<script>", "</script>", "<img src="};
   uint32_t state = 12345;
   auto next = [&state] {
     state = state * 1103515245u + 12345u;

@@ -2,7 +2,9 @@
 // cookie line, referer and body, captured by a bare TCP listener.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "tests/http/http_test_support.h"
 
@@ -120,18 +122,28 @@ INSTANTIATE_TEST_SUITE_P(Table, GetAddressTest,
                                            SplitCase{"NoSchemeHostOnly", "", "", "GET / HTTP/1.0"},
                                            SplitCase{"NoSchemeWithPath", "", "/a/b.htm?x=1", "GET /a/b.htm?x=1 HTTP/1.0"},
                                            SplitCase{"RootPath", "http://", "/", "GET / HTTP/1.0"},
+                                           // The scheme's letters in any case.
+                                           SplitCase{"UpperCaseScheme", "HTTP://", "/a.jpg", "GET /a.jpg HTTP/1.0"},
+                                           SplitCase{"MixedCaseScheme", "hTtP://", "", "GET / HTTP/1.0"},
                                            // Kept as given: no squashing of dot segments.
                                            SplitCase{"DotSegments", "http://", "/a/../b", "GET /a/../b HTTP/1.0"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RequestBytesTest, HttpsAddressMakesTheRequestSecure) {
-  const tstring url = T("https://" + raw.HostAndPort() + "/checkcode");
-  // The listener speaks no TLS: the handshake fails before anything is connected.
-  EXPECT_EQ(session.Get(url.c_str(), nullptr, answer, nullptr, false), rc::kConnectFailed);
-  const std::string captured = Captured();
-  ASSERT_FALSE(captured.empty());
-  EXPECT_EQ(captured[0], '\x16') << "expected a TLS handshake record";
-  EXPECT_EQ(captured.find("GET "), std::string::npos);
+  const std::string schemes[] = {"https://", "HTTPS://", "Https://"};
+  for (size_t i = 0; i < std::size(schemes); ++i) {
+    SCOPED_TRACE(schemes[i]);
+    const tstring url = T(schemes[i] + raw.HostAndPort() + "/checkcode");
+    // The listener speaks no TLS: the handshake fails before anything is connected.
+    EXPECT_EQ(session.Get(url.c_str(), nullptr, answer, nullptr, false), rc::kConnectFailed);
+    ASSERT_TRUE(raw.WaitForConnections(i + 1, 2000));
+    const std::vector<std::string> all = raw.Captured();
+    ASSERT_EQ(all.size(), i + 1);
+    const std::string& captured = all.back();
+    ASSERT_FALSE(captured.empty());
+    EXPECT_EQ(captured[0], '\x16') << "expected a TLS handshake record";
+    EXPECT_EQ(captured.find("GET "), std::string::npos);
+  }
 }
 
 // Header texts that cannot go on the wire as they stand fail before anything is sent.

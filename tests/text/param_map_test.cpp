@@ -4,6 +4,8 @@
 
 #include <climits>
 
+#include "platform/codepage.h"
+
 namespace pelmora {
 namespace {
 
@@ -58,15 +60,32 @@ TEST(ParamMap, BuildQueryDecodesEntitiesAndEncodesInNameOrder) {
   EXPECT_EQ(map.BuildQuery(), u"a=x%20y&b=1%262");
 }
 
-// Names are ordered code unit by code unit and written as they stand; values go out as
-// system-code-page bytes.
+// Names are ordered code unit by code unit; names and values go out alike, as system-code-page
+// bytes.
 TEST(ParamMap, BuildQueryOrderAndEncodings) {
   CParamMap map;
   map.Set(u"中", u"宝贝", false);
   map.Set(u"a", u"&lt;€&gt;", false);
   map.Set(u"_tb_token_", u"e5&#x41;", false);
   map.Set(u"B", u"a+b/c", false);
-  EXPECT_EQ(map.BuildQuery(), u"B=a%2Bb%2Fc&_tb_token_=e5A&a=%3C%A2%E3%3E&中=%B1%A6%B1%B4");
+  EXPECT_EQ(map.BuildQuery(), u"B=a%2Bb%2Fc&_tb_token_=e5A&a=%3C%A2%E3%3E&%D6%D0=%B1%A6%B1%B4");
+}
+
+// A page input whose name holds the characters of the form's own syntax stays one field.
+TEST(ParamMap, BuildQueryEncodesNamesAsValues) {
+  const struct {
+    const char16_t* name;
+    const char16_t* field;  // the name=value pair sent for the value "1"
+  } cases[] = {
+      {u"a&b", u"a%26b=1"},       {u"a=b", u"a%3Db=1"},       {u"a%b", u"a%25b=1"},
+      {u"a+b", u"a%2Bb=1"},       {u"a b", u"a%20b=1"},       {u"宝贝", u"%B1%A6%B1%B4=1"},
+      {u"x&amp;y", u"x%26y=1"},   {u"_tb_token_", u"_tb_token_=1"}, {u"item.id", u"item.id=1"},
+  };
+  for (const auto& c : cases) {
+    CParamMap map;
+    map.Set(c.name, u"1", false);
+    EXPECT_EQ(map.BuildQuery(), tstring(c.field)) << platform::Utf16ToUtf8(c.name);
+  }
 }
 
 }  // namespace

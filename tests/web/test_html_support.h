@@ -26,7 +26,8 @@ inline std::string Page(const std::string& name) {
 // A page written in the test, in the system code page.
 inline std::string Gbk(std::u16string_view text) { return platform::Utf16ToGb936(text); }
 
-// The names in the map, in its order (a query text's names are not encoded).
+// The names in the map, in its order (the pages' names are letters, digits and "_", which the
+// query text keeps as they are).
 inline std::vector<tstring> Names(const CParamMap& fields) {
   std::vector<tstring> names;
   const tstring query = fields.BuildQuery();

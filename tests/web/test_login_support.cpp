@@ -56,7 +56,7 @@ std::vector<std::pair<std::string, std::string>> SplitForm(std::string_view text
     const std::string_view piece = text.substr(start, end - start);
     const size_t eq = piece.find('=');
     pieces.emplace_back(
-        std::string(piece.substr(0, eq)),
+        PercentDecode(piece.substr(0, eq)),
         eq == std::string_view::npos ? std::string() : PercentDecode(piece.substr(eq + 1)));
     start = end + 1;
   }

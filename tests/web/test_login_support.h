@@ -28,7 +28,7 @@ std::string FromGbk(std::string_view bytes);
 std::string Hex(ResultCode code);
 std::string Md5Hex(std::string_view bytes);
 std::string PercentDecode(std::string_view text);
-// name=value pieces of a query or form, in order, values percent-decoded.
+// name=value pieces of a query or form, in order, names and values percent-decoded.
 std::vector<std::pair<std::string, std::string>> SplitForm(std::string_view text);
 
 // The members the simulator knows (UTF-8). The seller is the gateway's seeded seller.

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/format.h"
+
 namespace {
 
 // The text as UTF-8 for the parser, with the UTF-16 offset of the character each byte belongs
@@ -234,24 +236,39 @@ tstring TrimBlanks(tstring_view text) {
   return tstring(text.substr(start, end - start));
 }
 
-// The value as it stands between quotes of that kind: "&" and the quote itself as references.
-tstring EscapeValue(tstring_view value, char16_t quote) {
+// The new value as it is written where the old one stood. It adds no quote, "<" or ">" to the
+// document: a quote could pair with an earlier quote that had no partner, so that an earlier tag
+// would run on over the picture, and "<" or ">" could end an earlier comment or script. So "&",
+// both quotes, "<" and ">" are written as references. An unquoted value stays unquoted (quotes
+// around it would be such added quotes), with the characters that would end it early (blanks, an
+// "=" that could open a quoted run) and "`" as references too; an empty one is a blank's
+// reference, which reads as no address, so that what follows it is not read as its value.
+tstring EscapeValue(tstring_view value, bool quoted) {
   tstring out;
   out.reserve(value.size());
   for (const char16_t c : value) {
-    if (c == u'&') out += u"&amp;";
-    else if (c == u'"' && quote == u'"') out += u"&quot;";
-    else if (c == u'\'' && quote == u'\'') out += u"&#39;";
-    else out.push_back(c);
+    switch (c) {
+      case u'&': out += u"&amp;"; break;
+      case u'"': out += u"&quot;"; break;
+      case u'\'': out += u"&#39;"; break;
+      case u'<': out += u"&lt;"; break;
+      case u'>': out += u"&gt;"; break;
+      case u' ':
+      case u'\t':
+      case u'\n':
+      case u'\v':
+      case u'\f':
+      case u'\r':
+      case u'=':
+      case u'`':
+        if (quoted) out.push_back(c);
+        else out += platform::Format(u"&#%d;", static_cast<int>(c));
+        break;
+      default: out.push_back(c);
+    }
   }
+  if (out.empty() && !quoted) out = u"&#32;";
   return out;
-}
-
-bool NeedsQuotes(tstring_view value) {
-  if (value.empty()) return true;
-  for (const char16_t c : value)
-    if (IsBlank(c) || c == u'\v' || c == u'"' || c == u'\'' || c == u'=' || c == u'<' || c == u'>' || c == u'`') return true;
-  return false;
 }
 
 }  // namespace
@@ -266,13 +283,7 @@ tstring CHtmlElementRef::GetSrc() const {
 bool CHtmlElementRef::SetSrc(tstring_view src) const {
   CHtmlDocument::Element& element = document_->elements_[index_];
   if (!element.hasSrcValue) return false;
-  if (element.srcQuote != 0) {
-    element.newSrc = EscapeValue(src, element.srcQuote);
-  } else if (NeedsQuotes(src)) {
-    element.newSrc = u"\"" + EscapeValue(src, u'"') + u"\"";
-  } else {
-    element.newSrc = EscapeValue(src, 0);
-  }
+  element.newSrc = EscapeValue(src, element.srcQuote != 0);
   return true;
 }
 

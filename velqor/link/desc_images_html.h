@@ -20,8 +20,9 @@ class CHtmlElementRef {
   // The value of the "src" attribute (the first one, name in any letter case) with its
   // character references decoded and its surrounding blanks removed; empty when it is missing.
   tstring GetSrc() const;
-  // Replaces the value of the "src" attribute, written in the attribute's own quotes (an
-  // unquoted value is quoted when the new one needs it). False, with nothing changed, when the
+  // Replaces the value of the "src" attribute, written in the attribute's own quotes or unquoted
+  // as it was, with references for the characters that could change how the rest of the document
+  // reads (the document reads back with the same pictures). False, with nothing changed, when the
   // element has no value to replace (no "src", or "src" without "=").
   bool SetSrc(tstring_view src) const;
   // The text between the element's start tag and its end tag, with the addresses changed so

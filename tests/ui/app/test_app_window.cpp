@@ -168,7 +168,7 @@ TEST_F(WindowRoad, LogInDownloadTheShopQueueOneRecordAndWatchItUploaded) {
   const CGoodsListModel* all = List().VisibleModel();
   ASSERT_NE(all, nullptr);
   const int before = all->rowCount();
-  List().RunRowCommand(kRowCopyAsNew, 0);
+  List().RunRowCommand(kRowCopyAsNew, all->RowAt(0).key);
   PumpPosted();
   ASSERT_EQ(all->rowCount(), before + 1);
   EXPECT_EQ(boxes.Texts().back(), "宝贝已经保存成功！");

@@ -3,13 +3,16 @@
 // the description pages, a job cancelled part way, and the upload states when the dialog is left.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimeEdit>
 
 #include "tests/ui/batch/batch_test_support.h"
@@ -17,6 +20,7 @@
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_store.h"
 #include "velqor/store/upload_states.h"
+#include "velqor/ui/batch/batch_description_page.h"
 #include "velqor/ui/batch/batch_dialog.h"
 #include "velqor/ui/batch/batch_jobs.h"
 #include "velqor/ui/batch/batch_page_input.h"
@@ -149,6 +153,13 @@ TEST_F(BatchDialogTest, EachAdjustmentIsCheckedOnThePageThenAppliedToEveryRecord
          const char* prices[] = {"20.00", "30.00", "109.90"};
          EXPECT_EQ(U8(r.price), prices[i]);
        }},
+      {"a quantity operand that is no number",
+       [&](QWidget* p) {
+         Control<QRadioButton>(p, kUpdateAmountAdd + 2)->setChecked(true);
+         text(p, kUpdateAmountOperand, "x2");
+         click(p, kUpdateAmount);
+       },
+       "输入非法，请重试！", false, {}},
       {"quantities minus 5",
        [&](QWidget* p) {
          Control<QRadioButton>(p, kUpdateAmountAdd + 1)->setChecked(true);
@@ -230,6 +241,19 @@ TEST_F(BatchDialogTest, TheDescriptionPageAndTheMoveOfHotlinkedPictures) {
   auto* run = Control<QPushButton>(page, kDescRun);
   EXPECT_TRUE(Control<QRadioButton>(page, kDescAddFix)->isChecked());
   EXPECT_EQ(Control<QLabel>(page, kDescFirstLabel)->text().toStdString(), "增加前缀");
+
+  // What is pasted or typed is held to the edits' limit, as it is shown: the job takes it whole.
+  for (QPlainTextEdit* edit : {first, second}) {
+    QGuiApplication::clipboard()->setText(QString(CTbBatchDescription::kEditLimit + 1, QLatin1Char('x')));
+    edit->paste();
+    EXPECT_EQ(edit->toPlainText().size(), CTbBatchDescription::kEditLimit);
+    QTest::keyClick(edit, Qt::Key_A);
+    EXPECT_EQ(edit->toPlainText().size(), CTbBatchDescription::kEditLimit);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_A);
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("a")) << "typing over a selection takes its room";
+    edit->clear();
+  }
 
   run->click();
   EXPECT_EQ(LastBox(), "请输入前缀或后缀！");
@@ -334,10 +358,43 @@ TEST_F(BatchDialogTest, ACancelledJobStampsWhatItChangedAndLeavingStillMovesTheS
   EXPECT_EQ(records[2]->changeStamp, 0);
   EXPECT_EQ(dialog->Records().ModificationStamp(), clock);
 
-  batchJobs.OnCall(nullptr);
+  // The seller cancels the move of the states as well: it cannot stop part way.
+  batchJobs.OnCall([this](const CHeadlessWait::Call& call) {
+    if (call.kind == CHeadlessWait::Call::Kind::kSetPos && call.low == 1) batchJobs.Cancel();
+  });
   dialog->close();
+  batchJobs.OnCall(nullptr);
   EXPECT_EQ(dialog->result(), QDialog::Accepted);
   for (const tag_TbGoods* record : records) EXPECT_EQ(record->uploadState, kUploadChanged);
+}
+
+// Leaving waits for an upload of one of the records to end before it moves the states; cancelled
+// while it waits, it moves none and the dialog stays, so that leaving again moves them all. The
+// upload step is played by hand: its entry is busy until it is ended.
+TEST_F(BatchDialogTest, LeavingCancelledWhileAnUploadRunsKeepsTheDialogOpen) {
+  tag_TbGoods* uploading = QueueNewGoods();
+  ASSERT_NE(uploading, nullptr);
+  records.push_back(uploading);
+  auto dialog = Open(1);
+  QWidget* page = Page(*dialog, CTbBatchDlg::kUpdatePage);
+  Control<QLineEdit>(page, kUpdateAmountOperand)->setText(QStringLiteral("1"));
+  Control<QPushButton>(page, kUpdateAmount)->click();
+  ASSERT_NE(dialog->Records().ModificationStamp(), 0);
+
+  tag_UploadGoods* busy = CUploadQueue::StartNextUpload(*account, ProgramClockNow() + 1);
+  ASSERT_NE(busy, nullptr);
+  ASSERT_EQ(busy->goods, uploading);
+  batchJobs.Cancel();  // at once: while the job waits for the upload to end
+  dialog->close();
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_NE(dialog->result(), QDialog::Accepted);
+  for (size_t i = 0; i + 1 < records.size(); ++i) EXPECT_EQ(records[i]->uploadState, kUploadInStep) << "none moved";
+
+  CUploadQueue::EndUpload(*account, busy);
+  dialog->close();
+  EXPECT_EQ(dialog->result(), QDialog::Accepted);
+  for (size_t i = 0; i + 1 < records.size(); ++i) EXPECT_EQ(records[i]->uploadState, kUploadChanged);
+  EXPECT_EQ(uploading->uploadState, kUploadNewQueued) << "still queued: it is uploaded with the change";
 }
 
 }  // namespace

@@ -224,6 +224,34 @@ TEST_F(BatchJobsTest, LeavingAfterAChangeMovesEachStateSoTheRecordIsUploadedAgai
   }
 }
 
+// The move of the states cannot be cancelled part way: every record ends in a state that
+// uploads it, wherever the cancel came.
+TEST_F(BatchJobsTest, LeavingMovesEveryRecordEvenWhenCancelledPartWay) {
+  CAccountStore accounts(nullptr, nullptr);
+  tag_TbUser* account = accounts.FindOrAddUser(u"seller");
+  CUploadQueue queue(accounts, nullptr);
+  for (int32_t state : {4, 5, 4, 8, 5}) {
+    records.push_back(Record("x", "1", 1));
+    records.back()->uploadState = state;
+  }
+  for (const int cancelAt : {1, 3, 5}) {
+    SCOPED_TRACE(cancelAt);
+    for (const auto& record : records) record->uploadState = kUploadInStep;
+    wait.OnCall([this, cancelAt](const CHeadlessWait::Call& call) {
+      if (call.kind == CHeadlessWait::Call::Kind::kSetPos && call.low == cancelAt) wait.Cancel();
+    });
+    CBatchJob job = FinishBatchJob(Batch(), queue, account);
+    wait.Run(job);
+    EXPECT_TRUE(job.WalkedAll());
+    for (const auto& record : records) EXPECT_EQ(record->uploadState, kUploadChanged);
+  }
+  wait.OnCall(nullptr);
+  bool cancelDisabled = false;
+  for (const CHeadlessWait::Call& call : wait.Calls())
+    cancelDisabled = cancelDisabled || (call.kind == CHeadlessWait::Call::Kind::kEnableCancel && !call.flag);
+  EXPECT_TRUE(cancelDisabled) << "the wait offers no cancel once the records are held";
+}
+
 // Descriptions kept in files: read before they are changed, and never written over when they
 // cannot be read.
 class BatchDescriptionFilesTest : public linktest::LinkStoreTest {

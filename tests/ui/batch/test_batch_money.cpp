@@ -102,6 +102,28 @@ TEST(BatchPageInputTest, PriceAndAmountOperandsAreCheckedBeforeAnyJob) {
   const PageInput<AmountChange> amount = CheckAmountInput(4, u"0");
   ASSERT_TRUE(amount.value) << "a divisor of 0 divides quantities by 1";
   EXPECT_EQ(amount.value->operand, 0);
+
+  // The quantity operand is digits, as the price operand is digits and a point: a text the C
+  // library would read as another number is refused, never applied as that number.
+  struct AmountCase {
+    const char16_t* operand;
+    std::optional<int32_t> value;  // none: "输入非法，请重试！"
+  };
+  for (const AmountCase& c : {AmountCase{u"x2", std::nullopt}, AmountCase{u"二", std::nullopt},
+                              AmountCase{u"2x", std::nullopt}, AmountCase{u" 2", std::nullopt},
+                              AmountCase{u"+2", std::nullopt}, AmountCase{u"-2", std::nullopt},
+                              AmountCase{u"1.5", std::nullopt}, AmountCase{u"２", std::nullopt},
+                              AmountCase{u"2147483648", std::nullopt}, AmountCase{u"99999999999999999999", std::nullopt},
+                              AmountCase{u"2147483647", 2147483647}, AmountCase{u"007", 7}, AmountCase{u"12", 12}}) {
+    SCOPED_TRACE(U8(c.operand));
+    const PageInput<AmountChange> input = CheckAmountInput(3, c.operand);
+    ASSERT_EQ(input.value.has_value(), c.value.has_value());
+    if (c.value) {
+      EXPECT_EQ(input.value->operand, *c.value);
+    } else {
+      EXPECT_EQ(input.message, kOperandIllegal);
+    }
+  }
 }
 
 TEST(BatchPageInputTest, TextAndTimeInputs) {

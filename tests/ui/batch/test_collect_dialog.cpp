@@ -149,6 +149,31 @@ TEST_F(CollectDialogTest, TheNewNickComesFirstInTheHistoryWhichKeepsAHundred) {
   EXPECT_EQ(U8(history[99]), "卖家99");
 }
 
+// A nick of blanks is no nick, in the history file as in the dialog: it never becomes an empty key,
+// which would end the history where it stands.
+TEST_F(CollectDialogTest, ANickOfBlanksIsNoNickAndTheHistoryKeepsEveryOther) {
+  const tstring file = *CollectHistoryFile();
+  ASSERT_TRUE(SaveCollectNickHistory(file, {u"卖家1", u"   ", u" 卖家2\t", u"\t", u"卖家3"}));
+  EXPECT_EQ(LoadCollectNickHistory(file), (std::vector<tstring>{u"卖家1", u"卖家2", u"卖家3"}));
+  {
+    auto dialog = Open();
+    auto* nick = Control<QComboBox>(dialog.get(), kCollectNick);
+    ASSERT_EQ(nick->count(), 3);
+    for (const char16_t* blanks : {u"   ", u"\t ", u"\u3000"}) {
+      nick->setEditText(ToQString(blanks));
+      Control<QPushButton>(dialog.get(), kCollectList)->click();
+      EXPECT_FALSE(dialog->IsListing());
+      EXPECT_EQ(Status(dialog.get()), "请输店家淘宝用户名");
+      EXPECT_EQ(nick->count(), 3) << "nothing put first";
+    }
+    EXPECT_TRUE(Searches().empty());
+    // A nick with blanks around it is listed and kept without them.
+    ListAll(*dialog, "  " + kOtherSeller + " ");
+    EXPECT_EQ(U8(FromQString(nick->itemText(0))), kOtherSeller);
+  }
+  EXPECT_EQ(LoadCollectNickHistory(file), (std::vector<tstring>{T(kOtherSeller), u"卖家1", u"卖家2", u"卖家3"}));
+}
+
 TEST_F(CollectDialogTest, StoppingKeepsTheInputsLockedUntilTheThreadHasEnded) {
   faults().Add("taobao.items.search", marketsim::InjectedFault::Delay(3000, marketsim::kEveryTime));
   auto dialog = Open();

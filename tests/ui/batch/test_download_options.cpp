@@ -168,6 +168,29 @@ TEST_F(SampleShopDialogTest, TheSellersShopCategoriesAreFetchedIntoTheTree) {
   EXPECT_EQ(U8(LoadCollectNickHistory(*CollectHistoryFile()).front()), kOtherSeller);
 }
 
+TEST_F(SampleShopDialogTest, ANickOfBlanksIsRefusedAndNeverReachesTheHistory) {
+  auto dialog = Open();
+  auto* nick = Control<QComboBox>(dialog.get(), kShopNick);
+  nick->setEditText(QStringLiteral("  \t"));
+  Control<QPushButton>(dialog.get(), kShopFetchCategories)->click();
+  ASSERT_FALSE(prompt.Boxes().empty());
+  EXPECT_EQ(prompt.Boxes().back().text, kAskShopNick);
+  const size_t boxes = prompt.Boxes().size();
+  Control<QPushButton>(dialog.get(), kOk)->click();
+  ASSERT_EQ(prompt.Boxes().size(), boxes + 1);
+  EXPECT_EQ(prompt.Boxes().back().text, kAskShopNick);
+  EXPECT_NE(dialog->result(), QDialog::Accepted);
+  EXPECT_EQ(nick->count(), 0);
+  EXPECT_TRUE(LoadCollectNickHistory(*CollectHistoryFile()).empty());
+
+  // Blanks around a nick are not part of it.
+  nick->setEditText(ToQString(T(" " + kOtherSeller + "  ")));
+  Control<QPushButton>(dialog.get(), kOk)->click();
+  ASSERT_EQ(dialog->result(), QDialog::Accepted);
+  EXPECT_EQ(U8(dialog->Choice().nicks), kOtherSeller);
+  EXPECT_EQ(LoadCollectNickHistory(*CollectHistoryFile()), std::vector<tstring>{T(kOtherSeller)});
+}
+
 TEST_F(SampleShopDialogTest, ANewNickDropsTheTreeOnceTypingRestsAndNoCategoryAsksFirst) {
   auto dialog = Open();
   auto* nick = Control<QComboBox>(dialog.get(), kShopNick);

@@ -27,6 +27,9 @@ TEST(PictureSpaceRulesTest, PercentDecodingGivesBytesAndTheCharactersOfUtf8Runs)
       {u"a%3Ab%2Fc%zz", u"a:b/c%zz"},
       {u"%E4%B8%AD%e6%96%87.jpg", u"中文.jpg"},
       {u"%F0%9F%98%80", u"\U0001F600"},
+      {u"%EF%BB%BFa.jpg", u"\uFEFFa.jpg"},     // a byte-order mark's character is a character here
+      {u"a%EF%BB%BF%EF%BB%BF", u"a\uFEFF\uFEFF"},
+      {u"%E4%B8%AD%FF%EF%BB%BF", u"中\u00FF\uFEFF"},
       {u"%41%42%43", u"ABC"},
       {u"%E4%B8", u"\u00E4\u00B8"},             // a sequence cut short gives its bytes
       {u"%C0%AF", u"\u00C0\u00AF"},             // an overlong form is no character

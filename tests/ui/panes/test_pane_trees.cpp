@@ -284,6 +284,22 @@ TEST_F(GoodsClasses, AChosenLeafIsAddedAfterTheQuestionAndShownEverywhere) {
   EXPECT_EQ(ChildTexts(*Manager().Item(PaneItem::kClassRoot)), classes);
 }
 
+// A class added elsewhere (the batch field form adds one and then asks the window's store view for
+// the pane trees): the trees and the editor's lists all show it.
+TEST_F(GoodsClasses, AClassAddedElsewhereReachesTheTreesAndTheEditorsLists) {
+  ASSERT_TRUE(ResMgr().AddUserCategory(linktest::kLeafCid, T("女装/女士精品>>连衣裙")));
+  const int refreshes = views->editorRefreshes;
+  IStoreView* view = manager.Accounts().View();
+  ASSERT_NE(view, nullptr);
+  view->ReloadPaneTrees();
+  PumpPosted();
+  const std::vector<std::string> classes = {"女装>>连衣裙", "数码>>耳机", "女装/女士精品>>连衣裙"};
+  EXPECT_EQ(ChildTexts(*Manager().Item(PaneItem::kClassRoot)), classes);
+  EXPECT_EQ(ChildTexts(*OnSale().Item(PaneItem::kOnSaleAll)), classes);
+  EXPECT_EQ(ChildTexts(*Library().Item(PaneItem::kLocalAll)), classes);
+  EXPECT_GT(views->editorRefreshes, refreshes) << "the editor's class list is read again";
+}
+
 TEST_F(GoodsClasses, ClassesAreRemovedOneOrAllAfterTheQuestion) {
   EXPECT_EQ(MenuOf(Manager().Item(PaneItem::kClass, kEarphoneClass)), std::vector<std::string>{"3200 删除分类"});
   EXPECT_EQ(MenuOf(Manager().Item(PaneItem::kClassRoot)), std::vector<std::string>{"3200 删除所有分类"});

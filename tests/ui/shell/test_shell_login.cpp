@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 
@@ -193,6 +194,32 @@ TEST_F(LoginDialog, RememberedPasswordIsFilledAndKeptOutOfTheAccountsFile) {
   again->accept();
   EXPECT_EQ(again->result(), QDialog::Accepted);
   EXPECT_FALSE(seller->flags & kUserRememberPassword);
+}
+
+// A new name typed over a remembered account and confirmed with Enter stays typed text: no item
+// is added for it, so the typed password and the ticked "保存密码" stay as they are.
+TEST_F(LoginDialog, EnterAfterANewNameKeepsThePasswordAsTyped) {
+  tag_TbUser* seller = manager.Accounts().FindOrAddUser(T(linktest::kSeller));
+  manager.Accounts().FindOrAddUser(u"杭州小店");
+  seller->password = T(linktest::kSellerPassword);
+  seller->flags |= kUserRememberPassword;
+  manager.Accounts().SelectUser(T(linktest::kSeller));
+
+  auto dialog = Open();
+  auto* account = Control<QComboBox>(*dialog, kIdLoginAccount);
+  auto* password = Control<QLineEdit>(*dialog, kIdLoginPassword);
+  auto* save = Control<QCheckBox>(*dialog, kIdLoginSavePassword);
+  ASSERT_EQ(account->count(), 2);
+  account->lineEdit()->selectAll();
+  QTest::keyClicks(account->lineEdit(), QStringLiteral("newshop2012"));
+  password->setText(QStringLiteral("typed-secret"));
+  save->setChecked(true);
+  QTest::keyClick(account->lineEdit(), Qt::Key_Return);
+  PumpPosted();
+  EXPECT_EQ(account->count(), 2) << "the typed name is not added as an account";
+  EXPECT_EQ(account->currentText().toStdString(), "newshop2012");
+  EXPECT_EQ(password->text().toStdString(), "typed-secret");
+  EXPECT_TRUE(save->isChecked());
 }
 
 TEST_F(LoginDialog, CheckCodeRefusalWithoutAPictureClosesTheDialog) {

@@ -3,12 +3,15 @@
 // and rows arriving from other threads while the user-interface thread runs.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -431,17 +434,86 @@ TEST_F(ListTest, RowMenuCopiesLinksAndGoods) {
                                                 kRowCopyAsNew, kRowExportPictures}));
   EXPECT_EQ(ids(localMenu), (std::vector<int>{kRowToggleChecks, kRowShowDetail, kRowCopyAsNew, kRowExportPictures}));
 
-  Page().RunRowCommand(kRowCopyLink, 0);
+  Page().RunRowCommand(kRowCopyLink, Page().VisibleModel()->RowAt(0).key);
   EXPECT_EQ(U8(QGuiApplication::clipboard()->text()), linktest::U8(FormatItemUrl(market->num_iid)));
 
-  Page().RunRowCommand(kRowCopyAsNew, 1);
+  Page().RunRowCommand(kRowCopyAsNew, Page().VisibleModel()->RowAt(1).key);
   EXPECT_EQ(scripted.Texts(), std::vector<std::string>{"宝贝已经保存成功！"});
   EXPECT_EQ(ShownTitles().back(), "新建：本地");
+}
 
-  // A row whose record is gone makes no copy, and says so.
-  scripted.Clear();
-  Page().RunRowCommand(kRowCopyAsNew, 99);
-  EXPECT_EQ(scripted.Texts(), std::vector<std::string>{"宝贝复制失败！"});
+// The row menu opened on a row runs its entry for that row's record, whatever the rows did while
+// the menu was open: a record that left meanwhile is left alone, one whose row moved is still the
+// one acted on.
+TEST_F(ListTest, TheRowMenuActsOnTheClickedRecordEvenIfTheRowsChangeMeanwhile) {
+  struct Case {
+    const char* name;
+    bool removeClicked;  // else the rows are sorted anew and the clicked record changes rows
+    int command;
+  };
+  const Case cases[] = {
+      {"copied link, record removed", true, kRowCopyLink},
+      {"copy as new, record removed", true, kRowCopyAsNew},
+      {"copied link, rows sorted anew", false, kRowCopyLink},
+      {"copy as new, rows sorted anew", false, kRowCopyAsNew},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tag_TbGoods* clicked = AddGoods({.title = "甲", .state = 4, .onMarketplace = true, .approve = "onsale", .price = "1.00"});
+    AddGoods({.title = "乙", .state = 4, .onMarketplace = true, .approve = "onsale", .price = "2.00"});
+    const std::string clickedLink = linktest::U8(FormatItemUrl(clicked->num_iid));
+    Page().SetListType(kListAll, {}, {});
+    CReportView* report = Page().VisibleReport();
+    const CGoodsListModel* model = Page().VisibleModel();
+    const int row = model->RowOf(clicked);
+    ASSERT_GE(row, 0);
+    if (c.removeClicked) {
+      ASSERT_EQ(row, 0) << "a row follows it, to take its place";
+    }
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    scripted.Clear();
+
+    bool chosen = false;
+    QTimer::singleShot(0, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      if (c.removeClicked) {
+        manager.Goods().RemoveGoods(&SellerAccount(), clicked, true);
+      } else {
+        report->sortByColumn(model->ColumnIndexOf(kFieldPrice), row == 0 ? Qt::DescendingOrder : Qt::AscendingOrder);
+      }
+      Pump();
+      EXPECT_NE(model->RowAt(row).key, clicked) << "another record stands in the clicked row now";
+      for (QAction* action : menu->actions()) {
+        if (action->data().toInt() != c.command) continue;
+        menu->setActiveAction(action);
+        QTest::keyClick(menu, Qt::Key_Return);
+        chosen = true;
+        break;
+      }
+      if (!chosen) menu->close();
+    });
+    emit report->customContextMenuRequested(report->visualRect(model->index(row, 0)).center());
+    ASSERT_TRUE(chosen);
+    Pump();
+
+    const Titles titles = ShownTitles();
+    if (c.command == kRowCopyLink) {
+      EXPECT_EQ(U8(QGuiApplication::clipboard()->text()), c.removeClicked ? "before" : clickedLink);
+    } else if (c.removeClicked) {
+      EXPECT_TRUE(scripted.Texts().empty()) << "nothing to copy, nothing to say";
+      EXPECT_EQ(titles, Titles{"乙"});
+    } else {
+      EXPECT_EQ(scripted.Texts(), std::vector<std::string>{"宝贝已经保存成功！"});
+      EXPECT_EQ(std::count(titles.begin(), titles.end(), "新建：甲"), 1);
+      EXPECT_EQ(std::count(titles.begin(), titles.end(), "新建：乙"), 0);
+    }
+    // The next case starts from an empty list.
+    std::vector<tag_TbGoods*> left;
+    for (const std::unique_ptr<tag_TbGoods>& record : SellerAccount().goods) left.push_back(record.get());
+    for (tag_TbGoods* record : left) manager.Goods().RemoveGoods(&SellerAccount(), record, true);
+    Pump();
+  }
 }
 
 TEST_F(ListTest, CtrlPTogglesTheChecksOfTheSelectedRows) {

@@ -3,12 +3,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QRadioButton>
 
 #include "velqor/ui/batch/batch_page_input.h"
 #include "velqor/ui/batch/dialog_parts.h"
 #include "velqor/ui/command_ids.h"
+#include "velqor/ui/widgets/limited_text_edit.h"
 #include "velqor/ui/workspace/hotlinked_images.h"
 
 using namespace batch_ids;
@@ -25,8 +25,8 @@ CTbBatchDescription::CTbBatchDescription(CBatchRecords& records, CTbManager& man
       replace_(Named(new QRadioButton(QStringLiteral("文字替换"), this), kDescReplace)),
       firstLabel_(Named(new QLabel(this), kDescFirstLabel)),
       secondLabel_(Named(new QLabel(this), kDescSecondLabel)),
-      first_(Named(new QPlainTextEdit(this), kDescFirst)),
-      second_(Named(new QPlainTextEdit(this), kDescSecond)) {
+      first_(Named(new CLimitedTextEdit(kEditLimit, this), kDescFirst)),
+      second_(Named(new CLimitedTextEdit(kEditLimit, this), kDescSecond)) {
   setObjectName(IdName(kBatchDescriptionPage));
   auto* modes = new QHBoxLayout;
   modes->addWidget(addFix_);
@@ -61,7 +61,7 @@ void CTbBatchDescription::ShowMode() {
 }
 
 tstring CTbBatchDescription::EditText(const QPlainTextEdit* edit) {
-  return FromQString(edit->toPlainText().left(kEditLimit));
+  return FromQString(edit->toPlainText());
 }
 
 void CTbBatchDescription::OnRun() {

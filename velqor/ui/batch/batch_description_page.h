@@ -8,6 +8,7 @@
 #include "velqor/foundation/prompt.h"
 #include "velqor/ui/batch/batch_jobs.h"
 
+class CLimitedTextEdit;
 class CTbManager;
 class QLabel;
 class QPlainTextEdit;
@@ -17,7 +18,7 @@ class CTbBatchDescription final : public QWidget {
   Q_OBJECT
 
  public:
-  // The edits take up to this many characters.
+  // The edits take up to this many characters, held while typing and pasting.
   static constexpr int kEditLimit = 262144;
 
   // `manager` and `jobs` serve the picture transfer.
@@ -30,7 +31,7 @@ class CTbBatchDescription final : public QWidget {
 
  private:
   void ShowMode();
-  // The edit's text, cut at the limit.
+  // The edit's whole text.
   static tstring EditText(const QPlainTextEdit* edit);
 
   CBatchRecords& records_;
@@ -42,6 +43,6 @@ class CTbBatchDescription final : public QWidget {
   QRadioButton* replace_;
   QLabel* firstLabel_;
   QLabel* secondLabel_;
-  QPlainTextEdit* first_;
-  QPlainTextEdit* second_;
+  CLimitedTextEdit* first_;
+  CLimitedTextEdit* second_;
 };

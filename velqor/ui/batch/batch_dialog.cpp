@@ -139,6 +139,9 @@ void CTbBatchDlg::reject() {
   }
   CBatchJob job = FinishBatchJob(records_, host_.manager.Queue(), host_.manager.Accounts().Current());
   RunJob(job);
+  // Cancelled while an upload of one of the records ran, it moved nothing: the dialog stays, and
+  // leaving it again moves them. It never ends with a changed record left in an uploaded state.
+  if (!job.WalkedAll()) return;
   QDialog::accept();
 }
 

@@ -53,7 +53,9 @@ class CTbBatchDlg final : public QDialog, public IHtmlBuild {
   // every record's description (page 3); the dialog stays.
   void Save();
   // "退出", Escape and the close box: without a change the dialog ends cancelled; after one the
-  // upload states are moved under a wait dialog and it ends with OK.
+  // upload states are moved under a wait dialog and it ends with OK. That move cannot be stopped
+  // part way; cancelled while it waits for an upload of one of the records to end, it moves
+  // nothing and the dialog stays.
   void reject() override;
   // The HTML builder page's save in batch mode: `html` becomes every record's description.
   void SaveDescriptionHtml(uintptr_t reserved, int64_t id, tstring_view html, bool save) override;

@@ -5,8 +5,8 @@
 
 #include "velqor/store/upload_states.h"
 
-CBatchJob::CBatchJob(CBatchRecords& records, Step step, tstring waitText)
-    : records_(&records), step_(std::move(step)), waitText_(std::move(waitText)) {}
+CBatchJob::CBatchJob(CBatchRecords& records, Step step, tstring waitText, Cancel cancel)
+    : records_(&records), step_(std::move(step)), waitText_(std::move(waitText)), cancel_(cancel) {}
 
 void CBatchJob::OnInit(IWait& wait) {
   if (waitText_.empty()) CWaitObject::OnInit(wait);
@@ -19,7 +19,9 @@ void CBatchJob::Run(IWait& wait, platform::Event& stop) {
   walked_ = 0;
   const std::unique_ptr<CUploadHold> hold = records_->HoldUploads(stop);
   if (!hold->Held()) return;  // cancelled while an upload of one of them ran: nothing changed
-  for (size_t i = 0; i < records.size() && !stop.IsSet(); ++i) {
+  const bool whole = cancel_ == Cancel::kOnlyWhileWaiting;
+  if (whole) wait.EnableCancel(false);
+  for (size_t i = 0; i < records.size() && (whole || !stop.IsSet()); ++i) {
     step_(*records[i], i);
     walked_ = i + 1;
     wait.SetPos(static_cast<int>(walked_));
@@ -93,5 +95,5 @@ CBatchJob FinishBatchJob(CBatchRecords& records, CUploadQueue& queue, tag_TbUser
           record.failed_reason.clear();
         queue.SetUploadState(account, &record, *state);
       },
-      kFinishBatchText);
+      kFinishBatchText, CBatchJob::Cancel::kOnlyWhileWaiting);
 }

@@ -7,7 +7,8 @@
 //
 // Before its first step a job waits until the manager thread is not uploading any of the records
 // and holds them off the upload step until it ends (CBatchRecords::HoldUploads); cancelled while
-// it waits, it changes nothing.
+// it waits, it changes nothing. A job made to end whole cannot be cancelled once it holds them:
+// it walks every record.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -24,18 +25,25 @@ class CBatchJob final : public CWaitObject {
  public:
   using Step = std::function<void(tag_TbGoods& record, size_t index)>;
 
+  enum class Cancel {
+    kAnyTime,           // between any two records
+    kOnlyWhileWaiting,  // until the records are held; then every record is walked
+  };
+
   // An empty wait text keeps the default one.
-  CBatchJob(CBatchRecords& records, Step step, tstring waitText = tstring());
+  CBatchJob(CBatchRecords& records, Step step, tstring waitText = tstring(), Cancel cancel = Cancel::kAnyTime);
 
   void OnInit(IWait& wait) override;
   void Run(IWait& wait, platform::Event& stop) override;
   // The records the job walked (all of them once it finished).
   size_t Walked() const { return walked_; }
+  bool WalkedAll() const { return walked_ == records_->Count(); }
 
  private:
   CBatchRecords* records_;
   Step step_;
   tstring waitText_;
+  Cancel cancel_;
   size_t walked_ = 0;
 };
 
@@ -55,7 +63,9 @@ CBatchJob DescFixJob(CBatchRecords& records, tstring prefix, tstring suffix);
 
 // Leaving the dialog after a change: each record's upload state moves as StateAfterBatch says,
 // through `queue` and the counters of `account` (the current account); a failed record's failure
-// text is forgotten.
+// text is forgotten. It moves every record or none: it can be cancelled only while it waits for an
+// upload of one of them to end (WalkedAll() tells which), since a changed record left in an
+// uploaded state would never be uploaded again.
 CBatchJob FinishBatchJob(CBatchRecords& records, CUploadQueue& queue, tag_TbUser* account);
 inline constexpr char16_t kFinishBatchText[] = u"正在重新整理所有宝贝数据……";
 

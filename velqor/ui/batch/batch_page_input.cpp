@@ -1,5 +1,7 @@
 #include "velqor/ui/batch/batch_page_input.h"
 
+#include <limits>
+
 #include "velqor/foundation/numbers.h"
 
 namespace {
@@ -11,6 +13,19 @@ PageInput<TextPair> Pair(tstring_view first, tstring_view second) {
 std::optional<BatchOperation> OperationOf(int operation) {
   if (operation < 1 || operation > 4) return std::nullopt;
   return static_cast<BatchOperation>(operation);
+}
+
+// The quantity operand: decimal digits only, of a value a quantity can hold. Anything else would
+// be read as some other number (a leading one, or 0) and change every record by it.
+std::optional<int32_t> QuantityOperand(tstring_view text) {
+  if (text.empty()) return std::nullopt;
+  int64_t value = 0;
+  for (const char16_t c : text) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    value = value * 10 + (c - u'0');
+    if (value > std::numeric_limits<int32_t>::max()) return std::nullopt;
+  }
+  return static_cast<int32_t>(value);
 }
 
 }  // namespace
@@ -44,7 +59,9 @@ PageInput<AmountChange> CheckAmountInput(int operation, tstring_view operand) {
   const std::optional<BatchOperation> op = OperationOf(operation);
   if (!op) return PageInput<AmountChange>::Refused(kAskOperation);
   if (operand.empty()) return PageInput<AmountChange>::Refused(kAskOperand);
-  return PageInput<AmountChange>::Accepted(AmountChange{*op, TextToInt(operand)});
+  const std::optional<int32_t> value = QuantityOperand(operand);
+  if (!value) return PageInput<AmountChange>::Refused(kOperandIllegal);
+  return PageInput<AmountChange>::Accepted(AmountChange{*op, *value});
 }
 
 PageInput<AutoTimeStart> CheckAutoTimeInput(const SystemTime& date, const SystemTime& time, tstring_view interval,

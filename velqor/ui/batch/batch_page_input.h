@@ -37,7 +37,8 @@ PageInput<TextPair> CheckDescReplaceInput(tstring_view find, tstring_view replac
 // `operation`: the checked radio, 1 to 4 (0: none). The price operand: digits with at most one
 // "."; a division by 0 has no price as its result and is refused like any illegal operand.
 PageInput<PriceChange> CheckPriceInput(int operation, tstring_view operand);
-// The quantity operand, read as an integer; a divisor of 0 divides by 1.
+// The quantity operand: decimal digits (at most the largest quantity), else "输入非法，请重试！" as
+// for the price; a divisor of 0 divides by 1.
 PageInput<AmountChange> CheckAmountInput(int operation, tstring_view operand);
 
 // Timed listing: the start from the date of one picker and the time of the other (local time),

@@ -154,7 +154,7 @@ void CCollectDialog::LockInputs(bool locked) {
 }
 
 void CCollectDialog::OnList() {
-  const tstring nick = FromQString(nick_->currentText());
+  const tstring nick = TypedNick(nick_);
   if (nick.empty()) {
     SetStatus(QStringLiteral("请输店家淘宝用户名"));
     return;

@@ -35,8 +35,11 @@ bool SaveCollectNickHistory(tstring_view file, const std::vector<tstring>& nicks
   ini.BeginWrites();
   size_t written = 0;
   for (size_t i = 0; i < nicks.size() && i < kCollectHistoryMax; ++i) {
-    if (nicks[i].empty()) continue;
-    if (ini.WriteString(kSection, KeyOf(++written), nicks[i])) continue;
+    // The file's values are read without their blanks, and an empty one ends the list: a nick of
+    // blanks written as it stands would lose every nick after it.
+    const tstring nick = platform::TrimBlanks(nicks[i]);
+    if (nick.empty()) continue;
+    if (ini.WriteString(kSection, KeyOf(++written), nick)) continue;
     --written;  // a nick that cannot stand in an INI line is left out, without a gap
   }
   return ini.CommitWrites();

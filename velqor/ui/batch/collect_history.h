@@ -16,9 +16,9 @@ std::optional<tstring> CollectHistoryFile();
 // The nicks of "TbUser_1", "TbUser_2", ... up to the first key that is missing or empty, at most
 // kCollectHistoryMax of them.
 std::vector<tstring> LoadCollectNickHistory(tstring_view file);
-// The first kCollectHistoryMax nicks, empty ones skipped, as "TbUser_1", "TbUser_2", ... without
-// gaps, in one replacement of the file; keys past the last one written stay as they are. False
-// when the file could not be written.
+// The first kCollectHistoryMax nicks without their surrounding blanks, empty ones skipped, as
+// "TbUser_1", "TbUser_2", ... without gaps, in one replacement of the file; keys past the last one
+// written stay as they are. False when the file could not be written.
 bool SaveCollectNickHistory(tstring_view file, const std::vector<tstring>& nicks);
 
 // The nick goes to the top of the list unless an entry beginning with it (ASCII letters compared

@@ -13,6 +13,8 @@ void FillNickCombo(QComboBox* combo, const std::vector<tstring>& nicks) {
   combo->setEditText(QString());
 }
 
+tstring TypedNick(const QComboBox* combo) { return FromQString(combo->currentText().trimmed()); }
+
 std::vector<tstring> NicksOf(const QComboBox* combo) {
   std::vector<tstring> nicks;
   for (int i = 0; i < combo->count(); ++i) nicks.push_back(FromQString(combo->itemText(i)));

@@ -82,7 +82,7 @@ void CSampleShopDialog::OnByCategory(bool checked) {
 }
 
 void CSampleShopDialog::FetchCategories(bool withMessages) {
-  const tstring nick = FromQString(nick_->currentText());
+  const tstring nick = TypedNick(nick_);
   ClearTree();
   if (nick.empty()) {
     if (withMessages) Ask(kAskShopNick, kMbOk | kMbIconInformation);
@@ -116,7 +116,7 @@ void CSampleShopDialog::DropTree() {
 void CSampleShopDialog::OnNickIdle() { DropTree(); }
 
 void CSampleShopDialog::accept() {
-  const tstring nick = FromQString(nick_->currentText());
+  const tstring nick = TypedNick(nick_);
   tstring checked;
   tree_->Tree().AppendCheckedShopDirIds(-1, checked);
   SampleShopOk ok = CheckSampleShopInput(nick, byCategory_->isChecked(), checked,

@@ -1,9 +1,9 @@
 #include "velqor/ui/description/picture_space_rules.h"
 
-#include <QString>
 #include <algorithm>
 #include <string>
 
+#include "platform/codepage.h"
 #include "platform/ini_file.h"
 
 namespace {
@@ -52,18 +52,25 @@ size_t Utf8Sequence(const std::string& bytes, size_t at, char32_t& code) {
   return length;
 }
 
+// Each stretch of whole UTF-8 sequences is decoded in one piece (every character kept, a
+// U+FEFF too); a byte of no sequence stands for itself.
 void AppendDecodedRun(tstring& out, const std::string& bytes) {
+  size_t stretch = 0;
+  const auto flush = [&](size_t end) {
+    out += platform::Utf8ToUtf16(std::string_view(bytes).substr(stretch, end - stretch));
+  };
   for (size_t at = 0; at < bytes.size();) {
     char32_t code = 0;
     const size_t length = Utf8Sequence(bytes, at, code);
-    if (length == 0) {
-      out.push_back(static_cast<unsigned char>(bytes[at]));
-      ++at;
-    } else {
-      out += QString::fromUcs4(&code, 1).toStdU16String();
+    if (length != 0) {
       at += length;
+      continue;
     }
+    flush(at);
+    out.push_back(static_cast<unsigned char>(bytes[at]));
+    stretch = ++at;
   }
+  flush(bytes.size());
 }
 
 bool IsWebAddress(tstring_view address) {

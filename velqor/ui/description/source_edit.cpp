@@ -3,10 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFont>
-#include <QInputMethodEvent>
-#include <QKeyEvent>
 #include <QMenu>
-#include <QMimeData>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -15,7 +12,7 @@
 
 namespace ids = description_ids;
 
-CSourceEdit::CSourceEdit(QWidget* parent) : QPlainTextEdit(parent) {
+CSourceEdit::CSourceEdit(QWidget* parent) : CLimitedTextEdit(kTypingLimit, parent) {
   setObjectName(QString::number(ids::kSourceEdit));
   setFont(QFont(QStringLiteral("宋体"), 9));  // the application's list font
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -38,46 +35,6 @@ tstring CSourceEdit::Text() const { return toPlainText().toStdU16String(); }
 bool CSourceEdit::IsModified() const { return document()->isModified(); }
 
 void CSourceEdit::SetModified(bool modified) { document()->setModified(modified); }
-
-int CSourceEdit::TextLength() const { return document()->characterCount() - 1; }
-
-int CSourceEdit::RoomForTyping() const {
-  const QTextCursor cursor = textCursor();
-  return kTypingLimit - (TextLength() - (cursor.selectionEnd() - cursor.selectionStart()));
-}
-
-void CSourceEdit::keyPressEvent(QKeyEvent* event) {
-  const QString text = event->text();
-  const bool typesText = !text.isEmpty() && (text.at(0).isPrint() || text == u"\r" || text == u"\t") &&
-                         !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-  if (typesText && text.size() > RoomForTyping()) {
-    QApplication::beep();
-    return;
-  }
-  QPlainTextEdit::keyPressEvent(event);
-}
-
-void CSourceEdit::inputMethodEvent(QInputMethodEvent* event) {
-  if (event->commitString().size() > RoomForTyping()) {
-    QApplication::beep();
-    QInputMethodEvent dropped(event->preeditString(), event->attributes());
-    QPlainTextEdit::inputMethodEvent(&dropped);
-    return;
-  }
-  QPlainTextEdit::inputMethodEvent(event);
-}
-
-void CSourceEdit::insertFromMimeData(const QMimeData* source) {
-  if (!source->hasText()) return;
-  const int room = RoomForTyping();
-  if (room <= 0) {
-    QApplication::beep();
-    return;
-  }
-  // As much of the pasted text as still fits, as a text field takes a paste.
-  textCursor().insertText(source->text().left(room));
-  ensureCursorVisible();
-}
 
 void CSourceEdit::FillContextMenu(QMenu& menu) const {
   const QTextCursor cursor = textCursor();

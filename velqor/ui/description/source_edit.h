@@ -2,13 +2,12 @@
 // The HTML source tab of the description builder: a plain-text editor of the description's
 // markup with its own context menu. What the user types or pastes is held to the typing limit;
 // a description the program loads is never cut by it.
-#include <QPlainTextEdit>
-
 #include "shared/tstring.h"
+#include "velqor/ui/widgets/limited_text_edit.h"
 
 class QMenu;
 
-class CSourceEdit final : public QPlainTextEdit {
+class CSourceEdit final : public CLimitedTextEdit {
   Q_OBJECT
 
  public:
@@ -21,19 +20,9 @@ class CSourceEdit final : public QPlainTextEdit {
   tstring Text() const;
   bool IsModified() const;
   void SetModified(bool modified);
-  int TextLength() const;
 
   // The context menu as it would open now: its entries carry their command ids.
   void FillContextMenu(QMenu& menu) const;
   // Runs an entry of the context menu (3200 undo ... 3205 select all).
   void RunMenuCommand(int id);
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void inputMethodEvent(QInputMethodEvent* event) override;
-  void insertFromMimeData(const QMimeData* source) override;
-
- private:
-  // How many characters typing may still add in place of the selection.
-  int RoomForTyping() const;
 };

@@ -71,10 +71,10 @@ void CTbManagerBar::Build() {
 void CTbManagerBar::ReloadTrees() {
   ReloadOwnShopCategories();
   ReloadPostageTree(false);
-  ReloadClassTree(false);
-  // The account change that asks for this has read the editor's lists again already.
-  onSale_.ReloadClasses();
-  library_.ReloadClasses();
+  // With the flag: the editor's lists and the other panes' classes follow too. Besides the account
+  // change, the batch field form asks for this after it added a class, and then nothing else has
+  // read the editor's lists again.
+  ReloadClassTree(true);
 }
 
 void CTbManagerBar::ReloadOwnShopCategories() {

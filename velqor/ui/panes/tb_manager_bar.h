@@ -20,8 +20,9 @@ class CTbManagerBar final : public CBrenquilShortcutBarPane {
   // The two other panes outlive this one.
   CTbManagerBar(PaneServices services, CTbOnSale& onSale, CTbOnLibrary& library, QWidget* parent);
 
-  // After a change of account: the shop categories, postage templates and goods classes of this
-  // pane and the goods classes of the other two read again.
+  // After a change of account or a class added elsewhere: the shop categories, postage templates
+  // and goods classes of this pane, the goods classes of the other two and the editor's lists read
+  // again.
   void ReloadTrees();
   // The shop categories below "所有淘宝店内类目" read again; with `all` also the on-sale pane's.
   void ReloadShopCategoryTree(bool all);

@@ -69,6 +69,9 @@ CTbLoginDlg::CTbLoginDlg(CTbManager& manager, IJobRunner& jobs, IPrompt& prompt,
 
   account_->setObjectName(QString::number(kIdLoginAccount));
   account_->setEditable(true);
+  // A typed name is only text: as an item of its own, Enter would change the account and empty
+  // the typed password.
+  account_->setInsertPolicy(QComboBox::NoInsert);
   password_->setObjectName(QString::number(kIdLoginPassword));
   password_->setEchoMode(QLineEdit::Password);
   refresh_->setObjectName(QString::number(kIdLoginRefreshCode));

@@ -77,9 +77,10 @@ class CTbList final : public QWidget, public IMiniSearch, public IMiniInfo, publ
   // The exchange-file menu and its chosen entry.
   void BuildExchangeMenu(QMenu& menu) const;
   void RunExchangeCommand(int id);
-  // The row menu of a row and its chosen entry.
+  // The row menu of a row, and its chosen entry run for the record clicked (the row's key, taken
+  // before the menu opened); a record that has left the list meanwhile is left alone.
   void BuildRowMenu(QMenu& menu, int row) const;
-  void RunRowCommand(int id, int row);
+  void RunRowCommand(int id, const void* key);
   // One choice of the column chooser (3200, or a field id), as a whole run: the column sets are
   // saved when it changed them.
   void ChooseColumn(int id);
@@ -138,6 +139,7 @@ class CTbList final : public QWidget, public IMiniSearch, public IMiniInfo, publ
   std::vector<int> SelectedRows() const;
   const void* KeyOfRow(int row) const;
   tstring NumIidOfRow(int row) const;
+  tstring NumIidOfKey(const void* key) const;
 
   // Commands.
   void DeleteChecked();
@@ -150,7 +152,7 @@ class CTbList final : public QWidget, public IMiniSearch, public IMiniInfo, publ
   void ShowColumnChooser();
   void ShowRowMenu(const QPoint& at);
   const tag_TbCsvTable* CsvTemplate();
-  void CopyAsNew(int row);
+  void CopyAsNew(const void* key);
   void ExportPictures();
 
   GoodsListHost host_;

@@ -65,8 +65,9 @@ const void* CTbList::KeyOfRow(int row) const {
   return model && row >= 0 && row < model->rowCount() ? model->RowAt(row).key : nullptr;
 }
 
-tstring CTbList::NumIidOfRow(int row) const {
-  const void* key = KeyOfRow(row);
+tstring CTbList::NumIidOfRow(int row) const { return NumIidOfKey(KeyOfRow(row)); }
+
+tstring CTbList::NumIidOfKey(const void* key) const {
   tag_TbUser* account = host_.manager.Accounts().Current();
   if (!key || !account) return {};
   std::lock_guard lock(account->goodsLock);
@@ -139,12 +140,15 @@ void CTbList::ShowRowMenu(const QPoint& at) {
   if (!view || view != visible_) return;
   const QModelIndex index = view->indexAt(at);
   if (!index.isValid()) return;
+  // The menu runs its own event loop, in which the manager thread's changes remove and re-sort
+  // rows: the clicked record is known by its key, not by the row it stood in.
+  const void* key = KeyOfRow(index.row());
   QMenu menu(this);
   BuildRowMenu(menu, index.row());
-  RunRowCommand(CommandIdOf(menu.exec(view->viewport()->mapToGlobal(at))), index.row());
+  RunRowCommand(CommandIdOf(menu.exec(view->viewport()->mapToGlobal(at))), key);
 }
 
-void CTbList::RunRowCommand(int id, int row) {
+void CTbList::RunRowCommand(int id, const void* key) {
   switch (id) {
     case kRowToggleChecks:
       ToggleSelectedChecks();
@@ -155,8 +159,8 @@ void CTbList::RunRowCommand(int id, int row) {
     case kRowShowLink:
     case kRowCopyLink:
     case kRowOpenLink: {
-      const tstring numIid = NumIidOfRow(row);
-      if (numIid.empty()) return;
+      const tstring numIid = NumIidOfKey(key);
+      if (numIid.empty()) return;  // the record left meanwhile
       if (id == kRowOpenLink) {
         OpenItemPage(numIid, host_.manager.IsLoggedIn(), host_.manager.Link());
         return;
@@ -171,7 +175,7 @@ void CTbList::RunRowCommand(int id, int row) {
       return;
     }
     case kRowCopyAsNew:
-      CopyAsNew(row);
+      CopyAsNew(key);
       return;
     case kRowExportPictures:
       ExportPictures();
@@ -181,11 +185,12 @@ void CTbList::RunRowCommand(int id, int row) {
   }
 }
 
-void CTbList::CopyAsNew(int row) {
+void CTbList::CopyAsNew(const void* key) {
   tag_TbUser* account = host_.manager.Accounts().Current();
-  tag_TbGoods* source = LiveRecord(KeyOfRow(row));
+  tag_TbGoods* source = LiveRecord(key);
+  if (!account || !source) return;  // the record left meanwhile: there is nothing to copy
   const tag_TbGoods* copy = nullptr;
-  if (account && source) {
+  {
     CGoodsStore::AccountGoods goods(host_.manager.Goods(), *account);
     copy = CreateGoodsCopy(*source, ProgramClockNow(), host_.manager.ColumnSets().goodsKeys, &goods);
   }
