@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <string>
 #include <filesystem>
 #include <new>
+#include <string>
 #include <system_error>
 #include <vector>
 

@@ -134,7 +134,7 @@ class CGoodsStore final : public IGoodsFilesHost {
   struct UnreadableGoods {
     tstring path;
     tstring account;  // the account folder's name; empty for the data folder itself
-    tstring fileName; // the goods file's name; empty for a folder
+    tstring fileName;  // the goods file's name; empty for a folder
     tstring reason;
   };
   void NoteUnreadable(UnreadableGoods entry);
