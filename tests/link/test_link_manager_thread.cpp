@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "tests/link/test_link_manager_support.h"
+#include "velqor/foundation/folders.h"
 #include "velqor/foundation/preferences.h"
 #include "velqor/foundation/program_clock.h"
 #include "velqor/link/plug_taobao.h"
@@ -14,6 +18,8 @@
 namespace managertest {
 namespace {
 
+namespace fs = std::filesystem;
+using linktest::kSeller;
 using marketsim::InjectedFault;
 
 // Polls until the condition holds or about ten seconds passed; whether it held.
@@ -162,6 +168,46 @@ TEST_F(ManagerTest, StartUpJobLoadsTheStoreAndStartsTheThread) {
   int fromOtherThread = -1;
   std::thread([&] { fromOtherThread = manager.InitializeStore(nullptr); }).join();
   EXPECT_EQ(fromOtherThread, 0);
+  manager.StopTbProc();
+}
+
+// A damaged accounts file is told once, when it is read; goods files that do not read whole are
+// told by the start-up job, each start while they are there, and stay as they are.
+TEST_F(ManagerTest, TheStartUpTellsOfDamagedFilesAndLeavesTheGoodsFiles) {
+  manager.Exit();
+  const fs::path data = linktest::U8(DataFolder());
+  const fs::path goods = data / kSeller / "Goods";
+  fs::create_directories(goods);
+  const std::string cut = "nameK,valueK\r\n\"num_iid\",\"4001\"\r\n\"title\",\"ab";
+  std::ofstream(data / "tb_users.xml", std::ios::binary) << "<VelqorHelper><TbAccount><TbUser>sel";
+  std::ofstream(goods / "4001.csv", std::ios::binary) << cut;
+  const auto read = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+
+  ASSERT_EQ(manager.Init(&shell, &prompt, &jobs), 1);
+  std::vector<linktest::Box> boxes = prompt.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0].text.starts_with(u"账户文件 tb_users.xml 已损坏，无法读取。")) << linktest::U8(boxes[0].text);
+  EXPECT_TRUE(fs::exists(data / "tb_users.damaged.xml"));
+
+  EXPECT_EQ(manager.InitializeStore(nullptr), 0);
+  boxes = prompt.Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_TRUE(boxes[1].text.starts_with(u"有 1 个宝贝文件无法读取，没有载入。")) << linktest::U8(boxes[1].text);
+  EXPECT_NE(boxes[1].text.find(u"4001.csv"), tstring::npos);
+  EXPECT_EQ(manager.Goods().UnreadableGoodsCount(), 1);
+
+  // The exit writes the rebuilt accounts file; the next start tells only of the goods file.
+  manager.Exit();
+  EXPECT_EQ(read(goods / "4001.csv"), cut);
+  ASSERT_EQ(manager.Init(&shell, &prompt, &jobs), 1);
+  EXPECT_EQ(prompt.Boxes().size(), 2u);
+  EXPECT_EQ(manager.InitializeStore(nullptr), 0);
+  boxes = prompt.Boxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_TRUE(boxes[2].text.starts_with(u"有 1 个宝贝文件无法读取"));
   manager.StopTbProc();
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,18 @@ namespace linktest {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The file cut inside a quoted name about half-way through.
+std::string CutInAName(const std::string& whole) { return whole.substr(0, whole.find(",\"", whole.size() / 2) + 3); }
 
 std::vector<std::string> TreeShape(const tag_TbCategory* root) {
   std::vector<std::string> shape;
@@ -147,6 +161,54 @@ TEST_F(LinkTablesTest, ARefusedFetchIsAskedAgainAtTheNextUse) {
   EXPECT_EQ(CountSent("taobao.itemprops.get"), 1u);
   EXPECT_EQ(CountSent("taobao.itempropvalues.get"), 2u);
   EXPECT_TRUE(fs::exists(Tbsx("TbValues") / ("TbValue_" + cid + ".csv")));
+}
+
+// Table files that read as nothing or only in part (emptied, cut in a line, overwritten with
+// other bytes) count as missing: the next run asks the marketplace again and writes the answer
+// over them, and the grid gets every property and value back.
+TEST_F(LinkTablesTest, TableFilesThatDoNotReadWholeAreFetchedAgain) {
+  const tag_TbRes* fetched = tables_.GetTbRes(kLeafCid);
+  const std::vector<std::string> properties = PropertyRows(*fetched);
+  const std::vector<std::string> values = ValueRows(*fetched);
+  const std::vector<std::string> tree = TreeShape(tables_.GetTbCategories());
+  const std::string cid = std::to_string(kLeafCid);
+  const fs::path propertyFile = Tbsx("TbProperties") / ("TbProperty_" + cid + ".csv");
+  const fs::path valueFile = Tbsx("TbValues") / ("TbValue_" + cid + ".csv");
+  const fs::path categoryFile = Tbsx("TbCategory.csv");
+  const std::string wholeProperties = ReadFile(propertyFile);
+  const std::string wholeValues = ReadFile(valueFile);
+  const std::string wholeTree = ReadFile(categoryFile);
+
+  struct Case {
+    const char* what;
+    std::string properties, values, tree;
+  };
+  const Case cases[] = {
+      {"emptied", "", "", ""},
+      {"cut in a line", CutInAName(wholeProperties), wholeValues.substr(0, wholeValues.size() - 3),
+       CutInAName(wholeTree)},
+      {"other bytes", std::string(300, '\xff'), "pid,vid\r\n", "<html>502 Bad Gateway</html>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(propertyFile, c.properties);
+    WriteFile(valueFile, c.values);
+    WriteFile(categoryFile, c.tree);
+    RefreshProgramClock();  // the tree file is fresh
+    sim().ClearRequests();
+
+    CTBResManager nextRun;
+    nextRun.SetTableSource(&link);
+    const tag_TbRes* reread = nextRun.GetTbRes(kLeafCid);
+    EXPECT_EQ(PropertyRows(*reread), properties);
+    EXPECT_EQ(ValueRows(*reread), values);
+    EXPECT_EQ(TreeShape(nextRun.GetTbCategories()), tree);
+    EXPECT_EQ(CountSent("taobao.itemprops.get"), 1u);
+    EXPECT_EQ(CountSent("taobao.itempropvalues.get"), 1u);
+    EXPECT_EQ(CountSent("taobao.itemcats.get"), 1u);
+    EXPECT_EQ(ReadFile(propertyFile), wholeProperties);
+    EXPECT_EQ(ReadFile(valueFile), wholeValues);
+  }
 }
 
 }  // namespace

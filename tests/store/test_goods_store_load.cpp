@@ -5,6 +5,8 @@
 
 #include "test_accounts_support.h"
 #include "velqor/foundation/headless_wait.h"
+#include "velqor/store/goods_file.h"
+#include "velqor/store/goods_ids.h"
 #include "velqor/store/goods_store.h"
 
 namespace accounts_test {
@@ -167,6 +169,179 @@ TEST_F(StoreLoadTest, ManyGoodsFilesEnterInFileOrder) {
   EXPECT_EQ(queued.size(), 75u);
   EXPECT_EQ(std::unique(queued.begin(), queued.end()), queued.end());
   EXPECT_EQ(view_.counts.size(), 1u);
+}
+
+// Goods files that do not read whole: the program's own file cut at several places, foreign
+// bytes and an empty file. None becomes a record; each is counted, the start-up's message names
+// how many, and a save and exit leave every one of them as it was. A new local id does not take
+// the name of one of them.
+class DamagedGoodsTest : public StoreLoadTest {
+ protected:
+  void SetUp() override {
+    for (const char16_t* key : {u"num_iid", u"title", u"price", u"flagtaobao", u"item_imgs", u"skus"}) {
+      tag_PageLvColumn column;
+      column.key = key;
+      column.fieldId = FindGoodsFieldId(key);
+      keys_.columns.push_back(column);
+    }
+    StoreLoadTest::SetUp();
+    SetGoodsFilesHost(&store_);
+  }
+  void TearDown() override {
+    SetGoodsFilesHost(nullptr);
+    StoreLoadTest::TearDown();
+  }
+  std::string GoodsFile(const std::string& id) const { return DataPath(Narrow(kShopName) + "/Goods/" + id + ".csv"); }
+
+  // The bytes the program writes for a record with pictures and SKUs.
+  std::string WholeGoodsFile(const std::string& id) {
+    auto record = std::make_unique<tag_TbGoods>();
+    SetGoodsField(kFieldNumIid, platform::Utf8ToUtf16(id), *record);
+    SetGoodsField(FindGoodsFieldId(u"title"), u"羊毛大衣 \"加厚\"", *record);
+    SetGoodsField(FindGoodsFieldId(u"price"), u"399.00", *record);
+    SetGoodsField(FindGoodsFieldId(u"item_imgs"), u"0:http://img.example.test/a.jpg;", *record);
+    SetGoodsField(FindGoodsFieldId(u"skus"), u"1627207:28320;20509:28314|10|399.00|0;", *record);
+    const std::string path = Path("whole.csv");
+    EXPECT_TRUE(WriteGoodsCsv(keys_, platform::Utf8ToUtf16(path), *record));
+    return ReadBytes(path);
+  }
+
+  static constexpr char16_t kShopName[] = u"杭州小店";
+};
+
+TEST_F(DamagedGoodsTest, FilesThatDoNotReadWholeAreCountedToldAndLeftAsTheyAre) {
+  CopyFixtureData();
+  const std::string whole = WholeGoodsFile("3000");
+  ASSERT_EQ(whole.back(), '"');
+  const size_t titleValue = whole.find("\"title\",\"") + 9;
+  const size_t afterALine = whole.find("\r\n", titleValue) + 2;
+  struct Case {
+    const char* what;
+    std::string id;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"cut in the middle of a field", "3001", whole.substr(0, titleValue + 4)},
+      {"cut before the closing quote", "3002", whole.substr(0, whole.size() - 1)},
+      {"cut after a line break", "3003", whole.substr(0, afterALine)},
+      {"cut after a key", "3004", whole.substr(0, afterALine + 8)},
+      {"garbage bytes", "3005", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe,\"", 20)},
+      {"empty", "3006", ""},
+  };
+  WriteBytes(GoodsFile("3000"), whole);
+  for (const Case& c : cases) WriteBytes(GoodsFile(c.id), c.bytes);
+  // An account whose "Goods" is not a folder cannot be listed.
+  fs::create_directories(DataPath("flat"));
+  WriteBytes(DataPath("flat/Goods"), "not a folder");
+  RecordingPrompt prompt;
+  accounts_.SetPrompt(&prompt);
+  accounts_.LoadUsers();
+  ASSERT_EQ(store_.InitializeStore(nullptr), 9);  // the fixture's eight and the whole file
+
+  tag_TbUser* shop = accounts_.FindTbUser(kShopName);
+  ASSERT_NE(shop, nullptr);
+  tag_TbGoods* loaded = store_.FindUserGoods(shop, 3000);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->title, u"羊毛大衣 \"加厚\"");
+  EXPECT_EQ(loaded->skus, u"1627207:28320;20509:28314|10|399.00|0;");
+
+  const std::vector<tstring> unreadable = store_.UnreadableGoodsPaths();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(store_.FindUserGoods(shop, std::stoll(c.id)), nullptr);
+    EXPECT_NE(std::find(unreadable.begin(), unreadable.end(), platform::Utf8ToUtf16(GoodsFile(c.id))),
+              unreadable.end());
+  }
+  // The cases, the fixture's own broken file and the folder that could not be listed.
+  EXPECT_EQ(store_.UnreadableGoodsCount(), 8);
+  EXPECT_NE(std::find(unreadable.begin(), unreadable.end(), platform::Utf8ToUtf16(DataPath("flat/Goods"))),
+            unreadable.end());
+  EXPECT_TRUE(store_.UnreadableGoodsMessage().starts_with(u"有 8 个宝贝文件无法读取，没有载入。")) << Narrow(store_.UnreadableGoodsMessage());
+  EXPECT_TRUE(prompt.boxes.empty());  // the accounts file was sound; the goods are told by the start-up
+
+  // A new local id passes over the names of the files kept.
+  CGoodsStore::AccountGoods account(store_, *shop);
+  EXPECT_EQ(NewGoodsId(3001, &account), 3007);
+
+  // A changed record and a new one saved, then the exit's saves: the kept files stay as they were.
+  loaded->changeStamp = ProgramClockNow();
+  SetGoodsField(FindGoodsFieldId(u"price"), u"299.00", *loaded);
+  ASSERT_NE(accounts_.SelectUser(kShopName), nullptr);
+  auto added = MakeGoods(u"3100");
+  added->changeStamp = ProgramClockNow();
+  ASSERT_NE(store_.StoreGoods(nullptr, std::move(added)), nullptr);
+  EXPECT_EQ(store_.SaveChangedGoods(), 0);
+  EXPECT_TRUE(accounts_.SaveUsers());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(fs::exists(GoodsFile(c.id)));
+    EXPECT_EQ(ReadBytes(GoodsFile(c.id)), c.bytes);
+  }
+  EXPECT_EQ(ReadBytes(DataPath("flat/Goods")), "not a folder");
+  EXPECT_NE(ReadBytes(GoodsFile("3000")).find("299.00"), std::string::npos);
+
+  // A download of the item of a kept file: the kept file moves aside, as it was, before the new
+  // record's file is written, and stays counted.
+  auto downloaded = MakeGoods(u"3002");
+  downloaded->changeStamp = ProgramClockNow();
+  ASSERT_NE(store_.StoreGoods(nullptr, std::move(downloaded)), nullptr);
+  EXPECT_EQ(ReadBytes(GoodsFile("3002.damaged")), cases[1].bytes);
+  EXPECT_NE(ReadBytes(GoodsFile("3002")).find(Gb(u"宝贝 3002")), std::string::npos);
+  EXPECT_EQ(store_.UnreadableGoodsCount(), 8);
+  const std::vector<tstring> paths = store_.UnreadableGoodsPaths();
+  EXPECT_NE(std::find(paths.begin(), paths.end(), platform::Utf8ToUtf16(GoodsFile("3002.damaged"))), paths.end());
+}
+
+// A readable accounts file that is no accounts file (cut short, empty, foreign bytes): moved
+// aside beside an earlier kept copy without touching it, told once, and the list rebuilt from the
+// account folders is what the exit writes. The next start finds a sound file and says nothing.
+TEST_F(StoreLoadTest, ADamagedAccountsFileIsKeptAsideToldOnceAndRebuilt) {
+  CopyFixtureData();
+  const std::string sound = ReadBytes(DataPath("tb_users.xml"));
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"cut short", sound.substr(0, sound.size() / 2)},
+      {"empty", ""},
+      {"foreign bytes", std::string("\0\x01\xff\xfe<<>", 7)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(DataPath(""));
+    ASSERT_TRUE(InitFolders());
+    CopyFixtureData();
+    WriteBytes(DataPath("tb_users.xml"), c.bytes);
+    WriteBytes(DataPath("tb_users.damaged.xml"), "kept by an earlier start");
+
+    RecordingPrompt prompt;
+    CAccountStore accounts(nullptr, nullptr);
+    accounts.SetPrompt(&prompt);
+    CGoodsStore store(accounts, pictures_, keys_);
+    accounts.LoadUsers();
+    ASSERT_EQ(prompt.boxes.size(), 1u);
+    const std::string kept = DataPath("tb_users.damaged (2).xml");
+    EXPECT_NE(prompt.boxes[0].find(platform::Utf8ToUtf16(kept)), tstring::npos) << Narrow(prompt.boxes[0]);
+    EXPECT_TRUE(prompt.boxes[0].starts_with(u"提示: 账户文件 tb_users.xml 已损坏，无法读取。"));
+    EXPECT_EQ(ReadBytes(kept), c.bytes);
+    EXPECT_EQ(ReadBytes(DataPath("tb_users.damaged.xml")), "kept by an earlier start");
+    EXPECT_FALSE(fs::exists(DataPath("tb_users.xml")));
+
+    EXPECT_EQ(store.InitializeStore(nullptr), 8);
+    ASSERT_TRUE(accounts.SaveUsers());
+    const std::string rebuilt = ReadBytes(DataPath("tb_users.xml"));
+    EXPECT_NE(rebuilt.find("<TbUser><![CDATA[shopb]]></TbUser>"), std::string::npos);
+    EXPECT_NE(rebuilt.find("<TbUser><![CDATA[" + Gb(u"杭州小店") + "]]></TbUser>"), std::string::npos);
+
+    RecordingPrompt nextPrompt;
+    CAccountStore next(nullptr, nullptr);
+    next.SetPrompt(&nextPrompt);
+    next.LoadUsers();
+    EXPECT_TRUE(nextPrompt.boxes.empty());
+    EXPECT_EQ(next.Users().size(), 2u);
+    EXPECT_EQ(ReadBytes(kept), c.bytes);
+  }
 }
 
 }  // namespace

@@ -101,6 +101,40 @@ TEST_F(CategoriesTest, AnOldFileServesWhenNothingCanBeFetched) {
   }
 }
 
+// A tree file written an hour ago that does not read whole counts as missing: the tree is fetched
+// and replaces it. Without a tree to fetch, nothing of it is used, and the next call tries again.
+TEST_F(CategoriesTest, AFileThatDoesNotReadWholeIsFetchedAgain) {
+  const std::string whole = Gbk(kFileTree);
+  const std::pair<const char*, std::string> cases[] = {
+      {"empty", ""},
+      {"the header alone", whole.substr(0, whole.find("\r\n") + 2)},
+      {"cut after a line break", whole.substr(0, whole.rfind("\r\n") + 2)},
+      {"cut before the last cell", whole.substr(0, whole.size() - 1)},
+      {"cut in a quoted name", whole.substr(0, whole.rfind(",\"") + 3)},
+      {"garbage bytes", std::string("\x1f\x8b\x08\0\xff\xfe,\"", 8)},
+  };
+  SetProgramClock(kWritten + kHour);
+  for (const auto& [what, bytes] : cases) {
+    SCOPED_TRACE(what);
+    WriteBytes(CategoryFile(), bytes);
+    SetWriteTime(CategoryFile(), kWritten);
+    source_.categoryCalls = 0;
+    source_.categoryFailures = 1;
+    manager_.FreeTbResCaches();
+    manager_.SetTableSource(&source_);
+
+    const tag_TbCategory* none = manager_.GetTbCategories();
+    EXPECT_EQ(source_.categoryCalls, 1);
+    EXPECT_TRUE(none->children.empty());
+    EXPECT_EQ(ReadBytes(CategoryFile()), bytes);  // a failed fetch leaves the file as it is
+
+    const tag_TbCategory* root = manager_.GetTbCategories();
+    EXPECT_EQ(source_.categoryCalls, 2);
+    EXPECT_EQ(TreeShape(root), (std::vector<std::string>{"50<0", "51<50"}));
+    EXPECT_EQ(ReadBytes(CategoryFile()), Gbk(u"id,pid,name,sort,status\r\n50,0,\"新类目\",0,0\r\n51,50,\"新子类目\",0,0"));
+  }
+}
+
 TEST_F(CategoriesTest, WithoutATreeEachCallTriesAgain) {
   manager_.SetTableSource(&source_);
   source_.categoryFailures = 2;
@@ -155,7 +189,7 @@ TEST_F(CategoriesTest, LateParentsAreAttachedAndOrphansDropped) {
   // 4 comes before its parent 3, which comes before its parent 2; 8's parent never comes, and
   // 9 hangs under the orphan 8. Sort and status columns are absent; a row of id 0 is skipped.
   WriteBytes(Path("tree.csv"), Gbk(u"name,pid,id\r\n曾孙,3,4\r\n孙,2,3\r\n零,0,0\r\n孤儿,77,8\r\n"
-                                   u"孤儿之子,8,9\r\n子,1,2\r\n根,0,1\r\n,1,6\r\n"));
+                                   u"孤儿之子,8,9\r\n子,1,2\r\n根,0,1\r\n,1,6"));
   tag_TbCategory root;
   ASSERT_TRUE(LoadTbCategories(WidePath("tree.csv"), root));
   // 6 found its parent while the rows were read, 2 only afterwards.

@@ -66,7 +66,7 @@ TEST_F(PropertiesTest, FilesQuoteEveryTextCellAndEndEachLineWithCrLf) {
                 u"20000,\"品牌 \"\"正品\"\"\",1,0,1,0,0,1,1,\"型号;\"\"系列\"\",年份\",0,7,2,9\r\n"
                 u"1627207,\"颜色\",0,0,0,0,0,0,0,\"\",20000,0,0,0\r\n"));
 
-  const std::vector<tag_TbProperty> read = LoadTbProperties(WidePath("p.csv"));
+  const std::vector<tag_TbProperty> read = LoadTbProperties(WidePath("p.csv")).value_or(std::vector<tag_TbProperty>{});
   ASSERT_EQ(read.size(), 2u);
   EXPECT_EQ(read[0].name, brand.name);
   EXPECT_EQ(read[0].child_template, brand.child_template);
@@ -79,7 +79,7 @@ TEST_F(PropertiesTest, FilesQuoteEveryTextCellAndEndEachLineWithCrLf) {
 
   ASSERT_TRUE(SaveTbValues({tag_TbValue{1627207, 28320, u"白\"色\"", 1, 3}}, WidePath("v.csv")));
   EXPECT_EQ(ReadBytes(Path("v.csv")), Gbk(u"pid,vid,name,status,sort\r\n1627207,28320,\"白\"\"色\"\"\",1,3\r\n"));
-  const std::vector<tag_TbValue> values = LoadTbValues(WidePath("v.csv"));
+  const std::vector<tag_TbValue> values = LoadTbValues(WidePath("v.csv")).value_or(std::vector<tag_TbValue>{});
   ASSERT_EQ(values.size(), 1u);
   EXPECT_EQ(values[0].name, u"白\"色\"");
   EXPECT_EQ((std::vector<int32_t>{values[0].pid, values[0].vid, values[0].status, values[0].sort}),
@@ -90,7 +90,7 @@ TEST_F(PropertiesTest, ReadersFindColumnsByNameAndNameEveryMissingOne) {
   // Another column order, and a file as the older line writer left it (child_template bare).
   WriteBytes(Path("p.csv"), Gbk(u"name,pid,sort,status,pvid,ppid,child_template,input,enum,color,sale,key,multi,must\r\n"
                                 u"\"尺码\",20509,5,1,0,0,,0,1,0,1,0,1,0\r\n"));
-  const std::vector<tag_TbProperty> read = LoadTbProperties(WidePath("p.csv"));
+  const std::vector<tag_TbProperty> read = LoadTbProperties(WidePath("p.csv")).value_or(std::vector<tag_TbProperty>{});
   ASSERT_EQ(read.size(), 1u);
   EXPECT_EQ(read[0].pid, 20509);
   EXPECT_EQ(read[0].name, u"尺码");
@@ -110,9 +110,9 @@ TEST_F(PropertiesTest, ReadersFindColumnsByNameAndNameEveryMissingOne) {
   for (const Case& c : cases) {
     RestartLog();
     WriteBytes(Path("bad.csv"), Gbk(tstring(c.header) + u"\r\n1,2,3"));
-    const size_t rows = c.properties ? LoadTbProperties(WidePath("bad.csv")).size()
-                                     : LoadTbValues(WidePath("bad.csv")).size();
-    EXPECT_EQ(rows, 0u);
+    const bool read = c.properties ? LoadTbProperties(WidePath("bad.csv")).has_value()
+                                   : LoadTbValues(WidePath("bad.csv")).has_value();
+    EXPECT_FALSE(read);
     const tstring file = WidePath("bad.csv");
     EXPECT_EQ(LogMessages(), (std::vector<std::u16string>{(c.properties ? u"TbProperty " : u"TbValue ") + file +
                                                           u" 解析失败，丢失" + c.missing}));
@@ -155,11 +155,59 @@ TEST_F(PropertiesTest, FilesThatExistAreReadAndOnlyMissingOnesFetched) {
     EXPECT_EQ(Pids(res->properties), (c.propertyFile ? std::vector<int32_t>{1} : std::vector<int32_t>{20000, 1627207}));
     EXPECT_EQ(Vids(res->values), (c.valueFile ? std::vector<int32_t>{2} : std::vector<int32_t>{28320, 28341}));
     // What was fetched is in its file now, for the next run.
-    EXPECT_EQ(Pids(LoadTbProperties(res_test::Wide(PropertyFile(16)))), Pids(res->properties));
-    EXPECT_EQ(Vids(LoadTbValues(res_test::Wide(ValueFile(16)))), Vids(res->values));
+    EXPECT_EQ(Pids(LoadTbProperties(res_test::Wide(PropertyFile(16))).value()), Pids(res->properties));
+    EXPECT_EQ(Vids(LoadTbValues(res_test::Wide(ValueFile(16))).value()), Vids(res->values));
 
     EXPECT_EQ(manager_.GetTbRes(16), res);
     EXPECT_EQ(source_.propertyCalls + source_.valueCalls, c.propertyCalls + c.valueCalls);
+  }
+}
+
+// A property or value file that is there but does not read whole counts as missing: it is
+// fetched again and the answer replaces it. Settling on what it holds would give an empty or short
+// grid, from which a save strips the goods' properties.
+TEST_F(PropertiesTest, AFileThatDoesNotReadWholeIsFetchedAgainAndReplaced) {
+  ASSERT_TRUE(SaveTbProperties({Property(1, u"文件属性"), Property(2, u"第二个")}, WidePath("p.csv")));
+  ASSERT_TRUE(SaveTbValues({Value(1, 2, u"文件值"), Value(1, 3, u"第二个值")}, WidePath("v.csv")));
+  const std::string properties = ReadBytes(Path("p.csv"));
+  const std::string values = ReadBytes(Path("v.csv"));
+  const auto damaged = [](const std::string& whole) {
+    return std::vector<std::pair<const char*, std::string>>{
+        {"empty", ""},
+        {"the header alone", whole.substr(0, whole.find("\r\n") + 2)},
+        {"cut in the last line", whole.substr(0, whole.size() - 4)},
+        {"cut in a quoted name", whole.substr(0, whole.find(",\"") + 3)},
+        {"garbage bytes", std::string("\x1f\x8b\x08\0\xff\xfe,\"\r\n", 10)},
+    };
+  };
+  for (const bool propertyFile : {true, false}) {
+    for (const auto& [what, bytes] : damaged(propertyFile ? properties : values)) {
+      SCOPED_TRACE(std::string(propertyFile ? "property file, " : "value file, ") + what);
+      // The other file is whole and stays in use.
+      if (propertyFile) {
+        WriteBytes(PropertyFile(16), bytes);
+        WriteBytes(ValueFile(16), values);
+      } else {
+        WriteBytes(PropertyFile(16), properties);
+        WriteBytes(ValueFile(16), bytes);
+      }
+      source_.propertyCalls = 0;
+      source_.valueCalls = 0;
+      manager_.FreeTbResCaches();
+
+      const tag_TbRes* res = manager_.GetTbRes(16);
+      ASSERT_NE(res, nullptr);
+      EXPECT_EQ(source_.propertyCalls, propertyFile ? 1 : 0);
+      EXPECT_EQ(source_.valueCalls, propertyFile ? 0 : 1);
+      EXPECT_EQ(Pids(res->properties), (propertyFile ? std::vector<int32_t>{20000, 1627207} : std::vector<int32_t>{1, 2}));
+      EXPECT_EQ(Vids(res->values), (propertyFile ? std::vector<int32_t>{2, 3} : std::vector<int32_t>{28320, 28341}));
+      // The answer is in the file now, whole.
+      if (propertyFile) {
+        EXPECT_EQ(Pids(LoadTbProperties(res_test::Wide(PropertyFile(16))).value()), Pids(res->properties));
+      } else {
+        EXPECT_EQ(Vids(LoadTbValues(res_test::Wide(ValueFile(16))).value()), Vids(res->values));
+      }
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "platform/codepage.h"
+#include "platform/rename_aside.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/log.h"
 #include "velqor/foundation/preferences.h"
@@ -37,21 +38,6 @@ size_t WriteBytes(int fd, const std::string& bytes, bool& failed) {
     done += static_cast<size_t>(n);
   }
   return done;
-}
-
-// Moves the file to the free name; a second roll-over within one second gets " (2)", " (3)"...
-bool RenameWithoutReplacing(const std::string& from, const std::string& stem, const std::string& extension) {
-  for (int counter = 1; counter < 1000; ++counter) {
-    const std::string to = counter == 1 ? stem + extension : stem + " (" + std::to_string(counter) + ")" + extension;
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno == EEXIST) continue;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // A file system without the no-replace flag: look first.
-    struct stat st {};
-    if (::lstat(to.c_str(), &st) == 0) continue;
-    return ::rename(from.c_str(), to.c_str()) == 0;
-  }
-  return false;
 }
 
 }  // namespace
@@ -170,7 +156,8 @@ bool CLogFile::RollOverLocked() {
   size_t dot = native.rfind('.');
   if (dot == std::string::npos || dot < nameStart) dot = native.size();
   const std::string stem = native.substr(0, dot) + " - " + stamp;
-  if (!RenameWithoutReplacing(native, stem, native.substr(dot))) ::unlink(native.c_str());
+  // A second roll-over within one second gets " (2)", " (3)"...
+  if (!platform::RenameAside(native, stem, native.substr(dot))) ::unlink(native.c_str());
   return OpenLocked();
 }
 

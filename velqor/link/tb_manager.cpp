@@ -46,6 +46,7 @@ CTbManager::CTbManager(CSecretStore* secrets, tstring programFolder)
       accounts_(secrets, &ResMgr()),
       goods_(accounts_, pictures_, columnSets_.goodsKeys),
       queue_(accounts_, &prompt_) {
+  accounts_.SetPrompt(&prompt_);
   // The marketplace-table caches exist before the manager, so they still exist when a manager
   // that was never exited lets go of them in its destructor.
   TbResMgr();
@@ -150,6 +151,9 @@ int CTbManager::InitializeStore(IWait* progress) {
   if (!jobs) return 0;
   CAppInitialize job(*this);
   jobs->RunWaitDialog2(job);
+  // Goods files that could not be read are left as they are; the seller hears of them once.
+  const tstring unreadable = goods_.UnreadableGoodsMessage();
+  if (!unreadable.empty()) prompt_.MessageBox(unreadable, kPromptCaption, kMbOk | kMbIconWarning);
   StartTbProc();
   return 0;
 }

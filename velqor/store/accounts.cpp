@@ -2,19 +2,27 @@
 
 #include <algorithm>
 
+#include "platform/atomic_file.h"
+#include "platform/codepage.h"
 #include "platform/format.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "platform/rename_aside.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/ini.h"
 #include "velqor/foundation/log.h"
+#include "velqor/foundation/text_fields.h"
 #include "velqor/foundation/xml_builder.h"
 #include "velqor/foundation/xml_node.h"
 #include "velqor/store/res_manager.h"
 #include "velqor/store/secret_store.h"
-#include "velqor/store/tb_table_files.h"
 
 namespace {
+
+constexpr char16_t kDamagedUsersKept[] =
+    u"账户文件 tb_users.xml 已损坏，无法读取。原文件已保留为 %s；账户列表将根据各账户的文件夹重建。";
+constexpr char16_t kDamagedUsersStays[] =
+    u"账户文件 %s 已损坏，无法读取，也无法另存（%s）。本次运行不会改写该文件。";
 
 // The account's text elements, in the order they are written.
 struct TextElement {
@@ -98,7 +106,10 @@ UsersFileContent ReadUsersFile(tstring_view path) {
   UsersFileContent content;
   const std::unique_ptr<tag_XmlNode> root = LoadXmlFile(path);
   if (!root) {
-    content.unreadable = TbFileUnreadable(path);
+    platform::ReadFailure why = platform::ReadFailure::kMissing;
+    platform::ReadWholeFile(NativePath(path), &why);
+    content.unreadable = why == platform::ReadFailure::kUnreadable;
+    content.damaged = why == platform::ReadFailure::kNone;
     return content;
   }
   for (const std::unique_ptr<tag_XmlNode>& child : root->children) {
@@ -133,10 +144,30 @@ GoodsCountTexts GoodsCountTextsOf(const tag_TbUser* account) {
   return texts;
 }
 
+bool CAccountStore::KeepDamagedFile(tstring_view path) {
+  const std::string native = NativePath(path);
+  const size_t dot = native.rfind('.');
+  const std::string stem = (dot == std::string::npos ? native : native.substr(0, dot)) + ".damaged";
+  tstring message;
+  const std::optional<std::string> kept = platform::RenameAside(native, stem, ".xml");
+  if (kept) {
+    WriteLogLevel(1, u"tb_users.xml is damaged; kept as %s", platform::Utf8ToUtf16(*kept));
+    message = platform::Format(kDamagedUsersKept, platform::Utf8ToUtf16(*kept));
+  } else {
+    const tstring reason = GetSystemErrorText();
+    WriteLogLevel(1, u"tb_users.xml is damaged and could not be kept aside: %s", reason);
+    message = platform::Format(kDamagedUsersStays, path, reason);
+  }
+  if (IPrompt* prompt = prompt_.load()) prompt->MessageBox(message, u"提示", kMbOk | kMbIconWarning);
+  return kept.has_value();
+}
+
 void CAccountStore::LoadUsers() {
   const std::optional<tstring> path = UsersFilePath();
   if (!path) return;
   UsersFileContent content = ReadUsersFile(*path);
+  // What cannot be kept aside must not be lost: the file stays and is not written over.
+  const bool neverWrite = content.unreadable || (content.damaged && !KeepDamagedFile(*path));
   for (const std::unique_ptr<tag_TbUser>& user : content.users) {
     if (!(user->flags & kUserRememberPassword) || !user->password.empty() || !secrets_) continue;
     tstring password;
@@ -144,7 +175,7 @@ void CAccountStore::LoadUsers() {
   }
   {
     std::lock_guard<std::mutex> lock(usersLock_);
-    fileUnreadable_ = content.unreadable;
+    fileUnreadable_ = neverWrite;
     for (std::unique_ptr<tag_TbUser>& user : content.users) users_.push_back(std::move(user));
   }
   tstring select = content.defaultAccount;

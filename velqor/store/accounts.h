@@ -16,6 +16,7 @@
 
 #include "shared/tstring.h"
 #include "velqor/foundation/dates.h"
+#include "velqor/foundation/prompt.h"
 #include "velqor/store/goods_record.h"
 #include "velqor/store/store_view.h"
 #include "velqor/store/upload_entry_list.h"
@@ -78,12 +79,13 @@ struct UsersFileContent {
   TbUserList users;          // in file order
   tstring defaultAccount;    // the root's "def_account"; empty when absent
   bool unreadable = false;   // the file exists but could not be read: never write over it
+  bool damaged = false;      // the file reads but is no accounts file (cut, empty, not XML)
 };
 
 // "<data folder>/tb_users.xml"; nothing before the folders are set up.
 std::optional<tstring> UsersFilePath();
-// Every "TbAccount" child of the root (any root name) with a "TbUser"; a missing or malformed
-// file gives no accounts. A password found in "TbPass" (written by an older version) is kept in
+// Every "TbAccount" child of the root (any root name) with a "TbUser"; a missing, unreadable or
+// damaged file gives no accounts. A password found in "TbPass" (written by an older version) is kept in
 // the account for the run, so the next save moves it to the secret store.
 UsersFileContent ReadUsersFile(tstring_view path);
 // Writes the accounts in list order, "def_account" naming `current` when not empty; deletes the
@@ -107,9 +109,14 @@ class CAccountStore {
   // The window, once it exists; null until then and for a run without windows.
   void SetView(IStoreView* view) { view_.store(view); }
   IStoreView* View() const { return view_.load(); }
+  // Where the seller is told of a damaged accounts file; null tells only the log.
+  void SetPrompt(IPrompt* prompt) { prompt_.store(prompt); }
 
   // Reads "tb_users.xml" (appending its accounts), fetches the remembered passwords from the
-  // secret store, then selects the file's "def_account", else the first account.
+  // secret store, then selects the file's "def_account", else the first account. A file that
+  // reads but is damaged is moved aside to "tb_users.damaged.xml" (" (2)", " (3)"... when that is
+  // taken) and the seller is told once; the next save then writes the list rebuilt from the
+  // account folders. A damaged file that cannot be moved aside is never written over.
   void LoadUsers();
   // Writes "tb_users.xml" and brings the secret store in line: remembered passwords are stored,
   // others forgotten. False when the file could not be written, or was unreadable at loading.
@@ -141,9 +148,13 @@ class CAccountStore {
   void ShowGoodsCounts(const tag_TbUser* account);
 
  private:
+  // Moves the damaged accounts file aside and tells the seller; false when it could not be moved.
+  bool KeepDamagedFile(tstring_view path);
+
   CSecretStore* const secrets_;
   CResMgr* const resources_;
   std::atomic<IStoreView*> view_{nullptr};
+  std::atomic<IPrompt*> prompt_{nullptr};
 
   mutable std::mutex usersLock_;
   TbUserList users_;

@@ -8,7 +8,9 @@
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
 #include "velqor/foundation/csv.h"
+#include "velqor/foundation/csv_whole.h"
 #include "velqor/foundation/folders.h"
+#include "velqor/foundation/log.h"
 #include "velqor/foundation/text_files.h"
 #include "velqor/foundation/typed_value.h"
 #include "velqor/store/goods_fields.h"
@@ -113,10 +115,22 @@ bool SaveGoods(tag_TbGoods& record, const tag_PageLvColumnSet& keys) {
 }
 
 std::unique_ptr<tag_TbGoods> LoadGoodsCsv(tstring_view path) {
-  return ReadGoodsTable(OpenCsvFile(path));
+  std::optional<std::string> bytes;
+  try {
+    bytes = platform::ReadWholeFile(NativePath(path));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return bytes ? ParseGoodsCsv(*bytes, path) : nullptr;
 }
 
 std::unique_ptr<tag_TbGoods> ParseGoodsCsv(std::string_view bytes, tstring_view path) {
+  // The writer closes the last value's quote and adds no line break: a file that ends otherwise
+  // was cut, and its record would lack every field after the cut.
+  if (!IsWholeCsvFile(bytes, CsvEnding::kClosingQuote)) {
+    WriteLogLevel(2, u"goods file %s does not read whole", path);
+    return nullptr;
+  }
   return ReadGoodsTable(ParseCsvBytes(bytes, path));
 }
 

@@ -49,7 +49,8 @@ bool WriteGoodsCsv(const tag_PageLvColumnSet& keys, tstring_view path, tag_TbGoo
 // WriteGoodsCsv to the record's goods file; false when it has none.
 bool SaveGoods(tag_TbGoods& record, const tag_PageLvColumnSet& keys);
 // A new record from a goods file (stamp 0, flags 0, no owner); null when the file cannot be read
-// or parsed or lacks the column "nameK" or "valueK".
+// or parsed, does not read whole (its last value's closing quote missing, a line cut short, a line
+// break after the last line) or lacks the column "nameK" or "valueK".
 std::unique_ptr<tag_TbGoods> LoadGoodsCsv(tstring_view path);
 // The same from a goods file's bytes; `path` names the file in the log.
 std::unique_ptr<tag_TbGoods> ParseGoodsCsv(std::string_view bytes, tstring_view path);

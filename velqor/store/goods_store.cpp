@@ -1,18 +1,24 @@
 #include "velqor/store/goods_store.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <new>
+#include <string>
 #include <system_error>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "platform/codepage.h"
+#include "platform/format.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "platform/rename_aside.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/log.h"
 #include "velqor/foundation/ordered_work.h"
 #include "velqor/foundation/program_clock.h"
+#include "velqor/foundation/text_fields.h"
 #include "velqor/store/goods_lists.h"
 #include "velqor/store/upload_states.h"
 
@@ -26,8 +32,9 @@ constexpr unsigned kLoadHelpers = 3;
 constexpr char16_t kChangedOutside[] = u"当前编辑的数据已被外部修改，暂时无法保存，数据将会重新载入。";
 
 // The names of the folder's entries that are (or are not) folders, in the order the file
-// system lists them; empty when the folder cannot be read.
-std::vector<tstring> ListEntries(tstring_view folder, bool folders) {
+// system lists them; empty when the folder cannot be read. `failure` (optional) gets why a
+// folder that is there could not be listed; a missing folder is no failure.
+std::vector<tstring> ListEntries(tstring_view folder, bool folders, std::error_code* failure = nullptr) {
   std::vector<tstring> names;
   std::error_code error;
   fs::directory_iterator it(fs::path(NativePath(folder)), error);
@@ -36,6 +43,7 @@ std::vector<tstring> ListEntries(tstring_view folder, bool folders) {
     if (it->is_directory(kindError) != folders) continue;
     names.push_back(platform::Utf8ToUtf16(it->path().filename().string()));
   }
+  if (failure && error && error != std::errc::no_such_file_or_directory) *failure = error;
   return names;
 }
 
@@ -46,6 +54,40 @@ bool HasCsvExtension(tstring_view name) {
 }
 
 bool HasUsableId(const tag_TbGoods& record) { return record.num_iid.size() >= 2; }
+
+constexpr char16_t kNotWhole[] = u"文件不完整或已损坏";
+constexpr char16_t kNoUsableId[] = u"文件中没有可用的宝贝编号";
+constexpr char16_t kOutOfMemory[] = u"内存不足";
+constexpr char16_t kUnreadableGoodsBox[] =
+    u"有 %d 个宝贝文件无法读取，没有载入。这些文件留在原处，未作改动。\r\n%s：%s";
+
+// A goods file read for loading: its record, or why it gave none.
+struct GoodsFileRead {
+  std::unique_ptr<tag_TbGoods> record;
+  tstring reason;  // empty with a record, and for a file that is gone
+};
+
+GoodsFileRead ReadGoodsFile(const tstring& path) {
+  GoodsFileRead read;
+  try {
+    platform::ReadFailure why = platform::ReadFailure::kNone;
+    errno = 0;
+    const std::optional<std::string> bytes = platform::ReadWholeFile(NativePath(path), &why);
+    if (!bytes) {
+      // A file that went away since the folder was listed holds nothing to keep.
+      if (why != platform::ReadFailure::kMissing) read.reason = GetSystemErrorText(errno != 0 ? errno : EIO);
+      return read;
+    }
+    read.record = ParseGoodsCsv(*bytes, path);
+    if (!read.record) read.reason = kNotWhole;
+    else if (!HasUsableId(*read.record)) read.reason = kNoUsableId;
+    if (!read.reason.empty()) read.record.reset();
+  } catch (const std::bad_alloc&) {
+    read.record.reset();
+    read.reason = kOutOfMemory;
+  }
+  return read;
+}
 
 // Moves an entry out of a list of owned records; null when the record is not in it.
 std::unique_ptr<tag_TbGoods> Unlink(std::vector<std::unique_ptr<tag_TbGoods>>& goods, const tag_TbGoods* record) {
@@ -91,7 +133,13 @@ int CGoodsStore::InitializeStore(IWait* progress) {
   int loaded = 0;
   const tstring data = DataFolder();
   if (data.empty()) return 0;
-  std::vector<tstring> folders = ListEntries(data, true);
+  {
+    std::lock_guard<std::mutex> lock(unreadableLock_);
+    unreadable_.clear();
+  }
+  std::error_code listFailure;
+  std::vector<tstring> folders = ListEntries(data, true, &listFailure);
+  if (listFailure) NoteUnreadable({data, {}, {}, GetSystemErrorText(listFailure.value())});
   std::erase_if(folders, [](const tstring& name) { return name == kPictureFolder; });
   IWait2* detail = progress ? progress->GetWait2() : nullptr;
   if (detail) progress->SetRange(0, int(folders.size()), true);
@@ -118,7 +166,9 @@ int CGoodsStore::InitializeStore(IWait* progress) {
 
 tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tstring_view name) {
   const tstring goodsFolder = tstring(folder) + u"/Goods";
-  std::vector<tstring> files = ListEntries(goodsFolder, false);
+  std::error_code listFailure;
+  std::vector<tstring> files = ListEntries(goodsFolder, false, &listFailure);
+  if (listFailure) NoteUnreadable({goodsFolder, tstring(name), {}, GetSystemErrorText(listFailure.value())});
   std::erase_if(files, [](const tstring& file) { return !HasCsvExtension(file); });
   IWait2* detail = progress ? progress->GetWait2() : nullptr;
   if (detail) detail->SetRange2(0, int(files.size()), true);
@@ -126,16 +176,9 @@ tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tst
 
   // A few helper threads read and parse the files ahead; the records enter the store here, one
   // after the other in the order of the files.
-  std::vector<std::unique_ptr<tag_TbGoods>> parsed(files.size());
+  std::vector<GoodsFileRead> parsed(files.size());
   COrderedWork reading(
-      files.size(),
-      [&](size_t i) {
-        try {
-          parsed[i] = LoadGoodsCsv(goodsFolder + u"/" + files[i]);
-        } catch (const std::bad_alloc&) {
-          // skipped like a file that does not read
-        }
-      },
+      files.size(), [&](size_t i) { parsed[i] = ReadGoodsFile(goodsFolder + u"/" + files[i]); },
       COrderedWork::HelpersFor(files.size(), kLoadHelpers));
 
   tag_TbUser* account = nullptr;
@@ -144,9 +187,14 @@ tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tst
     if (detail) detail->SetPos2(position);
     else if (progress) progress->SetPos(position);
     reading.WaitFor(i);
-    std::unique_ptr<tag_TbGoods> record = std::move(parsed[i]);
-    // A file that reads as nothing, or as a record that could not be stored, is skipped.
-    if (!record || !HasUsableId(*record)) continue;
+    std::unique_ptr<tag_TbGoods> record = std::move(parsed[i].record);
+    // A file that gives no record is kept as it is and noted, so that the start-up can say so and
+    // nothing is deleted on the belief that no record uses it.
+    if (!record) {
+      if (!parsed[i].reason.empty())
+        NoteUnreadable({goodsFolder + u"/" + files[i], tstring(name), files[i], std::move(parsed[i].reason)});
+      continue;
+    }
     if (!account) {
       account = accounts_.FindOrAddUser(name);
       if (!account) return nullptr;  // the folder's name cannot be an account's
@@ -188,6 +236,7 @@ tag_TbGoods* CGoodsStore::StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoo
     account->goods.push_back(std::move(record));
   }
   stored->owner = account->name;
+  SetUnreadableGoodsAside(account->name, stored->num_iid);
   if (replaced) {
     ReleaseUploadEntries(*account, replaced.get(), stored);
     DropReplacedPictures(*stored, *replaced);
@@ -295,7 +344,70 @@ void CGoodsStore::AccountGoods::CountNewGoods(const tag_TbGoods& record) {
   store_.accounts_.ShowGoodsCounts(&account_);
 }
 
+void CGoodsStore::NoteUnreadable(UnreadableGoods entry) {
+  WriteLogLevel(1, u"goods %s could not be read: %s", entry.path, entry.reason);
+  std::lock_guard<std::mutex> lock(unreadableLock_);
+  for (const UnreadableGoods& known : unreadable_)
+    if (known.path == entry.path) return;
+  unreadable_.push_back(std::move(entry));
+}
+
+int CGoodsStore::UnreadableGoodsCount() const {
+  std::lock_guard<std::mutex> lock(unreadableLock_);
+  return int(unreadable_.size());
+}
+
+std::vector<tstring> CGoodsStore::UnreadableGoodsPaths() const {
+  std::lock_guard<std::mutex> lock(unreadableLock_);
+  std::vector<tstring> paths;
+  for (const UnreadableGoods& entry : unreadable_) paths.push_back(entry.path);
+  return paths;
+}
+
+tstring CGoodsStore::UnreadableGoodsMessage() const {
+  std::lock_guard<std::mutex> lock(unreadableLock_);
+  if (unreadable_.empty()) return {};
+  const UnreadableGoods& first = unreadable_.front();
+  return platform::Format(kUnreadableGoodsBox, int(unreadable_.size()), first.path, first.reason);
+}
+
+void CGoodsStore::SetUnreadableGoodsAside(tstring_view account, tstring_view id) {
+  if (id.empty()) return;
+  const tstring fileName = tstring(id) + u".csv";
+  std::lock_guard<std::mutex> lock(unreadableLock_);
+  for (UnreadableGoods& entry : unreadable_) {
+    if (!platform::EqualsNoCaseAscii(entry.account, account) || !platform::EqualsNoCaseAscii(entry.fileName, fileName))
+      continue;
+    const std::string native = NativePath(entry.path);
+    const std::string stem = native.substr(0, native.size() - 4) + ".damaged";
+    if (const std::optional<std::string> moved = platform::RenameAside(native, stem, ".csv")) {
+      entry.path = platform::Utf8ToUtf16(*moved);
+      entry.fileName = entry.path.substr(entry.path.rfind(u'/') + 1);
+      WriteLogLevel(1, u"goods file that could not be read kept as %s", entry.path);
+    } else {
+      WriteLogLevel(1, u"goods file %s that could not be read could not be kept aside: %s", entry.path,
+                    GetSystemErrorText());
+    }
+    return;
+  }
+}
+
+bool CGoodsStore::HoldsUnreadableGoods(tstring_view account, tstring_view id) const {
+  if (id.empty()) return false;
+  const tstring fileName = tstring(id) + u".csv";
+  std::lock_guard<std::mutex> lock(unreadableLock_);
+  return std::any_of(unreadable_.begin(), unreadable_.end(), [&](const UnreadableGoods& entry) {
+    return platform::EqualsNoCaseAscii(entry.account, account) && platform::EqualsNoCaseAscii(entry.fileName, fileName);
+  });
+}
+
+bool CGoodsStore::HoldsUnreadableGoods(tstring_view account, int64_t id) const {
+  return HoldsUnreadableGoods(account, platform::Utf8ToUtf16(std::to_string(id)));
+}
+
 bool CGoodsStore::IsGoodsIdTaken(const tag_TbGoods& record, tstring_view id) {
+  // Moving the record's files to that id would replace a goods file that could not be read.
+  if (HoldsUnreadableGoods(record.owner, id)) return true;
   tag_TbUser* account = accounts_.FindTbUser(record.owner);
   if (!account) return false;
   std::lock_guard<std::mutex> lock(account->goodsLock);

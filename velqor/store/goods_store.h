@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "shared/tstring.h"
 #include "velqor/foundation/wait.h"
@@ -43,14 +45,26 @@ class CGoodsStore final : public IGoodsFilesHost {
   // file system lists them, reporting to `progress` (may be null): with a second bar the first
   // counts folders, the second goods files. No goods row is added while loading; afterwards the
   // current account's counters are shown and the goods list is refilled. The number of records
-  // loaded.
+  // loaded. What could not be read (see UnreadableGoodsCount) is counted afresh.
   int InitializeStore(IWait* progress);
   // Loads the goods files "<folder>/Goods/*.csv" into the account `name`, which is made at the
   // first record read; records in state 2 or 7 are queued for upload again. A few helper threads
   // read and parse the files ahead; the records enter the account on the calling thread, in the
   // order of the files, with the progress. The account's counters are shown once the folder is
-  // loaded. The account, or null when the folder gave no record.
+  // loaded. The account, or null when the folder gave no record. A goods file that gives no
+  // record, or a Goods folder that cannot be listed, is noted as unreadable and left as it is.
   tag_TbUser* LoadUserGoods(tstring_view folder, IWait* progress, tstring_view name);
+
+  // Goods files that gave no record while the store loaded (they could not be read, do not read
+  // whole, are not goods files, or hold no usable id), and account or data folders that could not
+  // be listed. They stay on disk untouched. While the count is not 0 the loaded records are not
+  // all of the store's: nothing may be deleted because no loaded record uses it.
+  int UnreadableGoodsCount() const;
+  // Their paths in the order met.
+  std::vector<tstring> UnreadableGoodsPaths() const;
+  // What the start-up tells the seller: how many could not be read, the first of them with the
+  // reason. Empty when everything read.
+  tstring UnreadableGoodsMessage() const;
 
   // Appends the record to the account (with its files saved first when `save`) and adds its row.
   // A record without an owner becomes the account's. Null, with the record freed, for no account
@@ -60,8 +74,10 @@ class CGoodsStore final : public IGoodsFilesHost {
   // list; otherwise as a new record): the record becomes the current account's, `old`'s pictures
   // that the record no longer uses are dropped, both are counted again, the record's files are
   // saved, its row replaces `old`'s (or is added) and `old` is freed. Upload entries of `old`
-  // follow the record; one being uploaded is waited for first. Returns the record; null, with the
-  // record freed, without a current account or for a num_iid shorter than two characters.
+  // follow the record; one being uploaded is waited for first. A goods file of the record's id that
+  // could not be read at start-up is moved aside first (SetUnreadableGoodsAside). Returns the
+  // record; null, with the record freed, without a current account or for a num_iid shorter than
+  // two characters.
   tag_TbGoods* StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoods> record);
   // Takes the record out of the account and deletes it with its files and pictures: its upload
   // entries go (one being uploaded is waited for), an editor holding it is told, it is counted out
@@ -93,7 +109,10 @@ class CGoodsStore final : public IGoodsFilesHost {
    public:
     AccountGoods(CGoodsStore& store, tag_TbUser& account) : store_(store), account_(account) {}
     tstring Name() override { return account_.name; }
-    bool HasGoodsNumber(int64_t id) override { return store_.FindUserGoods(&account_, id) != nullptr; }
+    // A goods file that could not be read keeps its id: a new record must not be saved over it.
+    bool HasGoodsNumber(int64_t id) override {
+      return store_.FindUserGoods(&account_, id) != nullptr || store_.HoldsUnreadableGoods(account_.name, id);
+    }
     void CountNewGoods(const tag_TbGoods& record) override;
     tag_TbGoods* AddGoods(std::unique_ptr<tag_TbGoods> record) override {
       return store_.AddUserGoods(&account_, std::move(record), true);
@@ -111,6 +130,22 @@ class CGoodsStore final : public IGoodsFilesHost {
   void AddPictureGoods(tstring_view key, tstring_view pictureId) override;
 
  private:
+  // A goods file or folder that gave no record, with the system's or the reader's reason.
+  struct UnreadableGoods {
+    tstring path;
+    tstring account;  // the account folder's name; empty for the data folder itself
+    tstring fileName;  // the goods file's name; empty for a folder
+    tstring reason;
+  };
+  void NoteUnreadable(UnreadableGoods entry);
+  // A record of the id of an unreadable goods file enters the account (a download, an import):
+  // the unreadable file moves aside to "<id>.damaged.csv" (" (2)"... when taken) before the
+  // record's own file is written, so it is not written over. It stays noted.
+  void SetUnreadableGoodsAside(tstring_view account, tstring_view id);
+  // True when the account folder holds an unreadable goods file of that id ("<id>.csv").
+  bool HoldsUnreadableGoods(tstring_view account, tstring_view id) const;
+  bool HoldsUnreadableGoods(tstring_view account, int64_t id) const;
+
   // The view, or null while the store loads.
   IStoreView* RowView() const;
   void SetApproveStatus(tag_TbGoods& record, tstring_view status);
@@ -123,4 +158,6 @@ class CGoodsStore final : public IGoodsFilesHost {
   const tag_PageLvColumnSet& goodsKeys_;
   std::atomic<IPrompt*> prompt_{nullptr};
   std::atomic<bool> loading_{false};
+  mutable std::mutex unreadableLock_;
+  std::vector<UnreadableGoods> unreadable_;
 };

@@ -6,8 +6,10 @@
 #include <limits>
 #include <unordered_map>
 
+#include "platform/atomic_file.h"
 #include "platform/format.h"
 #include "velqor/foundation/csv.h"
+#include "velqor/foundation/csv_whole.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/log.h"
 #include "velqor/foundation/program_clock.h"
@@ -60,7 +62,9 @@ tag_TbCategory* FindTbCategory(int32_t id, tag_TbCategory* node) { return FindTr
 const tag_TbCategory* FindTbCategory(int32_t id, const tag_TbCategory* node) { return FindTreeNode(node, id); }
 
 bool LoadTbCategories(tstring_view file, tag_TbCategory& root) {
-  const std::unique_ptr<tag_CSVNode> table = OpenCsvFile(file);
+  const std::optional<std::string> bytes = platform::ReadWholeFile(NativePath(file));
+  if (!bytes) return false;
+  const std::unique_ptr<tag_CSVNode> table = ParseCsvBytes(*bytes, file);
   if (!table) return false;
   const int idColumn = FindCsvColumn(*table, u"id");
   const int pidColumn = FindCsvColumn(*table, u"pid");
@@ -71,6 +75,12 @@ bool LoadTbCategories(tstring_view file, tag_TbCategory& root) {
   if (pidColumn < 0) WriteLog(u"rm:gc no pid column");
   if (nameColumn < 0) WriteLog(u"rm:gc no name column");
   if (idColumn < 0 || pidColumn < 0 || nameColumn < 0) return false;
+  // The writer fills every cell of the last row and adds no line break: a cut tree would lose
+  // its later branches without a word.
+  if (!IsWholeCsvFile(*bytes, CsvEnding::kFilledCell)) {
+    WriteLog(u"rm:gc %s 不完整", file);
+    return false;
+  }
 
   // Look-up tables in place of a search of the whole tree for every row.
   Ids inTree;
@@ -159,19 +169,28 @@ const tag_TbCategory* CTBResManager::GetTbCategories() {
 }
 
 std::unique_ptr<tag_TbCategory> CTBResManager::ObtainCategories() {
-  auto root = std::make_unique<tag_TbCategory>();
   const std::optional<tstring> file = TbsxFile(u"TbCategory.csv");
   ITbTableSource* source = Source();
-  if (source && FileAge(file) >= kCategoryMaxAge) {
-    if (source->GetItemCats(root.get()) == 1) {
-      // An answer without a usable category must not replace the file that is there.
-      if (file && !root->children.empty() && !TbFileUnreadable(*file) && CreateParentFolder(*file))
-        SaveTbCategories(*root, *file);
-    } else {
-      root->children.clear();
-    }
+  const bool stale = FileAge(file) >= kCategoryMaxAge;
+  // Without a link even an old tree serves; a file that does not read whole counts as missing.
+  if (file && (!stale || !source)) {
+    auto root = std::make_unique<tag_TbCategory>();
+    if (LoadTbCategories(*file, *root) && !root->children.empty()) return root;
+  }
+  if (!source) return nullptr;
+  auto root = std::make_unique<tag_TbCategory>();
+  if (source->GetItemCats(root.get()) == 1) {
+    // An answer without a usable category must not replace the file that is there.
+    if (file && !root->children.empty() && !TbFileUnreadable(*file) && CreateParentFolder(*file))
+      SaveTbCategories(*root, *file);
+  } else {
+    root->children.clear();
   }
   if (!root->children.empty()) return root;
-  if (file && LoadTbCategories(*file, *root) && !root->children.empty()) return root;
+  // A failed fetch: an old tree that reads whole serves until the next try.
+  if (file && stale) {
+    root = std::make_unique<tag_TbCategory>();
+    if (LoadTbCategories(*file, *root) && !root->children.empty()) return root;
+  }
   return nullptr;
 }

@@ -1,9 +1,13 @@
 // The item properties and property values of a category: their files, the template search and
 // the per-category cache.
 #include <array>
+#include <optional>
+#include <utility>
 
+#include "platform/atomic_file.h"
 #include "platform/format.h"
 #include "velqor/foundation/csv.h"
+#include "velqor/foundation/csv_whole.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/log.h"
 #include "velqor/foundation/text_convert.h"
@@ -40,6 +44,25 @@ std::optional<std::array<int, N>> FindColumns(const tag_CSVNode& table, const st
 }
 
 int DataRows(const tag_CSVNode& table) { return table.parser->RowCount() - 1; }
+
+// A property or value file as a table whose columns are all there and which reads whole: the
+// writer ends every line with CR LF, the last one too, so a file cut anywhere in a line shows.
+// Nothing for a missing, unreadable, cut or foreign file.
+template <size_t N>
+std::optional<std::pair<std::unique_ptr<tag_CSVNode>, std::array<int, N>>> OpenWholeTable(
+    tstring_view file, const std::array<const char16_t*, N>& names, tstring_view pattern) {
+  const std::optional<std::string> bytes = platform::ReadWholeFile(NativePath(file));
+  if (!bytes) return std::nullopt;
+  std::unique_ptr<tag_CSVNode> table = ParseCsvBytes(*bytes, file);
+  if (!table) return std::nullopt;
+  const auto columns = FindColumns(*table, names, pattern, file);
+  if (!columns) return std::nullopt;
+  if (!IsWholeCsvFile(*bytes, CsvEnding::kLineBreak)) {
+    WriteLogMessage(platform::Format(u"%s 不完整，重新获取", file));
+    return std::nullopt;
+  }
+  return std::make_pair(std::move(table), *columns);
+}
 
 tstring Text(const tag_CSVNode& table, int row, int column) {
   return CopyCsvCell(table, row, column).value_or(tstring());
@@ -95,13 +118,12 @@ const tag_TbProperty* FindTbPropertyTemplate(const tag_TbRes* res, int32_t pid, 
   return FindTemplateProperty(property, res, steps);
 }
 
-std::vector<tag_TbProperty> LoadTbProperties(tstring_view file) {
+std::optional<std::vector<tag_TbProperty>> LoadTbProperties(tstring_view file) {
+  const auto opened = OpenWholeTable(file, kPropertyColumns, u"TbProperty %s 解析失败，丢失");
+  if (!opened) return std::nullopt;
+  const std::unique_ptr<tag_CSVNode>& table = opened->first;
+  const auto& c = opened->second;
   std::vector<tag_TbProperty> properties;
-  const std::unique_ptr<tag_CSVNode> table = OpenCsvFile(file);
-  if (!table) return properties;
-  const auto columns = FindColumns(*table, kPropertyColumns, u"TbProperty %s 解析失败，丢失", file);
-  if (!columns) return properties;
-  const auto& c = *columns;
   const int rows = DataRows(*table);
   for (int row = 0; row < rows; ++row) {
     tag_TbProperty p;
@@ -124,13 +146,12 @@ std::vector<tag_TbProperty> LoadTbProperties(tstring_view file) {
   return properties;
 }
 
-std::vector<tag_TbValue> LoadTbValues(tstring_view file) {
+std::optional<std::vector<tag_TbValue>> LoadTbValues(tstring_view file) {
+  const auto opened = OpenWholeTable(file, kValueColumns, u"TbValue %s 解析失败，丢失");
+  if (!opened) return std::nullopt;
+  const std::unique_ptr<tag_CSVNode>& table = opened->first;
+  const auto& c = opened->second;
   std::vector<tag_TbValue> values;
-  const std::unique_ptr<tag_CSVNode> table = OpenCsvFile(file);
-  if (!table) return values;
-  const auto columns = FindColumns(*table, kValueColumns, u"TbValue %s 解析失败，丢失", file);
-  if (!columns) return values;
-  const auto& c = *columns;
   const int rows = DataRows(*table);
   for (int row = 0; row < rows; ++row) {
     values.push_back(tag_TbValue{GetCsvCellInt(*table, row, c[0]), GetCsvCellInt(*table, row, c[1]),
@@ -181,15 +202,19 @@ bool SaveTbValues(const std::vector<tag_TbValue>& values, tstring_view file) {
 
 namespace {
 
-// One list of a category: from its file when the file exists, else from the marketplace (and
+// One list of a category: from its file when the file reads whole, else from the marketplace (and
 // then into the file when rows came). True once the list is settled for the run: read from the
 // file, or answered by the marketplace, also with no rows. A failed fetch leaves it unsettled.
+// A file that is there but does not read whole counts as missing: settling on what it holds would
+// show an empty or short grid, and a save from that grid would strip the goods' properties.
 template <typename Row, typename Fetch, typename Load, typename Save>
 bool SettleList(const std::optional<tstring>& file, ITbTableSource* source, std::vector<Row>& list, Fetch fetch,
                 Load load, Save save) {
   if (file && GetFileWriteTime(*file)) {
-    list = load(*file);
-    return true;
+    if (std::optional<std::vector<Row>> loaded = load(*file)) {
+      list = std::move(*loaded);
+      return true;
+    }
   }
   if (!source) return false;
   std::vector<Row> fetched;

@@ -3,6 +3,7 @@
 // value files of a category and an account's "tb_shopdir.csv". CTBResManager decides when.
 // Readers find columns by name; writers quote every text cell and write the system code page.
 // A table without rows is kept as no file at all.
+#include <optional>
 #include <vector>
 
 #include "shared/tstring.h"
@@ -17,16 +18,18 @@ bool CreateParentFolder(tstring_view file);
 
 // Loads the categories of the file into `root` (which should have no children): parents found
 // by id, also when they come later in the file; nodes whose parent never comes are dropped.
-// False when the file gave no table or lacks the "id", "pid" or "name" column (logged).
+// False, with nothing loaded, when the file gave no table, lacks the "id", "pid" or "name" column
+// (logged) or does not read whole (logged): a line cut short, an empty last cell, no row at all.
 bool LoadTbCategories(tstring_view file, tag_TbCategory& root);
 // Writes the tree below `root` (not the root itself) in depth-first pre-order, each node's
 // children by ascending id; deletes the file when there is no node.
 bool SaveTbCategories(const tag_TbCategory& root, tstring_view file);
 
-// The rows of a property (value) file in file order; empty when the file gives no table or
-// lacks a column (logged).
-std::vector<tag_TbProperty> LoadTbProperties(tstring_view file);
-std::vector<tag_TbValue> LoadTbValues(tstring_view file);
+// The rows of a property (value) file in file order; nothing when the file is missing or cannot
+// be read, lacks a column (logged) or does not read whole (logged): a line cut short, no CR LF
+// after the last line, no row at all.
+std::optional<std::vector<tag_TbProperty>> LoadTbProperties(tstring_view file);
+std::optional<std::vector<tag_TbValue>> LoadTbValues(tstring_view file);
 // Writes the rows with CR LF after every line, text cells quoted.
 bool SaveTbProperties(const std::vector<tag_TbProperty>& properties, tstring_view file);
 bool SaveTbValues(const std::vector<tag_TbValue>& values, tstring_view file);
