@@ -66,6 +66,11 @@ class TbDetailTest : public DetailTest {
     for (const linktest::Box& box : prompt.Boxes()) texts.push_back(U8(box.text));
     return texts;
   }
+  // The text of the last box shown; empty when none was.
+  std::string LastBox() {
+    const std::vector<std::string> texts = Boxes();
+    return texts.empty() ? std::string() : texts.back();
+  }
 };
 
 TEST_F(TbDetailTest, ADownloadedItemFillsTheFormAndAnUnchangedSaveKeepsIt) {
@@ -519,7 +524,7 @@ TEST_F(TbDetailTest, TextTheRecordCannotHoldIsRefusedAndTheFormKeptAsTyped) {
 
   Find<QLineEdit>(kIdTitle)->setText(QStringLiteral("短标题") + QChar(0) + QStringLiteral("尾"));
   EXPECT_FALSE(Page().SaveRecord());
-  EXPECT_EQ(Boxes().back(), "宝贝名称含有空字符（NUL），无法保存，请删除后再保存。");
+  EXPECT_EQ(LastBox(), "宝贝名称含有空字符（NUL），无法保存，请删除后再保存。");
   Type(kIdTitle, "短标题");
 
   // A SKU price typed with a separator of the SKU list.
@@ -527,7 +532,7 @@ TEST_F(TbDetailTest, TextTheRecordCannotHoldIsRefusedAndTheFormKeptAsTyped) {
   ASSERT_TRUE(skus.setData(skus.index(0, 2), QStringLiteral("129:00")));
   EXPECT_FALSE(Page().SaveRecord());
   EXPECT_TRUE(Page().IsEditing());
-  EXPECT_EQ(Boxes().back(), "销售属性“米白色/S”的价格不能含有字符“:”，请修改后再保存。");
+  EXPECT_EQ(LastBox(), "销售属性“米白色/S”的价格不能含有字符“:”，请修改后再保存。");
   EXPECT_EQ(skus.CellText(0, 2), QStringLiteral("129:00"));
   EXPECT_EQ(Stored(id)->title, title);
 
@@ -598,8 +603,8 @@ TEST_F(TbDetailTest, SavingARecordThatWasDeletedMeanwhileAsksBeforeAddingItAnew)
   EXPECT_TRUE(Page().IsEditing());
   EXPECT_EQ(seller->goods.size(), goodsCount);
   ASSERT_EQ(prompt.Boxes().size(), 3u);
-  EXPECT_NE(Boxes().back().find("无法存入图片库，宝贝没有保存。"), std::string::npos) << Boxes().back();
-  EXPECT_NE(Boxes().back().find("No such file or directory"), std::string::npos) << Boxes().back();
+  EXPECT_NE(LastBox().find("无法存入图片库，宝贝没有保存。"), std::string::npos) << LastBox();
+  EXPECT_NE(LastBox().find("No such file or directory"), std::string::npos) << LastBox();
   EXPECT_EQ(Text(kIdTitle), "被删除后再保存");
   // Saved once the seller took the pictures out: the strip's, and the colours' on the SKU page.
   for (int slot = 0; slot < Page().Strip().SlotCount(); ++slot) Page().Strip().RunSlotCommand(slot, kIdDeletePicture);
@@ -616,7 +621,7 @@ TEST_F(TbDetailTest, SavingARecordThatWasDeletedMeanwhileAsksBeforeAddingItAnew)
   }
   EXPECT_TRUE(sku.Table().PropImages().empty());
   tag_TbGoods* saved = Save();
-  ASSERT_NE(saved, nullptr) << Boxes().back();
+  ASSERT_NE(saved, nullptr) << LastBox();
   EXPECT_NE(saved->numIidNumber, id);
   EXPECT_EQ(U8(saved->title), "被删除后再保存");
   EXPECT_EQ(saved->uploadState, 1);
