@@ -537,10 +537,23 @@ TEST_F(TbDetailTest, TextTheRecordCannotHoldIsRefusedAndTheFormKeptAsTyped) {
   EXPECT_EQ(Stored(id)->title, title);
 
   ASSERT_TRUE(skus.setData(skus.index(0, 2), QStringLiteral("128.00")));
+
+  // The article number, a free text of the property page, typed with a separator of its list.
+  CCustomPropertyGridItem* article = FindPropertyItemByPid(Page().PropertyPage().Grid().Items().Items(), kArticlePid);
+  ASSERT_NE(article, nullptr);
+  ASSERT_TRUE(article->IsInput());
+  article->SetValueText(u"YS,2012");
+  // A save that went through would show the record anew, and the item with it.
+  ASSERT_FALSE(Page().SaveRecord());
+  EXPECT_EQ(LastBox(), "宝贝属性“货号”不能含有字符“,”，请修改后再保存。");
+  EXPECT_EQ(article->GetValueText(), std::optional<tstring>(u"YS,2012"));
+  article->SetValueText(u"YS-2012");
+
   tag_TbGoods* saved = Save();
   ASSERT_NE(saved, nullptr);
   EXPECT_EQ(U8(saved->title), "短标题");
   EXPECT_EQ(ParseSkus(saved->skus).front().price, u"128.00");
+  EXPECT_EQ(saved->input_str, u"YS-2012");
 }
 
 TEST_F(TbDetailTest, LeavingOrStartingAnotherEditAsksFirst) {
