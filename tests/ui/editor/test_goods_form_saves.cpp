@@ -1,9 +1,13 @@
 // What a save of the editor's form gives back and what it refuses, over the simulator's items: an
 // untouched save gives back the SKUs, the alias, the choices and the location the form cannot
 // show; a typed text its list cannot carry, a NUL or a title too long is refused with a message
-// naming the field; a picture that cannot be put into the store fails the save, and nothing of it
-// is stored.
+// naming the field; a picture that cannot be put into the store (its file gone, the disk full)
+// fails the save with the system's reason, and nothing of it is stored.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
@@ -237,6 +241,44 @@ TEST_F(GoodsFormSaveTest, APictureThatCannotReachTheStoreFailsTheSaveAndStoresNo
   EXPECT_EQ(IndexedIds().size(), indexed.size() + 1);
   EXPECT_EQ(IndexedIds().back(), U8(item->num_iid) + ":" + U8(goodId));
   EXPECT_EQ(ParseItemImgs(saved->item_imgs).size(), 4u);
+}
+
+TEST_F(GoodsFormSaveTest, AFullDiskFailsTheSaveWithTheSystemsReason) {
+  const std::unique_ptr<tag_TbGoods> item = DownloadedItem(kFirstItem);
+  const CGoodsForm form = Form();
+  GoodsFormValues values = form.Load(*item);
+  // A picture bigger than the little room left in the picture folder.
+  const tstring file = StoreRoot() + u"/TMP/big.jpg";
+  {
+    std::string bytes(64 * 1024, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7919u) >> 3);
+    std::FILE* out = std::fopen(NativePath(file).c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), out), bytes.size());
+    std::fclose(out);
+  }
+  const tstring id = *PictureIdOfFile(file);
+  values.pictures[3] = PictureSlotValue{file, id, u""};
+  const std::string folder = NativePath(*PictureFilePath(id)).substr(0, NativePath(*PictureFilePath(id)).rfind('/'));
+
+  // The child mounts a tiny file system over the picture folder, in a mount namespace of its own,
+  // and answers by its exit code: 0 refused as expected, 1 not, 77 no namespace to be had.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=4k") != 0)
+      _exit(77);
+    tstring failure;
+    const bool refused = !form.Save(values, CopyGoods(*item), &failure) &&
+                         U8(failure) == "图片“" + U8(file) + "”无法存入图片库，宝贝没有保存。\r\nNo space left on device";
+    _exit(refused ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
