@@ -142,18 +142,35 @@ TEST_F(SkuTableTest, ARecordsTableIsUnchangedUntilTheUserChangesItAndWritesNoSku
   table.LoadRecord(linktest::kLeafCid, skus, u"", u"1627207:28320:象牙白;");
   EXPECT_FALSE(table.Changed());
   ASSERT_EQ(table.Rows().size(), 2u);
-  // Each kind of change counts.
-  const std::vector<std::function<void(CSkuTable&)>> changes = {
-      [](CSkuTable& t) { t.SetValueChecked(kColourTab, 0, true); },
-      [](CSkuTable& t) { t.SetSkuCell(0, CSkuTable::kPrice, u"11.00"); },
-      [](CSkuTable& t) { t.SetPropertyAlias(kColourPid, kWhite, u"乳白"); },
-      [](CSkuTable& t) { t.SetPropImage(kColourPid, kWhite, u"", u"", u""); },
-      [](CSkuTable& t) { t.LoadCategory(linktest::kLeafCid); },
+  // Each kind of change counts; setting what is there already does not.
+  GoodsPropImgList whitePicture;
+  whitePicture.push_back(tag_GoodsPropImg{0, 0, u"", u"1627207:28320", NewLocalPicture()});
+  CSkuTable loaded = table;
+  loaded.LoadRecord(linktest::kLeafCid, skus, FormatPropImgs(whitePicture, false), u"1627207:28320:象牙白;");
+  ASSERT_NE(loaded.PropImageOf(kColourPid, kWhite), nullptr);
+  const tag_PropImage white = *loaded.PropImageOf(kColourPid, kWhite);
+  const size_t whiteRow = RowOf(kColourTab, kWhite);
+  const struct {
+    std::function<void(CSkuTable&)> change;
+    bool changes;
+  } cases[] = {
+      {[](CSkuTable& t) { t.SetValueChecked(kColourTab, 0, true); }, false},  // ticked by its SKU
+      {[](CSkuTable& t) { t.SetValueChecked(kColourTab, 0, false); }, true},
+      {[](CSkuTable& t) { t.SetValueChecked(kColourTab, 1, true); }, true},
+      {[](CSkuTable& t) { t.SetSkuCell(0, CSkuTable::kPrice, u"12.00"); }, false},
+      {[](CSkuTable& t) { t.SetSkuCell(0, CSkuTable::kPrice, u"11.00"); }, true},
+      {[](CSkuTable& t) { t.SetPropertyAlias(kColourPid, kWhite, u"象牙白"); }, false},
+      {[](CSkuTable& t) { t.SetPropertyAlias(kColourPid, kWhite, u"乳白"); }, true},
+      {[&white](CSkuTable& t) { t.SetPropImage(kColourPid, kWhite, white.pictureId, white.file, white.address); }, false},
+      {[](CSkuTable& t) { t.SetPropImage(kColourPid, kWhite, u"", u"", u""); }, true},
+      {[](CSkuTable& t) { t.SetPropImage(kColourPid, kRed, u"", u"", u""); }, false},
+      {[](CSkuTable& t) { t.LoadCategory(linktest::kLeafCid); }, true},
   };
-  for (const auto& change : changes) {
-    CSkuTable changed = table;
-    change(changed);
-    EXPECT_TRUE(changed.Changed());
+  ASSERT_EQ(whiteRow, 0u);
+  for (const auto& c : cases) {
+    CSkuTable changed = loaded;
+    c.change(changed);
+    EXPECT_EQ(changed.Changed(), c.changes) << &c - cases;
   }
   // The second SKU has no pair the category knows: written, it would be a SKU of nothing.
   table.SetSkuCell(0, CSkuTable::kQuantity, u"6");

@@ -86,7 +86,7 @@ int CSkuTable::ColourTab() const {
 }
 
 void CSkuTable::SetValueChecked(size_t tab, size_t row, bool checked) {
-  if (tab >= tabs_.size() || row >= tabs_[tab].values.size()) return;
+  if (tab >= tabs_.size() || row >= tabs_[tab].values.size() || tabs_[tab].values[row].checked == checked) return;
   tabs_[tab].values[row].checked = checked;
   changed_ = true;
 }
@@ -130,12 +130,10 @@ std::vector<size_t> CSkuTable::ActiveRows() const {
 void CSkuTable::SetSkuCell(size_t row, SkuColumn column, tstring text) {
   if (row >= rows_.size()) return;
   tag_SkuRow& sku = rows_[row];
+  tstring& cell = column == kPrice ? sku.price : column == kQuantity ? sku.quantity : sku.outerId;
+  if (cell == text) return;
+  cell = std::move(text);
   changed_ = true;
-  switch (column) {
-    case kPrice: sku.price = std::move(text); break;
-    case kQuantity: sku.quantity = std::move(text); break;
-    case kOuterId: sku.outerId = std::move(text); break;
-  }
 }
 
 std::vector<tstring> CSkuTable::SkuCells(const tag_SkuRow& row) const {
@@ -157,6 +155,7 @@ std::vector<tstring> CSkuTable::SkuCells(const tag_SkuRow& row) const {
 }
 
 void CSkuTable::SetPropertyAlias(int32_t pid, int32_t vid, tstring_view alias) {
+  if (AliasOf(pid, vid) == alias) return;
   changed_ = true;
   const auto found = std::find_if(aliases_.begin(), aliases_.end(),
                                   [&](const tag_PropAlias& entry) { return entry.pid == pid && entry.vid == vid; });
@@ -177,19 +176,23 @@ tstring CSkuTable::AliasOf(int32_t pid, int32_t vid) const {
 
 void CSkuTable::SetPropImage(int32_t pid, int32_t vid, tstring_view pictureId, tstring_view file,
                              tstring_view address) {
-  changed_ = true;
   const auto found = std::find_if(images_.begin(), images_.end(),
                                   [&](const tag_PropImage& entry) { return entry.pid == pid && entry.vid == vid; });
   if (file.empty()) {
-    if (found != images_.end()) images_.erase(found);
+    if (found == images_.end()) return;
+    images_.erase(found);
+    changed_ = true;
     return;
   }
+  if (found != images_.end() && found->pictureId == pictureId && found->file == file && found->address == address)
+    return;
   tag_PropImage image{pid, vid, tstring(pictureId), tstring(file), tstring(address)};
   if (found != images_.end()) {
     *found = std::move(image);
   } else {
     images_.push_back(std::move(image));
   }
+  changed_ = true;
 }
 
 const tag_PropImage* CSkuTable::PropImageOf(int32_t pid, int32_t vid) const {

@@ -83,8 +83,8 @@ class CSkuTable {
   // The category with a record's lists (ApplySkus, ApplyPropImgs, ApplyPropertyAlias when set):
   // the table as the record gives it, unchanged.
   void LoadRecord(int32_t cid, tstring_view skus, tstring_view propImgs, tstring_view propertyAlias);
-  // Whether the table changed since LoadRecord (or since it was made): a value ticked, a cell
-  // typed, an alias or a value picture set, another category loaded.
+  // Whether the table changed since LoadRecord (or since it was made): a value ticked or
+  // unticked, a cell, an alias or a value picture set to something else, a category loaded.
   bool Changed() const { return changed_; }
   int32_t Cid() const { return cid_; }
   const std::vector<Tab>& Tabs() const { return tabs_; }
