@@ -102,23 +102,11 @@ TEST_F(GoodsFormTest, ADownloadedItemShowsItsFieldsAndAnUnchangedSaveKeepsThem) 
   const std::unique_ptr<tag_TbGoods> saved = Resave(*item);
   std::map<std::string, std::string> before = Fields(*item);
   std::map<std::string, std::string> after = Fields(*saved);
-  // What the form writes differently: an alias closes with ";", the SKUs' properties text too,
-  // and a saved record is changed.
-  EXPECT_EQ(after.at("139"), "1627207:28320:米白色;");
+  // An untouched save writes only that the record changed: the SKUs, the alias and the value
+  // pictures are given back as the record holds them, the pictures' list names the same pictures.
   EXPECT_EQ(after.at("146"), "6");
   EXPECT_EQ(Pictures(saved->item_imgs), Pictures(T(before.at("143"))));
-  EXPECT_EQ(ParsePropImgs(saved->prop_imgs), ParsePropImgs(T(before.at("142"))));
-  const GoodsSkuList skusBefore = ParseSkus(T(before.at("140")));
-  const GoodsSkuList skusAfter = ParseSkus(saved->skus);
-  ASSERT_EQ(skusAfter.size(), skusBefore.size());
-  for (auto b = skusBefore.begin(), a = skusAfter.begin(); b != skusBefore.end(); ++b, ++a) {
-    EXPECT_EQ(a->skuId, b->skuId);
-    EXPECT_EQ(a->price, b->price);
-    EXPECT_EQ(a->quantity, b->quantity);
-    EXPECT_EQ(a->outer_id, b->outer_id);
-    EXPECT_EQ(a->properties, b->properties + u";");
-  }
-  for (const char* changed : {"139", "146", "140", "143", "142"}) {
+  for (const char* changed : {"146", "143"}) {
     before.erase(changed);
     after.erase(changed);
   }

@@ -186,6 +186,17 @@ TEST_F(PropertyItemsTest, AChildTemplateMakesAChainOfFreeTextsThatReadsBackTheSa
   EXPECT_EQ(again.GetProps(), u"6:2147483647;");
 }
 
+TEST_F(PropertyItemsTest, FreeTextsAreListedWithTheirCaptionsAtEveryLevel) {
+  EXPECT_TRUE(items.FreeTexts().empty());
+  ChooseOther(Choice(1));
+  Child(Choice(1)).SetValueText(T("新,牌"));
+  Top(5).SetValueText(u"A-1");
+  EXPECT_EQ(items.FreeTexts(), (std::vector<FreeTextValue>{{Child(Choice(1)).Caption(), T("新,牌")},
+                                                           {Top(5).Caption(), u"A-1"}}));
+  Top(5).SetValueText(u"");
+  EXPECT_EQ(items.FreeTexts().size(), 1u);
+}
+
 TEST_F(PropertyItemsTest, InputValuesOfSeveralTextsComeBackInGridOrder) {
   ChooseOther(Choice(1));
   Child(Choice(1)).SetValueText(T("新牌"));

@@ -3,6 +3,8 @@
 // from the old SKUs, pairs the category does not have left out, aliases and value pictures.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -135,6 +137,52 @@ TEST_F(SkuTableTest, ASkuKeepsOnlyThePairsWhoseSalePropertyAndValueBothExist) {
   EXPECT_EQ(Skus(table.GetSkus(u"")), (std::vector<std::string>{"1627207:28320 12.00 4 X #0"}));
 }
 
+TEST_F(SkuTableTest, ARecordsTableIsUnchangedUntilTheUserChangesItAndWritesNoSkuWithoutPairs) {
+  const tstring skus = T("12.00:4:X:1627207:28320;20509:28314|700;13.00:5:Y:99999:1|701;");
+  table.LoadRecord(linktest::kLeafCid, skus, u"", u"1627207:28320:象牙白;");
+  EXPECT_FALSE(table.Changed());
+  ASSERT_EQ(table.Rows().size(), 2u);
+  // Each kind of change counts; setting what is there already does not.
+  GoodsPropImgList whitePicture;
+  whitePicture.push_back(tag_GoodsPropImg{0, 0, u"", u"1627207:28320", NewLocalPicture()});
+  CSkuTable loaded = table;
+  loaded.LoadRecord(linktest::kLeafCid, skus, FormatPropImgs(whitePicture, false), u"1627207:28320:象牙白;");
+  ASSERT_NE(loaded.PropImageOf(kColourPid, kWhite), nullptr);
+  const tag_PropImage white = *loaded.PropImageOf(kColourPid, kWhite);
+  const size_t whiteRow = RowOf(kColourTab, kWhite);
+  const struct {
+    std::function<void(CSkuTable&)> change;
+    bool changes;
+  } cases[] = {
+      {[](CSkuTable& t) { t.SetValueChecked(kColourTab, 0, true); }, false},  // ticked by its SKU
+      {[](CSkuTable& t) { t.SetValueChecked(kColourTab, 0, false); }, true},
+      {[](CSkuTable& t) { t.SetValueChecked(kColourTab, 1, true); }, true},
+      {[](CSkuTable& t) { t.SetSkuCell(0, CSkuTable::kPrice, u"12.00"); }, false},
+      {[](CSkuTable& t) { t.SetSkuCell(0, CSkuTable::kPrice, u"11.00"); }, true},
+      {[](CSkuTable& t) { t.SetPropertyAlias(kColourPid, kWhite, u"象牙白"); }, false},
+      {[](CSkuTable& t) { t.SetPropertyAlias(kColourPid, kWhite, u"乳白"); }, true},
+      {[&white](CSkuTable& t) { t.SetPropImage(kColourPid, kWhite, white.pictureId, white.file, white.address); }, false},
+      {[](CSkuTable& t) { t.SetPropImage(kColourPid, kWhite, u"", u"", u""); }, true},
+      {[](CSkuTable& t) { t.SetPropImage(kColourPid, kRed, u"", u"", u""); }, false},
+      {[](CSkuTable& t) { t.LoadCategory(linktest::kLeafCid); }, true},
+  };
+  ASSERT_EQ(whiteRow, 0u);
+  for (const auto& c : cases) {
+    CSkuTable changed = loaded;
+    c.change(changed);
+    EXPECT_EQ(changed.Changed(), c.changes) << &c - cases;
+  }
+  // The second SKU has no pair the category knows: written, it would be a SKU of nothing.
+  table.SetSkuCell(0, CSkuTable::kQuantity, u"6");
+  EXPECT_EQ(Skus(table.GetSkus(skus)), (std::vector<std::string>{"1627207:28320;20509:28314 12.00 6 X #700"}));
+  // Without the category's sale properties no SKU has pairs.
+  CSkuTable offline{[](int32_t) -> const tag_TbRes* { return nullptr; }};
+  offline.LoadRecord(linktest::kLeafCid, skus, u"", u"");
+  ASSERT_EQ(offline.Rows().size(), 2u);
+  offline.SetSkuCell(0, CSkuTable::kPrice, u"1.00");
+  EXPECT_EQ(offline.GetSkus(skus), u"");
+}
+
 TEST_F(SkuTableTest, ADownloadedItemsSkusAndAliasComeBackWithTheirIds) {
   const std::unique_ptr<tag_TbGoods> item = DownloadedItem(kFirstItem);
   const tstring skus = CurrentGoodsListText(*item, kFieldSkus);
@@ -159,8 +207,10 @@ TEST_F(SkuTableTest, RemovingAnAliasShowsTheValueNameAgain) {
   EXPECT_EQ(table.GetPropertyAlias(), u"");
 }
 
-TEST_F(SkuTableTest, ValuePicturesEnterTheStoreAndKeepTheirOldIds) {
-  EXPECT_EQ(table.GetPropImgs(u"5000", u"", &pictures), u"");
+TEST_F(SkuTableTest, ValuePicturesKeepTheirOldIdsAndNameWhatTheStoreMustHold) {
+  std::vector<PictureToStore> toStore;
+  EXPECT_EQ(table.GetPropImgs(u"", toStore), u"");
+  EXPECT_TRUE(toStore.empty());
   const tstring kept = NewLocalPicture();
   const tstring replacing = JpegFile("new-colour.jpg", 8, 8, 4);
   const tstring replacingId = *PictureIdOfFile(replacing);
@@ -173,23 +223,37 @@ TEST_F(SkuTableTest, ValuePicturesEnterTheStoreAndKeepTheirOldIds) {
   table.SetPropImage(kColourPid, kBlack, replacingId, replacing, u"");
   table.SetPropImage(kColourPid, kRed, replacingId, replacing, u"http://img/red.jpg");
 
-  const GoodsPropImgList saved = ParsePropImgs(table.GetPropImgs(u"5000", FormatPropImgs(old, false), &pictures));
+  const GoodsPropImgList saved = ParsePropImgs(table.GetPropImgs(FormatPropImgs(old, false), toStore));
   ASSERT_EQ(saved.size(), 3u);
   auto entry = saved.begin();
   EXPECT_EQ(*entry++, (tag_GoodsPropImg{301, 0, u"http://img/white.jpg", u"1627207:28320", kept}));
   EXPECT_EQ(*entry++, (tag_GoodsPropImg{302, 1, u"", u"1627207:28341", replacingId}));
   EXPECT_EQ(*entry++, (tag_GoodsPropImg{0, 2, u"http://img/red.jpg", u"1627207:28326", replacingId}));
-  EXPECT_TRUE(IsExistingFile(*PictureFilePath(replacingId)));
-  const PicGoodsList index = pictures.CopyIndex();
-  ASSERT_EQ(index.size(), 1u);
-  EXPECT_EQ(index[0].key, u"5000");
-  EXPECT_EQ(index[0].ids, (std::vector<tstring>{kept, replacingId}));
+  // The old picture is in the store already; the new ones are the caller's to copy there.
+  ASSERT_EQ(toStore.size(), 3u);
+  EXPECT_TRUE(toStore[0].kept);
+  EXPECT_EQ(toStore[0].id, kept);
+  for (size_t i : {1u, 2u}) {
+    EXPECT_FALSE(toStore[i].kept);
+    EXPECT_EQ(toStore[i].id, replacingId);
+    EXPECT_EQ(toStore[i].file, replacing);
+  }
+
+  // A picture whose file is gone is named without an id, not left out.
+  const tstring gone = JpegFile("gone-colour.jpg", 8, 8, 2);
+  ASSERT_EQ(std::remove(NativePath(gone).c_str()), 0);
+  table.SetPropImage(kColourPid, kRed, u"", gone, u"");
+  toStore.clear();
+  table.GetPropImgs(FormatPropImgs(old, false), toStore);
+  ASSERT_EQ(toStore.size(), 3u);
+  EXPECT_EQ(toStore[2].file, gone);
+  EXPECT_EQ(toStore[2].id, u"");
 
   // Removing a value's picture drops its entry.
   table.SetPropImage(kColourPid, kRed, u"", u"", u"");
   table.SetPropImage(kColourPid, kBlack, u"", u"", u"");
   table.SetPropImage(kColourPid, kWhite, u"", u"", u"");
-  EXPECT_EQ(table.GetPropImgs(u"5000", FormatPropImgs(old, false), &pictures), u"");
+  EXPECT_EQ(table.GetPropImgs(FormatPropImgs(old, false), toStore), u"");
 }
 
 }  // namespace

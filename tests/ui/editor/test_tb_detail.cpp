@@ -12,10 +12,12 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <memory>
 
 #include "platform/format.h"
 #include "tests/ui/editor/detail_test_support.h"
@@ -63,6 +65,11 @@ class TbDetailTest : public DetailTest {
     std::vector<std::string> texts;
     for (const linktest::Box& box : prompt.Boxes()) texts.push_back(U8(box.text));
     return texts;
+  }
+  // The text of the last box shown; empty when none was.
+  std::string LastBox() {
+    const std::vector<std::string> texts = Boxes();
+    return texts.empty() ? std::string() : texts.back();
   }
 };
 
@@ -125,16 +132,10 @@ TEST_F(TbDetailTest, ADownloadedItemFillsTheFormAndAnUnchangedSaveKeepsIt) {
   EXPECT_EQ(saved->numIidNumber, static_cast<int64_t>(kFirstItem));
   EXPECT_TRUE(prompt.Boxes().empty());
 
-  std::map<std::string, std::string> after = Fields(*saved);
+  // What a save writes differently: a changed record, nothing else.
   std::map<std::string, std::string> expected = before;
-  // What a save writes differently: a changed record, an alias and a SKU's properties closed
-  // with ";" (the form's own writing of them).
   expected["146"] = "6";
-  for (const char* normalised : {"139", "140"}) {
-    expected.erase(normalised);
-    after.erase(normalised);
-  }
-  EXPECT_EQ(after, expected);
+  EXPECT_EQ(Fields(*saved), expected);
   EXPECT_EQ(ParseSkus(saved->skus).size(), 4u);
 }
 
@@ -424,14 +425,21 @@ TEST_F(TbDetailTest, WhatTheControlsCannotShowSurvivesASaveThatLeavesThemAlone) 
     record.cid = 99999999;
     record.props = u"20000:3275070;99:98;";
   });
+  // Its sale properties cannot be had either: the SKU page is empty.
+  const tstring skus = CurrentGoodsListText(*stored, kFieldSkus);
+  const tstring alias = stored->property_alias;
+  ASSERT_FALSE(skus.empty());
   Edit(stored);
   EXPECT_EQ(ComboText(kIdCategory), "");
+  EXPECT_TRUE(Page().SkuPage().Table().Tabs().empty());
   Type(kIdTitle, "只改了标题");
   tag_TbGoods* saved = Save();
   EXPECT_EQ(U8(saved->title), "只改了标题");
   EXPECT_EQ(saved->cid, 99999999);
   EXPECT_EQ(saved->props, u"20000:3275070;99:98;");
   EXPECT_EQ(saved->postage_id, 5200001);
+  EXPECT_EQ(CurrentGoodsListText(*saved, kFieldSkus), skus);
+  EXPECT_EQ(saved->property_alias, alias);
   EXPECT_FALSE(ResMgr().FindUserCategory(99999999).has_value());
 
   // A category the user chose replaces it, and the grid's props follow the new category.
@@ -443,6 +451,109 @@ TEST_F(TbDetailTest, WhatTheControlsCannotShowSurvivesASaveThatLeavesThemAlone) 
   saved = Save();
   EXPECT_EQ(saved->cid, 50000671);
   EXPECT_EQ(saved->props, u"");
+}
+
+TEST_F(TbDetailTest, ListsRefilledWhileEditingKeepTheValuesTheSellerLeftAlone) {
+  ASSERT_TRUE(ResMgr().AddPostageTemplate(seller->name, 5200001, T("全国包邮"), std::nullopt));
+  tag_TbGoods* stored = StoreDownloaded(kSecondItem);  // T-shirts, template 5200001
+  Page().RefreshLists();
+  Edit(stored);
+  const std::string category = ComboText(kIdCategory);
+  EXPECT_FALSE(category.empty());
+  EXPECT_EQ(ComboText(kIdPostage), "全国包邮");
+  // The management pane deletes the class and clears the templates meanwhile.
+  ASSERT_TRUE(ResMgr().RemoveUserCategory(stored->cid));
+  ResMgr().ClearUserPostages(seller->name);
+  Page().RefreshLists();
+  EXPECT_EQ(ComboText(kIdCategory), "");
+  EXPECT_EQ(ComboText(kIdPostage), "");
+  Type(kIdTitle, "只改了标题");
+  tag_TbGoods* saved = Save();
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(saved->cid, 50000671);
+  EXPECT_EQ(saved->postage_id, 5200001);
+
+  // A class the seller chose after a refill is written.
+  ASSERT_TRUE(ResMgr().AddUserCategory(162104, T("女装/女士精品>>衬衫")).has_value());
+  Page().RefreshLists();
+  ASSERT_TRUE(Page().BeginEdit(CEditorPage::EditMode::kEdit, nullptr));
+  Choose(kIdCategory, "女装/女士精品>>衬衫");
+  EXPECT_EQ(Save()->cid, 162104);
+}
+
+TEST_F(TbDetailTest, TheCategoryButtonWorksOnlyWhileEditing) {
+  tag_TbGoods* stored = StoreDownloaded(kFirstItem);
+  const tstring skus = CurrentGoodsListText(*stored, kFieldSkus);
+  Show(stored->numIidNumber);
+  EXPECT_FALSE(Enabled(kIdChooseCategory));
+  // Asked for all the same, a read-only page opens no picker and keeps its pages.
+  auto pickerOpened = std::make_shared<bool>(false);
+  QTimer::singleShot(0, &Page(), [pickerOpened] {
+    if (QWidget* picker = QApplication::activeModalWidget()) {
+      *pickerOpened = true;
+      picker->close();
+    }
+  });
+  Page().ChooseCategory();
+  Pump();
+  EXPECT_FALSE(*pickerOpened);
+  EXPECT_EQ(Page().SkuPage().Table().Cid(), linktest::kLeafCid);
+  EXPECT_EQ(Page().SkuPage().SkuList().Model().RowCount(), 4);
+
+  ASSERT_TRUE(Page().BeginEdit(CEditorPage::EditMode::kEdit, nullptr));
+  EXPECT_TRUE(Enabled(kIdChooseCategory));
+  tag_TbGoods* saved = Save();
+  EXPECT_EQ(CurrentGoodsListText(*saved, kFieldSkus), skus);
+  EXPECT_FALSE(Enabled(kIdChooseCategory));
+}
+
+TEST_F(TbDetailTest, TextTheRecordCannotHoldIsRefusedAndTheFormKeptAsTyped) {
+  tag_TbGoods* stored = StoreDownloaded(kFirstItem);
+  const int64_t id = stored->numIidNumber;
+  const tstring title = stored->title;
+  Edit(stored);
+  // A pasted title is taken whole, and refused whole.
+  const QString longTitle(40000, QChar(u'长'));
+  Find<QLineEdit>(kIdTitle)->setText(longTitle);
+  EXPECT_EQ(Find<QLineEdit>(kIdTitle)->text(), longTitle);
+  EXPECT_FALSE(Page().SaveRecord());
+  EXPECT_TRUE(Page().IsEditing());
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"宝贝名称有40000个字符，最多只能保存32767个字符，请删减后再保存。"});
+  EXPECT_EQ(Find<QLineEdit>(kIdTitle)->text(), longTitle);
+  EXPECT_EQ(Stored(id)->title, title);
+
+  Find<QLineEdit>(kIdTitle)->setText(QStringLiteral("短标题") + QChar(0) + QStringLiteral("尾"));
+  EXPECT_FALSE(Page().SaveRecord());
+  EXPECT_EQ(LastBox(), "宝贝名称含有空字符（NUL），无法保存，请删除后再保存。");
+  Type(kIdTitle, "短标题");
+
+  // A SKU price typed with a separator of the SKU list.
+  CEditListModel& skus = Page().SkuPage().SkuList().Model();
+  ASSERT_TRUE(skus.setData(skus.index(0, 2), QStringLiteral("129:00")));
+  EXPECT_FALSE(Page().SaveRecord());
+  EXPECT_TRUE(Page().IsEditing());
+  EXPECT_EQ(LastBox(), "销售属性“米白色/S”的价格不能含有字符“:”，请修改后再保存。");
+  EXPECT_EQ(skus.CellText(0, 2), QStringLiteral("129:00"));
+  EXPECT_EQ(Stored(id)->title, title);
+
+  ASSERT_TRUE(skus.setData(skus.index(0, 2), QStringLiteral("128.00")));
+
+  // The article number, a free text of the property page, typed with a separator of its list.
+  CCustomPropertyGridItem* article = FindPropertyItemByPid(Page().PropertyPage().Grid().Items().Items(), kArticlePid);
+  ASSERT_NE(article, nullptr);
+  ASSERT_TRUE(article->IsInput());
+  article->SetValueText(u"YS,2012");
+  // A save that went through would show the record anew, and the item with it.
+  ASSERT_FALSE(Page().SaveRecord());
+  EXPECT_EQ(LastBox(), "宝贝属性“货号”不能含有字符“,”，请修改后再保存。");
+  EXPECT_EQ(article->GetValueText(), std::optional<tstring>(u"YS,2012"));
+  article->SetValueText(u"YS-2012");
+
+  tag_TbGoods* saved = Save();
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(U8(saved->title), "短标题");
+  EXPECT_EQ(ParseSkus(saved->skus).front().price, u"128.00");
+  EXPECT_EQ(saved->input_str, u"YS-2012");
 }
 
 TEST_F(TbDetailTest, LeavingOrStartingAnotherEditAsksFirst) {
@@ -497,9 +608,33 @@ TEST_F(TbDetailTest, SavingARecordThatWasDeletedMeanwhileAsksBeforeAddingItAnew)
   EXPECT_EQ(Boxes(), std::vector<std::string>{"所选商品已经被删除，要继续保存吗？"});
   EXPECT_EQ(prompt.Boxes().back().caption, u"");
 
+  // The record went with its pictures: the strip's pictures cannot reach the store, so nothing
+  // is saved and the form stays as typed.
   prompt.answer = kIdYes;
+  const size_t goodsCount = seller->goods.size();
+  EXPECT_FALSE(Page().SaveRecord());
+  EXPECT_TRUE(Page().IsEditing());
+  EXPECT_EQ(seller->goods.size(), goodsCount);
+  ASSERT_EQ(prompt.Boxes().size(), 3u);
+  EXPECT_NE(LastBox().find("无法存入图片库，宝贝没有保存。"), std::string::npos) << LastBox();
+  EXPECT_NE(LastBox().find("No such file or directory"), std::string::npos) << LastBox();
+  EXPECT_EQ(Text(kIdTitle), "被删除后再保存");
+  // Saved once the seller took the pictures out: the strip's, and the colours' on the SKU page.
+  for (int slot = 0; slot < Page().Strip().SlotCount(); ++slot) Page().Strip().RunSlotCommand(slot, kIdDeletePicture);
+  Page().Tabs().setCurrentIndex(1);
+  CSkuDlg& sku = Page().SkuPage();
+  ASSERT_FALSE(sku.Table().PropImages().empty());
+  CEditListCtrl* colours = sku.ValueList(sku.Table().ColourTab());
+  ASSERT_NE(colours, nullptr);
+  for (int row = 0; row < colours->Model().RowCount(); ++row) {
+    const QModelIndex value = colours->Model().index(row, 0);
+    colours->scrollTo(value);
+    QTest::mouseClick(colours->viewport(), Qt::LeftButton, {}, colours->visualRect(value).center());
+    sku.Strip().RunSlotCommand(0, kIdDeletePicture);
+  }
+  EXPECT_TRUE(sku.Table().PropImages().empty());
   tag_TbGoods* saved = Save();
-  ASSERT_NE(saved, nullptr);
+  ASSERT_NE(saved, nullptr) << LastBox();
   EXPECT_NE(saved->numIidNumber, id);
   EXPECT_EQ(U8(saved->title), "被删除后再保存");
   EXPECT_EQ(saved->uploadState, 1);

@@ -1,12 +1,17 @@
 #include "velqor/ui/editor/goods_form.h"
 
+#include <cerrno>
 #include <mutex>
+#include <tuple>
 #include <utility>
 
+#include "platform/atomic_file.h"
 #include "platform/format.h"
 #include "platform/ini_file.h"
+#include "velqor/foundation/folders.h"
 #include "velqor/foundation/numbers.h"
 #include "velqor/foundation/program_clock.h"
+#include "velqor/foundation/text_fields.h"
 #include "velqor/store/accounts.h"
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_ids.h"
@@ -16,6 +21,7 @@
 #include "velqor/store/res_manager.h"
 #include "velqor/store/tb_res_manager.h"
 #include "velqor/ui/editor/picture_files.h"
+#include "velqor/ui/editor/saved_text_rules.h"
 
 using namespace goods_dict;
 
@@ -24,6 +30,9 @@ namespace {
 bool Same(tstring_view a, tstring_view b) { return platform::EqualsNoCaseAscii(a, b); }
 
 tstring Decimal(int64_t number) { return platform::Format(u"%lld", number); }
+
+// The auction type a record's type stands for: an empty one is a fixed price.
+tstring_view ShownType(tstring_view type) { return type.empty() ? tstring_view(u"fixed") : type; }
 
 // Calls `visit` with each non-empty piece of a comma-separated id text.
 template <typename Visit>
@@ -194,20 +203,15 @@ GoodsFormValues CGoodsForm::Load(const tag_TbGoods& record) const {
   values.stuffStatus = DictKey(kStuffStatus, record.stuff_status);
   values.freightPayer = DictKey(kShippingOption, record.freight_payer);
   values.cid = record.cid;
-  if (!record.location_0_state.empty() && sources_.tables) {
-    values.provinceId = sources_.tables->FindProvinceId(record.location_0_state);
-    values.cityId = sources_.tables->FindCityId(values.provinceId, record.location_0_city);
-  }
+  std::tie(values.provinceId, values.cityId) = LocationIds(record);
 
   values.props = record.props;
   values.inputPids = record.input_pids;
   values.inputStr = record.input_str;
   // The lists are read from their texts as the record would write them; the record's own
   // chains are neither parsed nor flushed.
-  values.sku.LoadCategory(record.cid);
-  values.sku.ApplySkus(CurrentGoodsListText(record, kFieldSkus));
-  values.sku.ApplyPropImgs(CurrentGoodsListText(record, kFieldPropImgs));
-  if (!record.property_alias.empty()) values.sku.ApplyPropertyAlias(record.property_alias);
+  values.sku.LoadRecord(record.cid, CurrentGoodsListText(record, kFieldSkus),
+                        CurrentGoodsListText(record, kFieldPropImgs), record.property_alias);
   LoadPictures(record, values);
 
   values.increment = record.increment;
@@ -219,7 +223,7 @@ GoodsFormValues CGoodsForm::Load(const tag_TbGoods& record) const {
   values.hasShowcase = record.has_showcase;
   values.hasDiscount = record.has_discount;
   values.autoRepost = record.auto_repost;
-  values.auctionType = DictKey(kAuctionType, record.type.empty() ? tstring_view(u"fixed") : tstring_view(record.type));
+  values.auctionType = DictKey(kAuctionType, ShownType(record.type));
   values.validThru = DictKey(kDuration, Decimal(record.valid_thru));
 
   if (record.uploadState >= 4 && Same(record.approve_status, u"instock")) {
@@ -235,6 +239,12 @@ GoodsFormValues CGoodsForm::Load(const tag_TbGoods& record) const {
   return values;
 }
 
+std::pair<int32_t, int32_t> CGoodsForm::LocationIds(const tag_TbGoods& record) const {
+  if (record.location_0_state.empty() || !sources_.tables) return {0, 0};
+  const int32_t province = sources_.tables->FindProvinceId(record.location_0_state);
+  return {province, sources_.tables->FindCityId(province, record.location_0_city)};
+}
+
 void CGoodsForm::LoadPictures(const tag_TbGoods& record, GoodsFormValues& values) const {
   const GoodsImgList pictures = ParseItemImgs(CurrentGoodsListText(record, kFieldItemImgs));
   size_t slot = 0;
@@ -246,13 +256,23 @@ void CGoodsForm::LoadPictures(const tag_TbGoods& record, GoodsFormValues& values
   }
 }
 
-std::unique_ptr<tag_TbGoods> CGoodsForm::Save(const GoodsFormValues& values, std::unique_ptr<tag_TbGoods> base) const {
+std::unique_ptr<tag_TbGoods> CGoodsForm::Save(const GoodsFormValues& values, std::unique_ptr<tag_TbGoods> base,
+                                              tstring* failure) const {
+  if (std::optional<tstring> refusal = Refusal(values, base.get())) {
+    if (failure) *failure = std::move(*refusal);
+    return nullptr;
+  }
   const std::optional<int32_t> oldState = base ? std::optional<int32_t>(base->uploadState) : std::nullopt;
   std::unique_ptr<tag_TbGoods> record = base ? std::move(base) : std::make_unique<tag_TbGoods>();
-  // What the old record held, before the form's lists take their place.
+  // What the old record held, before the form's values take its place.
   const tstring oldItemImgs = CurrentGoodsListText(*record, kFieldItemImgs);
   const tstring oldSkus = CurrentGoodsListText(*record, kFieldSkus);
   const tstring oldPropImgs = CurrentGoodsListText(*record, kFieldPropImgs);
+  const std::pair<int32_t, int32_t> oldLocation = LocationIds(*record);
+  // A choice the form shows as Load gave it leaves the record's own text, also one the list lacks.
+  const auto keptOrChosen = [&oldState](const tstring& chosen, const tstring& shown, const tstring& stored) {
+    return oldState && chosen == shown ? stored : chosen;
+  };
   if (!oldState) SetGoodsField(kFieldNumIid, Decimal(NewGoodsId(ProgramClockNow(), sources_.goodsAccount)), *record);
   record->changeStamp = ProgramClockNow();
 
@@ -265,32 +285,42 @@ std::unique_ptr<tag_TbGoods> CGoodsForm::Save(const GoodsFormValues& values, std
   record->num = TextToInt(values.num);
   record->has_warranty = values.hasWarranty;
   record->has_invoice = values.hasInvoice;
-  record->stuff_status = values.stuffStatus;
-  record->freight_payer = values.freightPayer;
+  record->stuff_status =
+      keptOrChosen(values.stuffStatus, DictKey(kStuffStatus, record->stuff_status), record->stuff_status);
+  record->freight_payer =
+      keptOrChosen(values.freightPayer, DictKey(kShippingOption, record->freight_payer), record->freight_payer);
   record->cid = values.cid;
 
-  record->location_0_state.clear();
-  record->location_0_city.clear();
-  if (const tag_TBProvince* province = sources_.tables ? sources_.tables->FindProvince(values.provinceId) : nullptr) {
-    record->location_0_state = province->name;
-    for (const tag_TBCity& city : province->cities)
-      if (city.id == values.cityId) record->location_0_city = city.name;
+  if (!oldState || std::pair(values.provinceId, values.cityId) != oldLocation) {
+    record->location_0_state.clear();
+    record->location_0_city.clear();
+    if (const tag_TBProvince* province = sources_.tables ? sources_.tables->FindProvince(values.provinceId) : nullptr) {
+      record->location_0_state = province->name;
+      for (const tag_TBCity& city : province->cities)
+        if (city.id == values.cityId) record->location_0_city = city.name;
+    }
   }
 
-  SavePictures(values, oldItemImgs, *record);
+  std::vector<PictureToStore> toStore;
+  SavePictures(values, oldItemImgs, *record, toStore);
 
   record->props = values.props;
   record->input_pids = values.inputStr.empty() ? tstring() : values.inputPids;
   record->input_str = values.inputStr;
-  record->property_alias = values.sku.GetPropertyAlias();
-  ReplaceGoodsListText(*record, kFieldSkus, values.sku.GetSkus(oldSkus));
-  ReplaceGoodsListText(*record, kFieldPropImgs, values.sku.GetPropImgs(record->num_iid, oldPropImgs, sources_.pictures));
+  // An untouched SKU page gives back the record's texts, which it may not be able to show.
+  if (!oldState || values.sku.Changed()) {
+    record->property_alias = values.sku.GetPropertyAlias();
+    ReplaceGoodsListText(*record, kFieldSkus, values.sku.GetSkus(oldSkus));
+    ReplaceGoodsListText(*record, kFieldPropImgs, values.sku.GetPropImgs(oldPropImgs, toStore));
+  }
 
   record->has_discount = values.hasDiscount;
   record->has_showcase = values.hasShowcase;
   record->auto_repost = values.autoRepost;
-  record->type = values.auctionType.empty() ? tstring(u"fixed") : values.auctionType;
-  record->valid_thru = values.validThru.empty() ? 14 : TextToInt(values.validThru);
+  const tstring type = keptOrChosen(values.auctionType, DictKey(kAuctionType, ShownType(record->type)), record->type);
+  record->type = type.empty() ? tstring(u"fixed") : type;
+  if (!oldState || values.validThru != DictKey(kDuration, Decimal(record->valid_thru)))
+    record->valid_thru = values.validThru.empty() ? 14 : TextToInt(values.validThru);
   record->postage_id = values.usePostage && values.postageId != 0 ? values.postageId : 0;
   record->seller_cids = ShopDirIdsToSave(values.sellerCids);
   record->increment = values.customIncrement ? values.increment : tstring();
@@ -311,25 +341,84 @@ std::unique_ptr<tag_TbGoods> CGoodsForm::Save(const GoodsFormValues& values, std
   }
   record->failed_reason.clear();
   record->uploadState = UploadStateAfterSave(oldState);
+
+  if (std::optional<tstring> why = StorePictures(toStore, record->num_iid)) {
+    if (failure) *failure = std::move(*why);
+    return nullptr;
+  }
   return record;
 }
 
-void CGoodsForm::SavePictures(const GoodsFormValues& values, tstring_view oldItemImgs, tag_TbGoods& record) const {
+std::optional<tstring> CGoodsForm::Refusal(const GoodsFormValues& values, const tag_TbGoods* base) const {
+  // A stored title is never cut, nor refused: only one the user typed.
+  if ((!base || values.title != base->title) && values.title.size() > saved_text::kMaxTitleLength)
+    return platform::Format(u"宝贝名称有%u个字符，最多只能保存%u个字符，请删减后再保存。", values.title.size(),
+                            saved_text::kMaxTitleLength);
+  const struct {
+    const char16_t* field;
+    const tstring& text;
+  } texts[] = {{u"宝贝名称", values.title},       {u"价格", values.price},         {u"数量", values.num},
+               {u"加价幅度", values.increment},   {u"平邮运费", values.postFee},   {u"快递运费", values.expressFee},
+               {u"EMS运费", values.emsFee},       {u"商家编码", values.outerId}};
+  for (const auto& text : texts)
+    if (std::optional<tstring> refusal = saved_text::Refusal(text.field, text.text)) return refusal;
+  for (const FreeTextValue& free : values.freeTexts) {
+    tstring_view caption = free.caption;
+    if (!caption.empty() && caption.back() == u'*') caption.remove_suffix(1);
+    const tstring field = platform::Format(u"宝贝属性“%s”", caption);
+    if (std::optional<tstring> refusal = saved_text::Refusal(field, free.text, saved_text::kListSeparators))
+      return refusal;
+  }
+  if (!base || values.sku.Changed()) return values.sku.Refusal();
+  return std::nullopt;
+}
+
+std::optional<tstring> CGoodsForm::StorePictures(const std::vector<PictureToStore>& toStore,
+                                                 tstring_view goodsKey) const {
+  // The files this save put into the folder, taken out again when a later one fails; a file
+  // that was there before may belong to other goods.
+  PicIdList added;
+  for (const PictureToStore& picture : toStore) {
+    if (picture.kept) continue;
+    const std::optional<tstring> target = PictureFilePath(picture.id);
+    const bool there = target && IsExistingFile(*target);
+    errno = 0;
+    if (target && CopyPictureIntoStore(picture.file, picture.id)) {
+      if (!there) added.push_back(picture.id);
+      continue;
+    }
+    int error = errno;
+    // A file that cannot be read says why when it is read.
+    if (!target || error == 0) {
+      errno = 0;
+      if (!platform::ReadWholeFile(NativePath(picture.file))) error = errno;
+    }
+    DeletePictureFiles(added);
+    return platform::Format(u"图片“%s”无法存入图片库，宝贝没有保存。\r\n%s", picture.file,
+                            GetSystemErrorText(error != 0 ? error : EIO));
+  }
+  if (sources_.pictures)
+    for (const PictureToStore& picture : toStore) sources_.pictures->AddPicture(goodsKey, picture.id);
+  return std::nullopt;
+}
+
+void CGoodsForm::SavePictures(const GoodsFormValues& values, tstring_view oldItemImgs, tag_TbGoods& record,
+                              std::vector<PictureToStore>& toStore) const {
   GoodsImgList old = ParseItemImgs(oldItemImgs);
   GoodsImgList pictures;
   int32_t position = 0;
   for (const PictureSlotValue& slot : values.pictures) {
-    if (!IsExistingFile(slot.file)) continue;
+    if (slot.file.empty()) continue;
     std::optional<tag_GoodsImg> before = TakeItemImgByPosition(position, old);
     if (before && platform::EqualsNoCaseAscii(before->localId, slot.pictureId)) {
+      // The record's own picture at its own place, kept as it is.
       pictures.push_back(std::move(*before));
     } else {
-      const std::optional<tstring> id = IsPictureId(slot.pictureId) ? std::optional<tstring>(slot.pictureId)
-                                                                      : PictureIdOfFile(slot.file);
-      if (!id) continue;
-      CopyPictureIntoStore(slot.file, *id);
-      if (sources_.pictures) sources_.pictures->AddPicture(record.num_iid, *id);
-      pictures.push_back(tag_GoodsImg{before ? before->id : 0, position, *id, slot.address});
+      // A new picture must reach the store, or the save fails: its file is copied when it is
+      // saved (StorePictures).
+      const tstring id = IsPictureId(slot.pictureId) ? slot.pictureId : PictureIdOfFile(slot.file).value_or(tstring());
+      toStore.push_back(PictureToStore{slot.file, id});
+      pictures.push_back(tag_GoodsImg{before ? before->id : 0, position, id, slot.address});
     }
     ++position;
   }

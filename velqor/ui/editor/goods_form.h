@@ -7,16 +7,23 @@
 //
 // The form never touches a record of the store. Save builds on a private copy of the record it
 // replaces (CopyGoods): every field the form does not carry stays as the copy has it, and every
-// field it carries is written as the form holds it. The caller hands the result to the store
-// (StoreGoods).
+// field it carries is written as the form holds it. A field the form shows as Load gave it is
+// given back as the record holds it, also where the form cannot show it (a location the zone
+// table lacks, a dictionary text the list lacks, SKUs of a category whose sale properties cannot
+// be had). What cannot be saved as typed (a text its list cannot carry, a NUL, a title too long,
+// a picture that cannot be put into the store) is refused with a message, and nothing is saved.
+// The caller hands the result to the store (StoreGoods).
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "shared/tstring.h"
 #include "velqor/foundation/dates.h"
 #include "velqor/store/goods_record.h"
+#include "velqor/ui/editor/property_grid_items.h"
 #include "velqor/ui/editor/sku_table.h"
 #include "velqor/ui/editor/tb_res_lookup.h"
 
@@ -47,6 +54,7 @@ struct PictureSlotValue {
 
   bool operator==(const PictureSlotValue&) const = default;
 };
+
 
 // What the form's controls hold. Dictionary lists hold the chosen entry's key (empty: the empty
 // entry); id lists hold the chosen id (0: none).
@@ -84,6 +92,7 @@ struct GoodsFormValues {
   tstring props;              // the property page: the record's texts; the grid that shows them
   tstring inputPids;          // writes them back as it holds them (without sale-property pairs)
   tstring inputStr;
+  std::vector<FreeTextValue> freeTexts;  // the free texts typed on the property page, checked at save
   CSkuTable sku;              // the SKU page
   std::array<PictureSlotValue, kPictureSlots> pictures;  // the picture strip
 };
@@ -130,9 +139,16 @@ class CGoodsForm {
   GoodsFormValues Load(const tag_TbGoods& record) const;
   // The record the form's values make. `base` is a private copy (CopyGoods) of the record being
   // replaced, or null for a new record; the result is built on it and stamped with the program
-  // clock. A new record gets a new id. The pictures the record uses are entered in the picture
-  // index under its id.
-  std::unique_ptr<tag_TbGoods> Save(const GoodsFormValues& values, std::unique_ptr<tag_TbGoods> base) const;
+  // clock. A new record gets a new id. The pictures the record uses are copied into the picture
+  // folder and entered in the picture index under its id. Null when the values cannot be saved
+  // (Refusal) or a picture could not be put into the store; `failure` (optional) then tells why,
+  // and nothing was entered in the index.
+  std::unique_ptr<tag_TbGoods> Save(const GoodsFormValues& values, std::unique_ptr<tag_TbGoods> base,
+                                    tstring* failure = nullptr) const;
+  // Why the values cannot be saved as they are, or nothing: a typed text holding a NUL or a
+  // character its list cannot carry, a changed title over saved_text::kMaxTitleLength characters.
+  // `base` is the record being replaced (null for a new one).
+  std::optional<tstring> Refusal(const GoodsFormValues& values, const tag_TbGoods* base) const;
 
   // The upload state of a saved record, from the state of the one it replaces: 3 and 0 give 1;
   // 4, 5 and 8 give 6; 1, 2, 6 and 7 stay. Without a replaced record, 1.
@@ -164,7 +180,14 @@ class CGoodsForm {
 
  private:
   void LoadPictures(const tag_TbGoods& record, GoodsFormValues& values) const;
-  void SavePictures(const GoodsFormValues& values, tstring_view oldItemImgs, tag_TbGoods& record) const;
+  void SavePictures(const GoodsFormValues& values, tstring_view oldItemImgs, tag_TbGoods& record,
+                    std::vector<PictureToStore>& toStore) const;
+  // Copies the pictures into the picture folder, then enters them in the index under the goods
+  // key; a message and nothing entered when one could not be copied.
+  std::optional<tstring> StorePictures(const std::vector<PictureToStore>& toStore, tstring_view goodsKey) const;
+  // The province and city ids the form shows for a record's location (0 for a name the zone
+  // table lacks).
+  std::pair<int32_t, int32_t> LocationIds(const tag_TbGoods& record) const;
   SystemTime ClockTime() const;
 
   GoodsFormSources sources_;

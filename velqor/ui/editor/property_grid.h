@@ -29,6 +29,7 @@ class CBrenquilPropertyGrid final : public QTreeView {
   void SetEditingEnabled(bool enabled);
 
   CPropertyGridItems& Items() { return items_; }
+  const CPropertyGridItems& Items() const { return items_; }
   CPropertyGridModel& Model() { return model_; }
 
  private:

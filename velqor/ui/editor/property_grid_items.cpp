@@ -157,6 +157,21 @@ tstring CPropertyGridItems::GetInputValues(bool ids) const {
   return text;
 }
 
+std::vector<FreeTextValue> CPropertyGridItems::FreeTexts() const {
+  std::vector<FreeTextValue> texts;
+  const auto walk = [&texts](auto&& self, const ItemList& items) -> void {
+    for (const auto& item : items) {
+      if (item->IsInput()) {
+        tstring text = item->GetValueText().value_or(tstring());
+        if (!text.empty()) texts.push_back(FreeTextValue{item->Caption(), std::move(text)});
+      }
+      self(self, item->Children());
+    }
+  };
+  walk(walk, items_);
+  return texts;
+}
+
 tstring CPropertyGridItems::GetKeyProps() const {
   const tag_TbRes* res = Res();
   tstring props;

@@ -6,10 +6,19 @@
 // The tables are looked up afresh for every operation, never copied. No widgets: a model shows
 // the items (property_grid_model.h) and follows their changes through the observer.
 #include <cstdint>
+#include <vector>
 
 #include "shared/tstring.h"
 #include "velqor/ui/editor/property_items.h"
 #include "velqor/ui/editor/tb_res_lookup.h"
+
+// A free text of the grid: its item's caption and the text typed.
+struct FreeTextValue {
+  tstring caption;
+  tstring text;
+
+  bool operator==(const FreeTextValue&) const = default;
+};
 
 class CPropertyGridItems final : private IPropertyItemHost {
  public:
@@ -47,6 +56,8 @@ class CPropertyGridItems final : private IPropertyItemHost {
   tstring GetInputValues(bool ids) const;
   // The pairs of the key properties alone, ending with ";" when not empty.
   tstring GetKeyProps() const;
+  // Every free text that holds a text, at every level, in grid order.
+  std::vector<FreeTextValue> FreeTexts() const;
 
  private:
   // IPropertyItemHost

@@ -12,7 +12,6 @@
 
 class CEditListCtrl;
 class CPicViewer;
-class CPictureStore;
 class QTabWidget;
 
 class CSkuDlg final : public QWidget {
@@ -30,8 +29,8 @@ class CSkuDlg final : public QWidget {
   void ApplyPropImgs(tstring_view propImgs);
   void ApplyPropertyAlias(tstring_view text);
   tstring GetSkus(tstring_view oldSkus) const { return table_.GetSkus(oldSkus); }
-  tstring GetPropImgs(tstring_view goodsKey, tstring_view oldPropImgs, CPictureStore* pictures) const {
-    return table_.GetPropImgs(goodsKey, oldPropImgs, pictures);
+  tstring GetPropImgs(tstring_view oldPropImgs, std::vector<PictureToStore>& toStore) const {
+    return table_.GetPropImgs(oldPropImgs, toStore);
   }
   tstring GetPropertyAlias() const { return table_.GetPropertyAlias(); }
   // The picture strip and every list's ticks and cells follow the flag.

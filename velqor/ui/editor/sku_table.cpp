@@ -11,6 +11,7 @@
 #include "velqor/store/goods_lists.h"
 #include "velqor/store/picture_store.h"
 #include "velqor/ui/editor/picture_files.h"
+#include "velqor/ui/editor/saved_text_rules.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ std::optional<tstring> StoreIdOf(const tag_PropImage& image) {
 }  // namespace
 
 void CSkuTable::LoadCategory(int32_t cid) {
+  changed_ = true;
   tabs_.clear();
   rows_.clear();
   aliases_.clear();
@@ -69,6 +71,14 @@ void CSkuTable::LoadCategory(int32_t cid) {
   }
 }
 
+void CSkuTable::LoadRecord(int32_t cid, tstring_view skus, tstring_view propImgs, tstring_view propertyAlias) {
+  LoadCategory(cid);
+  ApplySkus(skus);
+  ApplyPropImgs(propImgs);
+  if (!propertyAlias.empty()) ApplyPropertyAlias(propertyAlias);
+  changed_ = false;
+}
+
 int CSkuTable::ColourTab() const {
   for (size_t tab = 0; tab < tabs_.size(); ++tab)
     if (tabs_[tab].property->color) return static_cast<int>(tab);
@@ -76,7 +86,9 @@ int CSkuTable::ColourTab() const {
 }
 
 void CSkuTable::SetValueChecked(size_t tab, size_t row, bool checked) {
-  if (tab < tabs_.size() && row < tabs_[tab].values.size()) tabs_[tab].values[row].checked = checked;
+  if (tab >= tabs_.size() || row >= tabs_[tab].values.size() || tabs_[tab].values[row].checked == checked) return;
+  tabs_[tab].values[row].checked = checked;
+  changed_ = true;
 }
 
 void CSkuTable::RebuildSkuRows() {
@@ -118,11 +130,10 @@ std::vector<size_t> CSkuTable::ActiveRows() const {
 void CSkuTable::SetSkuCell(size_t row, SkuColumn column, tstring text) {
   if (row >= rows_.size()) return;
   tag_SkuRow& sku = rows_[row];
-  switch (column) {
-    case kPrice: sku.price = std::move(text); break;
-    case kQuantity: sku.quantity = std::move(text); break;
-    case kOuterId: sku.outerId = std::move(text); break;
-  }
+  tstring& cell = column == kPrice ? sku.price : column == kQuantity ? sku.quantity : sku.outerId;
+  if (cell == text) return;
+  cell = std::move(text);
+  changed_ = true;
 }
 
 std::vector<tstring> CSkuTable::SkuCells(const tag_SkuRow& row) const {
@@ -144,6 +155,8 @@ std::vector<tstring> CSkuTable::SkuCells(const tag_SkuRow& row) const {
 }
 
 void CSkuTable::SetPropertyAlias(int32_t pid, int32_t vid, tstring_view alias) {
+  if (AliasOf(pid, vid) == alias) return;
+  changed_ = true;
   const auto found = std::find_if(aliases_.begin(), aliases_.end(),
                                   [&](const tag_PropAlias& entry) { return entry.pid == pid && entry.vid == vid; });
   if (alias.empty()) {
@@ -166,15 +179,20 @@ void CSkuTable::SetPropImage(int32_t pid, int32_t vid, tstring_view pictureId, t
   const auto found = std::find_if(images_.begin(), images_.end(),
                                   [&](const tag_PropImage& entry) { return entry.pid == pid && entry.vid == vid; });
   if (file.empty()) {
-    if (found != images_.end()) images_.erase(found);
+    if (found == images_.end()) return;
+    images_.erase(found);
+    changed_ = true;
     return;
   }
+  if (found != images_.end() && found->pictureId == pictureId && found->file == file && found->address == address)
+    return;
   tag_PropImage image{pid, vid, tstring(pictureId), tstring(file), tstring(address)};
   if (found != images_.end()) {
     *found = std::move(image);
   } else {
     images_.push_back(std::move(image));
   }
+  changed_ = true;
 }
 
 const tag_PropImage* CSkuTable::PropImageOf(int32_t pid, int32_t vid) const {
@@ -249,7 +267,8 @@ tstring CSkuTable::GetSkus(tstring_view oldSkus) const {
   for (const tag_GoodsSku& candidate : ParseSkus(oldSkus)) old.emplace_back(candidate.skuId, ParsePairs(candidate.properties));
   GoodsSkuList skus;
   for (const tag_SkuRow& row : rows_) {
-    if (!row.active) continue;
+    // A row whose pairs the category does not have would be written as a SKU of nothing.
+    if (!row.active || row.properties.empty()) continue;
     tag_GoodsSku sku;
     for (const tag_SkuProperty& pair : row.properties)
       sku.properties += platform::Format(u"%d:%d;", pair.property->pid, pair.value->vid);
@@ -272,31 +291,59 @@ tstring CSkuTable::GetSkus(tstring_view oldSkus) const {
   return FormatSkus(skus, false);
 }
 
-tstring CSkuTable::GetPropImgs(tstring_view goodsKey, tstring_view oldPropImgs, CPictureStore* pictures) const {
+tstring CSkuTable::GetPropImgs(tstring_view oldPropImgs, std::vector<PictureToStore>& toStore) const {
   if (images_.empty()) return {};
   GoodsPropImgList old = ParsePropImgs(oldPropImgs);
   GoodsPropImgList result;
   int32_t position = 0;
   for (const tag_PropImage& image : images_) {
     const std::optional<tstring> id = StoreIdOf(image);
-    if (!id) continue;
-    CopyPictureIntoStore(image.file, *id);
-    if (pictures) pictures->AddPicture(goodsKey, *id);
     tag_GoodsPropImg entry;
-    entry.localId = *id;
+    entry.localId = id.value_or(tstring());
     entry.properties = PairText(image.pid, image.vid);
-    entry.position = position++;
     entry.url = image.address;
-    if (const std::optional<tag_GoodsPropImg> before = TakePropImgByProps(entry.properties, old)) {
-      entry.id = before->id;
-      if (platform::EqualsNoCaseAscii(before->localId, *id)) {
-        entry.properties = before->properties;
-        entry.url = before->url;
-      }
+    const std::optional<tag_GoodsPropImg> before = TakePropImgByProps(entry.properties, old);
+    const bool own = before && id && platform::EqualsNoCaseAscii(before->localId, *id);
+    // A picture that cannot be read is the caller's to refuse, not to leave out.
+    toStore.push_back(PictureToStore{image.file, id.value_or(tstring()), own});
+    if (!id) continue;
+    if (own) {
+      entry.properties = before->properties;
+      entry.url = before->url;
     }
+    if (before) entry.id = before->id;
+    entry.position = position++;
     result.push_back(std::move(entry));
   }
   return FormatPropImgs(result, false);
+}
+
+std::optional<tstring> CSkuTable::Refusal() const {
+  for (const tag_SkuRow& row : rows_) {
+    if (!row.active || row.properties.empty()) continue;
+    // The row named as the SKU list shows it: its values joined by "/".
+    std::vector<tstring> cells = SkuCells(row);
+    tstring name;
+    for (size_t cell = 0; cell + 3 < cells.size(); ++cell) name += (name.empty() ? u"" : u"/") + cells[cell];
+    const struct {
+      const char16_t* column;
+      const tstring& text;
+    } columns[] = {{u"价格", row.price}, {u"数量", row.quantity}, {u"商家编码", row.outerId}};
+    for (const auto& column : columns) {
+      const tstring field = platform::Format(u"销售属性“%s”的%s", name, column.column);
+      if (std::optional<tstring> refusal = saved_text::Refusal(field, column.text, saved_text::kSkuCellSeparators))
+        return refusal;
+    }
+  }
+  const int colour = ColourTab();
+  if (colour < 0) return std::nullopt;
+  const Tab& tab = tabs_[static_cast<size_t>(colour)];
+  for (const ValueRow& row : tab.values) {
+    const tstring alias = AliasOf(tab.property->pid, row.value->vid);
+    const tstring field = platform::Format(u"“%s”的自定义名称", row.value->name);
+    if (std::optional<tstring> refusal = saved_text::Refusal(field, alias, saved_text::kListSeparators)) return refusal;
+  }
+  return std::nullopt;
 }
 
 tstring CSkuTable::GetPropertyAlias() const {

@@ -7,6 +7,10 @@
 //
 // No widgets, and a plain value: the editor's form carries a copy, the SKU page shows one. The
 // pointers it holds point into the marketplace tables' cache, which keeps them until exit.
+//
+// A table loaded from a record (LoadRecord) knows whether the user changed it since: the record's
+// own texts are given back as they are unless the page was changed, so a category whose sale
+// properties cannot be had (offline, unknown, damaged) loses neither SKUs nor aliases.
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -48,6 +52,15 @@ struct tag_PropImage {
   tstring address;
 };
 
+// A picture a saved record names, for the picture folder and the index: the file it comes from
+// and its id (empty when the file could not be read). The record's own picture (`kept`) is in the
+// folder already and only indexed again.
+struct PictureToStore {
+  tstring file;
+  tstring id;
+  bool kept = false;
+};
+
 class CSkuTable {
  public:
   static constexpr size_t kMaxTabs = 100;
@@ -64,8 +77,15 @@ class CSkuTable {
 
   explicit CSkuTable(TbResLookup lookup = {}) : lookup_(std::move(lookup)) {}
 
-  // Forgets everything and makes one tab per sale property of the category (0: none).
+  // Forgets everything and makes one tab per sale property of the category (0: none). The user's
+  // choice of another category: the table counts as changed.
   void LoadCategory(int32_t cid);
+  // The category with a record's lists (ApplySkus, ApplyPropImgs, ApplyPropertyAlias when set):
+  // the table as the record gives it, unchanged.
+  void LoadRecord(int32_t cid, tstring_view skus, tstring_view propImgs, tstring_view propertyAlias);
+  // Whether the table changed since LoadRecord (or since it was made): a value ticked or
+  // unticked, a cell, an alias or a value picture set to something else, a category loaded.
+  bool Changed() const { return changed_; }
   int32_t Cid() const { return cid_; }
   const std::vector<Tab>& Tabs() const { return tabs_; }
   // The first tab of the colour property; -1 when there is none.
@@ -104,15 +124,20 @@ class CSkuTable {
   // "pid:vid:alias;" elements; one of two characters or fewer ends the text.
   void ApplyPropertyAlias(tstring_view text);
 
-  // The `skus` text of the active rows; each keeps the id of the first old SKU that has all of
-  // its pairs. Empty without rows.
+  // The `skus` text of the active rows that have pairs (a SKU without pairs is no SKU); each
+  // keeps the id of the first old SKU that has all of its pairs. Empty without such rows.
   tstring GetSkus(tstring_view oldSkus) const;
-  // The `prop_imgs` text of the value pictures, each added to the picture index under the goods
-  // key and copied into the picture folder; an old entry of the same value gives its id (and,
-  // for the same picture, its address). Empty without value pictures.
-  tstring GetPropImgs(tstring_view goodsKey, tstring_view oldPropImgs, CPictureStore* pictures) const;
+  // The `prop_imgs` text of the value pictures; an old entry of the same value gives its id (and,
+  // for the same picture, its address). Each picture is appended to `toStore`: the caller puts
+  // them into the picture folder and the index before the text is used. Empty without value
+  // pictures.
+  tstring GetPropImgs(tstring_view oldPropImgs, std::vector<PictureToStore>& toStore) const;
   // "pid:vid:alias;" for each value of the colour tab that has an alias; empty when none.
   tstring GetPropertyAlias() const;
+  // The refusal of the first text that GetSkus or GetPropertyAlias would write but whose list
+  // cannot carry it (saved_text_rules.h): a SKU's price, quantity or outer id, a colour alias;
+  // nothing when all can be saved.
+  std::optional<tstring> Refusal() const;
 
  private:
   // The tab and value row of a pair; null when the category's sale properties do not have it.
@@ -124,4 +149,5 @@ class CSkuTable {
   std::vector<tag_SkuRow> rows_;
   std::vector<tag_PropAlias> aliases_;
   std::vector<tag_PropImage> images_;
+  bool changed_ = false;
 };

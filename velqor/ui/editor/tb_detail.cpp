@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <limits>
 #include <mutex>
 
 #include "platform/format.h"
@@ -78,6 +79,8 @@ CTbDetail::CTbDetail(DetailHost host, QWidget* parent)
       loadTimer_(SingleShotTimer(this, kIdLoadTimer, kLoadDelayMs)) {
   auto* form = new QWidget(this);
   c_ = BuildGoodsFormControls(form);
+  // A title is refused at save when too long, never cut while typed or shown.
+  c_.title->setMaxLength(std::numeric_limits<int>::max());
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName(IdName(kIdGoodsTabs));
   propertyPage_ = new CTbPropertyDlg(services_, tabs_);
@@ -204,8 +207,13 @@ bool CTbDetail::SaveRecord() {
   }
   CGoodsStore::AccountGoods goodsAccount(host_.manager.Goods(), *account);
   const CGoodsForm form(Sources(account, &goodsAccount));
-  std::unique_ptr<tag_TbGoods> record = form.Save(Values(), std::move(base));
-  if (!record) return false;
+  tstring failure;
+  std::unique_ptr<tag_TbGoods> record = form.Save(Values(), std::move(base), &failure);
+  if (!record) {
+    // Refused or not storable: the form stays as typed, and editing goes on.
+    if (!failure.empty()) AskUser(services_, this, failure, u"提示", kMbOk | kMbIconWarning);
+    return false;
+  }
   const int64_t id = record->numIidNumber;
   if (!host_.manager.Goods().StoreGoods(old, std::move(record))) return false;
   SetGoodsId(id);
@@ -233,8 +241,7 @@ bool CTbDetail::ShowRecord(int64_t id) {
 void CTbDetail::RefreshLists() {
   if (QueuedFromOtherThread(&CTbDetail::RefreshLists)) return;
   if (!filled_) return;  // the first fill reads them
-  lists_.FillCategoryCombo();
-  lists_.FillPostageCombo();
+  RefillIdLists();
   ShowShopDirs(sellerCids_);
 }
 

@@ -112,6 +112,9 @@ class CTbDetail final : public CEditorPage {
   // What the controls hold, read as form values.
   GoodsFormValues ReadControls() const;
   void ClearForm();
+  // The category and postage lists read again; a value the user left alone stays given back
+  // when its entry went.
+  void RefillIdLists();
   PublishChoice Publish() const;
   void SetPublish(PublishChoice choice);
   // Reads the current account's record `id` into the form; false (the form cleared) when there

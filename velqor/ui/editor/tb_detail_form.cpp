@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QTimer>
+#include <algorithm>
 
 #include "velqor/ui/editor/form_combos.h"
 #include "velqor/ui/editor/pic_viewer.h"
@@ -119,6 +120,7 @@ GoodsFormValues CTbDetail::ReadControls() const {
   values.props = grid.GetProps();
   values.inputPids = grid.GetInputValues(true);
   values.inputStr = grid.GetInputValues(false);
+  values.freeTexts = grid.Items().FreeTexts();
   values.sku = skuPage_->Table();
   for (size_t slot = 0; slot < values.pictures.size() && static_cast<int>(slot) < strip_->SlotCount(); ++slot) {
     const tag_PicItem& item = strip_->Slot(static_cast<int>(slot));
@@ -157,10 +159,26 @@ GoodsFormValues CTbDetail::Values() const {
   }
   // The SKU page holds the form's own table, shown from what it was given.
   values.sku = now.sku;
+  // Only the free texts typed since the form was shown are the user's to answer for.
+  values.freeTexts.clear();
+  for (const FreeTextValue& text : now.freeTexts)
+    if (std::find(shown_.freeTexts.begin(), shown_.freeTexts.end(), text) == shown_.freeTexts.end())
+      values.freeTexts.push_back(text);
   return values;
 }
 
 void CTbDetail::ClearForm() { SetForm(Form().Cleared()); }
+
+void CTbDetail::RefillIdLists() {
+  const int32_t cid = static_cast<int32_t>(IdOf(c_.category));
+  const int32_t postageId = static_cast<int32_t>(IdOf(c_.postage));
+  lists_.FillCategoryCombo();
+  lists_.FillPostageCombo();
+  // A refill is not the user's choice: a list that fell to its empty entry under a value the
+  // user left alone reads as that value still, and the form gives back what it was given.
+  if (cid == shown_.cid) shown_.cid = static_cast<int32_t>(IdOf(c_.category));
+  if (postageId == shown_.postageId) shown_.postageId = static_cast<int32_t>(IdOf(c_.postage));
+}
 
 PublishChoice CTbDetail::Publish() const {
   if (c_.publishNow->isChecked()) return PublishChoice::kNow;
@@ -205,6 +223,8 @@ void CTbDetail::ShowShopDirs(tstring ids) {
 // ---- pickers ----
 
 void CTbDetail::ChooseCategory() {
+  // A read-only page shows the record; choosing would reload its pages for a later save.
+  if (!editing_) return;
   // Without a category the title helps find one.
   const tstring names = IdOf(c_.category) == 0 ? FromQString(c_.title->text()) : tstring();
   const int32_t chosen = lists_.ChooseCategory(this, names);

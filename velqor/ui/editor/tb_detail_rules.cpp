@@ -38,9 +38,10 @@ void CTbDetail::Connect() {
 void CTbDetail::SetReadOnly(bool readOnly) {
   const bool editable = !readOnly;
   for (QWidget* control : std::initializer_list<QWidget*>{
-           c_.category, c_.province, c_.city, c_.stuffStatus, c_.auctionType, c_.freightPayer, c_.validThru,
-           c_.postage, c_.chooseShopDirs, c_.warranty, c_.invoice, c_.customIncrement, c_.usePostage, c_.discount,
-           c_.showcase, c_.publishNow, c_.publishInStore, c_.publishTimed, c_.autoRepost, c_.listDate, c_.listTime})
+           c_.category, c_.chooseCategory, c_.province, c_.city, c_.stuffStatus, c_.auctionType, c_.freightPayer,
+           c_.validThru, c_.postage, c_.chooseShopDirs, c_.warranty, c_.invoice, c_.customIncrement, c_.usePostage,
+           c_.discount, c_.showcase, c_.publishNow, c_.publishInStore, c_.publishTimed, c_.autoRepost, c_.listDate,
+           c_.listTime})
     control->setEnabled(editable);
   for (QLineEdit* edit : {c_.title, c_.price, c_.num, c_.outerId, c_.fees[0], c_.fees[1], c_.fees[2]})
     edit->setReadOnly(readOnly);
