@@ -125,7 +125,7 @@ CMainFrame& ShellTest::MakeFrame(ShellAreas areas) {
                    *bridge,
                    *prompt,
                    std::move(areas),
-                   [] { return 1; },
+                   UpdateCheckHooks{[](AbortHandle) { return kUpdateUpToDate; }, nullptr},
                    u"2012022512303001",
                    BinFolder(),
                    [this] { return now; },
