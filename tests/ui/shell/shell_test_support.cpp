@@ -97,6 +97,8 @@ void PumpPosted() {
 
 ShellTest::ShellTest() { ui_test::TestApplication(); }
 
+ShellTest::ShellTest(CSecretStore* secrets) : manager(secrets, BinFolder()) { ui_test::TestApplication(); }
+
 void ShellTest::SetUp() {
   linktest::LinkTest::SetUp();
   bridge = std::make_unique<CUiBridge>();
