@@ -370,14 +370,19 @@ TEST_F(AppRun, AcceptedUpdateRunsTheWholeStopBeforeThePageOpens) {
 TEST_F(AppRun, AFreshInstallChecksThePluginsUpdateHost) {
   marketsim::UpdateSite site(sim());
   ChangePreferences([](tag_Preferences& p) { p.UpdateServer.clear(); });
+  const std::string runtime = TempFolder("runtime");
   CTbManager manager(nullptr, BinFolder());
   ScriptedBoxes boxes;
-  CVelqorApp app(TestSetup(manager, boxes, TempFolder("runtime")));
-  EXPECT_EQ(app.CheckNewVersion(nullptr), kUpdateUpToDate);
-  site.SetVersionText("2012022512309999");
-  boxes.Answer({kIdNo});
-  EXPECT_EQ(app.CheckNewVersion(nullptr), kUpdateDeclined);
+  {
+    CVelqorApp app(TestSetup(manager, boxes, runtime));
+    EXPECT_EQ(app.CheckNewVersion(nullptr), kUpdateUpToDate);
+    site.SetVersionText("2012022512309999");
+    boxes.Answer({kIdNo});
+    EXPECT_EQ(app.CheckNewVersion(nullptr), kUpdateDeclined);
+  }
   EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"有新版本，访问网页下载最新安装包？"});
+  std::error_code ignored;
+  fs::remove_all(runtime, ignored);
 }
 
 // The real program, twice: the second start quits at once without making its store, and the
