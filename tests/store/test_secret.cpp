@@ -186,6 +186,19 @@ TEST_F(RememberedPasswordTest, PasswordReachesTheSecretStoreAndNeverTheFile) {
   EXPECT_EQ(next.FindTbUser(u"forgetful")->password, u"");
 }
 
+TEST_F(RememberedPasswordTest, RememberingAtLogInStoresThePasswordAtOnceWithoutAWord) {
+  CSecretStore secrets;
+  CAccountStore store(&secrets, nullptr);
+  tag_TbUser& shop = *store.FindOrAddUser(u"杭州小店");
+  shop.password = u"at-log-in";
+  shop.flags = kUserRememberPassword;
+  EXPECT_EQ(store.RememberPassword(shop), std::nullopt);
+  tstring found;
+  ASSERT_EQ(secrets.Lookup(u"杭州小店", found), CSecretStore::Result::kOk);
+  EXPECT_EQ(found, u"at-log-in");
+  EXPECT_EQ(secrets.FailureReason(), u"");
+}
+
 TEST_F(RememberedPasswordTest, NoLongerRememberingForgetsTheStoredPassword) {
   CSecretStore secrets;
   CAccountStore store(&secrets, nullptr);

@@ -76,5 +76,30 @@ TEST_F(NoSecretStoreTest, AccountsAreSavedWithoutThePassword) {
   EXPECT_EQ(next.Users()[0]->flags, kUserRememberPassword);  // the choice stays; the password is not kept
 }
 
+// "保存密码" at log-in: the store is asked at once, and the reason it could not keep the password
+// is given once a run, for telling the seller; the choice stays, the password is written nowhere.
+TEST_F(NoSecretStoreTest, ARememberedPasswordThatCannotBeKeptGivesTheReasonOnce) {
+  CSecretStore secrets;
+  CAccountStore store(&secrets, nullptr);
+  tag_TbUser& typedOnly = *store.FindOrAddUser(u"forgetful");
+  typedOnly.password = u"typed-only";
+  EXPECT_EQ(store.RememberPassword(typedOnly), std::nullopt);  // nothing to remember
+  EXPECT_TRUE(secrets.MayBeAvailable());
+
+  tag_TbUser& shop = *store.FindOrAddUser(u"杭州小店");
+  shop.password = u"秘密-pw";
+  shop.flags = kUserRememberPassword;
+  const std::optional<tstring> reason = store.RememberPassword(shop);
+  ASSERT_TRUE(reason.has_value());
+  EXPECT_FALSE(reason->empty());
+  EXPECT_EQ(reason->find(u'\n'), tstring::npos);
+  EXPECT_EQ(*reason, secrets.FailureReason());
+  EXPECT_EQ(store.RememberPassword(shop), std::nullopt);  // told once
+  EXPECT_EQ(shop.flags, kUserRememberPassword);
+  EXPECT_EQ(shop.password, u"秘密-pw");
+  ASSERT_TRUE(store.SaveUsers());
+  EXPECT_EQ(ReadBytes(DataPath("tb_users.xml")).find(Gb(u"秘密-pw")), std::string::npos);
+}
+
 }  // namespace
 }  // namespace accounts_test

@@ -42,6 +42,8 @@ void SetPluginEnvironment(int port, const std::string& storeRoot) {
   setenv("PELMORA_APP_KEY", gateway.appKey.c_str(), 1);
   setenv("PELMORA_APP_SECRET", gateway.appSecret.c_str(), 1);
   setenv("PELMORA_LOGIN_CONSTANT", login.loginConstant.c_str(), 1);
+  // Velqor's update check asks the simulator too (which answers it only with an update site).
+  setenv("PELMORA_UPDATE", ("http://update.velqor.localhost:" + std::to_string(port)).c_str(), 1);
   setenv("PELMORA_PICTURE_FOLDERS", (storeRoot + "/data/__pictures:" + storeRoot + "/TMP").c_str(), 1);
 }
 

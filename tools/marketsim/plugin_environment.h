@@ -10,7 +10,7 @@ namespace marketsim {
 // kind of the simulator ("*.localhost" is the loopback).
 std::string PluginHostUrl(std::string_view name, int port);
 
-// Sets every host kind to the simulator on `port`, the cookie and picture domains, the
+// Sets every host kind and Velqor's update host to the simulator on `port`, the cookie and picture domains, the
 // simulator's default application key, secret and log-in constant, and the folders pictures may
 // be uploaded from (the store's picture folder and its temporary folder below `storeRoot`).
 void SetPluginEnvironment(int port, const std::string& storeRoot);

@@ -208,6 +208,13 @@ bool CAccountStore::SaveUsers() {
   return WriteUsersFile(*path, std::vector<const tag_TbUser*>(users.begin(), users.end()), CurrentName());
 }
 
+std::optional<tstring> CAccountStore::RememberPassword(const tag_TbUser& account) {
+  if (!secrets_ || !(account.flags & kUserRememberPassword) || account.password.empty()) return std::nullopt;
+  if (secrets_->Store(account.name, account.password) == CSecretStore::Result::kOk) return std::nullopt;
+  if (toldNotRemembered_.exchange(true)) return std::nullopt;
+  return secrets_->FailureReason();
+}
+
 tag_TbUser* CAccountStore::FindTbUser(tstring_view name) const {
   if (name.empty()) return nullptr;
   std::lock_guard<std::mutex> lock(usersLock_);

@@ -122,6 +122,13 @@ class CAccountStore {
   // others forgotten. False when the file could not be written, or was unreadable at loading.
   bool SaveUsers();
 
+  // Hands the account's remembered password to the secret store at once, as the log-in does
+  // when "保存密码" is ticked, so that a desktop without a secret store is noticed while the seller
+  // is there. The store's reason the first time this run that a password could not be kept, for
+  // telling the seller once; nothing otherwise (kept, nothing to keep, no secret store object, or
+  // told before). The password is then kept for this run only and never written anywhere else.
+  std::optional<tstring> RememberPassword(const tag_TbUser& account);
+
   // By name without regard to case; null for an empty name or when there is none.
   tag_TbUser* FindTbUser(tstring_view name) const;
   // The account of that name, made and appended when there is none; null for a name that cannot
@@ -160,4 +167,5 @@ class CAccountStore {
   TbUserList users_;
   std::atomic<tag_TbUser*> current_{nullptr};
   bool fileUnreadable_ = false;
+  std::atomic<bool> toldNotRemembered_{false};
 };

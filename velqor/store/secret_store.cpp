@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -81,12 +82,19 @@ class CallTimeout {
   std::thread thread_;
 };
 
-// Logs and frees the error of a failed call; true when there was one.
-bool Failed(GError*& error, const char16_t* operation) {
-  if (!error) return false;
-  WriteLogLevel(2, u"secret store: %s failed: %s", tstring(operation), platform::Utf8ToUtf16(error->message));
+// The text of the store's refusal when it gave no error of its own.
+constexpr char16_t kRefusedWithoutReason[] = u"密码保管服务拒绝了请求";
+
+// Logs and frees the error of a failed call: its message (the system's reason), nothing when
+// there was no error.
+std::optional<tstring> Failed(GError*& error, const char16_t* operation) {
+  if (!error) return std::nullopt;
+  tstring reason = platform::Utf8ToUtf16(error->message);
+  WriteLogLevel(2, u"secret store: %s failed: %s", tstring(operation), reason);
   g_clear_error(&error);
-  return true;
+  // One line, as a message shows it.
+  std::replace(reason.begin(), reason.end(), u'\n', u' ');
+  return reason;
 }
 
 }  // namespace
@@ -97,6 +105,16 @@ CSecretStore::Result CSecretStore::Finish(bool succeeded, bool failed) {
     return Result::kUnavailable;
   }
   return succeeded ? Result::kOk : Result::kNotFound;
+}
+
+void CSecretStore::NoteFailure(tstring reason) {
+  std::lock_guard<std::mutex> lock(reasonLock_);
+  if (failureReason_.empty()) failureReason_ = std::move(reason);
+}
+
+tstring CSecretStore::FailureReason() const {
+  std::lock_guard<std::mutex> lock(reasonLock_);
+  return failureReason_;
 }
 
 CSecretStore::Result CSecretStore::Store(tstring_view account, tstring_view password) {
@@ -111,8 +129,9 @@ CSecretStore::Result CSecretStore::Store(tstring_view account, tstring_view pass
     stored = secret_password_store_sync(AccountSchema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(),
                                         timeout.cancellable(), &error, kAttribute, key.c_str(), nullptr);
   }
-  const bool failed = Failed(error, u"store");
-  return Finish(stored, failed || !stored);
+  const std::optional<tstring> failure = Failed(error, u"store");
+  if (failure || !stored) NoteFailure(failure.value_or(kRefusedWithoutReason));
+  return Finish(stored, failure || !stored);
 }
 
 CSecretStore::Result CSecretStore::Lookup(tstring_view account, tstring& password) {
@@ -124,12 +143,13 @@ CSecretStore::Result CSecretStore::Lookup(tstring_view account, tstring& passwor
     CallTimeout timeout(timeoutMs_);
     found = secret_password_lookup_sync(AccountSchema(), timeout.cancellable(), &error, kAttribute, key.c_str(), nullptr);
   }
-  const bool failed = Failed(error, u"lookup");
+  const std::optional<tstring> failure = Failed(error, u"lookup");
+  if (failure) NoteFailure(*failure);
   if (found) {
     password = platform::Utf8ToUtf16(found);
     secret_password_free(found);
   }
-  return Finish(found != nullptr, failed);
+  return Finish(found != nullptr, failure.has_value());
 }
 
 CSecretStore::Result CSecretStore::Forget(tstring_view account) {
@@ -140,6 +160,7 @@ CSecretStore::Result CSecretStore::Forget(tstring_view account) {
     CallTimeout timeout(timeoutMs_);
     secret_password_clear_sync(AccountSchema(), timeout.cancellable(), &error, kAttribute, key.c_str(), nullptr);
   }
-  const bool failed = Failed(error, u"clear");
-  return Finish(true, failed);
+  const std::optional<tstring> failure = Failed(error, u"clear");
+  if (failure) NoteFailure(*failure);
+  return Finish(true, failure.has_value());
 }

@@ -8,6 +8,7 @@
 // same object answer "unavailable" at once, so a desktop without a secret store costs one time-out
 // per run, not one per account.
 #include <atomic>
+#include <mutex>
 #include <optional>
 
 #include "shared/tstring.h"
@@ -35,10 +36,15 @@ class CSecretStore {
 
   // False once a call found no store this run.
   bool MayBeAvailable() const { return !unavailable_.load(); }
+  // The system's reason of the failure that made the store unavailable, one line; empty before.
+  tstring FailureReason() const;
 
  private:
   Result Finish(bool succeeded, bool failed);
+  void NoteFailure(tstring reason);
 
   const int timeoutMs_;
   std::atomic<bool> unavailable_{false};
+  mutable std::mutex reasonLock_;
+  tstring failureReason_;
 };

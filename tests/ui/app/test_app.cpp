@@ -3,18 +3,30 @@
 // the page opens), and the real program started twice and stopped by SIGTERM.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QDate>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
+#include <QTranslator>
 #include <QProcessEnvironment>
 #include <QFileInfo>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "platform/codepage.h"
@@ -24,6 +36,7 @@
 #include "tools/marketsim/server.h"
 #include "tools/marketsim/update_site.h"
 #include "velqor/foundation/folders.h"
+#include "velqor/foundation/preferences.h"
 #include "velqor/foundation/program_clock.h"
 #include "velqor/link/tb_manager.h"
 #include "velqor/store/picture_store.h"
@@ -168,6 +181,50 @@ TEST_F(AppTest, UpdateCheckResults) {
   EXPECT_EQ(boxes.Boxes().size(), 3u);
 }
 
+// The update server is the "UpdateServer" setting when set, else the plug-in's "update" host,
+// which the shipped settings point at the simulator's update site.
+TEST_F(AppTest, UpdateServerIsTheSettingElseThePluginsUpdateHost) {
+  const char* before = getenv("PELMORA_UPDATE");
+  const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+  unsetenv("PELMORA_UPDATE");
+  EXPECT_EQ(U8(UpdateServerAddress(u"", BinFolder())), "http://update.velqor.localhost:18080");
+  EXPECT_EQ(U8(UpdateServerAddress(u"http://127.0.0.1:9", BinFolder())), "http://127.0.0.1:9");
+  setenv("PELMORA_UPDATE", "http://127.0.0.1:7", 1);
+  EXPECT_EQ(U8(UpdateServerAddress(u"", BinFolder())), "http://127.0.0.1:7");
+  EXPECT_EQ(U8(UpdateServerAddress(u"", T(Folder("no-plugin-settings")))), "http://127.0.0.1:7");
+  unsetenv("PELMORA_UPDATE");
+  EXPECT_EQ(U8(UpdateServerAddress(u"", T(Folder("no-plugin-settings")))), "");
+  if (saved) setenv("PELMORA_UPDATE", saved->c_str(), 1);
+}
+
+// A server that takes the connection and never answers: the request ends once it is stopped.
+TEST_F(AppTest, AnUpdateRequestWithoutAnswerEndsWhenStopped) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  platform::Event stop;
+  int connection = -1;
+  std::thread silent([&] {
+    connection = ::accept(listener, nullptr, nullptr);
+    stop.Set();  // the request is under way and waits for an answer that never comes
+  });
+  ScriptedBoxes boxes;
+  UpdateCheck check{CVelqorApp::kBuildStamp, T("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port))), boxes,
+                    nullptr};
+  EXPECT_EQ(ReadNewestVersion(check, &stop), kUpdateCheckFailed);
+  silent.join();
+  EXPECT_GE(connection, 0);
+  ::close(connection);
+  ::close(listener);
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
 TEST_F(AppTest, TimerThreadChecksOnceThenSavesThePictureIndexWhenDue) {
   setenv("VELQOR_STORE_ROOT", Folder("timer").c_str(), 1);
   ASSERT_TRUE(InitFolders());
@@ -245,6 +302,34 @@ TEST_F(AppTest, FoldersThatCannotBeMadeAreToldAndNothingIsWritten) {
   EXPECT_NE(boxes.Boxes()[0].text.find(root), std::string::npos) << boxes.Boxes()[0].text;
 }
 
+// The program speaks Chinese on a desktop whose locale is not Chinese: Qt's own buttons, file
+// chooser and dates come out in Chinese once the application object exists.
+TEST_F(AppTest, QtsOwnTextsAreChineseWhateverTheDesktopLocale) {
+  setenv("LANG", "C", 1);
+  setenv("LC_ALL", "C", 1);
+  QLocale::setDefault(QLocale::c());
+  CTbManager manager(nullptr, BinFolder());
+  ScriptedBoxes boxes;
+  CVelqorApp app(TestSetup(manager, boxes, Folder("runtime")));
+
+  QMessageBox question(QMessageBox::Question, QString(), QStringLiteral("要现在登录吗？"), QMessageBox::Yes | QMessageBox::No);
+  EXPECT_EQ(question.button(QMessageBox::Yes)->text().remove(QStringLiteral("(&Y)")), QStringLiteral("是"));
+  EXPECT_EQ(question.button(QMessageBox::No)->text().remove(QStringLiteral("(&N)")), QStringLiteral("否"));
+  QMessageBox notice(QMessageBox::Information, QString(), QStringLiteral("提示"), QMessageBox::Ok);
+  EXPECT_EQ(notice.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+  EXPECT_EQ(QLocale().toString(QDate(2000, 1, 1), QLocale::ShortFormat), QStringLiteral("2000/1/1"));
+  // Qt's own file chooser, as the export and import show it.
+  QFileDialog chooser;
+  chooser.setOption(QFileDialog::DontUseNativeDialog);
+  auto* fileName = chooser.findChild<QLabel*>(QStringLiteral("fileNameLabel"));
+  ASSERT_NE(fileName, nullptr);
+  EXPECT_FALSE(fileName->text().contains(QStringLiteral("File"))) << fileName->text().toStdString();
+  // A second application object installs nothing twice.
+  const qsizetype translations = qApp->findChildren<QTranslator*>().size();
+  CVelqorApp again(TestSetup(manager, boxes, Folder("runtime")));
+  EXPECT_EQ(qApp->findChildren<QTranslator*>().size(), translations);
+}
+
 // The whole program in this process, against the simulator, with its own update site.
 class AppRun : public linktest::LinkTest {
  protected:
@@ -276,6 +361,26 @@ TEST_F(AppRun, AcceptedUpdateRunsTheWholeStopBeforeThePageOpens) {
   EXPECT_NE(log.find("Velqor正常退出"), std::string::npos);
   // The stop saved the settings (the update server is read, not saved) and the accounts file.
   EXPECT_NE(ReadFile(root + "/Config/Preferences.ini").find("TbAutoUpload"), std::string::npos);
+  std::error_code ignored;
+  fs::remove_all(runtime, ignored);
+}
+
+// A fresh store has no "UpdateServer" setting: the check asks the plug-in's update host, here the
+// simulator's update site as in the shipped settings.
+TEST_F(AppRun, AFreshInstallChecksThePluginsUpdateHost) {
+  marketsim::UpdateSite site(sim());
+  ChangePreferences([](tag_Preferences& p) { p.UpdateServer.clear(); });
+  const std::string runtime = TempFolder("runtime");
+  CTbManager manager(nullptr, BinFolder());
+  ScriptedBoxes boxes;
+  {
+    CVelqorApp app(TestSetup(manager, boxes, runtime));
+    EXPECT_EQ(app.CheckNewVersion(nullptr), kUpdateUpToDate);
+    site.SetVersionText("2012022512309999");
+    boxes.Answer({kIdNo});
+    EXPECT_EQ(app.CheckNewVersion(nullptr), kUpdateDeclined);
+  }
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"有新版本，访问网页下载最新安装包？"});
   std::error_code ignored;
   fs::remove_all(runtime, ignored);
 }

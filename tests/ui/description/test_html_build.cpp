@@ -9,6 +9,9 @@
 #include <QMimeData>
 #include <QTabWidget>
 #include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
 
 #include "tests/ui/description/description_sim_fixture.h"
 #include "tests/ui/description/description_test_app.h"
@@ -236,6 +239,37 @@ TEST_F(HtmlBuildStoreTest, SavingWritesTheGoodsDescriptionFileThroughTheManager)
   EXPECT_TRUE(page->OnCommand(ids::kSaveDescription));
   EXPECT_EQ(U8(DescriptionFile(*record)), "<p>新的描述</p><img src=\"http://img.example.com/a.jpg\">");
   EXPECT_EQ(U8(record->desc), "<p>新的描述</p><img src=\"http://img.example.com/a.jpg\">");
+  EXPECT_TRUE(prompt.Boxes().empty());
+}
+
+// Typing into a large description and saving (or switching tabs) at once: the page has not yet
+// reported the change, and the save and the source tab still hold the typing.
+TEST_F(HtmlBuildStoreTest, ASaveOrTabSwitchRightAfterTypingKeepsTheTyping) {
+  tstring large;
+  for (int i = 0; i < 20000; ++i) large += T("<p>第" + std::to_string(i) + "段 雪纺面料，轻盈飘逸，春夏皆宜。</p>");
+  tag_TbGoods* record = StoreGoods(large);
+  ASSERT_NE(record, nullptr);
+  page->ShowGoods(record->numIidNumber, GetGoodsDesc(*record));
+  ASSERT_TRUE(WaitFor([&] { return EditorHtml(*page->Editor()).contains(QStringLiteral("第19999段")); }));
+  // Typed at the end of the document, through the page's own editing, as a key press edits it.
+  const auto type = [&](const QString& text) {
+    page->Editor()->View()->setFocus();
+    page->Editor()->View()->page()->runJavaScript(
+        QStringLiteral("var range = document.createRange(); range.selectNodeContents(document.body);"
+                       "range.collapse(false); getSelection().removeAllRanges(); getSelection().addRange(range);"
+                       "document.execCommand('insertText', false, '%1');").arg(text),
+        QWebEngineScript::ApplicationWorld);
+  };
+
+  type(QStringLiteral("刚输入的字"));
+  EXPECT_TRUE(page->OnCommand(ids::kSaveDescription));
+  const std::string saved = U8(DescriptionFile(*record));
+  EXPECT_NE(saved.find("刚输入的字"), std::string::npos) << saved.substr(saved.size() - 200);
+  EXPECT_NE(saved.find("第19999段"), std::string::npos);
+
+  type(QStringLiteral("再输入的字"));
+  page->Tabs()->setCurrentIndex(CHtmlBuildDlg::kSourceTab);
+  EXPECT_NE(U8(page->SourceEditor()->Text()).find("再输入的字"), std::string::npos);
   EXPECT_TRUE(prompt.Boxes().empty());
 }
 

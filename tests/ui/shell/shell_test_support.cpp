@@ -97,6 +97,8 @@ void PumpPosted() {
 
 ShellTest::ShellTest() { ui_test::TestApplication(); }
 
+ShellTest::ShellTest(CSecretStore* secrets) : manager(secrets, BinFolder()) { ui_test::TestApplication(); }
+
 void ShellTest::SetUp() {
   linktest::LinkTest::SetUp();
   bridge = std::make_unique<CUiBridge>();
@@ -125,7 +127,7 @@ CMainFrame& ShellTest::MakeFrame(ShellAreas areas) {
                    *bridge,
                    *prompt,
                    std::move(areas),
-                   [] { return 1; },
+                   UpdateCheckHooks{[](AbortHandle) { return kUpdateUpToDate; }, nullptr},
                    u"2012022512303001",
                    BinFolder(),
                    [this] { return now; },

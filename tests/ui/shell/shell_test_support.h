@@ -94,6 +94,8 @@ class RecordingPanes final : public QWidget, public IPaneArea {
 class ShellTest : public linktest::LinkTest {
  protected:
   ShellTest();
+  // The manager with a secret store for remembered passwords (it outlives the test).
+  explicit ShellTest(CSecretStore* secrets);
   void SetUp() override;
   void TearDown() override;
 

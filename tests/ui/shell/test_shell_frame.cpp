@@ -341,7 +341,15 @@ class Dispatcher : public ShellTest {
                           ++loginDialogs;
                           return 0;
                         },
-                        [this] { return updateResult; }},
+                        UpdateCheckHooks{[this](AbortHandle abort) {
+                                           // The handle goes with the job: only its state is kept.
+                                           updateReads.push_back(!abort ? "no stop" : abort->IsSet() ? "stopped" : "running");
+                                           return updateResult;
+                                         },
+                                         [this] {
+                                           ++offers;
+                                           return offerResult;
+                                         }}},
         BinFolder(), nullptr, [this] { return static_cast<IPaneArea*>(panesOwner.get()); }});
   }
   void TearDown() override {
@@ -362,6 +370,9 @@ class Dispatcher : public ShellTest {
   std::unique_ptr<CCommandDispatcher> dispatcher;
   int loginDialogs = 0;
   int updateResult = kUpdateUpToDate;
+  std::vector<std::string> updateReads;
+  int offers = 0;
+  int offerResult = kUpdateDeclined;
 };
 
 TEST_F(Dispatcher, SchedulingAndSettingCommandsChangeAndSaveTheSettings) {
@@ -492,18 +503,33 @@ TEST_F(Dispatcher, DownloadDialogsThatAreCancelledStartNothing) {
 
 TEST_F(Dispatcher, UpdateCheckCleanUpAndReadMeCommands) {
   OpenerRecorder opener;
+  // The version file is read as a job with its stop event; a newer version is offered after it.
   dispatcher->DispatchCommand(kCmdCheckUpdate);
   updateResult = kUpdateCheckFailed;
   dispatcher->DispatchCommand(kCmdCheckUpdate);
-  updateResult = kUpdateDeclined;
+  updateResult = kUpdateAvailable;
   dispatcher->DispatchCommand(kCmdCheckUpdate);
-  updateResult = kUpdateAccepted;
+  offerResult = kUpdateAccepted;
   dispatcher->DispatchCommand(kCmdCheckUpdate);
   ASSERT_EQ(boxes.Boxes().size(), 2u);
   EXPECT_EQ(boxes.Boxes()[0].text, "你所使用的版本是最新版本！");
   EXPECT_EQ(boxes.Boxes()[1].text, "读取服务器版本信息出错！");
   EXPECT_EQ(boxes.Boxes()[1].caption, "");  // the application's title
   EXPECT_EQ(boxes.Boxes()[1].type, kMbOk | kMbIconInformation);
+  EXPECT_EQ(offers, 2);
+  EXPECT_EQ(updateReads, std::vector<std::string>(4, "running"));
+  size_t jobTexts = 0;
+  for (const CHeadlessWait::Call& call : jobs.Calls())
+    if (call.kind == CHeadlessWait::Call::Kind::kSetText && call.text == CWaitObject::kDefaultWaitText) ++jobTexts;
+  EXPECT_EQ(jobTexts, 4u);
+
+  // Stopped by the seller while the request runs: nothing is offered or told.
+  jobs.Cancel();
+  updateResult = kUpdateAvailable;
+  dispatcher->DispatchCommand(kCmdCheckUpdate);
+  EXPECT_EQ(updateReads.back(), "stopped");
+  EXPECT_EQ(offers, 2);
+  EXPECT_EQ(boxes.Boxes().size(), 2u);
 
   dispatcher->DispatchCommand(kCmdCleanCache);
   bool told = false;

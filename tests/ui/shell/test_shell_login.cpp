@@ -13,7 +13,9 @@
 #include <fstream>
 
 #include "tests/ui/shell/shell_test_support.h"
+#include "tests/foundation/test_folders_support.h"
 #include "velqor/foundation/folders.h"
+#include "velqor/store/secret_store.h"
 #include "velqor/ui/shell/login_dialog.h"
 #include "velqor/ui/shell/login_jobs.h"
 
@@ -29,6 +31,7 @@ constexpr int kHeightWithoutCode = 174;
 
 class LoginDialog : public ShellTest {
  protected:
+  using ShellTest::ShellTest;
   void SetUp() override {
     ShellTest::SetUp();
     MakeQuietFrame();
@@ -220,6 +223,52 @@ TEST_F(LoginDialog, EnterAfterANewNameKeepsThePasswordAsTyped) {
   EXPECT_EQ(account->currentText().toStdString(), "newshop2012");
   EXPECT_EQ(password->text().toStdString(), "typed-secret");
   EXPECT_TRUE(save->isChecked());
+}
+
+// A desktop whose session bus does not exist: no secret store keeps a password.
+class LoginWithoutSecretStore : public LoginDialog {
+ protected:
+  LoginWithoutSecretStore() : LoginDialog(&Secrets()) {}
+  static CSecretStore& Secrets() {
+    static CSecretStore secrets;
+    return secrets;
+  }
+  void SetUp() override {
+    bus_.Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velqor-test-bus");
+    bus_.Unset("DISPLAY");
+    LoginDialog::SetUp();
+  }
+
+  foundation_test::ScopedEnv bus_;
+};
+
+// "保存密码" ticked where no secret store answers: the seller is told once a run, in Chinese with
+// the system's reason, and the password is written nowhere.
+TEST_F(LoginWithoutSecretStore, TheSellerIsToldOnceThatThePasswordIsNotRemembered) {
+  auto dialog = Open();
+  Enter(*dialog, linktest::kSeller, linktest::kSellerPassword);
+  Control<QCheckBox>(*dialog, kIdLoginSavePassword)->setChecked(true);
+  dialog->accept();
+  EXPECT_EQ(dialog->result(), QDialog::Accepted);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  const std::string told = boxes.Boxes()[0].text;
+  EXPECT_EQ(told.rfind("未能保存密码：", 0), 0u) << told;
+  const size_t reason = told.find("原因：");
+  ASSERT_NE(reason, std::string::npos) << told;
+  EXPECT_GT(told.size(), reason + std::string("原因：").size()) << "the system's reason is missing";
+  EXPECT_EQ(boxes.Boxes()[0].type, kMbOk | kMbIconWarning);
+
+  // The next log-in of this run says nothing more; the password is in no file.
+  manager.Logout();
+  auto again = Open();
+  EXPECT_EQ(Control<QLineEdit>(*again, kIdLoginPassword)->text().toStdString(), linktest::kSellerPassword);
+  again->accept();
+  EXPECT_EQ(again->result(), QDialog::Accepted);
+  EXPECT_EQ(boxes.Boxes().size(), 1u);
+  ASSERT_TRUE(manager.Accounts().SaveUsers());
+  std::ifstream file(NativePath(*UsersFilePath()), std::ios::binary);
+  const std::string saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(saved.find(linktest::kSellerPassword), std::string::npos);
 }
 
 TEST_F(LoginDialog, CheckCodeRefusalWithoutAPictureClosesTheDialog) {

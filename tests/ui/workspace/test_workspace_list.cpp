@@ -20,6 +20,7 @@
 #include "velqor/foundation/folders.h"
 #include "velqor/link/item_page.h"
 #include "velqor/store/goods_fields.h"
+#include "velqor/store/goods_file.h"
 #include "velqor/store/res_manager.h"
 #include "velqor/store/upload_states.h"
 #include "velqor/ui/widgets/command_action.h"
@@ -211,6 +212,47 @@ TEST_F(ListTest, SearchUsesTheRememberedListAndFollowsItsRecords) {
   // A switch of list type closes the result.
   Page().SetListType(kListWaiting, {}, {});
   EXPECT_EQ(Page().SearchModel(), nullptr);
+}
+
+// Descriptions are searched by a job, with the goods lock free while it reads: one in memory (not
+// yet saved), one only in its file, one whose file says something else; records stay unloaded.
+TEST_F(ListTest, DescriptionSearchRunsAsAJobOutsideTheGoodsLock) {
+  tag_TbGoods* inMemory = AddGoods({.title = "甲"});
+  inMemory->desc = linktest::T("<p>手工刺绣，尚未保存</p>");
+  tag_TbGoods* onDisk = AddGoods({.title = "乙"});
+  onDisk->desc = linktest::T("<p>手工刺绣，已在文件里</p>");
+  onDisk->flags |= kGoodsDescChanged;
+  ASSERT_TRUE(SaveGoodsDesc(*onDisk));
+  onDisk->desc.clear();
+  onDisk->flags &= ~kGoodsDescLoaded;
+  tag_TbGoods* other = AddGoods({.title = "丙 手工"});
+  other->desc.clear();
+  other->flags &= ~kGoodsDescLoaded;
+  Page().SetListType(kListAll, {}, {});
+
+  tag_TbUser& account = *manager.Accounts().Current();
+  std::vector<bool> lockFree;
+  jobs.OnCall([&](const CHeadlessWait::Call&) {
+    const bool free = account.goodsLock.try_lock();
+    if (free) account.goodsLock.unlock();
+    lockFree.push_back(free);
+  });
+  Page().Search(Q("手工刺绣"), true);
+  EXPECT_EQ(ShownTitles(), (Titles{"甲", "乙"}));
+  ASSERT_FALSE(lockFree.empty()) << "the descriptions were not read by a job";
+  EXPECT_EQ(std::count(lockFree.begin(), lockFree.end(), false), 0);
+  EXPECT_FALSE(onDisk->flags & kGoodsDescLoaded);
+  // The title still matches by itself; a file's text is found as well as one in memory.
+  Page().Search(Q("手工"), true);
+  EXPECT_EQ(ShownTitles(), (Titles{"甲", "乙", "丙 手工"}));
+  Page().Search(Q("已在文件"), true);
+  EXPECT_EQ(ShownTitles(), Titles{"乙"});
+
+  // Stopped by the seller: the result shown stays as it was.
+  jobs.OnCall(nullptr);
+  jobs.Cancel();
+  Page().Search(Q("尚未保存"), true);
+  EXPECT_EQ(ShownTitles(), Titles{"乙"});
 }
 
 TEST_F(ListTest, DeleteAsksAndTakesTheCheckedGoods) {

@@ -1,7 +1,11 @@
 #pragma once
-// The update check: the maker's version file "/velqor/new.txt" on the update server (the
-// "UpdateServer" setting) holds the build stamp of the newest version, exactly 16 bytes. A stamp
-// that differs in any byte counts as a newer version, and the seller is asked whether to fetch it.
+// The update check: the maker's version file "/velqor/new.txt" on the update server holds the build
+// stamp of the newest version, exactly 16 bytes. A stamp that differs in any byte counts as a newer
+// version, and the seller is asked whether to fetch it.
+//
+// The update server is the "UpdateServer" setting when it is set; otherwise the plug-in's setting
+// "update", kept with the marketplace's other hosts ("Plugs/pelmora.ini", overridable by
+// PELMORA_UPDATE), which as shipped names the simulator's update site.
 //
 // Accepting does not end the process on the spot: the answer goes to `accepted`, which closes the
 // program normally (changed goods, the picture index and the accounts are saved) and opens the
@@ -22,7 +26,16 @@ struct UpdateCheck {
   std::function<void(tstring downloadPage)> accepted;
 };
 
-// kUpdateCheckFailed (no server set, no answer, a failed request, or a body that is not exactly 16
-// bytes), kUpdateUpToDate, kUpdateDeclined, or kUpdateAccepted (command_dispatcher.h). Any thread;
-// `abort` (may be null) ends a running request.
+// The update server: `setting` (the "UpdateServer" setting) when not empty, else the plug-in's
+// "update" host of the program folder; empty when neither is set.
+tstring UpdateServerAddress(tstring_view setting, tstring_view programFolder);
+
+// Reads the version file only: kUpdateCheckFailed (no server set, no answer, a failed or stopped
+// request, or a body that is not exactly 16 bytes), kUpdateUpToDate or kUpdateAvailable
+// (command_dispatcher.h). Any thread; `abort` (may be null) ends a running request.
+int ReadNewestVersion(const UpdateCheck& check, AbortHandle abort);
+// Asks whether to fetch the newer version: kUpdateDeclined, or kUpdateAccepted once `accepted`
+// has the download page. Any thread.
+int OfferNewVersion(const UpdateCheck& check);
+// Both: kUpdateCheckFailed, kUpdateUpToDate, kUpdateDeclined or kUpdateAccepted.
 int CheckNewVersion(const UpdateCheck& check, AbortHandle abort);

@@ -17,6 +17,7 @@
 #include "velqor/link/tb_manager.h"
 #include "velqor/store/image_library.h"
 #include "velqor/store/tb_res_manager.h"
+#include "velqor/ui/app/chinese_language.h"
 #include "velqor/ui/app/program_areas.h"
 #include "velqor/ui/app/single_instance.h"
 #include "velqor/ui/app/stop_signals.h"
@@ -50,6 +51,8 @@ CVelqorApp::CVelqorApp(AppSetup setup)
     : setup_(std::move(setup)), prompt_(setup_.boxes ? *setup_.boxes : windowBoxes_, bridge_.Queue()) {
   if (!setup_.now) setup_.now = &SystemNow;
   if (!setup_.setSystemClock) setup_.setSystemClock = &SetSystemClock;
+  // Before any window or box: Qt's own texts in Chinese whatever the desktop's locale.
+  UseChineseLanguage(*qApp);
   bridge_.SetQuit([this] { RequestClose(); });
 }
 
@@ -74,11 +77,11 @@ bool CVelqorApp::InitInstance() {
   LoadPreferences();
   ran_.preferences = true;
   ran_.log = StartProgramLog(kBuildStamp);
-  // After the settings: the update check reads its server from them.
+  // After the settings and the program folder: the update check reads its server from them.
+  if (setup_.programFolder.empty()) setup_.programFolder = ProgramFolder();
   timer_ = std::make_unique<CTimerThread>([this](AbortHandle stop) { CheckNewVersion(stop); },
                                           setup_.manager.Pictures());
   timer_->Start();
-  if (setup_.programFolder.empty()) setup_.programFolder = ProgramFolder();
   ran_.jorlith = LoadJorlith(setup_.programFolder);
 
   SetLook();
@@ -103,7 +106,8 @@ bool CVelqorApp::CreateFrame() {
                    bridge_,
                    prompt_,
                    ProgramAreas(setup_.areas, setup_.manager, bridge_, setup_.programFolder),
-                   [this] { return CheckNewVersion(nullptr); },
+                   UpdateCheckHooks{[this](AbortHandle abort) { return ReadNewestVersion(UpdateCheckOf(), abort); },
+                                    [this] { return OfferNewVersion(UpdateCheckOf()); }},
                    kBuildStamp,
                    setup_.programFolder,
                    setup_.now,
@@ -132,11 +136,12 @@ void CVelqorApp::RequestClose() {
   else QCoreApplication::quit();
 }
 
-int CVelqorApp::CheckNewVersion(AbortHandle abort) {
-  UpdateCheck check{kBuildStamp, GetPreferences().UpdateServer, prompt_,
-                    [this](tstring page) { OnUpdateAccepted(std::move(page)); }};
-  return ::CheckNewVersion(check, abort);
+UpdateCheck CVelqorApp::UpdateCheckOf() {
+  return UpdateCheck{kBuildStamp, UpdateServerAddress(GetPreferences().UpdateServer, setup_.programFolder), prompt_,
+                     [this](tstring page) { OnUpdateAccepted(std::move(page)); }};
 }
+
+int CVelqorApp::CheckNewVersion(AbortHandle abort) { return ::CheckNewVersion(UpdateCheckOf(), abort); }
 
 void CVelqorApp::OnUpdateAccepted(tstring page) {
   // The answer may come on the timer thread: the close runs on the user-interface thread.

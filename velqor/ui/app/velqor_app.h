@@ -18,6 +18,7 @@
 
 #include "shared/abort_handle.h"
 #include "shared/tstring.h"
+#include "velqor/ui/app/update_check.h"
 #include "velqor/ui/shell/shell_prompt.h"
 #include "velqor/ui/shell/shell_seams.h"
 #include "velqor/ui/shell/ui_bridge.h"
@@ -65,7 +66,7 @@ class CVelqorApp {
   // when the start-up failed for another reason than a running instance).
   int Run();
 
-  // The update check with the "UpdateServer" setting, from any thread.
+  // The whole update check (update_check.h), from any thread.
   int CheckNewVersion(AbortHandle abort);
   // Closes the frame the normal way (from the user-interface thread); the event loop then ends.
   void RequestClose();
@@ -81,6 +82,8 @@ class CVelqorApp {
   bool CreateFrame();
   void SetLook();
   void OnUpdateAccepted(tstring page);
+  // The check against the update server of the settings, else of the plug-in's settings.
+  UpdateCheck UpdateCheckOf();
 
   AppSetup setup_;
   CUiBridge bridge_;

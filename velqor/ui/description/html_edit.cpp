@@ -2,14 +2,18 @@
 #include "velqor/ui/qt_text.h"
 
 #include <QAction>
+#include <QEventLoop>
 #include <QMenu>
+#include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
+#include <memory>
 
 #include "velqor/ui/command_ids.h"
 #include "velqor/ui/description/html_edit_commands.h"
@@ -121,7 +125,14 @@ void CHtmlEdit::SetDocumentHtml(tstring_view html) {
   emit HtmlChanged();
 }
 
-int CHtmlEdit::GetDocumentHtml(tstring& html) const {
+int CHtmlEdit::GetDocumentHtml(tstring& html) {
+  Q_ASSERT(OnUiThread());
+  if (ready_) {
+    const QPointer<CHtmlEdit> self(this);
+    std::optional<QString> current = ReadPageHtml();
+    if (!self) return 0;
+    if (current) html_ = std::move(*current);
+  }
   html = html_.toStdU16String();
   return static_cast<int>(html.size());
 }
@@ -139,6 +150,35 @@ void CHtmlEdit::OnDocumentReport(int generation, const QString& html) {
   if (generation != generation_) return;
   html_ = html;
   emit HtmlChanged();
+}
+
+std::optional<QString> CHtmlEdit::ReadPageHtml() {
+  // Shared with the answer, which may come after this call gave up waiting.
+  struct Answer {
+    bool arrived = false;
+    std::optional<QString> html;
+  };
+  auto answer = std::make_shared<Answer>();
+  const int generation = generation_;
+  QEventLoop loop;
+  const QPointer<QEventLoop> waiting(&loop);
+  // Scripts run in the order they were asked for: a document set before is already in place.
+  page_->runJavaScript(ReadDocumentScript(), QWebEngineScript::ApplicationWorld,
+                       [answer, waiting, generation](const QVariant& result) {
+                         answer->arrived = true;
+                         const QVariantList read = result.toList();
+                         if (read.size() == 2 && read[0].toInt() == generation) answer->html = read[1].toString();
+                         if (waiting) waiting->quit();
+                       });
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+  deadline.start(kPageReadTimeout);
+  // The seller's input waits meanwhile, so nothing changes the editor under this call.
+  if (!answer->arrived) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  // A document set while waiting is newer than the answer.
+  if (generation != generation_) return std::nullopt;
+  return answer->html;
 }
 
 void CHtmlEdit::SetDesignMode(bool on) {

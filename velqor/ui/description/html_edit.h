@@ -4,11 +4,14 @@
 // goods list and the batch dialog load descriptions into it.
 //
 // The document lives in the web engine's own process, and reading it there is asynchronous. The
-// editor therefore keeps its last known HTML: the editor's script reports the document after it
-// is set and after every change, so GetHtml answers at once with the current text. SetHtml and
-// GetHtml may be called from any thread; from another thread the call is handed to the
-// user-interface thread and waited for at most the cross-thread time-out (30 s), after which the
-// caller goes on (a get leaves its output as it was) and the late call does nothing.
+// editor keeps its last known HTML, which the editor's script reports after the document is set
+// and after every change; but a report may still be on its way when the seller saves or switches
+// tabs. GetHtml therefore asks the page for its document as it stands at the call and waits for
+// the answer in a local event loop that takes no user input, at most the page-read time-out (5 s);
+// without an answer it gives the last known HTML. SetHtml and GetHtml may be called from any
+// thread; from another thread the call is handed to the user-interface thread and waited for at
+// most the cross-thread time-out (30 s), after which the caller goes on (a get leaves its output
+// as it was) and the late call does nothing.
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -30,6 +33,7 @@ class CHtmlEdit final : public QWidget {
 
  public:
   static constexpr std::chrono::milliseconds kCrossThreadTimeout{30000};
+  static constexpr std::chrono::milliseconds kPageReadTimeout{5000};
 
   explicit CHtmlEdit(QWidget* parent = nullptr);
   ~CHtmlEdit() override;
@@ -41,7 +45,8 @@ class CHtmlEdit final : public QWidget {
 
   // User-interface thread.
   void SetDocumentHtml(tstring_view html);
-  int GetDocumentHtml(tstring& html) const;
+  // The page's document at the call (see above).
+  int GetDocumentHtml(tstring& html);
   void SetDesignMode(bool on);
   bool DesignMode() const { return designMode_; }
   // Runs a command of the editor's table (toolbar buttons, edit commands, design mode); link,
@@ -69,6 +74,8 @@ class CHtmlEdit final : public QWidget {
  private:
   friend class CHtmlEditReceiver;
   void OnDocumentReport(int generation, const QString& html);
+  // The page's document of the current generation now; nothing when the page gave no answer in time.
+  std::optional<QString> ReadPageHtml();
   void BuildToolBar();
   void RunScript(const QString& script);
   void RunEditing(const QString& command, const QString& value = QString());

@@ -47,6 +47,11 @@ QString ReplaceDocumentScript(const QString& html, int generation) {
       .arg(ScriptString(html));
 }
 
+QString ReadDocumentScript() {
+  return QStringLiteral(
+      "[window.velqorGeneration || 0, document.documentElement ? document.documentElement.outerHTML : ''];");
+}
+
 QString DesignModeScript(bool on) {
   return QStringLiteral("document.designMode = '%1';").arg(on ? QLatin1String("on") : QLatin1String("off"));
 }

@@ -13,6 +13,8 @@ QString EditorWatchScript();
 // and marks it as the document of that generation.
 QString ReplaceDocumentScript(const QString& html, int generation);
 QString DesignModeScript(bool on);
+// The document as it stands now, as the script's result: [its generation, its HTML].
+QString ReadDocumentScript();
 // One editing command of the document on its selection; `value` may be empty.
 QString EditingCommandScript(const QString& command, const QString& value);
 // The text as a script's string literal.

@@ -183,9 +183,31 @@ void CCommandDispatcher::CreateDesktopShortcut() {
   if (CreateShellLink(target, link)) setup_.prompt.MessageBox(kShortcutMade, kCaptionNotice, kMbOk);
 }
 
+namespace {
+
+// The request for the version file: a server that takes the connection and never answers holds
+// up this job, not the window, and the seller can stop it.
+class CUpdateCheckJob final : public CWaitObject {
+ public:
+  explicit CUpdateCheckJob(const std::function<int(AbortHandle)>& readVersion) : readVersion_(readVersion) {}
+  void Run(IWait&, platform::Event& stop) override { result_ = readVersion_(&stop); }
+  int Result() const { return result_; }
+
+ private:
+  const std::function<int(AbortHandle)>& readVersion_;
+  int result_ = kUpdateCheckFailed;
+};
+
+}  // namespace
+
 void CCommandDispatcher::CheckNewVersion() {
-  if (!setup_.hooks.checkNewVersion) return;
-  const int result = setup_.hooks.checkNewVersion();
+  const UpdateCheckHooks& hooks = setup_.hooks.updateCheck;
+  if (!hooks.readVersion) return;
+  CUpdateCheckJob job(hooks.readVersion);
+  // Stopped by the seller: nothing to tell.
+  if (setup_.jobs.RunWaitDialog(job) != 1) return;
+  int result = job.Result();
+  if (result == kUpdateAvailable) result = hooks.offerVersion ? hooks.offerVersion() : kUpdateDeclined;
   if (result == kUpdateUpToDate) setup_.prompt.MessageBox(kUpToDate, u"", kInformation);
   else if (result == kUpdateCheckFailed) setup_.prompt.MessageBox(kUpdateCheckError, u"", kInformation);
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "shared/abort_handle.h"
 #include "shared/tstring.h"
 #include "velqor/foundation/prompt.h"
 #include "velqor/foundation/wait.h"
@@ -23,11 +24,22 @@ inline constexpr int kUpdateCheckFailed = 0;
 inline constexpr int kUpdateUpToDate = 1;
 inline constexpr int kUpdateDeclined = 2;
 inline constexpr int kUpdateAccepted = 3;  // the program is closing; the download page opens after
+inline constexpr int kUpdateAvailable = 4; // the version file names a newer version (not yet offered)
+
+// The update check in two steps, so that the request runs as a job the seller can stop and the
+// question comes once the wait dialog is gone.
+struct UpdateCheckHooks {
+  // The version file read on the job's thread, stopped through `abort`: kUpdateCheckFailed,
+  // kUpdateUpToDate or kUpdateAvailable.
+  std::function<int(AbortHandle abort)> readVersion;
+  // The offer of the newer version, on the user-interface thread: kUpdateDeclined or kUpdateAccepted.
+  std::function<int()> offerVersion;
+};
 
 // What the dispatcher asks of the program around it.
 struct DispatcherHooks {
-  std::function<int()> runLoginDialog;   // modal; 1 when it logged in
-  std::function<int()> checkNewVersion;  // the update check without abort event; a result above
+  std::function<int()> runLoginDialog;  // modal; 1 when it logged in
+  UpdateCheckHooks updateCheck;
 };
 
 struct DispatcherSetup {

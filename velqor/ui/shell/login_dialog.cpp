@@ -202,11 +202,20 @@ void CTbLoginDlg::SavePassword() {
   else account->flags &= ~kUserRememberPassword;
 }
 
+void CTbLoginDlg::RememberPassword() {
+  const tag_TbUser* account = manager_.Accounts().FindTbUser(user_);
+  if (!account || !save_) return;
+  CRememberPassword job(manager_, *account);
+  jobs_.RunWaitDialog(job);
+  if (!job.Message().empty()) prompt_.MessageBox(job.Message(), u"", kMbOk | kMbIconWarning);
+}
+
 void CTbLoginDlg::accept() {
   if (!ValidateInput() || !RunLogin(user_, passwordText_, codeText_)) return;
   // The log-in job reports success only once the manager holds the session.
   if (!manager_.IsLoggedIn()) return;
   SavePassword();
+  RememberPassword();
   QDialog::accept();
 }
 

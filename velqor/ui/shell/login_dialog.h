@@ -3,8 +3,9 @@
 // when the marketplace asks for one, the check code shown in the picture; the log-in runs as a job
 // under the modal wait dialog. A refusal is told and the dialog stays open (it closes when a
 // check-code refusal came without a picture); the dialog ends accepted only once the manager is
-// logged in. "保存密码" keeps the password with the account, which the accounts' save hands to the
-// desktop's secret store, never to the accounts file.
+// logged in. "保存密码" keeps the password with the account and hands it to the desktop's secret
+// store at once (the accounts' save does so again), never to the accounts file; where no secret
+// store keeps it, the seller is told once a run, with the system's reason.
 //
 // Controls by objectName: 1021 account combo box, 1022 password, 1023 "刷新校验码", 1024
 // "校验码：", 1025 check code, 1026 check-code picture, 1027 "保存密码", 1 "确定", 2 "取消".
@@ -55,6 +56,9 @@ class CTbLoginDlg final : public QDialog {
   int RunLogin(tstring_view user, tstring_view password, tstring_view code);
   // The entered password and the "保存密码" choice kept with the account of the entered name.
   void SavePassword();
+  // With "保存密码" ticked, the password goes to the desktop's secret store now; when none keeps
+  // it, the seller is told (once a run) why it will not be remembered.
+  void RememberPassword();
   // The chosen account's remembered password, or none.
   void OnAccountChange();
   void OnRefreshCheckCode();

@@ -41,6 +41,11 @@ void CTbLogin::Run(IWait& wait, platform::Event& stop) {
   if (AsksForCheckCode(result_) && link) checkCode_ = link->GetCheckCodeBitmap(&stop);
 }
 
+void CRememberPassword::Run(IWait&, platform::Event&) {
+  const std::optional<tstring> reason = manager_.Accounts().RememberPassword(account_);
+  if (reason) message_ = platform::Format(kPasswordNotRememberedText, *reason);
+}
+
 void CTbLoginGetCheckCode::Run(IWait& wait, platform::Event& stop) {
   wait.SetText(kFetchingCheckCode);
   if (CPlugTaobao* link = manager_.Link()) checkCode_ = link->GetCheckCodeBitmap(&stop);

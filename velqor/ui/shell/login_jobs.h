@@ -1,6 +1,7 @@
 #pragma once
-// The log-in dialog's two jobs, run under the modal wait dialog: the log-in itself with the steps
-// after it, and fetching a new check-code picture. Both run on the wait dialog's worker thread and
+// The log-in dialog's jobs, run under the modal wait dialog: the log-in itself with the steps
+// after it, fetching a new check-code picture, and handing a password to remember to the secret
+// store (whose call may wait for its time-out). Both run on the wait dialog's worker thread and
 // touch no widget; the dialog reads their results once the runner has returned.
 #include <cstdint>
 
@@ -9,6 +10,7 @@
 #include "velqor/store/image_library.h"
 
 class CTbManager;
+struct tag_TbUser;
 
 // The web log-in's refusals (result codes of the plug-in).
 inline constexpr int32_t kLoginWrongPassword = static_cast<int32_t>(0x87017901);
@@ -23,6 +25,9 @@ inline constexpr int32_t kLoginFailed = static_cast<int32_t>(0x80000000);
 // The message after the web log-in, when the seller's data cannot be read or the nick cannot
 // name an account: the session was given up again.
 inline constexpr char16_t kLoginStepsFailedText[] = u"已登录到淘宝，但未能读取卖家和店铺信息，请重新登录。";
+// When no secret store keeps the password; %s is the system's reason.
+inline constexpr char16_t kPasswordNotRememberedText[] =
+    u"未能保存密码：桌面的密码保管服务不可用，密码只在本次运行中保留，下次登录时请重新输入。\r\n原因：%s";
 
 class CTbLogin final : public CWaitObject {
  public:
@@ -57,6 +62,22 @@ class CTbLoginGetCheckCode final : public CWaitObject {
  private:
   CTbManager& manager_;
   JorlithBitmapPtr checkCode_;
+};
+
+// The account's password handed to the desktop's secret store ("保存密码" ticked). The account
+// outlives the job (accounts are freed only at exit).
+class CRememberPassword final : public CWaitObject {
+ public:
+  CRememberPassword(CTbManager& manager, const tag_TbUser& account) : manager_(manager), account_(account) {}
+  void Run(IWait& wait, platform::Event& stop) override;
+  // The message for the seller when the password could not be remembered (told once a run);
+  // empty otherwise.
+  const tstring& Message() const { return message_; }
+
+ private:
+  CTbManager& manager_;
+  const tag_TbUser& account_;
+  tstring message_;
 };
 
 // What the dialog tells the seller after a failed log-in.

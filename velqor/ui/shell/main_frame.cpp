@@ -93,7 +93,7 @@ void CMainFrame::Create() {
                          jobs_,
                          files_,
                          setup_.areas,
-                         DispatcherHooks{[this] { return RunLoginDialog(); }, setup_.checkNewVersion},
+                         DispatcherHooks{[this] { return RunLoginDialog(); }, setup_.updateCheck},
                          setup_.programFolder};
   mainWindow_ = new CVelqorWnd(window, this);
   setCentralWidget(mainWindow_);

@@ -33,7 +33,7 @@ struct FrameSetup {
   CUiBridge& bridge;
   IPrompt& prompt;  // boxes from any thread
   ShellAreas areas;
-  std::function<int()> checkNewVersion;  // the command's update check (kUpdate... results)
+  UpdateCheckHooks updateCheck;  // the command's update check (command_dispatcher.h)
   tstring buildStamp;
   tstring programFolder;
   // The current time in seconds since 1970 (the clocks' source), and the setter of the computer's

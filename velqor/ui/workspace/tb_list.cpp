@@ -16,6 +16,7 @@
 #include "velqor/ui/widgets/report_view.h"
 #include "velqor/ui/workspace/caption_bar.h"
 #include "velqor/ui/workspace/command_event.h"
+#include "velqor/ui/workspace/description_search.h"
 #include "velqor/ui/workspace/mini_button_bar.h"
 #include "velqor/ui/workspace/mini_info_bar.h"
 #include "velqor/ui/workspace/mini_search_bar.h"
@@ -345,8 +346,22 @@ void CTbList::FillTasks(std::vector<std::pair<const void*, AutoTaskRowData>> row
 void CTbList::UpdateTask(const void* key, AutoTaskRowData row) { taskModel_->UpdateRow(key, std::move(row)); }
 
 void CTbList::Search(const QString& text, bool alsoDescription) {
+  if (!ListReport() || text.isEmpty()) return;
+  // Descriptions are read by a job, outside the goods lock; the window waits under its dialog.
+  std::unordered_set<const void*> descriptionMatches;
+  tag_TbUser* account = host_.manager.Accounts().Current();
+  if (alsoDescription && account) {
+    const CGoodsListModel& shown = *ListReport()->model;
+    std::vector<const void*> keys;
+    for (int row = 0; row < shown.rowCount(); ++row)
+      if (!shown.RowAt(row).data.title.contains(text, Qt::CaseSensitive)) keys.push_back(shown.RowAt(row).key);
+    CDescriptionSearch job(*account, keys, text);
+    if (host_.jobs.RunWaitDialog(job) != 1) return;
+    descriptionMatches = job.Matches();
+  }
+  // The list may have changed while the job ran: its rows as they are now.
   GoodsReport* list = ListReport();
-  if (!list || text.isEmpty()) return;
+  if (!list) return;
   if (!searchArea_) {
     searchArea_ = new QWidget(this);
     auto* layout = new QVBoxLayout(searchArea_);
@@ -371,25 +386,12 @@ void CTbList::Search(const QString& text, bool alsoDescription) {
   }
   // The list searched is the one the result was opened over, never a previous result.
   const CGoodsListModel& source = *list->model;
-  tag_TbUser* account = host_.manager.Accounts().Current();
-  // Descriptions are read from the live records, which stay in the list while its lock is held.
-  std::unique_lock<std::mutex> lock;
-  std::unordered_set<const void*> live;
-  if (alsoDescription && account) {
-    lock = std::unique_lock(account->goodsLock);
-    for (const std::unique_ptr<tag_TbGoods>& record : account->goods) live.insert(record.get());
-  }
   std::vector<CGoodsListModel::Row> found;
   for (int row = 0; row < source.rowCount(); ++row) {
     const CGoodsListModel::Row& candidate = source.RowAt(row);
-    bool match = candidate.data.title.contains(text, Qt::CaseSensitive);
-    if (!match && live.count(candidate.key)) {
-      auto* record = const_cast<tag_TbGoods*>(static_cast<const tag_TbGoods*>(candidate.key));
-      match = ToQString(GetGoodsDesc(*record)).contains(text, Qt::CaseSensitive);
-    }
-    if (match) found.push_back(CGoodsListModel::Row{candidate.key, candidate.data, Qt::Unchecked});
+    if (candidate.data.title.contains(text, Qt::CaseSensitive) || descriptionMatches.count(candidate.key))
+      found.push_back(CGoodsListModel::Row{candidate.key, candidate.data, Qt::Unchecked});
   }
-  if (lock.owns_lock()) lock.unlock();
   searchModel_->Reset(std::move(found));
   searchView_->WidenColumnsToTexts(kFitRows, kFitMaxWidth);
   infoBar_->SetResultCount(searchModel_->rowCount());
