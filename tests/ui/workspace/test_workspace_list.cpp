@@ -6,9 +6,12 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -21,6 +24,7 @@
 #include "velqor/store/upload_states.h"
 #include "velqor/ui/widgets/command_action.h"
 #include "velqor/ui/widgets/report_view.h"
+#include "velqor/ui/workspace/column_chooser_popup.h"
 #include "velqor/ui/workspace/mini_info_bar.h"
 #include "velqor/ui/qt_text.h"
 #include "velqor/ui/workspace/tb_list.h"
@@ -327,33 +331,80 @@ TEST_F(ListTest, AMissingExchangeTemplateIsToldAtEveryUse) {
   EXPECT_TRUE(files.filters.empty()) << "no file is asked for";
 }
 
-TEST_F(ListTest, TheColumnChooserChangesTheReportAndWritesTbListXml) {
+// The entry of a field in the chooser's list; -1 when it is not offered.
+int EntryRow(const CColumnChooserPopup& popup, int fieldId) {
+  const std::vector<CGoodsColumnChooser::Entry> entries = popup.Entries();
+  for (size_t row = 0; row < entries.size(); ++row)
+    if (entries[row].fieldId == fieldId) return int(row);
+  return -1;
+}
+
+bool EntryChecked(const CColumnChooserPopup& popup, int fieldId) {
+  const int row = EntryRow(popup, fieldId);
+  return row >= 0 && popup.Entries()[size_t(row)].checked;
+}
+
+// A click on the entry's row, as the seller chooses it.
+void ClickEntry(CColumnChooserPopup& popup, int fieldId) {
+  const QModelIndex index = popup.List()->model()->index(EntryRow(popup, fieldId), 0);
+  popup.List()->scrollTo(index);
+  QTest::mouseClick(popup.List()->viewport(), Qt::LeftButton, {}, popup.List()->visualRect(index).center());
+}
+
+std::string FileText(const fs::path& file) {
+  std::ifstream in(file);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(ListTest, TheColumnChooserStaysOpenThroughSeveralChoicesAndSavesOnceAtItsClose) {
   AddGoods({.title = "甲", .state = 4, .onMarketplace = true, .approve = "onsale"});
   Page().SetListType(kListOnSale, {}, {});
-  QMenu menu;
-  Page().BuildColumnChooserMenu(menu);
-  ASSERT_FALSE(menu.actions().isEmpty());
-  EXPECT_EQ(menu.actions().front()->data().toInt(), kRestoreDefaultColumns);
-  const auto action = [&](int id) {
-    for (QAction* candidate : menu.actions())
-      if (candidate->data().toInt() == id) return candidate;
-    return static_cast<QAction*>(nullptr);
-  };
-  ASSERT_NE(action(kFieldCid), nullptr);
-  EXPECT_FALSE(action(kFieldCid)->isChecked());
-  EXPECT_TRUE(action(kFieldTitle)->isChecked());
-  EXPECT_EQ(action(kFieldDesc), nullptr) << "hidden keys are not offered";
+  const fs::path file = linktest::U8(DataFolder() + u"/tb_list.xml");
+  fs::remove(file);
+  bool ran = false;
+  QTimer::singleShot(0, &Page(), [&] {
+    ran = true;
+    auto* popup = Page().findChild<CColumnChooserPopup*>();
+    if (!popup) return ADD_FAILURE() << "no chooser popup";
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->RestoreButton()->text().toStdString(), "恢复默认列");
+    EXPECT_FALSE(EntryChecked(*popup, kFieldCid));
+    EXPECT_NE(EntryRow(*popup, kFieldCid), -1);
+    EXPECT_TRUE(EntryChecked(*popup, kFieldTitle));
+    EXPECT_EQ(EntryRow(*popup, kFieldDesc), -1) << "hidden keys are not offered";
 
+    ClickEntry(*popup, kFieldCid);
+    EXPECT_TRUE(popup->isVisible()) << "a choice leaves the chooser open";
+    EXPECT_EQ(Page().VisibleModel()->Columns().back().columnId, kFieldCid);
+    EXPECT_EQ(Cell(0, kFieldCid), "");
+    EXPECT_TRUE(EntryChecked(*popup, kFieldCid));
+    ClickEntry(*popup, kFieldTitle);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(Page().VisibleModel()->ColumnIndexOf(kFieldTitle), -1);
+    EXPECT_FALSE(EntryChecked(*popup, kFieldTitle));
+    EXPECT_EQ(ShownTitles(), Titles{"甲"}) << "the rows are built again for the new columns";
+    EXPECT_FALSE(fs::exists(file)) << "nothing is saved while the chooser is open";
+    popup->close();
+  });
+  Page().OnCommand(kColumnChooser);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(Page().findChild<CColumnChooserPopup*>(), nullptr) << "the chooser is gone once closed";
+  ASSERT_TRUE(fs::exists(file));
+  const std::string saved = FileText(file);
+  EXPECT_NE(saved.find("nam=\"cid\""), std::string::npos) << saved;
+  EXPECT_EQ(Page().VisibleModel()->ColumnIndexOf(kFieldTitle), -1);
+}
+
+TEST_F(ListTest, AColumnChoiceAloneChangesTheReportAndWritesTbListXml) {
+  AddGoods({.title = "甲", .state = 4, .onMarketplace = true, .approve = "onsale"});
+  Page().SetListType(kListOnSale, {}, {});
   const fs::path file = linktest::U8(DataFolder() + u"/tb_list.xml");
   fs::remove(file);
   Page().ChooseColumn(kFieldCid);
   const CGoodsListModel* model = Page().VisibleModel();
   EXPECT_EQ(model->Columns().back().columnId, kFieldCid);
-  EXPECT_EQ(Cell(0, kFieldCid), "");
   ASSERT_TRUE(fs::exists(file));
-  std::ifstream in(file);
-  const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(saved.find("nam=\"cid\""), std::string::npos);
+  EXPECT_NE(FileText(file).find("nam=\"cid\""), std::string::npos);
 
   Page().ChooseColumn(kFieldTitle);
   EXPECT_EQ(Page().VisibleModel()->ColumnIndexOf(kFieldTitle), -1);
