@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLayout>
 #include <QListView>
 #include <QMenu>
@@ -418,6 +419,38 @@ TEST_F(ListTest, AColumnChoiceAloneChangesTheReportAndWritesTbListXml) {
   EXPECT_NE(Page().VisibleModel()->ColumnIndexOf(kFieldTitle), -1);
   EXPECT_EQ(Page().VisibleModel()->ColumnIndexOf(kFieldCid), -1);
   EXPECT_TRUE(fs::exists(file));
+}
+
+TEST_F(ListTest, TheSortArrowStaysOnlyWhileTheRowsAreSortedByItsColumn) {
+  AddGoods({.title = "二", .price = "20.00"});
+  AddGoods({.title = "三", .price = "30.00"});
+  AddGoods({.title = "一", .price = "10.00"});
+  Page().SetListType(kListAll, {}, {});
+  CReportView& view = *Page().VisibleReport();
+  const auto arrow = [&] { return view.header()->sortIndicatorSection(); };
+  const auto priceColumn = [&] { return Page().VisibleModel()->ColumnIndexOf(kFieldPrice); };
+  view.sortByColumn(priceColumn(), Qt::DescendingOrder);
+  ASSERT_EQ(ShownTitles(), (Titles{"三", "二", "一"}));
+
+  // A column added before the sorted one, a refill with a new row, another list type and back:
+  // the rows stay sorted by price and the arrow stays on the price column wherever it now is.
+  Page().ChooseColumn(kFieldCid);
+  EXPECT_EQ(ShownTitles(), (Titles{"三", "二", "一"})) << "after a column change";
+  EXPECT_EQ(arrow(), priceColumn());
+  EXPECT_EQ(view.header()->sortIndicatorOrder(), Qt::DescendingOrder);
+  AddGoods({.title = "四", .price = "40.00"});
+  Page().RefillList();
+  EXPECT_EQ(ShownTitles(), (Titles{"四", "三", "二", "一"})) << "after a refill";
+  EXPECT_EQ(arrow(), priceColumn());
+  Page().SetListType(kListWaiting, {}, {});
+  Page().SetListType(kListAll, {}, {});
+  EXPECT_EQ(ShownTitles(), (Titles{"四", "三", "二", "一"})) << "after another list type";
+  EXPECT_EQ(arrow(), priceColumn());
+
+  // The sorted column taken away: nothing is sorted, and no arrow says otherwise.
+  Page().ChooseColumn(kFieldPrice);
+  EXPECT_EQ(Page().VisibleModel()->SortColumn(), -1);
+  EXPECT_EQ(arrow(), -1);
 }
 
 TEST_F(ListTest, ExportBackupRestoreAndImportGoThroughTheFileChooser) {
