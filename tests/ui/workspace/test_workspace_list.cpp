@@ -150,6 +150,27 @@ TEST_F(ListTest, CellsShowTheirTextsAndColours) {
   EXPECT_EQ(U8(Page().VisibleReport()->EmptyText()), "没有可以显示的商品");
 }
 
+TEST_F(ListTest, TheButtonsStandInOneRowBesideTheShortcutBarOfAWindow1024PixelsWide) {
+  AddFixture();
+  Page();
+  // The list's part of a window 1024 pixels wide, the shortcut bar and the frame's edges taken away.
+  window->resize(840, 600);
+  for (const int type : {kListAll, kListInStock, kListOnSale, kListOnSaleUpload, kListWaiting, kListFailed}) {
+    SCOPED_TRACE(type);
+    Page().SetListType(type, {}, {});
+    window->layout()->activate();
+    Page().layout()->activate();
+    int top = -1;
+    for (QPushButton* button : Page().findChildren<QPushButton*>()) {
+      if (!button->isVisibleTo(&Page()) || button->objectName() == QString::number(kColumnChooser)) continue;
+      if (top < 0) top = button->geometry().top();
+      EXPECT_EQ(button->geometry().top(), top) << button->text().toStdString() << " wrapped";
+      EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text())) << "its text is never cut";
+    }
+    EXPECT_GE(top, 0);
+  }
+}
+
 TEST_F(ListTest, ClassAndShopCategoryFiltersNarrowTheList) {
   AddGoods({.title = "类目甲 店铺1", .cid = 11, .sellerCids = "1,2"});
   AddGoods({.title = "类目甲 无店铺", .cid = 11, .sellerCids = ""});
