@@ -10,6 +10,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -93,6 +94,11 @@ TEST_F(ListTest, EveryListTypeShowsItsRowsButtonsAndCount) {
 
 // In a window as narrow as the program allows, the buttons wrap onto further rows: each keeps the
 // width its text needs, none overlaps another, and the report starts below the last row.
+// The width a push button needs to show its text whole: the text and the style's margin.
+int TextRoom(const QPushButton& button) {
+  return button.fontMetrics().horizontalAdvance(button.text()) + button.style()->pixelMetric(QStyle::PM_ButtonMargin);
+}
+
 TEST_F(ListTest, ANarrowWindowWrapsTheButtonsWithoutCuttingTheirTexts) {
   AddFixture();
   Page().SetListType(kListAll, {}, {});
@@ -107,7 +113,7 @@ TEST_F(ListTest, ANarrowWindowWrapsTheButtonsWithoutCuttingTheirTexts) {
     std::vector<QRect> places;
     for (QPushButton* button : Page().findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly)) {
       if (!button->isVisibleTo(&Page()) || button->text().isEmpty()) continue;
-      EXPECT_GE(button->width(), button->sizeHint().width()) << U8(button->text());
+      EXPECT_GE(button->width(), TextRoom(*button)) << U8(button->text());
       EXPECT_LE(button->geometry().right(), Page().width()) << U8(button->text());
       for (const QRect& other : places) EXPECT_FALSE(other.intersects(button->geometry())) << U8(button->text());
       places.push_back(button->geometry());
@@ -165,7 +171,7 @@ TEST_F(ListTest, TheButtonsStandInOneRowBesideTheShortcutBarOfAWindow1024PixelsW
       if (!button->isVisibleTo(&Page()) || button->objectName() == QString::number(kColumnChooser)) continue;
       if (top < 0) top = button->geometry().top();
       EXPECT_EQ(button->geometry().top(), top) << button->text().toStdString() << " wrapped";
-      EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text())) << "its text is never cut";
+      EXPECT_GE(button->width(), TextRoom(*button)) << "its text is never cut";
     }
     EXPECT_GE(top, 0);
   }
