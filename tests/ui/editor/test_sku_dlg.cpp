@@ -63,6 +63,21 @@ class SkuDlgTest : public EditorTest {
   std::unique_ptr<CSkuDlg> page;
 };
 
+TEST_F(SkuDlgTest, TheValueListShowsWholeRowsAtEveryHeight) {
+  const CEditListCtrl& list = *page->ValueList(0);
+  ASSERT_GT(list.model()->rowCount(), 0);
+  const int rowHeight = list.sizeHintForRow(0);
+  ASSERT_GT(rowHeight, 0);
+  for (const int height : {260, 333, 401, 480, 557, 640}) {
+    SCOPED_TRACE(height);
+    page->resize(600, height);
+    const int shown = list.viewport()->height();
+    EXPECT_EQ(shown % rowHeight, 0) << shown << " is no whole number of rows of " << rowHeight;
+    EXPECT_GE(shown, rowHeight);
+    EXPECT_GT(page->SkuList().height(), page->height() / 3) << "the SKU list keeps about half the page";
+  }
+}
+
 TEST_F(SkuDlgTest, EachSalePropertyHasATabAndTheSkuListItsColumns) {
   ASSERT_EQ(page->Tabs().count(), 2);
   EXPECT_EQ(page->Tabs().objectName(), QStringLiteral("1090"));
