@@ -10,6 +10,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
@@ -395,6 +396,11 @@ TEST_F(ListTest, TheColumnChooserStaysOpenThroughSeveralChoicesAndSavesOnceAtIts
     auto* popup = Page().findChild<CColumnChooserPopup*>();
     if (!popup) return ADD_FAILURE() << "no chooser popup";
     EXPECT_TRUE(popup->isVisible());
+    // The button sits at the page's right, past the screen's edge here: the popup is moved onto it.
+    EXPECT_TRUE(popup->screen()->availableGeometry().contains(popup->geometry()))
+        << "the chooser is wholly on the screen: " << popup->geometry().x() << "," << popup->geometry().y() << " "
+        << popup->width() << "x" << popup->height() << " in " << popup->screen()->availableGeometry().width() << "x"
+        << popup->screen()->availableGeometry().height();
     EXPECT_EQ(popup->RestoreButton()->text().toStdString(), "恢复默认列");
     EXPECT_FALSE(EntryChecked(*popup, kFieldCid));
     EXPECT_NE(EntryRow(*popup, kFieldCid), -1);

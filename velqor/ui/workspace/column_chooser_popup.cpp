@@ -1,6 +1,8 @@
 #include "velqor/ui/workspace/column_chooser_popup.h"
 
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
 #include <algorithm>
 #include <QListView>
 #include <QStandardItemModel>
@@ -86,6 +88,16 @@ void CColumnChooserPopup::Exec(const QPoint& at) {
   QEventLoop loop;
   connect(this, &CColumnChooserPopup::hidden, &loop, &QEventLoop::quit);
   show();
+  // Wholly on the screen, as a menu is: moved left or up where it would pass the screen's edge
+  // (its size is final once it is shown).
+  const QScreen* screen = QGuiApplication::screenAt(at);
+  if (!screen) screen = parentWidget() ? parentWidget()->screen() : this->screen();
+  if (screen) {
+    const QRect room = screen->availableGeometry();
+    const QRect outer = frameGeometry();
+    move(std::max(room.left(), std::min(at.x(), room.right() + 1 - outer.width())),
+         std::max(room.top(), std::min(at.y(), room.bottom() + 1 - outer.height())));
+  }
   loop.exec();
 }
 

@@ -21,7 +21,8 @@ class CColumnChooserPopup : public QFrame {
   // sets the entries again from the columns the choice left.
   void SetEntries(const std::vector<CGoodsColumnChooser::Entry>& entries);
   std::vector<CGoodsColumnChooser::Entry> Entries() const;
-  // Shows the popup with its top-left corner at the screen point and returns once it closed.
+  // Shows the popup with its top-left corner at the screen point (moved left or up as far as it
+  // must to stay on the screen) and returns once it closed.
   void Exec(const QPoint& at);
 
   QListView* List() const { return list_; }
