@@ -2,12 +2,12 @@
 
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QScreen>
-#include <algorithm>
 #include <QListView>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "velqor/ui/command_ids.h"
 
@@ -66,7 +66,9 @@ void CColumnChooserPopup::SetEntries(const std::vector<CGoodsColumnChooser::Entr
     item->setData(entry.fieldId, kFieldIdRole);
     model_->appendRow(item);
   }
-  // Every entry in view up to a screenful; the list scrolls past that.
+  // Every entry in view up to a screenful, in whole rows; the list scrolls past that. Measured
+  // with the font and style the list is shown with.
+  list_->ensurePolished();
   const int rows = std::min(model_->rowCount(), kMostRowsShown);
   const int rowHeight = model_->rowCount() > 0 ? list_->sizeHintForRow(0) : 0;
   list_->setFixedHeight(rows * rowHeight + 2 * list_->frameWidth());
