@@ -146,6 +146,12 @@ void CSkuDlg::resizeEvent(QResizeEvent* event) {
   FitValueRows();
 }
 
+void CSkuDlg::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // A page resized while hidden (its tab not chosen) is fitted once its lists are laid out.
+  QTimer::singleShot(0, this, &CSkuDlg::FitValueRows);
+}
+
 void CSkuDlg::FitValueRows() {
   const CEditListCtrl* list = ValueList(tabs_->currentIndex());
   if (!list || list->model()->rowCount() == 0 || !list->isVisible()) return;

@@ -48,6 +48,7 @@ class CSkuDlg final : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   // Tabs and lists made afresh from the table.
