@@ -403,6 +403,7 @@ TEST_F(ListTest, TheColumnChooserStaysOpenThroughSeveralChoicesAndSavesOnceAtIts
         << popup->screen()->availableGeometry().height();
     EXPECT_EQ(popup->RestoreButton()->text().toStdString(), "恢复默认列");
     EXPECT_EQ(popup->List()->viewport()->height() % popup->List()->sizeHintForRow(0), 0) << "whole rows, none cut";
+    EXPECT_TRUE(popup->contentsRect().contains(popup->List()->geometry())) << "the list lies wholly inside the popup";
     EXPECT_FALSE(EntryChecked(*popup, kFieldCid));
     EXPECT_NE(EntryRow(*popup, kFieldCid), -1);
     EXPECT_TRUE(EntryChecked(*popup, kFieldTitle));

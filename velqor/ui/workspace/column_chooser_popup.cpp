@@ -90,8 +90,9 @@ void CColumnChooserPopup::Exec(const QPoint& at) {
   QEventLoop loop;
   connect(this, &CColumnChooserPopup::hidden, &loop, &QEventLoop::quit);
   show();
-  // Wholly on the screen, as a menu is: moved left or up where it would pass the screen's edge
-  // (its size is final once it is shown).
+  // Shown, the popup is polished: its size is final now. Wholly on the screen, as a menu is:
+  // moved left or up where it would pass the screen's edge.
+  adjustSize();
   const QScreen* screen = QGuiApplication::screenAt(at);
   if (!screen) screen = parentWidget() ? parentWidget()->screen() : this->screen();
   if (screen) {
