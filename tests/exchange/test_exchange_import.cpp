@@ -26,6 +26,7 @@ class ImportTest : public ExchangeStoreTest {
     job.SetShowLocalGoods([this] { ++localGoodsShown_; });
     const int result = wait_.Run(job);
     imported_ = job.Imported();
+    result_ = job.ResultText();
     return result;
   }
   // The shipped template's first `count` columns.
@@ -53,6 +54,7 @@ class ImportTest : public ExchangeStoreTest {
   std::unique_ptr<tag_TbCsvTable> shipped_;
   CHeadlessWait wait_;
   int imported_ = -1;
+  tstring result_;  // what the run leaves to be told after its wait dialog
   int localGoodsShown_ = 0;
 };
 
@@ -74,7 +76,8 @@ TEST_F(ImportTest, ExportedFileImportsIntoAnotherAccountAsEqualRecords) {
   ASSERT_EQ(accounts_.SelectUser(kShopB), shopB_);
   ASSERT_EQ(Import(*shipped_, WidePath("out.v1/goods.csv")), 1);
   EXPECT_EQ(imported_, 2);
-  EXPECT_EQ(MessageTexts(wait_), std::vector<tstring>{u"成功导入2条记录"});
+  EXPECT_TRUE(MessageTexts(wait_).empty()) << "the result is told after the wait dialog";
+  EXPECT_EQ(result_, u"成功导入2条记录");
   EXPECT_EQ(localGoodsShown_, 1);
   const std::vector<tag_TbGoods*> goods = GoodsOf(shopB_);
   ASSERT_EQ(goods.size(), 2u);
@@ -152,7 +155,8 @@ TEST_F(ImportTest, PictureIdsThatAreNoPictureIdsAreRecomputedAndPathsStayInside)
                                  {u"新图片", u"item_imgs", true}}),
                    Wide(Fixture("bad_ids/goods.csv"))),
             1);
-  EXPECT_EQ(MessageTexts(wait_), (std::vector<tstring>{u"图片目录不存在，未导入图片", u"成功导入1条记录"}));
+  EXPECT_EQ(MessageTexts(wait_), std::vector<tstring>{u"图片目录不存在，未导入图片"});
+  EXPECT_EQ(result_, u"成功导入1条记录");
   const std::vector<tag_TbGoods*> goods = GoodsOf(shopA_);
   ASSERT_EQ(goods.size(), 1u);
   tag_TbGoods& record = *goods[0];
@@ -189,6 +193,7 @@ TEST_F(ImportTest, FilesThatDoNotMatchTheTemplate) {
   wait_.ScriptAnswers({kIdNo});
   EXPECT_EQ(Import(thirty, wide), 1);
   EXPECT_EQ(MessageTexts(wait_), std::vector<tstring>{question});
+  EXPECT_TRUE(result_.empty()) << "a declined import tells nothing more";
   EXPECT_TRUE(GoodsOf(shopA_).empty());
 
   CHeadlessWait yes;
@@ -196,7 +201,8 @@ TEST_F(ImportTest, FilesThatDoNotMatchTheTemplate) {
   CTbImportCsv job(thirty, accounts_, store_, pictures_);
   job.SetFile(wide);
   EXPECT_EQ(yes.Run(job), 1);
-  EXPECT_EQ(MessageTexts(yes), (std::vector<tstring>{question, u"成功导入1条记录"}));
+  EXPECT_EQ(MessageTexts(yes), std::vector<tstring>{question});
+  EXPECT_EQ(job.ResultText(), u"成功导入1条记录");
   const std::vector<tag_TbGoods*> goods = GoodsOf(shopA_);
   ASSERT_EQ(goods.size(), 1u);
   EXPECT_EQ(goods[0]->title, u"宽表");
@@ -257,7 +263,8 @@ TEST_F(ImportTest, StopKeepsWhatWasImported) {
     if (call.kind == CHeadlessWait::Call::Kind::kSetText && call.text.ends_with(u"导入成功")) wait_.Cancel();
   });
   EXPECT_EQ(Import(MakeTemplate({{u"宝贝名称", u"title", true}}), file), 2);
-  EXPECT_EQ(MessageTexts(wait_), std::vector<tstring>{u"操作被您取消，已成功导入1条记录"});
+  EXPECT_TRUE(MessageTexts(wait_).empty());
+  EXPECT_EQ(result_, u"操作被您取消，已成功导入1条记录");
   const std::vector<tag_TbGoods*> goods = GoodsOf(shopA_);
   ASSERT_EQ(goods.size(), 1u);
   EXPECT_EQ(goods[0]->title, u"一");

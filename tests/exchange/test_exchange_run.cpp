@@ -59,14 +59,16 @@ TEST_F(RunTest, ExportAppendsCsvAndAsksBeforeWritingOverAFile) {
 
 TEST_F(RunTest, ImportAsksForACsvFile) {
   CTbImportCsv job(table_, accounts_, store_, pictures_);
-  EXPECT_EQ(RunCsvImport(chooser_, runner_, job), 0);
+  EXPECT_EQ(RunCsvImport(chooser_, prompt_, runner_, job), 0);
   EXPECT_EQ(chooser_.asked, std::vector<tstring>{u"open CSV文件（*.csv） 请选择CSV文件"});
   EXPECT_TRUE(runner_.Calls().empty());
 
   WriteBytes(Path("in.csv"), Utf16File(u"宝贝名称\r\n甲"));
   chooser_.answers.push_back(WidePath("in.csv"));
-  EXPECT_EQ(RunCsvImport(chooser_, runner_, job), 1);
+  EXPECT_EQ(RunCsvImport(chooser_, prompt_, runner_, job), 1);
   EXPECT_EQ(job.Imported(), 1);
+  // Told by the window's prompt once the job's wait dialog is gone, not through the job's wait.
+  EXPECT_EQ(prompt_.boxes, std::vector<tstring>{u"成功导入1条记录"});
 }
 
 TEST_F(RunTest, TemplateWithoutColumnsStartsNothing) {
@@ -75,7 +77,7 @@ TEST_F(RunTest, TemplateWithoutColumnsStartsNothing) {
   CTbOutCsv exportJob(empty, {});
   CTbImportCsv importJob(empty, accounts_, store_, pictures_);
   EXPECT_EQ(RunCsvExport(chooser_, prompt_, runner_, exportJob), 0);
-  EXPECT_EQ(RunCsvImport(chooser_, runner_, importJob), 0);
+  EXPECT_EQ(RunCsvImport(chooser_, prompt_, runner_, importJob), 0);
   EXPECT_TRUE(chooser_.asked.empty());
   EXPECT_TRUE(runner_.Calls().empty());
 }

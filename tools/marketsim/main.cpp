@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
   webLogin.AddAccount({"买家小王", kBuyerPassword, false, false, ""});
   marketsim::WebPictureSpaceHost pictureSpace(server, gateway.shop(), webLogin, sellerPages);
   // The pages the program opens in a browser, and the maker's update site.
-  marketsim::WebPagesHost webPages(server);
+  marketsim::WebPagesHost webPages(server, gateway.shop());
   marketsim::UpdateSite updateSite(server, versionText);
   std::printf("marketsim listening on %s\n", server.BaseUrl().c_str());
   if (secure.Start(securePort)) {

@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "tools/marketsim/server.h"
+#include "tools/marketsim/shop.h"
+#include "tools/marketsim/web_seller_session.h"
 
 namespace marketsim {
 
@@ -25,13 +27,15 @@ constexpr Page kPages[] = {
     {"/shop/design\\.htm", "店铺装修"},
     {"/picture/pictureIndex\\.htm", "图片空间"},
     {"/shop_home\\.htm", "供应商分销平台"},
+    {"/mytaobao/postage/list_postages\\.htm", "运费模板"},
+    {"/seller_admin-404\\.htm", "店铺分类管理"},
 };
 
 std::string PageText(std::string_view title) {
   std::string text = "<html><head><meta charset=\"utf-8\"><title>";
-  text += title;
+  text += HtmlEscape(title);
   text += "</title></head><body><h1>";
-  text += title;
+  text += HtmlEscape(title);
   text += "</h1><p>模拟淘宝网页面</p></body></html>";
   return text;
 }
@@ -50,9 +54,20 @@ bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
+// The item's number from "?id=N"; 0 when it is not a plain decimal number.
+uint64_t ItemNumber(const std::string& text) {
+  if (text.empty() || text.size() > 19) return 0;
+  uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return value;
+}
+
 }  // namespace
 
-WebPagesHost::WebPagesHost(Server& server, const char* cookieDomain) {
+WebPagesHost::WebPagesHost(Server& server, Shop& shop, const char* cookieDomain) {
   const std::string domain = cookieDomain;
   server.RegisterHandler("GET", "/member/loginByIm\\.do", [domain](const httplib::Request& req, httplib::Response& res) {
     const std::string target = req.get_param_value("url");
@@ -71,6 +86,21 @@ WebPagesHost::WebPagesHost(Server& server, const char* cookieDomain) {
       res.set_content(PageText(title), kPageType);
     });
   }
+  // Every item the marketplace holds, whatever its state: the seller opens the pages of goods in
+  // stock as well as of goods on sale.
+  server.RegisterHandler("GET", "/item\\.htm", [&shop](const httplib::Request& req, httplib::Response& res) {
+    const uint64_t numIid = ItemNumber(req.get_param_value("id"));
+    const std::string title = shop.With([numIid](ShopData& data) {
+      const Item* item = numIid != 0 ? data.FindItem(numIid) : nullptr;
+      return item ? item->title : std::string();
+    });
+    if (title.empty()) {
+      res.status = 404;
+      res.set_content(PageText("宝贝不存在"), kPageType);
+      return;
+    }
+    res.set_content(PageText(title), kPageType);
+  });
 }
 
 }  // namespace marketsim

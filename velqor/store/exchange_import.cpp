@@ -88,6 +88,7 @@ std::optional<tstring> StorePictureId(tstring_view localId, tstring_view picture
 
 void CTbImportCsv::Run(IWait& wait, platform::Event& stop) {
   imported_ = 0;
+  result_.clear();
   tag_TbUser* account = accounts_.Current();
   if (!account) {
     wait.MessageBox(kNoAccount, u"", kMbOk | kMbIconInformation);
@@ -174,5 +175,6 @@ void CTbImportCsv::Run(IWait& wait, platform::Event& stop) {
     wait.SetPos(row + 1);
     wait.SetText(platform::Format(u"“%s”导入成功", title));
   }
-  wait.MessageBox(platform::Format(stopped ? kImportCancelled : kImported, imported_), u"", kMbOk | kMbIconInformation);
+  // Told once the wait dialog is gone (RunCsvImport), not over it.
+  result_ = platform::Format(stopped ? kImportCancelled : kImported, imported_);
 }

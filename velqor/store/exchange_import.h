@@ -36,6 +36,9 @@ class CTbImportCsv final : public CWaitObject {
   void SetShowLocalGoods(std::function<void()> show) { showLocalGoods_ = std::move(show); }
   // The records stored by the last run.
   int Imported() const { return imported_; }
+  // What the last run that reached the rows has to tell ("成功导入%d条记录", or its cancelled
+  // form); empty when it was refused before.
+  const tstring& ResultText() const { return result_; }
 
   // Refused, with nothing read or stored, while no account is current. Records stored before a
   // stop stay stored.
@@ -49,4 +52,5 @@ class CTbImportCsv final : public CWaitObject {
   tstring file_;
   std::function<void()> showLocalGoods_;
   int imported_ = 0;
+  tstring result_;
 };

@@ -41,12 +41,14 @@ int RunCsvExport(IFileChooser& chooser, IPrompt& prompt, IJobRunner& runner, CTb
   }
 }
 
-int RunCsvImport(IFileChooser& chooser, IJobRunner& runner, CTbImportCsv& job) {
+int RunCsvImport(IFileChooser& chooser, IPrompt& prompt, IJobRunner& runner, CTbImportCsv& job) {
   if (!job.HasColumns()) return 0;
   std::optional<tstring> file = ChooseCsvFile(chooser);
   if (!file) return 0;
   job.SetFile(std::move(*file));
-  return runner.RunWaitDialog(job);
+  const int result = runner.RunWaitDialog(job);
+  if (!job.ResultText().empty()) prompt.MessageBox(job.ResultText(), u"", kMbOk | kMbIconInformation);
+  return result;
 }
 
 int RunImageExport(IFileChooser& chooser, IPrompt& prompt, IJobRunner& runner, CTbImageExport& job) {

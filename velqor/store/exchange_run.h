@@ -19,9 +19,9 @@ std::optional<tstring> ChooseCsvFile(IFileChooser& chooser);
 // then runs the export. The runner's result (1 finished, 2 cancelled); 2 when no file was chosen;
 // 0, with nothing asked, for a template without columns.
 int RunCsvExport(IFileChooser& chooser, IPrompt& prompt, IJobRunner& runner, CTbOutCsv& job);
-// Asks for the file to read, then runs the import. The runner's result; 0 when no file was chosen
-// or the template has no columns.
-int RunCsvImport(IFileChooser& chooser, IJobRunner& runner, CTbImportCsv& job);
+// Asks for the file to read, then runs the import and, its wait dialog gone, tells how many records
+// it imported. The runner's result; 0 when no file was chosen or the template has no columns.
+int RunCsvImport(IFileChooser& chooser, IPrompt& prompt, IJobRunner& runner, CTbImportCsv& job);
 // Without records shows "请选择要导出图片的记录"; otherwise asks for the folder, then runs the
 // picture export. The runner's result; 0 when nothing ran.
 int RunImageExport(IFileChooser& chooser, IPrompt& prompt, IJobRunner& runner, CTbImageExport& job);

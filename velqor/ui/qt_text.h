@@ -16,5 +16,9 @@ inline tstring FromQString(const QString& text) {
 // Message texts of the core break lines with "\r\n"; a plain-text label breaks them with "\n".
 QString PlainLines(tstring_view text);
 
+// A name on a button or a menu entry, shown as it is: there Qt takes "&" as the mark of a shortcut
+// letter and hides it, so each one is doubled.
+inline QString EscapeMnemonics(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
 // The objectName of a control: its id in decimal.
 inline QString IdName(int id) { return QString::number(id); }

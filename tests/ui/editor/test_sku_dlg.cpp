@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "tests/ui/editor/editor_test_support.h"
+#include "tests/ui/ui_test_app.h"
 #include "velqor/ui/command_ids.h"
 #include "velqor/ui/editor/edit_list_ctrl.h"
 #include "velqor/ui/editor/pic_viewer.h"
@@ -62,6 +63,39 @@ class SkuDlgTest : public EditorTest {
 
   std::unique_ptr<CSkuDlg> page;
 };
+
+TEST_F(SkuDlgTest, TheValueListShowsWholeRowsAtEveryHeight) {
+  const CEditListCtrl& list = *page->ValueList(0);
+  ASSERT_GT(list.model()->rowCount(), 0);
+  const int rowHeight = list.sizeHintForRow(0);
+  ASSERT_GT(rowHeight, 0);
+  for (const int height : {260, 333, 401, 480, 557, 640}) {
+    SCOPED_TRACE(height);
+    page->resize(600, height);
+    const int shown = list.viewport()->height();
+    EXPECT_EQ(shown % rowHeight, 0) << shown << " is no whole number of rows of " << rowHeight;
+    EXPECT_GE(shown, rowHeight);
+    EXPECT_GT(page->SkuList().height(), page->height() / 3) << "the SKU list keeps about half the page";
+  }
+}
+
+TEST_F(SkuDlgTest, AValueListLaidOutWhileItsTabWasHiddenShowsWholeRowsOnceShown) {
+  // As in the editor: the page is the second tab, filled and laid out before it is chosen.
+  QTabWidget editorTabs;
+  editorTabs.addTab(new QWidget, QStringLiteral("宝贝细节参数"));
+  auto* hidden = new CSkuDlg(services);
+  editorTabs.addTab(hidden, QStringLiteral("宝贝销售属性"));
+  editorTabs.resize(600, 433);
+  editorTabs.show();
+  hidden->LoadCategory(linktest::kLeafCid);
+  QCoreApplication::sendPostedEvents();  // what the loading posted runs while the page is hidden
+  editorTabs.setCurrentIndex(1);
+  const CEditListCtrl& list = *hidden->ValueList(0);
+  const int rowHeight = list.sizeHintForRow(0);
+  ASSERT_GT(rowHeight, 0);
+  EXPECT_TRUE(ui_test::PumpUntil([&] { return list.viewport()->height() % rowHeight == 0; }))
+      << list.viewport()->height() << " is no whole number of rows of " << rowHeight;
+}
 
 TEST_F(SkuDlgTest, EachSalePropertyHasATabAndTheSkuListItsColumns) {
   ASSERT_EQ(page->Tabs().count(), 2);

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <QAction>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -275,6 +276,31 @@ TEST_F(ShellFrame, AccountMenuListsTheAccountsAndSwitches) {
   EXPECT_EQ(U8(accounts.CurrentName()), "杭州小店");
   PumpPosted();
   EXPECT_EQ(window.AccountPane()->text().toStdString(), "  杭州小店");
+}
+
+TEST_F(ShellFrame, AnAccountNameWithAnAmpersandShowsAsItIs) {
+  CMainFrame& made = MakeQuietFrame();
+  CVelqorWnd& window = *made.MainWindow();
+  CAccountStore& accounts = manager.Accounts();
+  const QString name = QStringLiteral("A&B 小店");
+  const QString shown = QStringLiteral("A&&B 小店");  // Qt shows "&&" as "&" and takes no shortcut
+  accounts.SelectUser(FromQString(name));
+  PumpPosted();
+  EXPECT_EQ(window.AccountPane()->text(), QStringLiteral("  ") + shown);
+  EXPECT_TRUE(QKeySequence::mnemonic(window.AccountPane()->text()).isEmpty());
+  made.ShowLoggedIn(name);
+  EXPECT_EQ(made.NickButton()->text(), shown);
+  EXPECT_TRUE(QKeySequence::mnemonic(made.NickButton()->text()).isEmpty());
+
+  accounts.SelectUser(T(linktest::kSeller));
+  QMenu menu;
+  ASSERT_TRUE(window.BuildAccountMenu(menu));
+  const QAction* entry = nullptr;
+  for (const QAction* action : menu.actions())
+    if (action->text() == shown) entry = action;
+  ASSERT_NE(entry, nullptr) << "the menu shows the name as it is";
+  window.ChooseAccount(entry);
+  EXPECT_EQ(accounts.CurrentName(), FromQString(name)) << "and switches to the account of that name";
 }
 
 TEST_F(ShellFrame, BridgeCallsFromAnotherThreadArriveInOrderAndCountsCoalesce) {

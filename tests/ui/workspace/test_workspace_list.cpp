@@ -6,11 +6,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLayout>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +30,7 @@
 #include "velqor/store/upload_states.h"
 #include "velqor/ui/widgets/command_action.h"
 #include "velqor/ui/widgets/report_view.h"
+#include "velqor/ui/workspace/column_chooser_popup.h"
 #include "velqor/ui/workspace/mini_info_bar.h"
 #include "velqor/ui/qt_text.h"
 #include "velqor/ui/workspace/tb_list.h"
@@ -92,6 +98,11 @@ TEST_F(ListTest, EveryListTypeShowsItsRowsButtonsAndCount) {
 
 // In a window as narrow as the program allows, the buttons wrap onto further rows: each keeps the
 // width its text needs, none overlaps another, and the report starts below the last row.
+// The width a push button needs to show its text whole: the text and the style's margin.
+int TextRoom(const QPushButton& button) {
+  return button.fontMetrics().horizontalAdvance(button.text()) + button.style()->pixelMetric(QStyle::PM_ButtonMargin);
+}
+
 TEST_F(ListTest, ANarrowWindowWrapsTheButtonsWithoutCuttingTheirTexts) {
   AddFixture();
   Page().SetListType(kListAll, {}, {});
@@ -106,7 +117,7 @@ TEST_F(ListTest, ANarrowWindowWrapsTheButtonsWithoutCuttingTheirTexts) {
     std::vector<QRect> places;
     for (QPushButton* button : Page().findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly)) {
       if (!button->isVisibleTo(&Page()) || button->text().isEmpty()) continue;
-      EXPECT_GE(button->width(), button->sizeHint().width()) << U8(button->text());
+      EXPECT_GE(button->width(), TextRoom(*button)) << U8(button->text());
       EXPECT_LE(button->geometry().right(), Page().width()) << U8(button->text());
       for (const QRect& other : places) EXPECT_FALSE(other.intersects(button->geometry())) << U8(button->text());
       places.push_back(button->geometry());
@@ -147,6 +158,27 @@ TEST_F(ListTest, CellsShowTheirTextsAndColours) {
   Page().SetListType(kListOnSale, {12345}, {});
   EXPECT_EQ(Page().VisibleModel()->rowCount(), 0);
   EXPECT_EQ(U8(Page().VisibleReport()->EmptyText()), "没有可以显示的商品");
+}
+
+TEST_F(ListTest, TheButtonsStandInOneRowBesideTheShortcutBarOfAWindow1024PixelsWide) {
+  AddFixture();
+  Page();
+  // The list's part of a window 1024 pixels wide, the shortcut bar and the frame's edges taken away.
+  window->resize(840, 600);
+  for (const int type : {kListAll, kListInStock, kListOnSale, kListOnSaleUpload, kListWaiting, kListFailed}) {
+    SCOPED_TRACE(type);
+    Page().SetListType(type, {}, {});
+    window->layout()->activate();
+    Page().layout()->activate();
+    int top = -1;
+    for (QPushButton* button : Page().findChildren<QPushButton*>()) {
+      if (!button->isVisibleTo(&Page()) || button->objectName() == QString::number(kColumnChooser)) continue;
+      if (top < 0) top = button->geometry().top();
+      EXPECT_EQ(button->geometry().top(), top) << button->text().toStdString() << " wrapped";
+      EXPECT_GE(button->width(), TextRoom(*button)) << "its text is never cut";
+    }
+    EXPECT_GE(top, 0);
+  }
 }
 
 TEST_F(ListTest, ClassAndShopCategoryFiltersNarrowTheList) {
@@ -372,33 +404,87 @@ TEST_F(ListTest, AMissingExchangeTemplateIsToldAtEveryUse) {
   EXPECT_TRUE(files.filters.empty()) << "no file is asked for";
 }
 
-TEST_F(ListTest, TheColumnChooserChangesTheReportAndWritesTbListXml) {
+// The entry of a field in the chooser's list; -1 when it is not offered.
+int EntryRow(const CColumnChooserPopup& popup, int fieldId) {
+  const std::vector<CGoodsColumnChooser::Entry> entries = popup.Entries();
+  for (size_t row = 0; row < entries.size(); ++row)
+    if (entries[row].fieldId == fieldId) return int(row);
+  return -1;
+}
+
+bool EntryChecked(const CColumnChooserPopup& popup, int fieldId) {
+  const int row = EntryRow(popup, fieldId);
+  return row >= 0 && popup.Entries()[size_t(row)].checked;
+}
+
+// A click on the entry's row, as the seller chooses it.
+void ClickEntry(CColumnChooserPopup& popup, int fieldId) {
+  const QModelIndex index = popup.List()->model()->index(EntryRow(popup, fieldId), 0);
+  popup.List()->scrollTo(index);
+  QTest::mouseClick(popup.List()->viewport(), Qt::LeftButton, {}, popup.List()->visualRect(index).center());
+}
+
+std::string FileText(const fs::path& file) {
+  std::ifstream in(file);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(ListTest, TheColumnChooserStaysOpenThroughSeveralChoicesAndSavesOnceAtItsClose) {
   AddGoods({.title = "甲", .state = 4, .onMarketplace = true, .approve = "onsale"});
   Page().SetListType(kListOnSale, {}, {});
-  QMenu menu;
-  Page().BuildColumnChooserMenu(menu);
-  ASSERT_FALSE(menu.actions().isEmpty());
-  EXPECT_EQ(menu.actions().front()->data().toInt(), kRestoreDefaultColumns);
-  const auto action = [&](int id) {
-    for (QAction* candidate : menu.actions())
-      if (candidate->data().toInt() == id) return candidate;
-    return static_cast<QAction*>(nullptr);
-  };
-  ASSERT_NE(action(kFieldCid), nullptr);
-  EXPECT_FALSE(action(kFieldCid)->isChecked());
-  EXPECT_TRUE(action(kFieldTitle)->isChecked());
-  EXPECT_EQ(action(kFieldDesc), nullptr) << "hidden keys are not offered";
+  const fs::path file = linktest::U8(DataFolder() + u"/tb_list.xml");
+  fs::remove(file);
+  bool ran = false;
+  QTimer::singleShot(0, &Page(), [&] {
+    ran = true;
+    auto* popup = Page().findChild<CColumnChooserPopup*>();
+    if (!popup) return ADD_FAILURE() << "no chooser popup";
+    EXPECT_TRUE(popup->isVisible());
+    // The button sits at the page's right, past the screen's edge here: the popup is moved onto it.
+    EXPECT_TRUE(popup->screen()->availableGeometry().contains(popup->geometry()))
+        << "the chooser is wholly on the screen: " << popup->geometry().x() << "," << popup->geometry().y() << " "
+        << popup->width() << "x" << popup->height() << " in " << popup->screen()->availableGeometry().width() << "x"
+        << popup->screen()->availableGeometry().height();
+    EXPECT_EQ(popup->RestoreButton()->text().toStdString(), "恢复默认列");
+    EXPECT_EQ(popup->List()->viewport()->height() % popup->List()->sizeHintForRow(0), 0) << "whole rows, none cut";
+    EXPECT_TRUE(popup->contentsRect().contains(popup->List()->geometry())) << "the list lies wholly inside the popup";
+    EXPECT_FALSE(EntryChecked(*popup, kFieldCid));
+    EXPECT_NE(EntryRow(*popup, kFieldCid), -1);
+    EXPECT_TRUE(EntryChecked(*popup, kFieldTitle));
+    EXPECT_EQ(EntryRow(*popup, kFieldDesc), -1) << "hidden keys are not offered";
 
+    ClickEntry(*popup, kFieldCid);
+    EXPECT_TRUE(popup->isVisible()) << "a choice leaves the chooser open";
+    EXPECT_EQ(Page().VisibleModel()->Columns().back().columnId, kFieldCid);
+    EXPECT_EQ(Cell(0, kFieldCid), "");
+    EXPECT_TRUE(EntryChecked(*popup, kFieldCid));
+    ClickEntry(*popup, kFieldTitle);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(Page().VisibleModel()->ColumnIndexOf(kFieldTitle), -1);
+    EXPECT_FALSE(EntryChecked(*popup, kFieldTitle));
+    EXPECT_EQ(ShownTitles(), Titles{"甲"}) << "the rows are built again for the new columns";
+    EXPECT_FALSE(fs::exists(file)) << "nothing is saved while the chooser is open";
+    popup->close();
+  });
+  Page().OnCommand(kColumnChooser);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(Page().findChild<CColumnChooserPopup*>(), nullptr) << "the chooser is gone once closed";
+  ASSERT_TRUE(fs::exists(file));
+  const std::string saved = FileText(file);
+  EXPECT_NE(saved.find("nam=\"cid\""), std::string::npos) << saved;
+  EXPECT_EQ(Page().VisibleModel()->ColumnIndexOf(kFieldTitle), -1);
+}
+
+TEST_F(ListTest, AColumnChoiceAloneChangesTheReportAndWritesTbListXml) {
+  AddGoods({.title = "甲", .state = 4, .onMarketplace = true, .approve = "onsale"});
+  Page().SetListType(kListOnSale, {}, {});
   const fs::path file = linktest::U8(DataFolder() + u"/tb_list.xml");
   fs::remove(file);
   Page().ChooseColumn(kFieldCid);
   const CGoodsListModel* model = Page().VisibleModel();
   EXPECT_EQ(model->Columns().back().columnId, kFieldCid);
-  EXPECT_EQ(Cell(0, kFieldCid), "");
   ASSERT_TRUE(fs::exists(file));
-  std::ifstream in(file);
-  const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(saved.find("nam=\"cid\""), std::string::npos);
+  EXPECT_NE(FileText(file).find("nam=\"cid\""), std::string::npos);
 
   Page().ChooseColumn(kFieldTitle);
   EXPECT_EQ(Page().VisibleModel()->ColumnIndexOf(kFieldTitle), -1);
@@ -412,6 +498,38 @@ TEST_F(ListTest, TheColumnChooserChangesTheReportAndWritesTbListXml) {
   EXPECT_NE(Page().VisibleModel()->ColumnIndexOf(kFieldTitle), -1);
   EXPECT_EQ(Page().VisibleModel()->ColumnIndexOf(kFieldCid), -1);
   EXPECT_TRUE(fs::exists(file));
+}
+
+TEST_F(ListTest, TheSortArrowStaysOnlyWhileTheRowsAreSortedByItsColumn) {
+  AddGoods({.title = "二", .price = "20.00"});
+  AddGoods({.title = "三", .price = "30.00"});
+  AddGoods({.title = "一", .price = "10.00"});
+  Page().SetListType(kListAll, {}, {});
+  CReportView& view = *Page().VisibleReport();
+  const auto arrow = [&] { return view.header()->sortIndicatorSection(); };
+  const auto priceColumn = [&] { return Page().VisibleModel()->ColumnIndexOf(kFieldPrice); };
+  view.sortByColumn(priceColumn(), Qt::DescendingOrder);
+  ASSERT_EQ(ShownTitles(), (Titles{"三", "二", "一"}));
+
+  // A column added before the sorted one, a refill with a new row, another list type and back:
+  // the rows stay sorted by price and the arrow stays on the price column wherever it now is.
+  Page().ChooseColumn(kFieldCid);
+  EXPECT_EQ(ShownTitles(), (Titles{"三", "二", "一"})) << "after a column change";
+  EXPECT_EQ(arrow(), priceColumn());
+  EXPECT_EQ(view.header()->sortIndicatorOrder(), Qt::DescendingOrder);
+  AddGoods({.title = "四", .price = "40.00"});
+  Page().RefillList();
+  EXPECT_EQ(ShownTitles(), (Titles{"四", "三", "二", "一"})) << "after a refill";
+  EXPECT_EQ(arrow(), priceColumn());
+  Page().SetListType(kListWaiting, {}, {});
+  Page().SetListType(kListAll, {}, {});
+  EXPECT_EQ(ShownTitles(), (Titles{"四", "三", "二", "一"})) << "after another list type";
+  EXPECT_EQ(arrow(), priceColumn());
+
+  // The sorted column taken away: nothing is sorted, and no arrow says otherwise.
+  Page().ChooseColumn(kFieldPrice);
+  EXPECT_EQ(Page().VisibleModel()->SortColumn(), -1);
+  EXPECT_EQ(arrow(), -1);
 }
 
 TEST_F(ListTest, ExportBackupRestoreAndImportGoThroughTheFileChooser) {

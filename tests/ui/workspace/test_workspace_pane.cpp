@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QApplication>
+#include <QTimer>
 #include <QToolButton>
 
 #include "tests/ui/workspace/workspace_test_support.h"
@@ -245,6 +246,25 @@ TEST_F(PaneTest, TheSearchStripSearchesTheListAndKeepsItsHistory) {
   strip->Box()->lineEdit()->clear();
   Click(strip, kSearchGo);
   EXPECT_EQ(ShownTitles().size(), 2u) << "an empty text searches nothing";
+}
+
+TEST_F(PaneTest, TheSearchScopeMenuOpensUnderItsButton) {
+  Pane().resize(640, 480);  // inside the offscreen screen, so the menu need not be moved onto it
+  CMiniSearchBar* strip = Pane().SearchBar();
+  auto* button = strip->findChild<QToolButton*>(QString::number(kSearchOptions));
+  ASSERT_NE(button, nullptr);
+  QPoint openedAt(-10000, -10000);
+  QTimer::singleShot(0, strip, [&] {
+    if (QWidget* menu = QApplication::activePopupWidget()) {
+      openedAt = menu->pos();
+      menu->close();
+    }
+  });
+  Click(strip, kSearchOptions);
+  const QPoint under = button->mapToGlobal(button->rect().bottomLeft());
+  // The menu may be nudged to stay on the screen, never by more than the button's width.
+  EXPECT_LE(std::abs(openedAt.x() - under.x()), button->width()) << openedAt.x() << " for " << under.x();
+  EXPECT_LE(std::abs(openedAt.y() - under.y()), button->height());
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "velqor/ui/editor/sku_dlg.h"
 
 #include <QHBoxLayout>
+#include <QTimer>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "velqor/ui/command_ids.h"
 #include "velqor/ui/editor/edit_list_ctrl.h"
@@ -129,12 +131,38 @@ void CSkuDlg::ShowTable() {
     for (const char16_t* title : {u"价格", u"数量", u"商家编码"}) skuColumns.push_back({ToQString(title), kColumnWidth});
   }
   skuList_->SetColumns(std::move(skuColumns));
+  // The new lists are laid out before their rows are fitted.
+  QTimer::singleShot(0, this, &CSkuDlg::FitValueRows);
   if (!tabs.empty()) {
     for (int column = 0; column < 3; ++column)
       skuList_->Model().AddEditableColumn(static_cast<int>(tabs.size()) + column);
     tabs_->setCurrentIndex(0);
   }
   FillSkuList();
+}
+
+void CSkuDlg::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FitValueRows();
+}
+
+void CSkuDlg::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // A page resized while hidden (its tab not chosen) is fitted once its lists are laid out.
+  QTimer::singleShot(0, this, &CSkuDlg::FitValueRows);
+}
+
+void CSkuDlg::FitValueRows() {
+  const CEditListCtrl* list = ValueList(tabs_->currentIndex());
+  if (!list || list->model()->rowCount() == 0 || !list->isVisible()) return;
+  const int rowHeight = list->sizeHintForRow(0);
+  // The tab bar, the frames and the header: what the tabs hold besides the rows.
+  const int chrome = tabs_->height() - list->viewport()->height();
+  if (rowHeight <= 0 || chrome <= 0) return;
+  const int half = (height() - layout()->spacing()) / 2;
+  const int rows = std::max(1, (half - chrome) / rowHeight);
+  const int wanted = chrome + rows * rowHeight;
+  if (tabs_->height() != wanted || tabs_->minimumHeight() != wanted) tabs_->setFixedHeight(wanted);
 }
 
 void CSkuDlg::FillValueList(int tab) {

@@ -45,11 +45,18 @@ class CSkuDlg final : public QWidget {
   CEditListCtrl* ValueList(int tab) const;
   CPicViewer& Strip() { return *strip_; }
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
  private:
   // Tabs and lists made afresh from the table.
   void ShowTable();
   void FillValueList(int tab);
   void FillValueLists();
+  // The value tabs take their half of the page rounded down to whole rows of the lists, the SKU
+  // list the rest: a half row at a list's foot reads as a value cut off.
+  void FitValueRows();
   void FillSkuList();
   void OnValueTicked(int tab, int row, bool checked);
   void OnValueEdited(int tab, int row, int column, const QString& text);

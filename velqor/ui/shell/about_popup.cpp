@@ -1,5 +1,7 @@
 #include "velqor/ui/shell/about_popup.h"
 
+#include <QFontMetrics>
+
 #include "velqor/ui/command_ids.h"
 #include "velqor/ui/widgets/icons.h"
 #include "velqor/ui/qt_text.h"
@@ -10,6 +12,10 @@ namespace {
 const QColor kTransparent(192, 192, 192);
 const QRect kCloseButton(QPoint(308, 14), QPoint(324, 30));
 const QPoint kPictureAt(1, 10);
+// The picture's "版本：" ends here, its baseline on this line (the popup's coordinates): the build
+// stamp's first line stands on the same line, right after it.
+constexpr int kVersionLabelRight = 186;
+constexpr int kVersionLabelBaseline = 99;
 
 }  // namespace
 
@@ -24,7 +30,11 @@ CBrenquilAbout::CBrenquilAbout(tstring buildStamp, QWidget* parent)
 void CBrenquilAbout::BuildItems() {
   AddPicture(ProgramPixmap(kPictureAbout), kPictureAt, kTransparent);
   AddButton(kCloseItemId, ProgramIcon(kIconPopupClose), kCloseButton);
-  AddText(QRect(QPoint(200, 75), QPoint(320, 120)), ToQString(buildStamp_), true, QColor(0, 61, 178), true);
+  QFont bold = font();
+  bold.setBold(true);
+  const int top = kVersionLabelBaseline - QFontMetrics(bold).ascent();
+  AddText(QRect(QPoint(kVersionLabelRight + 2, top), QPoint(322, 130)), ToQString(buildStamp_), true,
+          QColor(0, 61, 178), true);
 }
 
 CBrenquilOpenSoon::CBrenquilOpenSoon(QWidget* parent) : CBrenquilPopupControl(parent) {

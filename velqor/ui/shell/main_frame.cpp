@@ -247,7 +247,7 @@ void CMainFrame::OnCommand(int id) {
 void CMainFrame::ShowLoggedIn(const QString& accountName) {
   if (!ribbon_) return;
   loginLabel_->setText(QStringLiteral("已登录"));
-  nickButton_->setText(accountName);
+  nickButton_->setText(EscapeMnemonics(accountName));
   ribbon_->SetAccountCaption(QStringLiteral("退出登录"));
 }
 

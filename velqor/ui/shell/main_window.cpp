@@ -170,7 +170,7 @@ void CVelqorWnd::SetStatusText(tstring_view text) {
 }
 
 void CVelqorWnd::SetAccountPaneText(tstring_view text) {
-  accountPane_->setText(QStringLiteral("  ") + ToQString(text));
+  accountPane_->setText(QStringLiteral("  ") + EscapeMnemonics(ToQString(text)));
   accountPane_->repaint();
 }
 
@@ -179,7 +179,7 @@ bool CVelqorWnd::BuildAccountMenu(QMenu& menu) const {
   const tag_TbUser* current = manager_.Accounts().Current();
   if (!current || std::find(accounts.begin(), accounts.end(), current) == accounts.end()) return false;
   for (const tag_TbUser* account : accounts) {
-    QAction* item = menu.addAction(ToQString(account->name));
+    QAction* item = menu.addAction(EscapeMnemonics(ToQString(account->name)));
     item->setProperty(kAccountProperty, ToQString(account->name));
     item->setCheckable(true);
     item->setChecked(account == current);

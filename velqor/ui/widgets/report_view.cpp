@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <algorithm>
 
 #include "velqor/ui/qt_text.h"
@@ -22,6 +23,40 @@ CReportView::CReportView(int id, QWidget* parent) : QTreeView(parent) {
   // No column is sorted until the user clicks one; the rows keep the order they came in.
   header()->setSortIndicator(-1, Qt::AscendingOrder);
   setSortingEnabled(true);
+}
+
+void CReportView::setModel(QAbstractItemModel* items) {
+  if (items == model()) return;
+  for (const QMetaObject::Connection& connection : modelConnections_) disconnect(connection);
+  modelConnections_.clear();
+  QTreeView::setModel(items);
+  if (!items) return;
+  modelConnections_ = {
+      connect(items, &QAbstractItemModel::modelReset, this, &CReportView::ShowModelsSortColumn),
+      connect(items, &QAbstractItemModel::layoutChanged, this, &CReportView::ShowModelsSortColumn),
+      connect(items, &QAbstractItemModel::headerDataChanged, this, &CReportView::ShowModelsSortColumn),
+  };
+  ShowModelsSortColumn();
+}
+
+void CReportView::ShowModelsSortColumn() {
+  const QAbstractItemModel* items = model();
+  if (!items) return;
+  int section = -1;
+  Qt::SortOrder order = header()->sortIndicatorOrder();
+  for (int column = 0; column < items->columnCount(); ++column) {
+    const QVariant sorted = items->headerData(column, Qt::Horizontal, kReportSortedRole);
+    if (sorted.isValid()) {
+      section = column;
+      order = Qt::SortOrder(sorted.toInt());
+      break;
+    }
+  }
+  if (header()->sortIndicatorSection() == section && header()->sortIndicatorOrder() == order) return;
+  // The view sorts when the arrow moves; here the model is sorted already.
+  const QSignalBlocker quiet(header());
+  header()->setSortIndicator(section, order);
+  header()->viewport()->update();
 }
 
 void CReportView::SetEmptyText(const QString& text) {

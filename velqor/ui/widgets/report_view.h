@@ -3,10 +3,15 @@
 // lists and the task view use it. Uniform row heights, no tree decoration, whole rows selected
 // (several at once), sorting by a click on a column header (the model sorts), column widths set by
 // the caller rather than measured from the contents, and a text shown in place of the rows when
-// there are none.
+// there are none. The header's sort arrow shows what the model says is sorted (kReportSortedRole),
+// so it never stays on rows that went back to their own order.
 #include <QString>
 #include <QTreeView>
 #include <vector>
+
+// A header role of the report's models: on the sorted column's section, its Qt::SortOrder as an
+// int; nothing on the other sections.
+inline constexpr int kReportSortedRole = Qt::UserRole + 40;
 
 class CReportView : public QTreeView {
   Q_OBJECT
@@ -24,9 +29,15 @@ class CReportView : public QTreeView {
   // a big list costs no more than a small one.
   void WidenColumnsToTexts(int rows, int maxWidth);
 
+  void setModel(QAbstractItemModel* model) override;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // The header's arrow set from the model's sorted column, without sorting again.
+  void ShowModelsSortColumn();
+
   QString emptyText_;
+  std::vector<QMetaObject::Connection> modelConnections_;
 };

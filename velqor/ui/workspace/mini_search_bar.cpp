@@ -56,7 +56,8 @@ void CMiniSearchBar::ChooseMode(int id) {
 void CMiniSearchBar::ShowOptions() {
   QMenu menu(this);
   BuildOptionsMenu(menu);
-  ChooseMode(CommandIdOf(menu.exec(mapToGlobal(rect().bottomLeft()))));
+  // Under its own button: the bar is wide and the button sits at its right.
+  ChooseMode(CommandIdOf(menu.exec(options_->mapToGlobal(options_->rect().bottomLeft()))));
 }
 
 void CMiniSearchBar::Search() {

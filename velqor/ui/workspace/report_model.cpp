@@ -56,10 +56,12 @@ bool ReportSortKey::operator<(const ReportSortKey& other) const {
 }
 
 void CReportModel::SetColumns(std::vector<ReportColumn> columns) {
+  // The rows stay sorted by the same column while the new set still has it; its arrow goes with it.
+  const int sortedId = sortColumn_ >= 0 && sortColumn_ < int(columns_.size()) ? columns_[size_t(sortColumn_)].columnId : -1;
   beginResetModel();
   ClearRows();
   columns_ = std::move(columns);
-  sortColumn_ = -1;
+  sortColumn_ = sortedId >= 0 ? ColumnIndexOf(sortedId) : -1;
   OnColumnsSet();
   endResetModel();
 }
@@ -75,6 +77,7 @@ int CReportModel::columnCount(const QModelIndex& parent) const { return parent.i
 QVariant CReportModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || section < 0 || section >= int(columns_.size())) return {};
   if (role == Qt::DisplayRole) return columns_[size_t(section)].caption;
+  if (role == kReportSortedRole && section == sortColumn_) return int(sortOrder_);
   return {};
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "velqor/ui/widgets/report_view.h"
 #include "velqor/ui/workspace/report_columns.h"
 
 // A cell's sort key: empty cells first, then numbers by value, then texts by their characters.
@@ -39,12 +40,14 @@ class CReportModel : public QAbstractTableModel {
 
   explicit CReportModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 
-  // New columns; the rows are emptied (their cells belong to the old columns).
+  // New columns; the rows are emptied (their cells belong to the old columns). A sorted column that
+  // the new set still has stays sorted; otherwise no column is.
   void SetColumns(std::vector<ReportColumn> columns);
   const std::vector<ReportColumn>& Columns() const { return columns_; }
   int ColumnIndexOf(int columnId) const;
 
   int columnCount(const QModelIndex& parent = {}) const override;
+  // Also kReportSortedRole: the sort order of the sorted column, nothing for the others.
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   // Sorts the rows stably by the column (-1: leaves the order as it is); rows added later keep
   // the order.

@@ -7,6 +7,7 @@
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QFontMetrics>
 #include <algorithm>
 #include <mutex>
 #include <unordered_set>
@@ -32,6 +33,9 @@ namespace {
 // Columns are widened to the texts of this many first rows, up to this width.
 constexpr int kFitRows = 200;
 constexpr int kFitMaxWidth = 400;
+// The list's buttons: the room beside the text, and the narrowest a button gets.
+constexpr int kButtonRoom = 22;
+constexpr int kNarrowestButton = 50;
 
 // The buttons the list types switch on and off; the others stay.
 constexpr int kSwitchedButtons[] = {kCheckAll, kInvertChecks, kNewGoods, kQueueUpload, kMoveHotlinkedImages,
@@ -116,9 +120,13 @@ void CTbList::BuildButtons(QVBoxLayout* layout) {
   // In a narrow window the buttons wrap onto a second row; a button's text is never cut.
   auto* buttons = new CFlowLayout(row->spacing() >= 0 ? row->spacing() : 6);
   row->addLayout(buttons, 1);
+  // Each button as wide as its text and a little room: at the style's wide minimum the row no
+  // longer fits beside the shortcut bar of a window 1024 pixels wide.
+  const QFontMetrics metrics(font());
   const auto add = [&](int id, const QString& text) {
     auto* button = new QPushButton(text, this);
     button->setObjectName(IdName(id));
+    button->setFixedWidth(std::max(kNarrowestButton, metrics.horizontalAdvance(text) + kButtonRoom));
     connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
     buttons->addWidget(button);
     return button;

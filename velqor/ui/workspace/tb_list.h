@@ -84,7 +84,6 @@ class CTbList final : public QWidget, public IMiniSearch, public IMiniInfo, publ
   // One choice of the column chooser (3200, or a field id), as a whole run: the column sets are
   // saved when it changed them.
   void ChooseColumn(int id);
-  void BuildColumnChooserMenu(QMenu& menu) const;
   // A click on a cell, as the report reports it: the num_iid column of goods on the marketplace
   // opens the item's page.
   void OnCellClicked(const QModelIndex& index);
@@ -150,6 +149,10 @@ class CTbList final : public QWidget, public IMiniSearch, public IMiniInfo, publ
   void Refresh();
   void ShowExchangeMenu();
   void ShowColumnChooser();
+  // The column files, with the defaults of the program's resource folder when it has one.
+  std::optional<ColumnSetFiles> ColumnChooserFiles() const;
+  // One choice inside a chooser run: the report's columns change, the run saves at its end.
+  void ApplyColumnChoice(CGoodsColumnChooser& chooser, int id);
   void ShowRowMenu(const QPoint& at);
   const tag_TbCsvTable* CsvTemplate();
   void CopyAsNew(const void* key);

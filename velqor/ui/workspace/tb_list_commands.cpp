@@ -15,6 +15,7 @@
 #include "velqor/ui/workspace/mini_info_bar.h"
 #include "velqor/ui/qt_text.h"
 #include "velqor/ui/workspace/tb_list.h"
+#include "velqor/ui/workspace/column_chooser_popup.h"
 #include "velqor/ui/command_ids.h"
 
 using namespace workspace_ids;
@@ -201,35 +202,45 @@ void CTbList::Refresh() {
   ShowListType();
 }
 
-void CTbList::BuildColumnChooserMenu(QMenu& menu) const {
-  const CGoodsListModel* model = ListModel();
-  const GoodsReport* list = const_cast<CTbList*>(this)->ListReport();
-  if (!model || !list) return;
-  AddCommandAction(menu, kRestoreDefaultColumns, QStringLiteral("恢复默认列"));
-  menu.addSeparator();
-  CGoodsColumnChooser chooser(host_.manager.ColumnSets(), list->viewIndex, {});
-  for (const CGoodsColumnChooser::Entry& entry : chooser.Entries(model->Columns())) {
-    QAction* action = AddCommandAction(menu, entry.fieldId, entry.caption);
-    action->setCheckable(true);
-    action->setChecked(entry.checked);
-  }
+std::optional<ColumnSetFiles> CTbList::ColumnChooserFiles() const {
+  std::optional<ColumnSetFiles> files = ProgramColumnSetFiles();
+  if (files && !host_.resFolder.empty()) files->defaults = host_.resFolder + u"/tb_listdef.xml";
+  return files;
 }
 
 void CTbList::ShowColumnChooser() {
-  QMenu menu(this);
-  BuildColumnChooserMenu(menu);
-  if (menu.isEmpty()) return;
-  const int id = CommandIdOf(menu.exec(columnButton_->mapToGlobal(QPoint(0, 0))));
-  if (id != 0) ChooseColumn(id);
+  const GoodsReport* list = ListReport();
+  const std::optional<ColumnSetFiles> files = ColumnChooserFiles();
+  if (!list || !files) return;
+  CGoodsColumnChooser chooser(host_.manager.ColumnSets(), list->viewIndex, *files);
+  chooser.Begin();
+  CColumnChooserPopup popup(this);
+  const auto showEntries = [&] {
+    if (const GoodsReport* shown = ListReport()) popup.SetEntries(chooser.Entries(shown->model->Columns()));
+  };
+  showEntries();
+  // Any number of choices while the popup stays open; the sets are saved once, when it closes.
+  connect(&popup, &CColumnChooserPopup::chosen, &popup, [&](int id) {
+    ApplyColumnChoice(chooser, id);
+    showEntries();
+  });
+  popup.Exec(columnButton_->mapToGlobal(QPoint(0, 0)));
+  chooser.Finish();
 }
 
 void CTbList::ChooseColumn(int id) {
-  GoodsReport* list = ListReport();
-  std::optional<ColumnSetFiles> files = ProgramColumnSetFiles();
+  const GoodsReport* list = ListReport();
+  const std::optional<ColumnSetFiles> files = ColumnChooserFiles();
   if (!list || !files) return;
-  if (!host_.resFolder.empty()) files->defaults = host_.resFolder + u"/tb_listdef.xml";
   CGoodsColumnChooser chooser(host_.manager.ColumnSets(), list->viewIndex, *files);
   chooser.Begin();
+  ApplyColumnChoice(chooser, id);
+  chooser.Finish();
+}
+
+void CTbList::ApplyColumnChoice(CGoodsColumnChooser& chooser, int id) {
+  GoodsReport* list = ListReport();
+  if (!list) return;
   std::optional<std::vector<ReportColumn>> columns;
   if (id == kRestoreDefaultColumns) {
     if (host_.prompt.MessageBox(u"确实要恢复默认列吗？", kCaption, kMbYesNo | kMbIconQuestion) != kIdYes) return;
@@ -241,5 +252,4 @@ void CTbList::ChooseColumn(int id) {
     SetColumns(*list, std::move(*columns));
     RefillListReport();
   }
-  chooser.Finish();
 }

@@ -61,7 +61,7 @@ void CTbList::RunExchangeCommand(int id) {
       // thread (the call is dropped if the page is gone by then).
       if (host_.showLocalGoods)
         job.SetShowLocalGoods([this, show = host_.showLocalGoods] { QMetaObject::invokeMethod(this, show, Qt::QueuedConnection); });
-      RunCsvImport(host_.files, host_.jobs, job);
+      RunCsvImport(host_.files, host_.prompt, host_.jobs, job);
       return;
     }
     case kBackupChecked: {
