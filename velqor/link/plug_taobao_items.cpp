@@ -57,7 +57,9 @@ int32_t CPlugTaobao::GetItem(AbortHandle stop, tstring_view nick, tstring_view n
   query.nick = nick;
   query.num_iid = numIid;
   ServiceReturned<CTOPItem> answer(*service, u"CTOPItem");
-  if (!FetchItem(*service, query, stop, answer)) return rc::kFail;
+  const ResultCode result = service->GetItem(&query, answer.out(), stop);
+  if (result != 0) return result;
+  if (!answer) return rc::kFail;
   item = *answer;
   return 0;
 }
@@ -123,8 +125,9 @@ int CPlugTaobao::SearchItems(int32_t& total, AbortHandle stop, tstring_view nick
 }
 
 int CPlugTaobao::DownloadItems(int32_t& total, int32_t page, int32_t stateIndex, AbortHandle stop,
-                               std::vector<tag_GoodsItem>& list) {
+                               std::vector<tag_GoodsItem>& list, ResultCode* failure) {
   IPelmora2* service = Service();
+  if (failure) *failure = rc::kFail;
   if (!service || stateIndex < 0 || stateIndex > 2) return 0;
   tag_ItemsDownloadQuery query;
   query.approve_status = kApproveStates[stateIndex];
@@ -132,7 +135,10 @@ int CPlugTaobao::DownloadItems(int32_t& total, int32_t page, int32_t stateIndex,
   query.page_size = kPageSize;
   int32_t count = 0;
   ServiceReturned<std::list<CTOPItemReference>> items(*service, u"list_TaobaoGoodsItemReference");
-  if (service->DownloadItems(&query, &count, items.out(), stop) != 0) return 0;
+  if (const ResultCode result = service->DownloadItems(&query, &count, items.out(), stop); result != 0) {
+    if (failure) *failure = result;
+    return 0;
+  }
   total = count;
   if (items) {
     for (const CTOPItemReference& item : *items) {
