@@ -110,10 +110,25 @@ int CGoodsStore::InitializeStore(IWait* progress) {
     }
   }
   loading_.store(false);
+  RebuildPictureIndex();
 
   if (tag_TbUser* current = accounts_.Current()) accounts_.ShowGoodsCounts(current);
   if (IStoreView* view = accounts_.View()) view->ShowListType();
   return loaded;
+}
+
+void CGoodsStore::RebuildPictureIndex() {
+  if (!pictures_.NeedsRebuild()) return;
+  PicGoodsList records;
+  for (tag_TbUser* account : accounts_.Users()) {
+    std::lock_guard<std::mutex> lock(account->goodsLock);
+    for (const std::unique_ptr<tag_TbGoods>& goods : account->goods) {
+      std::vector<tstring> ids = GetGoodsPicIds(*goods);
+      if (!ids.empty()) records.push_back(tag_PicGoods{goods->num_iid, std::move(ids)});
+    }
+  }
+  WriteLog(u"图片索引文件不完整，已按%d个宝贝记录重建", static_cast<int>(records.size()));
+  pictures_.RebuildFrom(records);
 }
 
 tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tstring_view name) {
