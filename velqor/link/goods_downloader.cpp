@@ -12,6 +12,7 @@
 #include "velqor/foundation/program_clock.h"
 #include "velqor/link/downloaded_goods.h"
 #include "velqor/link/goods_downloader_classes.h"
+#include "velqor/link/goods_downloader_lists.h"
 #include "velqor/link/plug_taobao.h"
 #include "velqor/link/shop_downloads_items.h"
 #include "velqor/store/goods_fields.h"

@@ -27,12 +27,12 @@
 #include "platform/event.h"
 #include "platform/semaphore.h"
 #include "shared/abort_handle.h"
+#include "shared/result_codes.h"
 #include "shared/service_records.h"
 #include "shared/tstring.h"
 #include "velqor/foundation/dates.h"
 #include "velqor/foundation/threads.h"
 #include "velqor/foundation/wait.h"
-#include "velqor/link/goods_downloader_lists.h"
 #include "velqor/link/goods_item.h"
 #include "velqor/store/accounts.h"
 #include "velqor/store/goods_record.h"
@@ -40,6 +40,7 @@
 class CGoodsStore;
 class CPictureStore;
 class CPlugTaobao;
+struct ListFailure;
 
 // What the download jobs work with; each outlives the jobs.
 struct DownloadStore {
