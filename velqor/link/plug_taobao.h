@@ -9,6 +9,7 @@
 // one service operation, copies what it returned into Velqor's records and hands the returned
 // object back to the service by its type name at once. No wrapper shows a message. `stop` is the
 // caller's stop event (null: never stopped).
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -127,7 +128,15 @@ class CPlugTaobao final : public ITbTableSource {
   // on failure the messages become the record's failure text. The record is stamped either way.
   int32_t UploadGoods(tag_TbGoods& goods, AbortHandle stop);
 
+  // How many answers of the item reading, listing and upload calls so far refused the session
+  // (rc::kSessionInvalid). The manager thread checks the session as soon as this grows, rather
+  // than at its next planned check.
+  uint64_t SessionRefusals() const { return sessionRefusals_.load(); }
+
  private:
+  // The code as it is; a refused session is counted.
+  ResultCode Noted(ResultCode code);
+
   tstring programFolder_;  // empty: the program's own folders
   // Set only once the factory and the service object passed every check.
   std::unique_ptr<platform::Library> module_;
@@ -140,6 +149,7 @@ class CPlugTaobao final : public ITbTableSource {
   mutable std::mutex loginLock_;
   tstring keptUser_;
   tstring keptPassword_;
+  std::atomic<uint64_t> sessionRefusals_{0};
 };
 
 // What one service call handed out, given back to the service by its type name when the holder
