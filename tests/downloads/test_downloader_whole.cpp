@@ -56,7 +56,8 @@ class WholeDownloadTest : public DownloaderTest {
 
   // The target's record is the one the first download stored, with every picture, on disk too.
   void ExpectStoredRecordWhole() {
-    EXPECT_EQ(Local(target.numIid), stored) << "not replaced";
+    // A replaced record is freed: nothing of `stored` is read unless it is still the account's.
+    ASSERT_EQ(Local(target.numIid), stored) << "not replaced";
     EXPECT_EQ(GoodsItemImgs(*stored).size(), target.images.size());
     EXPECT_EQ(GoodsPropImgs(*stored).size(), target.propImages.size());
     EXPECT_EQ(GoodsMainPics(*stored).size(), 1u);
