@@ -14,6 +14,7 @@
 #include "velqor/foundation/ordered_work.h"
 #include "velqor/foundation/program_clock.h"
 #include "velqor/store/goods_lists.h"
+#include "velqor/store/image_sync.h"
 #include "velqor/store/upload_states.h"
 
 namespace fs = std::filesystem;
@@ -127,8 +128,12 @@ void CGoodsStore::RebuildPictureIndex() {
       if (!ids.empty()) records.push_back(tag_PicGoods{goods->num_iid, std::move(ids)});
     }
   }
-  WriteLog(u"图片索引文件不完整，已按%d个宝贝记录重建", static_cast<int>(records.size()));
-  pictures_.RebuildFrom(records);
+  // A goods file that could not be read may use any picture: until it reads, nothing is deleted.
+  const UnreadGoods unread = FindUnreadGoods(accounts_);
+  const bool everyRecordRead = unread.files == 0 && unread.folder.empty();
+  WriteLog(u"图片索引文件不完整，已按%d个宝贝记录重建%s", static_cast<int>(records.size()),
+           everyRecordRead ? u"" : u"（有宝贝文件无法读取，暂不删除图片）");
+  pictures_.RebuildFrom(records, everyRecordRead);
 }
 
 tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tstring_view name) {

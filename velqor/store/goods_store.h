@@ -47,7 +47,8 @@ class CGoodsStore final : public IGoodsFilesHost {
   // of records loaded.
   int InitializeStore(IWait* progress);
   // When the picture index needs it: every loaded record's picture ids merged into the index, so
-  // that no picture a record uses is deleted with another record.
+  // that no picture a record uses is deleted with another record. While some goods file could not
+  // be read (FindUnreadGoods) deletions stay held.
   void RebuildPictureIndex();
   // Loads the goods files "<folder>/Goods/*.csv" into the account `name`, which is made at the
   // first record read; records in state 2 or 7 are queued for upload again. A few helper threads

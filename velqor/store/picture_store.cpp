@@ -171,11 +171,11 @@ bool CPictureStore::NeedsRebuild() const {
   return notWhole_;
 }
 
-void CPictureStore::RebuildFrom(const PicGoodsList& records) {
+void CPictureStore::RebuildFrom(const PicGoodsList& records, bool everyRecordRead) {
   std::lock_guard<std::mutex> guard(lock_);
   MergeIndexLocked(records);
-  if (notWhole_ && !unreadable_) MarkChanged();  // the whole index replaces the cut file
-  notWhole_ = false;
+  if (notWhole_ && !unreadable_) MarkChanged();  // the fuller index replaces the cut file
+  if (everyRecordRead) notWhole_ = false;
 }
 
 bool CPictureStore::Save() {

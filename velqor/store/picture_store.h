@@ -62,9 +62,10 @@ class CPictureStore {
   // rebuilt.
   bool NeedsRebuild() const;
   // Adds each record's ids (MergeIndex) to what was read whole, so every key that uses a picture
-  // is known again, and lets deletions go on. The goods store calls it once every record is
-  // loaded.
-  void RebuildFrom(const PicGoodsList& records);
+  // is known again, and lets deletions go on; with `everyRecordRead` false (some goods file could
+  // not be read, so its pictures are still unknown) deletions stay held. The goods store calls it
+  // once every record is loaded.
+  void RebuildFrom(const PicGoodsList& records, bool everyRecordRead = true);
   // Writes the index in one atomic replacement of "Goods.txt"; entries without ids are left out,
   // and an index without entries deletes the file. False when nothing was written.
   bool Save();
