@@ -2,6 +2,7 @@
 // accounts other than the logged-in seller's; also with the manager itself as the log-in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -136,6 +137,36 @@ TEST_F(ManagerLoginTest, TheManagersLogInServesTheDownloads) {
   EXPECT_EQ(DownloadShopGoods(Host(), false), 0);
   EXPECT_EQ(shell.LoginDialogs(), 2);
   EXPECT_EQ(prompt.Boxes().back().text, u"您操作的数据与当前登录的淘宝帐号不符，请重新登录。");
+}
+
+TEST_F(ManagerLoginTest, ASessionTheMarketplaceRefusesEndsTheLogInAndTheLogInDialogRunsAgain) {
+  shell.OnLoginDialog([this] {
+    LogInThroughManager();
+    return manager.IsLoggedIn() ? kIdOk : kIdCancel;
+  });
+  ASSERT_EQ(manager.EnsureLogin(1), 1);
+  ASSERT_EQ(shell.LoginDialogs(), 1);
+  // The gateway refuses the session on the listing's answer; the next log-in is the seller's
+  // again.
+  faults().Add("taobao.items.download", marketsim::InjectedFault::Error({27, "Invalid session", "", ""}));
+  prompt.answer = kIdYes;
+  const auto loggedOut = [this] {
+    const std::vector<int> commands = shell.Commands();
+    return std::count(commands.begin(), commands.end(), kCommandLoggedOut);
+  };
+  const auto loggedOutBefore = loggedOut();
+
+  EXPECT_EQ(DownloadShopGoods(Host(), false), 1);
+
+  EXPECT_EQ(loggedOut(), loggedOutBefore + 1) << "logged out at once, not at the next session check";
+  EXPECT_EQ(shell.Commands().back(), kCommandLoggedIn);
+  EXPECT_EQ(GatewayCalls("taobao.items.download"), 1u) << "seen on the first answer";
+  EXPECT_EQ(shell.LoginDialogs(), 2) << "the seller was asked to log in again";
+  EXPECT_TRUE(manager.IsLoggedIn());
+  const std::vector<Box> boxes = prompt.Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, u"从淘宝网下载宝贝列表失败，已下载0件宝贝。\r\n淘宝网拒绝了当前的登录（登录已失效）");
+  EXPECT_EQ(boxes[1].text, u"淘宝网的登录已失效，要现在重新登录吗？");
 }
 
 }  // namespace

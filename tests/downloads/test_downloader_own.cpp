@@ -213,16 +213,22 @@ TEST_F(OwnShopDownloadTest, ExistingGoodsAreSkippedOrReplaced) {
   }
 }
 
-TEST_F(OwnShopDownloadTest, AListingPageIsAskedForUpToThreeTimes) {
+TEST_F(OwnShopDownloadTest, AListingPageIsAskedForUpToThreeTimesAndAFailedListingFailsTheDownload) {
+  const tstring reason = u"15:Remote service error; isp.remote-service-error:服务暂不可用";
   struct Case {
     int failures;
     Listing sent;
     int stored;
+    tstring status;
+    Box box;
   };
   const Case cases[] = {
-      {2, {{"onsale", "1"}, {"onsale", "1"}, {"onsale", "1"}, {"onsale", "2"}}, 30},
-      // The third failure ends the state's listing: no later page, nothing to fetch.
-      {3, {{"onsale", "1"}, {"onsale", "1"}, {"onsale", "1"}}, 0},
+      {2, {{"onsale", "1"}, {"onsale", "1"}, {"onsale", "1"}, {"onsale", "2"}}, 30, u"30件宝贝下载成功！",
+       Box{u"从淘宝网下载数据完毕", u"下载提示", kMbOk | kMbIconInformation}},
+      // The third failure ends the state's listing: no later page, nothing to fetch, and the
+      // download says that it failed and why.
+      {3, {{"onsale", "1"}, {"onsale", "1"}, {"onsale", "1"}}, 0, u"下载宝贝列表失败：" + reason,
+       Box{u"从淘宝网下载宝贝列表失败，已下载0件宝贝。\r\n" + reason, u"下载提示", kMbOk | kMbIconError}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failures);
@@ -236,8 +242,35 @@ TEST_F(OwnShopDownloadTest, AListingPageIsAskedForUpToThreeTimes) {
     EXPECT_EQ(ListingsSent(), c.sent);
     EXPECT_EQ(job.Stored(), c.stored);
     EXPECT_EQ(static_cast<int>(FetchedIds().size()), c.stored);
-    EXPECT_EQ(view.StatusTexts().back(), platform::Format(u"%d件宝贝下载成功！", c.stored));
+    EXPECT_EQ(view.StatusTexts().back(), c.status);
+    ASSERT_FALSE(prompt.Boxes().empty());
+    EXPECT_EQ(prompt.Boxes().back().text, c.box.text);
+    EXPECT_EQ(prompt.Boxes().back().type, c.box.type);
+    EXPECT_EQ(login.refusals, 0);
   }
+}
+
+TEST_F(OwnShopDownloadTest, ARefusedSessionIsSeenOnTheFirstAnswerAndTheSellerIsAskedToLogInAgain) {
+  faults().Add("taobao.items.download", marketsim::InjectedFault::Error({27, "Invalid session", "", ""},
+                                                                        marketsim::kEveryTime));
+  login.dialogAccount = seller;
+  prompt.answer = kIdYes;
+
+  CGoodsGetList job(Store(), ExistingGoods::kReplace, true);
+  ASSERT_EQ(RunDownloader(Host(), job), 1);
+
+  EXPECT_EQ(ListingsSent(), (Listing{{"instock", "1"}})) << "neither tried again nor the next listing asked for";
+  EXPECT_TRUE(job.SessionRefused());
+  EXPECT_EQ(job.Stored(), 0);
+  EXPECT_EQ(view.StatusTexts().back(), u"下载宝贝列表失败：淘宝网拒绝了当前的登录（登录已失效）");
+  const std::vector<Box> boxes = prompt.Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].type, kMbOk | kMbIconError);
+  EXPECT_EQ(boxes[1].text, u"淘宝网的登录已失效，要现在重新登录吗？");
+  EXPECT_EQ(boxes[1].type, kMbYesNo | kMbIconQuestion);
+  EXPECT_EQ(login.refusals, 1);
+  EXPECT_EQ(login.dialogs, 1) << "the log-in dialog ran";
+  EXPECT_TRUE(login.loggedIn);
 }
 
 TEST_F(OwnShopDownloadTest, AnItemThatCannotBeFetchedIsDroppedAndNotAskedForAgain) {
@@ -278,7 +311,11 @@ TEST_F(OwnShopDownloadTest, ACancelEndsEveryThreadAndReportsWhatWasStored) {
   EXPECT_LT(stored, 45);
   EXPECT_EQ(seller->goods.size(), static_cast<size_t>(stored));
   EXPECT_EQ(jobs.Texts().back(), u"正在退出，请稍候……");
-  EXPECT_EQ(view.StatusTexts().back(), platform::Format(u"操作被取消，已成功下载%d件宝贝！", stored));
+  // The items the cancel cut short are not stored and count as failed.
+  const int failed = job.Failed();
+  EXPECT_GE(failed, 1);
+  EXPECT_LE(stored + failed, 45);
+  EXPECT_EQ(view.StatusTexts().back(), platform::Format(u"操作被取消，已成功下载%d件宝贝，%d件下载失败！", stored, failed));
   ASSERT_EQ(prompt.Boxes().size(), 1u);
   EXPECT_EQ(prompt.Boxes()[0].text, u"从淘宝网下载数据的任务已被取消");
   // Every thread has ended: nothing is fetched after the job returned.

@@ -67,7 +67,6 @@ void DownloaderTest::SetUp() {
   LogInSeller();
   login.loggedIn = true;
   login.account = seller;
-  shop().With([](marketsim::ShopData& data) { data.listsIrregular = true; });
   sim().ClearRequests();  // the log-in's
 }
 

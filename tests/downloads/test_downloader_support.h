@@ -32,8 +32,13 @@ class TestLogin final : public IDownloadLogin {
   bool IsLoggedIn() const override { return loggedIn; }
   tag_TbUser* LoggedInAccount() const override { return loggedIn ? account : nullptr; }
   int EnsureLogin(int ask) override;
+  void SessionRefused() override {
+    loggedIn = false;
+    ++refusals;
+  }
 
   bool loggedIn = false;
+  int refusals = 0;
   tag_TbUser* account = nullptr;
   tag_TbUser* dialogAccount = nullptr;
   int dialogs = 0;

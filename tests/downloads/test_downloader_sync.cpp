@@ -80,8 +80,11 @@ TEST_F(SyncTest, LocalListingStatesFollowTheMarketplace) {
 }
 
 TEST_F(SyncTest, AListingThatFailedClearsNothing) {
-  // The marketplace refuses the irregular listing: the listing is incomplete.
-  shop().With([](marketsim::ShopData& data) { data.listsIrregular = false; });
+  // The first pass asks for on sale and in stock, then irregular, which fails three times: the
+  // listing is incomplete.
+  faults().Add("taobao.items.download", marketsim::InjectedFault::Delay(0, 2));
+  faults().Add("taobao.items.download",
+               marketsim::InjectedFault::Error(marketsim::ServiceRefusal("isp.remote-service-error", "服务暂不可用"), 3));
 
   ASSERT_EQ(SyncGoodsState(Host()), 1);
 

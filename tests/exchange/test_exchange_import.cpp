@@ -98,6 +98,8 @@ TEST_F(ImportTest, ExportedFileImportsIntoAnotherAccountAsEqualRecords) {
     for (tag_GoodsSku& sku : expectedSkus) sku.skuId = 0;
     EXPECT_EQ(GoodsSkus(*to), expectedSkus);
     EXPECT_EQ(to->props, GetPropsWithSkus(*from));
+    // The imported props already hold the SKUs' pairs: the next export or upload adds none again.
+    EXPECT_EQ(GetPropsWithSkus(*to), to->props);
     EXPECT_EQ(to->owner, kShopB);
     EXPECT_EQ(to->uploadState, 1);
     EXPECT_EQ(to->s_flags & kGoodsOnMarketplace, 0);

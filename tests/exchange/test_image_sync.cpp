@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <system_error>
 
 #include "test_backup_support.h"
 #include "velqor/store/goods_lists.h"
@@ -108,6 +110,54 @@ TEST_F(ImageSyncTest, DeletesOnlyPicturesNoRecordAndNoKeyUses) {
   ASSERT_EQ(BoxesOf(again).size(), 1u);
   EXPECT_EQ(BoxesOf(again)[0].text, u"没有图片被删除");
   EXPECT_TRUE(PictureExists(kItemPic));
+}
+
+TEST_F(ImageSyncTest, WhileARecordCouldNotBeReadNothingIsDeletedAndTheBoxSaysWhy) {
+  struct Case {
+    const char* label;
+    std::function<void()> damage;
+    tstring box;
+  };
+  const std::string otherGoods = DataPath(Narrow(kOtherShop) + "/Goods");
+  const Case cases[] = {
+      // A goods file the store could not read: the pictures its record uses are unknown.
+      {"an unreadable goods file",
+       [this] {
+         fs::create_directories(DataPath(Narrow(kShop) + "/Goods"));
+         WriteBytes(DataPath(Narrow(kShop) + "/Goods/7001.csv"), "nameK,valueK\r\n\"num_iid\",\"70");
+       },
+       tstring(u"有1个宝贝文件无法读取（如“") + kShop + u"/Goods/7001.csv”）。\r\n为免删除它们仍在使用的图片，本次清理没有删除任何图片。"},
+      // A Goods folder that cannot be listed: every record in it is unknown.
+      {"a Goods folder that cannot be listed",
+       [&] {
+         fs::remove_all(otherGoods);
+         fs::create_directories(DataPath(Narrow(kOtherShop)));
+         WriteBytes(otherGoods, "not a folder");
+       },
+       u"无法读取宝贝文件夹“" + platform::Utf8ToUtf16(otherGoods) + u"”：" +
+           platform::Utf8ToUtf16(std::make_error_code(std::errc::not_a_directory).message()) +
+           u"\r\n为免删除仍在使用的图片，本次清理没有删除任何图片。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove(DataPath(Narrow(kShop) + "/Goods/7001.csv"));
+    if (fs::is_regular_file(otherGoods)) fs::remove(otherGoods);
+    c.damage();
+    const PicGoodsList before = pictures_.CopyIndex();
+
+    CHeadlessWait wait;
+    EXPECT_EQ(RunImageSync(wait, accounts_, pictures_), 1);
+
+    for (const tstring& id : {kItemPic, kPropPic, kOtherPic, kDeadKeyPic, kOrphanPic, kSharedPic, kUnusedPic})
+      EXPECT_TRUE(PictureExists(id)) << Narrow(id);
+    const PicGoodsList after = pictures_.CopyIndex();
+    ASSERT_EQ(after.size(), before.size()) << "the index stays as it is";
+    for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].ids, before[i].ids);
+    const std::vector<CHeadlessWait::Call> boxes = BoxesOf(wait);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, c.box);
+    EXPECT_EQ(boxes[0].type, kMbOk | kMbIconWarning);
+  }
 }
 
 TEST_F(ImageSyncTest, CancellingDuringTheWalkChangesNothing) {

@@ -82,18 +82,24 @@ TEST_F(LinkItemsTest, GetItemCopiesTheWholeItemWithItsLists) {
   EXPECT_EQ(sent[0].at("fields").rfind("num_iid,title,nick,type,cid,", 0), 0u) << sent[0].at("fields");
 }
 
-TEST_F(LinkItemsTest, GetItemReportsEveryFailureAsOneCodeAndLeavesTheItemAlone) {
+TEST_F(LinkItemsTest, GetItemReportsTheServicesCodeAndLeavesTheItemAlone) {
   struct Case {
     const char* label;
     const char* numIid;
     std::optional<marketsim::InjectedFault> fault;
+    ResultCode code;
   };
   const Case cases[] = {
       {"the service refuses", kFirstItemText,
-       marketsim::InjectedFault::Error(marketsim::ServiceRefusal("isp.remote-service-error", "服务暂不可用"))},
-      {"no such item", "15299999999", std::nullopt},
+       marketsim::InjectedFault::Error(marketsim::ServiceRefusal("isp.remote-service-error", "服务暂不可用")),
+       rc::kServiceError},
+      {"no such item", "15299999999", std::nullopt, rc::kServiceError},
       {"an answer without the item", kFirstItemText,
-       marketsim::InjectedFault::Raw("<?xml version=\"1.0\" encoding=\"utf-8\"?><item_get_response></item_get_response>")},
+       marketsim::InjectedFault::Raw("<?xml version=\"1.0\" encoding=\"utf-8\"?><item_get_response></item_get_response>"),
+       rc::kServiceError},
+      // The downloads tell a refused session apart: the seller must log in again.
+      {"the session is refused", kFirstItemText, marketsim::InjectedFault::Error({27, "Invalid session", "", ""}),
+       rc::kSessionInvalid},
   };
   LogInSeller();
   for (const Case& c : cases) {
@@ -102,7 +108,7 @@ TEST_F(LinkItemsTest, GetItemReportsEveryFailureAsOneCodeAndLeavesTheItemAlone) 
     CTOPItem item;
     item.title = u"the caller's";
     item.skus.push_back({u"1", u"1:2", u"1", u"1.00", u""});
-    EXPECT_EQ(Hex(link.GetItem(nullptr, u"", T(c.numIid), item)), Hex(rc::kFail));
+    EXPECT_EQ(Hex(link.GetItem(nullptr, u"", T(c.numIid), item)), Hex(c.code));
     EXPECT_EQ(item.title, u"the caller's");
     EXPECT_EQ(item.skus.size(), 1u);
   }
@@ -144,6 +150,8 @@ TEST_F(LinkItemsTest, ShopListingsGivePagesOfReferencesWithIdsBeyondThirtyTwoBit
       {0, 1, "onsale", kOnsaleCount, 20, 1},
       {0, 2, "onsale", kOnsaleCount, kOnsaleCount - 20, 1},
       {1, 1, "instock", kInstockCount, kInstockCount, 0},
+      // The marketplace answers the irregular listing also while it holds none.
+      {2, 1, "irregular", 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sentState + std::string(" page ") + std::to_string(c.page));
@@ -167,11 +175,15 @@ TEST_F(LinkItemsTest, ShopListingsGivePagesOfReferencesWithIdsBeyondThirtyTwoBit
     EXPECT_EQ(sent.at("page_size"), "20");
   }
 
-  // The irregular listing, which this marketplace refuses: nothing of the caller's changes.
+  // A listing the marketplace refuses: nothing of the caller's changes, and the refusal's code
+  // comes back.
+  faults().Add("taobao.items.download", marketsim::InjectedFault::Error({27, "Invalid session", "", ""}));
   int32_t total = -1;
   std::vector<tag_GoodsItem> list;
-  EXPECT_EQ(link.DownloadItems(total, 1, 2, nullptr, list), 0);
+  ResultCode failure = 0;
+  EXPECT_EQ(link.DownloadItems(total, 1, 2, nullptr, list, &failure), 0);
   EXPECT_EQ(Sent("taobao.items.download").back().at("approve_status"), "irregular");
+  EXPECT_EQ(Hex(failure), Hex(rc::kSessionInvalid));
   EXPECT_EQ(total, -1);
   EXPECT_TRUE(list.empty());
   // A state index the link does not know is not sent.

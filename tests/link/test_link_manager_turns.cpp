@@ -103,6 +103,43 @@ TEST_F(ManagerTurnTest, SessionThatCannotBeRenewedLogsOut) {
   EXPECT_EQ(tasks.Fills().back(), std::nullopt);  // the task view emptied
 }
 
+TEST_F(ManagerTurnTest, ASessionACallsAnswerRefusedIsCheckedAtTheNextTurnNotAtThePlannedCheck) {
+  LogInThroughManager();
+  auto proc = NewProc();
+  proc->RunTurn();
+  const int64_t planned = proc->NextSessionCheck();
+  ASSERT_GT(planned, ProgramClockNow());
+  const size_t checks = QuickMenuChecks();
+
+  // A refused answer that the session check renews: checked now, the next check planned anew.
+  faults().Add("taobao.item.get", InjectedFault::Error({27, "Invalid session", "", ""}));
+  CTOPItem item;
+  ASSERT_EQ(manager.Link()->GetItem(nullptr, u"", u"15200000001", item), rc::kSessionInvalid);
+  SetProgramClock(ProgramClockNow() + 5);
+  proc->RunTurn();
+  EXPECT_EQ(QuickMenuChecks(), checks + 1);
+  EXPECT_TRUE(manager.IsLoggedIn());
+  EXPECT_EQ(proc->NextSessionCheck(), ProgramClockNow() + 600);
+  proc->RunTurn();
+  EXPECT_EQ(QuickMenuChecks(), checks + 1) << "one refusal, one check";
+
+  // One that cannot be renewed logs out at once.
+  const size_t loggedOutBefore = Count(kCommandLoggedOut);
+  loginHost().DropWebSessions();
+  marketsim::WebAccount changed;
+  changed.user = kSeller;
+  changed.password = "changed-elsewhere";
+  loginHost().AddAccount(changed);
+  faults().Add("taobao.items.download", InjectedFault::Error({27, "Invalid session", "", ""}));
+  int32_t total = 0;
+  std::vector<tag_GoodsItem> list;
+  ASSERT_EQ(manager.Link()->DownloadItems(total, 1, 0, nullptr, list), 0);
+  SetProgramClock(ProgramClockNow() + 5);
+  proc->RunTurn();
+  EXPECT_FALSE(manager.IsLoggedIn());
+  EXPECT_EQ(Count(kCommandLoggedOut), loggedOutBefore + 1);
+}
+
 TEST_F(ManagerTurnTest, TimeSynchronisationKeepsTheOffsetUntilTheNextOne) {
   struct Case {
     const char* name;

@@ -169,6 +169,13 @@ TEST(GoodsLists, SkuPairsAreMergedIntoThePropertiesOnceEachInTheOrderFirstMet) {
       {"no SKUs", u"1:2", u"", u"1:2"},
       {"only zero pairs", u"1:2", u"1.000000:1:A:0:0;|0;", u"1:2"},
       {"pieces without a pair", u"1:2", u"1.000000:1:A:x;3:4;|0;", u"1:2;3:4;"},
+      // A downloaded item's props already holds its SKUs' pairs: nothing is added again.
+      {"pairs props holds", u"1:2;3:4;3:5", u"1.000000:1:A:3:4;3:5;|0;", u"1:2;3:4;3:5"},
+      {"some pairs new", u"1:2;3:4;", u"1.000000:1:A:3:4;3:5;|0;", u"1:2;3:4;3:5;"},
+      {"the same pair written otherwise", u"1:2;3:04", u"1.000000:1:A:3:4;|0;", u"1:2;3:04"},
+      // Copies an earlier round trip left are merged away, the first place kept.
+      {"repeated in props", u"1:2;3:4;1:2;3:4;", u"1.000000:1:A:3:4;|0;", u"1:2;3:4;"},
+      {"repeated, no SKUs", u"1:2;x;1:2;x", u"", u"1:2;x"},
   };
   for (const PropsCase& c : cases) {
     tag_TbGoods record;

@@ -112,6 +112,51 @@ TEST_F(StoreLoadTest, FolderWithOnlyUnreadableGoodsMakesNoAccount) {
   EXPECT_TRUE(accounts_.Users().empty());
 }
 
+TEST_F(StoreLoadTest, ACutPictureIndexIsRebuiltFromTheLoadedRecordsBeforeARecordIsDeleted) {
+  const std::string shared(32, 'a'), own(32, 'b');
+  struct Case {
+    const char* label;
+    bool unreadableFile;
+    bool ownDeleted;
+  };
+  const Case cases[] = {
+      {"every goods file reads", false, true},
+      // A goods file that could not be read may use any picture: deletions stay held.
+      {"a goods file does not read", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(DataPath(""));
+    fs::create_directories(DataPath("shop/Goods"));
+    fs::create_directories(DataPath("__pictures"));
+    // 43 records use the shared picture; 1001 has one of its own as well.
+    for (int id = 1001; id <= 1043; ++id) {
+      const std::string pictures = shared + ":0:0:|;" + (id == 1001 ? own + ":0:1:|;" : "");
+      WriteBytes(DataPath("shop/Goods/" + std::to_string(id) + ".csv"),
+                 "nameK,valueK\r\n\"num_iid\",\"" + std::to_string(id) + "\"\r\n\"item_imgs\",\"" + pictures + "\"");
+    }
+    if (c.unreadableFile) WriteBytes(DataPath("shop/Goods/1044.csv"), "garbage");
+    for (const std::string& picture : {shared, own}) WriteBytes(DataPath("__pictures/" + picture + ".jpg"), "jpeg");
+    // The index was cut in its second record: only 1001 is left of it.
+    WriteBytes(DataPath("__pictures/Goods.txt"), "1001:" + shared + ":" + own + ";1002:" + shared.substr(0, 5));
+    ASSERT_TRUE(pictures_.Load());
+    SetGoodsFilesHost(&store_);
+
+    ASSERT_EQ(store_.InitializeStore(nullptr), 43);
+    EXPECT_EQ(pictures_.NeedsRebuild(), c.unreadableFile);
+    tag_TbUser* shop = accounts_.FindTbUser(u"shop");
+    ASSERT_NE(shop, nullptr);
+    tag_TbGoods* first = store_.FindUserGoods(shop, 1001);
+    ASSERT_NE(first, nullptr);
+    store_.RemoveGoods(shop, first, false);
+
+    EXPECT_TRUE(fs::exists(DataPath("__pictures/" + shared + ".jpg"))) << "42 other records use it";
+    EXPECT_EQ(fs::exists(DataPath("__pictures/" + own + ".jpg")), !c.ownDeleted);
+    SetGoodsFilesHost(nullptr);
+    accounts_.FreeUsers();
+  }
+}
+
 TEST_F(StoreLoadTest, OneBarProgressGetsTheGoodsRangeAndTitles) {
   CopyFixtureData();
   CHeadlessWait wait;

@@ -87,25 +87,30 @@ TEST_F(PictureStoreTest, AnIndexOfEntriesWithoutIdsWritesAnEmptyFile) {
   EXPECT_EQ(ReadBytes(IndexPath()), "");
 }
 
-TEST_F(PictureStoreTest, LoadReadsRecordsInFileOrder) {
+TEST_F(PictureStoreTest, LoadReadsRecordsInFileOrderAndKnowsWhetherItReadTheWholeIndex) {
   const std::string a = IdText('a'), b = IdText('b'), c = IdText('c');
   const struct {
     const char* name;
     std::string file;
     std::vector<Entry> expected;
+    bool whole;
   } cases[] = {
-      {"two records", "1:" + a + ":" + b + ";2:" + c + ";", {{"1", {a, b}}, {"2", {c}}}},
-      {"no final semicolon", "1:" + a + ";2:" + c, {{"1", {a}}, {"2", {c}}}},
-      {"a field of 31 characters", "1:" + a.substr(1) + ":" + b + ";", {{"1", {b}}}},
-      {"a field of 33 characters", "1:" + a + "0;", {{"1", {}}}},
-      {"32 characters that are no id", "1:../../../../../../../etc/passwd;", {{"1", {}}}},
-      {"empty records", ";;1:" + a + ";;", {{"1", {a}}}},
-      {"an empty key", ":" + a + ";", {{"", {a}}}},
-      {"a repeated key", "1:" + a + ";1:" + b + ";", {{"1", {a}}, {"1", {b}}}},
-      {"a key without ids", "1;", {{"1", {}}}},
-      {"upper-case ids as they stand", "1:" + IdText('A') + ";", {{"1", {IdText('A')}}}},
-      {"a key in the system code page", platform::Utf16ToGb936(u"本地宝贝") + ":" + a + ";", {{"本地宝贝", {a}}}},
-      {"an empty file", "", {}},
+      {"two records", "1:" + a + ":" + b + ";2:" + c + ";", {{"1", {a, b}}, {"2", {c}}}, true},
+      {"no final semicolon", "1:" + a + ";2:" + c, {{"1", {a}}, {"2", {c}}}, false},
+      // Cut inside the last id or the last key: what is cut is left out.
+      {"the last id cut", "1:" + a + ";2:" + c.substr(0, 20), {{"1", {a}}, {"2", {}}}, false},
+      {"the last key cut", "1:" + a + ";12", {{"1", {a}}}, false},
+      {"a field of 31 characters", "1:" + a.substr(1) + ":" + b + ";", {{"1", {b}}}, false},
+      {"a field of 33 characters", "1:" + a + "0;", {{"1", {}}}, false},
+      {"32 characters that are no id", "1:../../../../../../../etc/passwd;", {{"1", {}}}, false},
+      {"empty records", ";;1:" + a + ";;", {{"1", {a}}}, true},
+      {"an empty key", ":" + a + ";", {{"", {a}}}, true},
+      {"a repeated key", "1:" + a + ";1:" + b + ";", {{"1", {a}}, {"1", {b}}}, true},
+      {"a key without ids", "1;", {{"1", {}}}, false},
+      {"upper-case ids as they stand", "1:" + IdText('A') + ";", {{"1", {IdText('A')}}}, true},
+      {"a key in the system code page", platform::Utf16ToGb936(u"本地宝贝") + ":" + a + ";", {{"本地宝贝", {a}}}, true},
+      // An index without records is saved as no file at all.
+      {"an empty file", "", {}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -113,8 +118,33 @@ TEST_F(PictureStoreTest, LoadReadsRecordsInFileOrder) {
     CPictureStore store;
     EXPECT_TRUE(store.Load());
     EXPECT_EQ(Entries(store.CopyIndex()), c.expected);
+    EXPECT_EQ(store.NeedsRebuild(), !c.whole);
     EXPECT_FALSE(store.HasUnsavedChanges());
   }
+}
+
+TEST_F(PictureStoreTest, ACutIndexDeletesNoPictureUntilItIsRebuiltFromTheRecords) {
+  for (char digit : {'a', 'b', 'c'}) MakePictureFile(digit);
+  // Key 1 uses the shared picture a and its own b; keys 2 and 3 use a too, but the cut lost 3.
+  WriteBytes(IndexPath(), "1:" + IdText('a') + ":" + IdText('b') + ";2:" + IdText('a') + ";3:" + IdText('a').substr(0, 9));
+  ASSERT_TRUE(store_.Load());
+  ASSERT_TRUE(store_.NeedsRebuild());
+
+  // Before the rebuild: entries go, files stay.
+  store_.DeleteDroppedPictures({Id(u'b')}, {});
+  store_.RemoveGoods(u"2");
+  EXPECT_TRUE(fs::exists(PictureFile('a')));
+  EXPECT_TRUE(fs::exists(PictureFile('b')));
+
+  // The records: 1 (a, b) and 3 (a, c).
+  store_.RebuildFrom({{u"1", {Id(u'a'), Id(u'b')}}, {u"3", {Id(u'a'), Id(u'c')}}});
+  EXPECT_FALSE(store_.NeedsRebuild());
+  EXPECT_TRUE(store_.HasUnsavedChanges()) << "the whole index replaces the cut file";
+  store_.RemoveGoods(u"1");
+  EXPECT_FALSE(fs::exists(PictureFile('b'))) << "deletions go on once the index is whole";
+  EXPECT_TRUE(fs::exists(PictureFile('a'))) << "record 3 uses it";
+  ASSERT_TRUE(store_.Save());
+  EXPECT_EQ(ReadBytes(IndexPath()), "3:" + IdText('a') + ":" + IdText('c') + ";");
 }
 
 TEST_F(PictureStoreTest, AMissingFileLoadsAnEmptyIndex) {

@@ -99,8 +99,9 @@ void ItemsInventoryGet(Call& call, XmlWriter& xml) { SellerList(call, xml, "inst
 
 void ItemsDownload(Call& call, XmlWriter& xml) {
   const std::string& approveStatus = call.Required("approve_status");
-  const bool known = approveStatus == "onsale" || approveStatus == "instock" ||
-                     (approveStatus == "irregular" && call.shop.listsIrregular);
+  // Every listing the marketplace keeps: on sale, in stock, and "irregular" (items the marketplace
+  // took off sale itself), which is answered even while it holds none.
+  const bool known = approveStatus == "onsale" || approveStatus == "instock" || approveStatus == "irregular";
   if (!known) throw InvalidArgument("approve_status");
   ShopListFilter filter{call.OptionalId("cid"), call.Text("q"), call.Text("seller_cids"), call.Text("start_date"),
                         call.Text("end_date")};

@@ -36,9 +36,6 @@ struct ShopData {
   std::vector<Picture> pictures;
   std::map<std::string, std::string, std::less<>> pictureBytes;  // picture key → JPEG bytes
   uint64_t nextId = 0;
-  // Whether the items download answers the "irregular" listing (items the marketplace took off
-  // sale itself: those a test marks so); refused as an invalid state otherwise.
-  bool listsIrregular = false;
 
   // A new id, used for items, SKUs, pictures and picture records alike.
   uint64_t NextId() { return nextId++; }

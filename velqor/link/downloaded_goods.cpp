@@ -1,6 +1,7 @@
 #include "velqor/link/downloaded_goods.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "velqor/foundation/numbers.h"
 #include "velqor/link/goods_conversion.h"
@@ -63,53 +64,65 @@ void CopySaleProperties(tag_TbGoods& record, const CTOPItem& item, bool own) {
   }
 }
 
+// Fetches the record's pictures one after the other until one fails: a record that lacks a
+// picture is not the item, so the pictures after a failure are not fetched.
 class PictureFetcher {
  public:
   PictureFetcher(tag_TbGoods& record, CPictureStore& pictures, AbortHandle stop)
       : key_(record.num_iid), pictures_(pictures), stop_(stop) {}
 
-  // The local picture id of the address; false when it could not be had.
-  bool Fetch(const tstring& address, tstring& localId) {
-    return !address.empty() && pictures_.DownloadPicture(key_, address, stop_, localId);
+  // The local picture id of the address; none for an empty address, or when this or an earlier
+  // picture could not be had.
+  std::optional<tstring> Fetch(const tstring& address) {
+    if (address.empty() || !failed_.empty()) return std::nullopt;
+    tstring localId;
+    if (pictures_.DownloadPicture(key_, address, stop_, localId)) return localId;
+    failed_ = address;
+    return std::nullopt;
   }
+  // The first address that could not be fetched; empty while none failed.
+  const tstring& Failed() const { return failed_; }
 
  private:
   const tstring key_;
   CPictureStore& pictures_;
   AbortHandle stop_;
+  tstring failed_;
 };
 
-void CopyPictures(tag_TbGoods& record, const CTOPItem& item, const DownloadedGoodsOptions& options,
-                  CPictureStore& pictures, AbortHandle stop) {
+tstring CopyPictures(tag_TbGoods& record, const CTOPItem& item, const DownloadedGoodsOptions& options,
+                     CPictureStore& pictures, AbortHandle stop) {
   const bool own = options.own;
   const auto kept = [own](const tstring& url) { return own ? url : tstring(); };
   PictureFetcher fetcher(record, pictures, stop);
-  tstring localId;
-  if (fetcher.Fetch(item.pic_url, localId)) SetGoodsMainPic(record, localId, kept(item.pic_url));
+  if (const auto localId = fetcher.Fetch(item.pic_url)) SetGoodsMainPic(record, *localId, kept(item.pic_url));
   for (const CTOPItem::item_img& picture : item.item_imgs) {
-    if (fetcher.Fetch(picture.url, localId))
-      AddGoodsItemImg(record, localId, own ? picture.id : 0, Signed(picture.position), kept(picture.url));
+    if (const auto localId = fetcher.Fetch(picture.url))
+      AddGoodsItemImg(record, *localId, own ? picture.id : 0, Signed(picture.position), kept(picture.url));
   }
   if (options.saleProperties) {
     for (const CTOPItem::prop_img& picture : item.prop_imgs) {
-      if (fetcher.Fetch(picture.url, localId))
-        AddGoodsPropImg(record, kept(picture.url), own ? picture.id : 0, Signed(picture.position), localId,
+      if (const auto localId = fetcher.Fetch(picture.url))
+        AddGoodsPropImg(record, kept(picture.url), own ? picture.id : 0, Signed(picture.position), *localId,
                         picture.properties);
     }
   }
   for (const CTOPItem::video& video : item.videos) {
-    if (fetcher.Fetch(video.url, localId))
-      AddGoodsVideo(record, localId, own ? video.id : 0, video.video_id, kept(video.url));
+    if (const auto localId = fetcher.Fetch(video.url))
+      AddGoodsVideo(record, *localId, own ? video.id : 0, video.video_id, kept(video.url));
   }
+  return fetcher.Failed();
 }
 
 }  // namespace
 
-void ItemToGoods(tag_TbGoods& record, const CTOPItem& item, const DownloadedGoodsOptions& options,
-                 CPictureStore& pictures, AbortHandle stop) {
+bool ItemToGoods(tag_TbGoods& record, const CTOPItem& item, const DownloadedGoodsOptions& options,
+                 CPictureStore& pictures, AbortHandle stop, tstring* failedPicture) {
   CopyFields(record, item);
   if (options.saleProperties) CopySaleProperties(record, item, options.own);
-  CopyPictures(record, item, options, pictures, stop);
+  const tstring failed = CopyPictures(record, item, options, pictures, stop);
+  if (failedPicture) *failedPicture = failed;
+  return failed.empty();
 }
 
 void MarkOwnGoods(tag_TbGoods& record, bool stock) {

@@ -20,9 +20,12 @@ struct DownloadedGoodsOptions {
 // the description always, marked loaded and changed), the SKUs and property aliases when asked,
 // then the pictures. Each picture (the main one, the item pictures, with sale properties the
 // property pictures, each video's picture) is downloaded into the picture store under the
-// record's id text and added only when that gave a local picture id.
-void ItemToGoods(tag_TbGoods& record, const CTOPItem& item, const DownloadedGoodsOptions& options,
-                 CPictureStore& pictures, AbortHandle stop);
+// record's id text and added with its local picture id. True when every picture was had; at the
+// first that could not be (a failed or stopped transfer) the rest are left out, its address goes
+// into `failedPicture` (when given), and the record lacks pictures the item has: it must not
+// replace a stored one.
+bool ItemToGoods(tag_TbGoods& record, const CTOPItem& item, const DownloadedGoodsOptions& options,
+                 CPictureStore& pictures, AbortHandle stop, tstring* failedPicture = nullptr);
 
 // The own shop's goods: on the marketplace, in upload state 5 when they came from the in-stock
 // listing, else 4.

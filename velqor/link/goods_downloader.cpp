@@ -12,6 +12,7 @@
 #include "velqor/foundation/program_clock.h"
 #include "velqor/link/downloaded_goods.h"
 #include "velqor/link/goods_downloader_classes.h"
+#include "velqor/link/goods_downloader_lists.h"
 #include "velqor/link/plug_taobao.h"
 #include "velqor/link/shop_downloads_items.h"
 #include "velqor/store/goods_fields.h"
@@ -132,6 +133,9 @@ void CGoodsDownloader::Run(IWait& wait, platform::Event& stop) {
     if (stopping && running.empty()) {
       wait.SetText(u"正在退出，请稍候……");
       std::lock_guard<std::mutex> lock(fetchedLock_);
+      // Fetched, but the stop came before they were stored.
+      for (const tag_GoodsItem& item : fetched_)
+        CountFailed(platform::Format(u"宝贝%s的下载被取消", item.numIidText));
       FreeGoodsItems(fetched_);
       break;
     }
@@ -200,6 +204,34 @@ void CGoodsDownloader::AnnounceTotal(int32_t total) {
   done_.Release();
 }
 
+void CGoodsDownloader::FailListing(const ListFailure& failure) {
+  {
+    std::lock_guard<std::mutex> lock(failureLock_);
+    if (!listingFailed_.load()) listingFailure_ = failure.Reason();
+  }
+  listingFailed_.store(true);
+  NoteResult(failure.code);
+}
+
+void CGoodsDownloader::CountFailed(tstring reason) {
+  std::lock_guard<std::mutex> lock(failureLock_);
+  if (failed_.fetch_add(1) == 0) firstFailure_ = std::move(reason);
+}
+
+void CGoodsDownloader::NoteResult(ResultCode code) {
+  if (code == rc::kSessionInvalid) sessionRefused_.store(true);
+}
+
+tstring CGoodsDownloader::FirstFailure() const {
+  std::lock_guard<std::mutex> lock(failureLock_);
+  return firstFailure_;
+}
+
+tstring CGoodsDownloader::ListingFailure() const {
+  std::lock_guard<std::mutex> lock(failureLock_);
+  return listingFailure_;
+}
+
 void CGoodsDownloader::StoreFetched(tag_GoodsItem item, IWait& wait) {
   std::unique_ptr<tag_TbGoods> record = std::move(item.fetched);
   // Only into the account the download was started for: goods of the logged-in seller must not
@@ -207,6 +239,9 @@ void CGoodsDownloader::StoreFetched(tag_GoodsItem item, IWait& wait) {
   if (record && target_ && store_.accounts.Current() == target_) {
     tag_TbGoods* old = store_.goods.FindUserGoods(target_, record->numIidNumber);
     if (store_.goods.StoreGoods(old, std::move(record))) ++stored_;
+    else CountFailed(platform::Format(u"宝贝%s未能保存", item.numIidText));
+  } else if (record) {
+    CountFailed(platform::Format(u"宝贝%s未能保存：当前帐号已不是下载开始时的帐号", item.numIidText));
   }
   const int32_t total = total_.load();
   wait.SetText(HasCategoryFilter() ? platform::Format(u"　共找到%d件宝贝，已经下载到符合条件的%d件", total, stored_)
@@ -262,10 +297,24 @@ void CGoodsDownloader::QueueItems(std::vector<tag_GoodsItem>& list) {
 }
 
 std::unique_ptr<tag_TbGoods> CGoodsDownloader::FetchItem(const tag_GoodsItem& item, platform::Event& stop) {
+  const tstring cancelled = platform::Format(u"宝贝%s的下载被取消", item.numIidText);
+  // Once the marketplace refused the session, it refuses every further call too.
+  if (sessionRefused_.load()) {
+    CountFailed(platform::Format(u"宝贝%s下载失败：%s", item.numIidText,
+                                 ListFailure{rc::kSessionInvalid, {}}.Reason()));
+    return nullptr;
+  }
   CTOPItem fetched;
   const int32_t result = store_.link.GetItem(&stop, item.nick, item.numIidText, fetched);
   if (result != 0) {
-    if (!stop.IsSet()) WriteLog(u"下载%s的宝贝%s失败[0x%08x]", item.nick, item.numIidText, result);
+    if (stop.IsSet()) {
+      CountFailed(cancelled);
+      return nullptr;
+    }
+    WriteLog(u"下载%s的宝贝%s失败[0x%08x]", item.nick, item.numIidText, result);
+    const ListFailure failure = FailureOf(store_.link, result);
+    NoteResult(result);
+    CountFailed(platform::Format(u"宝贝%s下载失败：%s", item.numIidText, failure.Reason()));
     return nullptr;
   }
   if (HasCategoryFilter() && (fetched.seller_cids.empty() || !MatchesCategoryFilter(fetched.seller_cids)))
@@ -275,7 +324,18 @@ std::unique_ptr<tag_TbGoods> CGoodsDownloader::FetchItem(const tag_GoodsItem& it
   record->uploadState = 1;
   SetGoodsField(kFieldNumIid, fetched.num_iid, *record);
   const bool own = IsCollect() == 0;
-  ItemToGoods(*record, fetched, own, &stop);
+  tstring failedPicture;
+  const bool whole = ItemToGoods(*record, fetched, own, &stop, &failedPicture);
+  // A record cut by the stop or lacking a picture would replace the stored one with less.
+  if (stop.IsSet()) {
+    CountFailed(cancelled);
+    return nullptr;
+  }
+  if (!whole) {
+    WriteLog(u"下载宝贝%s的图片失败：%s", item.numIidText, failedPicture);
+    CountFailed(platform::Format(u"宝贝%s的图片下载失败：%s", item.numIidText, failedPicture));
+    return nullptr;
+  }
   {
     std::lock_guard<std::mutex> lock(classesLock_);
     if (AddGoodsClassOf(record->cid)) classesChanged_.store(true);
@@ -286,9 +346,10 @@ std::unique_ptr<tag_TbGoods> CGoodsDownloader::FetchItem(const tag_GoodsItem& it
   return record;
 }
 
-void CGoodsDownloader::ItemToGoods(tag_TbGoods& record, const CTOPItem& item, bool own, AbortHandle stop) {
-  ::ItemToGoods(record, item, DownloadedGoodsOptions{.own = own, .saleProperties = saleProperties_}, store_.pictures,
-                stop);
+bool CGoodsDownloader::ItemToGoods(tag_TbGoods& record, const CTOPItem& item, bool own, AbortHandle stop,
+                                   tstring* failed) {
+  return ::ItemToGoods(record, item, DownloadedGoodsOptions{.own = own, .saleProperties = saleProperties_},
+                       store_.pictures, stop, failed);
 }
 
 void CGoodsDownloader::SetCategoryFilter(tstring_view text) {

@@ -11,6 +11,11 @@
 // account's goods ids there; that account is the download's target, and a fetched item is stored
 // only while it is still the current account. Run returns only once every thread it started has
 // ended; whatever was fetched and not stored is freed.
+//
+// Only a record fetched whole (the item and every picture it names, no stop in between) is
+// stored, so a failed or cut download never replaces the record the account holds. Every item
+// that was taken up and not stored whole counts as failed; a listing that could not be had whole
+// fails the download, and a session the marketplace refused is told to the caller.
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -22,6 +27,7 @@
 #include "platform/event.h"
 #include "platform/semaphore.h"
 #include "shared/abort_handle.h"
+#include "shared/result_codes.h"
 #include "shared/service_records.h"
 #include "shared/tstring.h"
 #include "velqor/foundation/dates.h"
@@ -34,6 +40,7 @@
 class CGoodsStore;
 class CPictureStore;
 class CPlugTaobao;
+struct ListFailure;
 
 // What the download jobs work with; each outlives the jobs.
 struct DownloadStore {
@@ -86,14 +93,25 @@ class CGoodsDownloader : public IWaitEngine {
   void QueueItems(std::vector<tag_GoodsItem>& list);
   // Hands a reference with its fetched record to the job's thread.
   void AddFetched(tag_GoodsItem item);
-  // The item as a new record of the target account, or null: the item could not be fetched, or
-  // the category filter rejects it.
+  // The item as a new record of the target account, or null: the item or one of its pictures
+  // could not be fetched, the stop came part-way (both counted as failed), or the category filter
+  // rejects it.
   std::unique_ptr<tag_TbGoods> FetchItem(const tag_GoodsItem& item, platform::Event& stop);
-  void ItemToGoods(tag_TbGoods& record, const CTOPItem& item, bool own, AbortHandle stop);
+  // True when every picture the item names was fetched; else the failed address in `failed`.
+  bool ItemToGoods(tag_TbGoods& record, const CTOPItem& item, bool own, AbortHandle stop, tstring* failed = nullptr);
 
   // After Run: the number of goods stored, the number of workers started, and whether a goods
   // class was added (the window then rebuilds its goods-class tree).
   int32_t Stored() const { return stored_; }
+  // After Run: the number of items taken up but not stored whole (a failed fetch or picture, a
+  // stop part-way, a failed save), and the first of their reasons.
+  int32_t Failed() const { return failed_.load(); }
+  tstring FirstFailure() const;
+  // After Run: whether the listing failed (why, in one line), and whether the marketplace refused
+  // the session on some call.
+  bool ListingFailed() const { return listingFailed_.load(); }
+  tstring ListingFailure() const;
+  bool SessionRefused() const { return sessionRefused_.load(); }
   int WorkersStarted() const { return workersStarted_; }
   bool ClassesChanged() const { return classesChanged_.load(); }
   // Whether the download fills the in-stock list: the own shop's in-stock and irregular items
@@ -103,6 +121,8 @@ class CGoodsDownloader : public IWaitEngine {
  protected:
   // The list thread: the total is known; the job starts its workers.
   void AnnounceTotal(int32_t total);
+  // The list thread: the listing could not be had whole, for that reason.
+  void FailListing(const ListFailure& failure);
 
  private:
   struct ThreadStart;
@@ -118,6 +138,10 @@ class CGoodsDownloader : public IWaitEngine {
   std::optional<tag_GoodsItem> TakeFetched();
   std::optional<tag_GoodsItem> TakeQueued();
   bool InSnapshot(int64_t id) const;
+  // One more item not stored whole; the first reason is kept.
+  void CountFailed(tstring reason);
+  // A service code of a failed call: a refused session is kept.
+  void NoteResult(ResultCode code);
 
   DownloadStore store_;
   tag_TbUser* const target_;
@@ -136,6 +160,12 @@ class CGoodsDownloader : public IWaitEngine {
 
   std::atomic<int32_t> total_{0};
   std::atomic<bool> classesChanged_{false};
+  std::atomic<int32_t> failed_{0};
+  std::atomic<bool> listingFailed_{false};
+  std::atomic<bool> sessionRefused_{false};
+  mutable std::mutex failureLock_;
+  tstring firstFailure_;
+  tstring listingFailure_;
   int32_t stored_ = 0;
   int workersStarted_ = 0;
   std::vector<int32_t> categoryFilter_;

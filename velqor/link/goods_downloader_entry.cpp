@@ -88,13 +88,34 @@ int RunDownloader(const DownloadHost& host, CGoodsDownloader& job) {
   ShowStatus(host, u"下载进行中......");
   const int result = host.jobs.RunWaitDialog(job);
   if (job.ClassesChanged() && host.window) host.window->ReloadClassTree();
-  if (result == 1) {
-    ShowStatus(host, job.HasCategoryFilter() ? platform::Format(u"%d件符合条件的宝贝下载成功！", job.Stored())
-                                             : platform::Format(u"%d件宝贝下载成功！", job.Stored()));
-    host.prompt.MessageBox(kDownloadFinished, kReportCaption, kMbOk | kMbIconInformation);
+  const int32_t stored = job.Stored();
+  const int32_t failed = job.Failed();
+  if (result == 1 && job.ListingFailed()) {
+    ShowStatus(host, platform::Format(u"下载宝贝列表失败：%s", job.ListingFailure()));
+    host.prompt.MessageBox(platform::Format(u"从淘宝网下载宝贝列表失败，已下载%d件宝贝。\r\n%s", stored, job.ListingFailure()),
+                           kReportCaption, kMbOk | kMbIconError);
+  } else if (result == 1) {
+    const tstring done = job.HasCategoryFilter() ? platform::Format(u"%d件符合条件的宝贝下载成功", stored)
+                                                 : platform::Format(u"%d件宝贝下载成功", stored);
+    if (failed == 0) {
+      ShowStatus(host, done + u"！");
+      host.prompt.MessageBox(kDownloadFinished, kReportCaption, kMbOk | kMbIconInformation);
+    } else {
+      ShowStatus(host, platform::Format(u"%s，%d件下载失败！", done, failed));
+      host.prompt.MessageBox(platform::Format(u"从淘宝网下载数据完毕，%d件宝贝下载失败，本地原有的记录未被改动。\r\n%s",
+                                              failed, job.FirstFailure()),
+                             kReportCaption, kMbOk | kMbIconWarning);
+    }
   } else if (result == 2) {
-    ShowStatus(host, platform::Format(u"操作被取消，已成功下载%d件宝贝！", job.Stored()));
+    ShowStatus(host, failed == 0 ? platform::Format(u"操作被取消，已成功下载%d件宝贝！", stored)
+                                 : platform::Format(u"操作被取消，已成功下载%d件宝贝，%d件下载失败！", stored, failed));
     host.prompt.MessageBox(kDownloadCancelled, kReportCaption, kMbOk | kMbIconInformation);
+  }
+  // The marketplace no longer takes the session: the seller logs in again before going on.
+  if (job.SessionRefused()) {
+    host.login.SessionRefused();
+    if (host.prompt.MessageBox(u"淘宝网的登录已失效，要现在重新登录吗？", u"提示", kMbYesNo | kMbIconQuestion) == kIdYes)
+      host.login.EnsureLogin(1);
   }
   const int filled = job.Stock() ? kListTypeInStock : kListTypeOnSale;
   if ((result == 1 || result == 2) && host.window && host.window->ShownListType() == filled) ShowListAgain(host);

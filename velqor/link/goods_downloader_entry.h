@@ -62,7 +62,10 @@ int DownloadOneItem(const DownloadHost& host, tstring_view idText, bool skipExis
 int DownloadItemList(const DownloadHost& host, std::vector<tag_GoodsItem>& list, bool skipExisting,
                      bool saleProperties);
 // Runs a downloader under the modal wait dialog and reports: status text, message box, and the
-// goods list shown again when it shows the list the download filled.
+// goods list shown again when it shows the list the download filled. A failed listing is told as
+// a failure with its reason; goods that could not be stored whole are counted apart from those
+// stored. When the marketplace refused the session the log-in is dropped and the seller is asked
+// to log in again.
 int RunDownloader(const DownloadHost& host, CGoodsDownloader& job);
 // The listing state of the current account's goods brought in line with the marketplace, in the
 // status bar.

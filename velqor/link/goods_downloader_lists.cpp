@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/format.h"
 #include "velqor/foundation/log.h"
 #include "velqor/link/plug_taobao.h"
 
@@ -9,33 +10,56 @@ namespace {
 
 bool IsStopped(const platform::Event* stop) { return stop != nullptr && stop->IsSet(); }
 
+// Keeps why the try failed, with the service's error text of this thread's last call.
+void KeepFailure(CPlugTaobao& link, ResultCode code, ListFailure* failure) {
+  if (failure) *failure = FailureOf(link, code);
+}
+
 }  // namespace
 
+tstring ListFailure::Reason() const {
+  if (code == rc::kSessionInvalid) return u"淘宝网拒绝了当前的登录（登录已失效）";
+  if (!text.empty()) return text;
+  if (rc::IsNetworkCode(code)) return platform::Format(u"无法连接淘宝网（错误代码0x%08x）", static_cast<uint32_t>(code));
+  return platform::Format(u"错误代码0x%08x", static_cast<uint32_t>(code));
+}
+
+ListFailure FailureOf(CPlugTaobao& link, ResultCode code) {
+  return ListFailure{code, link.GetLastErrorText().value_or(tstring())};
+}
+
 std::optional<int32_t> GetOwnListPage(CPlugTaobao& link, int32_t page, int32_t stateIndex, platform::Event* stop,
-                                      int32_t& total, std::vector<tag_GoodsItem>& list) {
+                                      int32_t& total, std::vector<tag_GoodsItem>& list, ListFailure* failure) {
   for (int attempt = 0; attempt < kListPageTries; ++attempt) {
     const size_t before = list.size();
-    if (link.DownloadItems(total, page, stateIndex, stop, list) != 0) return static_cast<int32_t>(list.size() - before);
+    ResultCode code = 0;
+    if (link.DownloadItems(total, page, stateIndex, stop, list, &code) != 0)
+      return static_cast<int32_t>(list.size() - before);
     if (IsStopped(stop)) return std::nullopt;
+    KeepFailure(link, code, failure);
+    if (code == rc::kSessionInvalid) break;
   }
   WriteLog(u"下载宝贝列表失败[%d %d/%d", stateIndex, page, kListPageSize);
   return std::nullopt;
 }
 
 std::optional<int32_t> GetSellerListPage(CPlugTaobao& link, tstring_view nick, int32_t page, platform::Event* stop,
-                                         int32_t& total, std::vector<tag_GoodsItem>& list) {
+                                         int32_t& total, std::vector<tag_GoodsItem>& list, ListFailure* failure) {
   for (int attempt = 0; attempt < kListPageTries; ++attempt) {
     const size_t before = list.size();
-    if (link.SearchItems(total, stop, nick, u"", 0, page, u"", 0, list) != 0)
+    ResultCode code = 0;
+    if (link.SearchItems(total, stop, nick, u"", 0, page, u"", 0, list, &code) != 0)
       return static_cast<int32_t>(list.size() - before);
     if (IsStopped(stop)) return std::nullopt;
     WriteLog(u"下载%s的宝贝列表失败[%d/%d", nick, page + 1, kListPageSize);
+    KeepFailure(link, code, failure);
+    if (code == rc::kSessionInvalid) break;
   }
   return std::nullopt;
 }
 
 bool ListOwnGoods(CPlugTaobao& link, std::span<const int32_t> states, platform::Event& stop,
-                  const OwnListingSink& sink) {
+                  const OwnListingSink& sink, ListFailure* failure) {
   struct StateListing {
     int32_t index = 0;
     int32_t total = 0;
@@ -55,11 +79,15 @@ bool ListOwnGoods(CPlugTaobao& link, std::span<const int32_t> states, platform::
       if (listing.done) continue;
       std::vector<tag_GoodsItem> page;
       int32_t total = 0;
-      const std::optional<int32_t> count = GetOwnListPage(link, listing.page, listing.index, &stop, total, page);
+      const std::optional<int32_t> count =
+          GetOwnListPage(link, listing.page, listing.index, &stop, total, page, failure);
       if (!count) {
-        // A page that failed three times (or was stopped) ends this state's listing.
+        // A page that failed three times (or was stopped) ends this state's listing; a refused
+        // session ends them all, as every further page would be refused too.
         complete = false;
         listing.done = true;
+        if (failure && failure->code == rc::kSessionInvalid)
+          for (StateListing& other : listings) other.done = true;
       } else {
         listing.total = total;
         listing.fetched += *count;

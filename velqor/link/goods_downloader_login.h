@@ -10,6 +10,9 @@ class IDownloadLogin {
   virtual tag_TbUser* LoggedInAccount() const = 0;
   // 1 when logged in; with `ask`, the log-in dialog runs first when needed.
   virtual int EnsureLogin(int ask) = 0;
+  // The marketplace refused the session on a call's answer: no longer logged in, so the next
+  // EnsureLogin(1) runs the log-in dialog.
+  virtual void SessionRefused() = 0;
 
  protected:
   ~IDownloadLogin() = default;

@@ -13,9 +13,14 @@ void CGoodsGetList::GetList(CPlugTaobao& link, platform::Event& stop) {
   static constexpr std::array<int32_t, 1> kOnSale{kListOnSale};
   static constexpr std::array<int32_t, 2> kInStock{kListInStock, kListIrregular};
   const std::span<const int32_t> states = Stock() ? std::span<const int32_t>(kInStock) : std::span<const int32_t>(kOnSale);
-  ListOwnGoods(link, states, stop,
-               OwnListingSink{[this](int32_t total) { AnnounceTotal(total); },
-                              [this](std::vector<tag_GoodsItem>& references) { QueueItems(references); }});
+  ListFailure failure;
+  const bool whole =
+      ListOwnGoods(link, states, stop,
+                   OwnListingSink{[this](int32_t total) { AnnounceTotal(total); },
+                                  [this](std::vector<tag_GoodsItem>& references) { QueueItems(references); }},
+                   &failure);
+  // What was listed is still fetched, but the download as a whole has failed.
+  if (!whole && !stop.IsSet()) FailListing(failure);
 }
 
 CGoodsGetList2::CGoodsGetList2(const DownloadStore& store, tstring nick, ExistingGoods mode,
@@ -27,10 +32,15 @@ void CGoodsGetList2::GetList(CPlugTaobao& link, platform::Event& stop) {
   for (int32_t page = 1; !stop.IsSet(); ++page) {
     std::vector<tag_GoodsItem> references;
     int32_t total = 0;
-    const std::optional<int32_t> count = GetSellerListPage(link, nick_, page, &stop, total, references);
+    ListFailure failure;
+    const std::optional<int32_t> count = GetSellerListPage(link, nick_, page, &stop, total, references, &failure);
     if (page == 1 && !stop.IsSet()) AnnounceTotal(count ? total : 0);
-    // A page that failed three times ends the listing; what was queued is still fetched.
-    if (!count) return;
+    // A page that failed three times ends the listing and fails the download; what was queued is
+    // still fetched.
+    if (!count) {
+      if (!stop.IsSet()) FailListing(failure);
+      return;
+    }
     listed += *count;
     QueueItems(references);
     if (*count < kListPageSize || listed >= total) return;

@@ -9,6 +9,7 @@
 // one service operation, copies what it returned into Velqor's records and hands the returned
 // object back to the service by its type name at once. No wrapper shows a message. `stop` is the
 // caller's stop event (null: never stopped).
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -57,7 +58,8 @@ class CPlugTaobao final : public ITbTableSource {
   const tag_TbGoods* NewItemTemplate() const { return newItemTemplate_.get(); }
 
   // Item reading. A wrapper that fails leaves the caller's outputs untouched.
-  // GetItem: 0, or 0x80000000 on any failure (the service's error or no item).
+  // GetItem: 0; the service's code when the call failed (rc::kSessionInvalid when the
+  // marketplace refused the session), 0x80000000 when no item came back.
   int32_t GetItem(AbortHandle stop, tstring_view nick, tstring_view numIid, CTOPItem& item);
   // The item's delist time in seconds since 1970; 0 on failure.
   int64_t GetDelistTime(int64_t numIid);
@@ -65,13 +67,13 @@ class CPlugTaobao final : public ITbTableSource {
   int RefreshListTimes(tag_TbGoods& goods);
   // 1/0; references are appended to `list` and `total` is the marketplace's count. Pages hold
   // 20 references. DownloadItems' state index: 0 on sale, 1 in stock, 2 irregular.
-  // SearchItems also gives the failed call's result code in `failure` when asked (the general
-  // failure when no call was made).
+  // Both also give the failed call's result code in `failure` when asked (the general failure
+  // when no call was made).
   int SearchItems(int32_t& total, AbortHandle stop, tstring_view nick, tstring_view keyword, int64_t cid,
                   int32_t page, tstring_view order, int32_t minimumVolume, std::vector<tag_GoodsItem>& list,
                   ResultCode* failure = nullptr);
   int DownloadItems(int32_t& total, int32_t page, int32_t stateIndex, AbortHandle stop,
-                    std::vector<tag_GoodsItem>& list);
+                    std::vector<tag_GoodsItem>& list, ResultCode* failure = nullptr);
   int GetItemsOnsale(int32_t& total, int32_t page, AbortHandle stop, std::vector<tag_GoodsItem>& list);
 
   // Reference tables (ITbTableSource). GetItemCats hangs every category whose parent is in the
@@ -126,7 +128,15 @@ class CPlugTaobao final : public ITbTableSource {
   // on failure the messages become the record's failure text. The record is stamped either way.
   int32_t UploadGoods(tag_TbGoods& goods, AbortHandle stop);
 
+  // How many answers of the item reading, listing and upload calls so far refused the session
+  // (rc::kSessionInvalid). The manager thread checks the session as soon as this grows, rather
+  // than at its next planned check.
+  uint64_t SessionRefusals() const { return sessionRefusals_.load(); }
+
  private:
+  // The code as it is; a refused session is counted.
+  ResultCode Noted(ResultCode code);
+
   tstring programFolder_;  // empty: the program's own folders
   // Set only once the factory and the service object passed every check.
   std::unique_ptr<platform::Library> module_;
@@ -139,6 +149,7 @@ class CPlugTaobao final : public ITbTableSource {
   mutable std::mutex loginLock_;
   tstring keptUser_;
   tstring keptPassword_;
+  std::atomic<uint64_t> sessionRefusals_{0};
 };
 
 // What one service call handed out, given back to the service by its type name when the holder

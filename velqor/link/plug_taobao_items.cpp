@@ -49,6 +49,11 @@ bool FetchItem(IPelmora2& service, const tag_ItemGetQuery& query, AbortHandle st
 
 }  // namespace
 
+ResultCode CPlugTaobao::Noted(ResultCode code) {
+  if (code == rc::kSessionInvalid) sessionRefusals_.fetch_add(1);
+  return code;
+}
+
 int32_t CPlugTaobao::GetItem(AbortHandle stop, tstring_view nick, tstring_view numIid, CTOPItem& item) {
   IPelmora2* service = Service();
   if (!service) return rc::kFail;
@@ -57,7 +62,9 @@ int32_t CPlugTaobao::GetItem(AbortHandle stop, tstring_view nick, tstring_view n
   query.nick = nick;
   query.num_iid = numIid;
   ServiceReturned<CTOPItem> answer(*service, u"CTOPItem");
-  if (!FetchItem(*service, query, stop, answer)) return rc::kFail;
+  const ResultCode result = Noted(service->GetItem(&query, answer.out(), stop));
+  if (result != 0) return result;
+  if (!answer) return rc::kFail;
   item = *answer;
   return 0;
 }
@@ -105,7 +112,7 @@ int CPlugTaobao::SearchItems(int32_t& total, AbortHandle stop, tstring_view nick
   ServiceReturned<std::list<CResultCategorySearchItems>> categories(*service,
                                                                     u"list_TaobaoSearchItemsResultCategory");
   ServiceReturned<std::list<CTOPItemReference>> items(*service, u"list_TaobaoGoodsItemReference");
-  if (const ResultCode result = service->SearchItems(&query, &count, categories.out(), items.out(), stop);
+  if (const ResultCode result = Noted(service->SearchItems(&query, &count, categories.out(), items.out(), stop));
       result != 0) {
     if (failure) *failure = result;
     return 0;
@@ -123,8 +130,9 @@ int CPlugTaobao::SearchItems(int32_t& total, AbortHandle stop, tstring_view nick
 }
 
 int CPlugTaobao::DownloadItems(int32_t& total, int32_t page, int32_t stateIndex, AbortHandle stop,
-                               std::vector<tag_GoodsItem>& list) {
+                               std::vector<tag_GoodsItem>& list, ResultCode* failure) {
   IPelmora2* service = Service();
+  if (failure) *failure = rc::kFail;
   if (!service || stateIndex < 0 || stateIndex > 2) return 0;
   tag_ItemsDownloadQuery query;
   query.approve_status = kApproveStates[stateIndex];
@@ -132,7 +140,10 @@ int CPlugTaobao::DownloadItems(int32_t& total, int32_t page, int32_t stateIndex,
   query.page_size = kPageSize;
   int32_t count = 0;
   ServiceReturned<std::list<CTOPItemReference>> items(*service, u"list_TaobaoGoodsItemReference");
-  if (service->DownloadItems(&query, &count, items.out(), stop) != 0) return 0;
+  if (const ResultCode result = Noted(service->DownloadItems(&query, &count, items.out(), stop)); result != 0) {
+    if (failure) *failure = result;
+    return 0;
+  }
   total = count;
   if (items) {
     for (const CTOPItemReference& item : *items) {

@@ -70,5 +70,5 @@ int32_t CPlugTaobao::UploadGoods(tag_TbGoods& goods, AbortHandle stop) {
     goods.failed_reason = tstring(message.view());
   }
   goods.changeStamp = ProgramClockNow();
-  return result;
+  return Noted(result);
 }

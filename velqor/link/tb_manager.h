@@ -87,6 +87,9 @@ class CTbManager final : public IHtmlBuild, public IDownloadLogin {
   // 1 when logged in. Otherwise 0 when `ask` is 0; else the service session is reset, the log-in
   // dialog runs once, and 1 when that logged in.
   int EnsureLogin(int ask) override;
+  // A call's answer showed the session refused: logged out at once (3202), without waiting for
+  // the thread's session check.
+  void SessionRefused() override;
   // The steps after a log-in, run by the log-in job right after it set the logged-in flag: the
   // seller and the shop are fetched, the nick's account becomes current and logged in and is
   // filled from them, 3201 is posted. 1 on success; 0 when the seller could not be fetched, which

@@ -67,6 +67,10 @@ int CTbManager::EnsureLogin(int ask) {
   return IsLoggedIn() ? 1 : 0;
 }
 
+void CTbManager::SessionRefused() {
+  if (loggedIn_.load() != 0) MarkLoggedOut();
+}
+
 int CTbManager::OnLoggedIn(AbortHandle abort) {
   IPelmora2* service = link_ ? link_->Service() : nullptr;
   TOPUserSelf seller;

@@ -71,9 +71,21 @@ CTbProc::TurnWait CTbProc::WaitForTurn(int timeoutMs) {
 }
 
 void CTbProc::RunTurn() {
-  if (nextSessionCheck_ != 0 && ProgramClockNow() >= nextSessionCheck_) CheckSession();
+  const bool refused = SessionRefusedSinceLastLook();
+  if (refused || (nextSessionCheck_ != 0 && ProgramClockNow() >= nextSessionCheck_)) CheckSession();
   if (!signals_->exit.IsSet()) WorkQueueOrRemind();
+  // The upload may just have been refused for the session: renewed (or logged out) now.
+  if (SessionRefusedSinceLastLook() && !signals_->exit.IsSet()) CheckSession();
   if (ProgramClockNow() >= nextTimeSync_) SynchroniseTime();
+}
+
+bool CTbProc::SessionRefusedSinceLastLook() {
+  CPlugTaobao* link = manager_.Link();
+  if (!link) return false;
+  const uint64_t refusals = link->SessionRefusals();
+  if (refusals == seenRefusals_) return false;
+  seenRefusals_ = refusals;
+  return true;
 }
 
 void CTbProc::CheckSession() {

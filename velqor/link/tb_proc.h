@@ -86,7 +86,8 @@ class CTbProc {
   // One message of the table.
   void HandleMessage(const platform::InboxMessage& message);
   // The session check when due, the upload step and the scheduled tasks (or the queue's
-  // reminder while logged out), the time synchronisation when due.
+  // reminder while logged out), the time synchronisation when due. A session that a call's answer
+  // refused since the last turn is checked at once, also right after this turn's upload step.
   void RunTurn();
 
   // Program-clock seconds of the next session check (0: none planned) and of the next time
@@ -99,6 +100,8 @@ class CTbProc {
 
  private:
   void CheckSession();
+  // True once when the link has seen a refused session since the last call.
+  bool SessionRefusedSinceLastLook();
   void WorkQueueOrRemind();
   void RunScheduledTasks();
   void SynchroniseTime();
@@ -110,6 +113,7 @@ class CTbProc {
   CTbManager& manager_;
   const std::shared_ptr<TbProcSignals> signals_;
   int64_t nextSessionCheck_ = 1;
+  uint64_t seenRefusals_ = 0;
   int64_t nextTimeSync_ = 0;
   unsigned schedulingBits_ = 0;
   std::unique_ptr<tag_TbAutoSet> autoSet_;

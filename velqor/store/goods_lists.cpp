@@ -1,6 +1,7 @@
 #include "velqor/store/goods_lists.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -181,30 +182,79 @@ std::vector<tstring> GetGoodsPicIds(tag_TbGoods& record) {
   return ids;
 }
 
-tstring CollectSkuProps(const GoodsSkuList& chain) {
-  std::vector<std::pair<int64_t, int64_t>> pairs;
-  for (const tag_GoodsSku& sku : chain) {
-    tstring_view rest = sku.properties;
-    while (!rest.empty()) {
-      const size_t end = std::min(rest.find(u';'), rest.size());
-      const tstring_view piece = rest.substr(0, end);
-      rest.remove_prefix(std::min(end + 1, rest.size()));
-      const size_t colon = piece.find(u':');
-      if (colon == tstring_view::npos) continue;
-      const std::pair<int64_t, int64_t> pair{ParseDecimal64(piece.substr(0, colon)),
-                                             ParseDecimal64(piece.substr(colon + 1))};
-      if (pair.first == 0 && pair.second == 0) continue;
-      if (std::find(pairs.begin(), pairs.end(), pair) == pairs.end()) pairs.push_back(pair);
-    }
+namespace {
+
+using PropPair = std::pair<int64_t, int64_t>;
+
+// Calls `use` with each non-empty ";"-separated piece of a properties text.
+template <typename Use>
+void ForEachPropPiece(tstring_view text, Use use) {
+  while (!text.empty()) {
+    const size_t end = std::min(text.find(u';'), text.size());
+    const tstring_view piece = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (!piece.empty()) use(piece);
   }
+}
+
+// A "pid:vid" piece as its two numbers; none for a piece without ":".
+std::optional<PropPair> ParsePropPair(tstring_view piece) {
+  const size_t colon = piece.find(u':');
+  if (colon == tstring_view::npos) return std::nullopt;
+  return PropPair{ParseDecimal64(piece.substr(0, colon)), ParseDecimal64(piece.substr(colon + 1))};
+}
+
+// The distinct pairs of all SKUs in the order first met, pairs of two zeros left out.
+std::vector<PropPair> SkuPairs(const GoodsSkuList& chain) {
+  std::vector<PropPair> pairs;
+  for (const tag_GoodsSku& sku : chain) {
+    ForEachPropPiece(sku.properties, [&](tstring_view piece) {
+      const std::optional<PropPair> pair = ParsePropPair(piece);
+      if (!pair || (pair->first == 0 && pair->second == 0)) return;
+      if (std::find(pairs.begin(), pairs.end(), *pair) == pairs.end()) pairs.push_back(*pair);
+    });
+  }
+  return pairs;
+}
+
+tstring PairText(const PropPair& pair) { return platform::Format(u"%lld:%lld;", pair.first, pair.second); }
+
+}  // namespace
+
+tstring CollectSkuProps(const GoodsSkuList& chain) {
   tstring text;
-  for (const auto& [pid, vid] : pairs) text += platform::Format(u"%lld:%lld;", pid, vid);
+  for (const PropPair& pair : SkuPairs(chain)) text += PairText(pair);
   return text;
 }
 
 tstring GetPropsWithSkus(tag_TbGoods& record) {
-  const tstring pairs = CollectSkuProps(GoodsSkus(record));
-  if (pairs.empty()) return record.props;
-  if (record.props.empty()) return pairs;
-  return record.props + (record.props.ends_with(u';') ? u"" : u";") + pairs;
+  // A downloaded item's props already holds its SKUs' pairs: each pair goes in once, or every
+  // edit-and-upload round trip would add another copy of them.
+  std::vector<PropPair> seenPairs;
+  std::vector<tstring_view> seenOthers;  // pieces that are no pair, compared as text
+  tstring kept;
+  bool repeated = false;
+  ForEachPropPiece(record.props, [&](tstring_view piece) {
+    const std::optional<PropPair> pair = ParsePropPair(piece);
+    const bool seen = pair ? std::find(seenPairs.begin(), seenPairs.end(), *pair) != seenPairs.end()
+                           : std::find(seenOthers.begin(), seenOthers.end(), piece) != seenOthers.end();
+    if (seen) {
+      repeated = true;
+      return;
+    }
+    if (pair) seenPairs.push_back(*pair);
+    else seenOthers.push_back(piece);
+    if (!kept.empty()) kept += u';';
+    kept += piece;
+  });
+  tstring added;
+  for (const PropPair& pair : SkuPairs(GoodsSkus(record))) {
+    if (std::find(seenPairs.begin(), seenPairs.end(), pair) != seenPairs.end()) continue;
+    seenPairs.push_back(pair);
+    added += PairText(pair);
+  }
+  if (!repeated && added.empty()) return record.props;
+  if (kept.empty()) return added;
+  if (added.empty()) return record.props.ends_with(u';') ? kept + u";" : kept;
+  return kept + u";" + added;
 }

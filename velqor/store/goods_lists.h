@@ -77,5 +77,7 @@ std::vector<tstring> GetGoodsPicIds(tag_TbGoods& record);
 // zeros are left out. Empty without pairs.
 tstring CollectSkuProps(const GoodsSkuList& chain);
 // `props` with the SKUs' pairs (CollectSkuProps) after it, joined by ";" unless `props` already
-// ends with one; `props` alone when the SKUs give no pairs, the pairs alone when `props` is empty.
+// ends with one; every pair held once, in the order first met: pairs `props` already holds are
+// not added again, and a pair repeated in `props` is kept at its first place only. `props` as it
+// is when that adds and drops nothing; the pairs alone when `props` is empty.
 tstring GetPropsWithSkus(tag_TbGoods& record);

@@ -20,6 +20,7 @@
 #include "velqor/foundation/program_clock.h"
 #include "velqor/foundation/text_fields.h"
 #include "velqor/store/goods_lists.h"
+#include "velqor/store/image_sync.h"
 #include "velqor/store/upload_states.h"
 
 namespace fs = std::filesystem;
@@ -158,10 +159,29 @@ int CGoodsStore::InitializeStore(IWait* progress) {
     }
   }
   loading_.store(false);
+  RebuildPictureIndex();
 
   if (tag_TbUser* current = accounts_.Current()) accounts_.ShowGoodsCounts(current);
   if (IStoreView* view = accounts_.View()) view->ShowListType();
   return loaded;
+}
+
+void CGoodsStore::RebuildPictureIndex() {
+  if (!pictures_.NeedsRebuild()) return;
+  PicGoodsList records;
+  for (tag_TbUser* account : accounts_.Users()) {
+    std::lock_guard<std::mutex> lock(account->goodsLock);
+    for (const std::unique_ptr<tag_TbGoods>& goods : account->goods) {
+      std::vector<tstring> ids = GetGoodsPicIds(*goods);
+      if (!ids.empty()) records.push_back(tag_PicGoods{goods->num_iid, std::move(ids)});
+    }
+  }
+  // A goods file that could not be read may use any picture: until it reads, nothing is deleted.
+  const UnreadGoods unread = FindUnreadGoods(accounts_);
+  const bool everyRecordRead = unread.files == 0 && unread.folder.empty();
+  WriteLog(u"图片索引文件不完整，已按%d个宝贝记录重建%s", static_cast<int>(records.size()),
+           everyRecordRead ? u"" : u"（有宝贝文件无法读取，暂不删除图片）");
+  pictures_.RebuildFrom(records, everyRecordRead);
 }
 
 tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tstring_view name) {

@@ -44,9 +44,14 @@ class CGoodsStore final : public IGoodsFilesHost {
   // Loads every folder of the data folder but "__pictures" as an account folder, in the order the
   // file system lists them, reporting to `progress` (may be null): with a second bar the first
   // counts folders, the second goods files. No goods row is added while loading; afterwards the
-  // current account's counters are shown and the goods list is refilled. The number of records
-  // loaded. What could not be read (see UnreadableGoodsCount) is counted afresh.
+  // current account's counters are shown and the goods list is refilled. A picture index that
+  // was not read whole is then rebuilt from the loaded records (RebuildPictureIndex). The number
+  // of records loaded. What could not be read (see UnreadableGoodsCount) is counted afresh.
   int InitializeStore(IWait* progress);
+  // When the picture index needs it: every loaded record's picture ids merged into the index, so
+  // that no picture a record uses is deleted with another record. While some goods file could not
+  // be read (FindUnreadGoods) deletions stay held.
+  void RebuildPictureIndex();
   // Loads the goods files "<folder>/Goods/*.csv" into the account `name`, which is made at the
   // first record read; records in state 2 or 7 are queued for upload again. A few helper threads
   // read and parse the files ahead; the records enter the account on the calling thread, in the

@@ -93,7 +93,72 @@ bool NamedByIndex(const PicGoodsList& index, tstring_view id) {
   });
 }
 
+bool HasCsvExtension(tstring_view name) {
+  constexpr tstring_view kExtension = u".csv";
+  return name.size() > kExtension.size() &&
+         platform::EqualsNoCaseAscii(name.substr(name.size() - kExtension.size()), kExtension);
+}
+
+// The num_iid texts of the account's loaded records; empty for a folder no account loaded.
+std::vector<tstring> LoadedIds(CAccountStore& accounts, tstring_view name) {
+  std::vector<tstring> ids;
+  tag_TbUser* account = accounts.FindTbUser(name);
+  if (!account) return ids;
+  std::lock_guard<std::mutex> lock(account->goodsLock);
+  for (const std::unique_ptr<tag_TbGoods>& goods : account->goods) ids.push_back(goods->num_iid);
+  return ids;
+}
+
 }  // namespace
+
+UnreadGoods FindUnreadGoods(CAccountStore& accounts) {
+  UnreadGoods unread;
+  const tstring data = DataFolder();
+  if (data.empty()) return unread;
+  const auto folderFailed = [&](const fs::path& folder, const std::error_code& error) {
+    if (!unread.folder.empty()) return;
+    unread.folder = platform::Utf8ToUtf16(folder.string());
+    unread.reason = platform::Utf8ToUtf16(error.message());
+  };
+  // The files are listed before the records are copied: a record stored meanwhile is then
+  // among the records, and a file written meanwhile is not listed.
+  struct AccountFiles {
+    tstring name;
+    std::vector<tstring> files;
+  };
+  std::vector<AccountFiles> listed;
+  std::error_code error;
+  const fs::path dataPath(NativePath(data));
+  fs::directory_iterator folders(dataPath, error);
+  for (; !error && folders != fs::directory_iterator(); folders.increment(error)) {
+    std::error_code kindError;
+    if (!folders->is_directory(kindError)) continue;
+    const tstring name = platform::Utf8ToUtf16(folders->path().filename().string());
+    if (name == u"__pictures") continue;
+    AccountFiles account{name, {}};
+    std::error_code goodsError;
+    const fs::path goodsPath = folders->path() / "Goods";
+    fs::directory_iterator files(goodsPath, goodsError);
+    for (; !goodsError && files != fs::directory_iterator(); files.increment(goodsError)) {
+      const tstring file = platform::Utf8ToUtf16(files->path().filename().string());
+      if (HasCsvExtension(file)) account.files.push_back(file);
+    }
+    // An account without a Goods folder has no goods; any other failure hides its goods.
+    if (goodsError && goodsError != std::errc::no_such_file_or_directory) folderFailed(goodsPath, goodsError);
+    listed.push_back(std::move(account));
+  }
+  if (error) folderFailed(dataPath, error);
+
+  for (const AccountFiles& account : listed) {
+    const std::vector<tstring> ids = LoadedIds(accounts, account.name);
+    for (const tstring& file : account.files) {
+      const tstring_view id = tstring_view(file).substr(0, file.size() - 4);
+      if (std::find(ids.begin(), ids.end(), id) != ids.end()) continue;
+      if (unread.files++ == 0) unread.example = account.name + u"/Goods/" + file;
+    }
+  }
+  return unread;
+}
 
 void CImageSync::OnInit(IWait& wait) {
   if (IWait2* detail = wait.GetWait2()) {
@@ -106,6 +171,21 @@ void CImageSync::OnInit(IWait& wait) {
 }
 
 void CImageSync::Run(IWait& wait, platform::Event& stop) {
+  // A record that could not be read may use any picture: nothing is deleted, and the index stays
+  // as it is, until every record reads.
+  const UnreadGoods unread = FindUnreadGoods(accounts_);
+  if (!unread.folder.empty()) {
+    wait.MessageBox(platform::Format(u"无法读取宝贝文件夹“%s”：%s\r\n为免删除仍在使用的图片，本次清理没有删除任何图片。",
+                                     unread.folder, unread.reason),
+                    u"提示", kMbOk | kMbIconWarning);
+    return;
+  }
+  if (unread.files > 0) {
+    wait.MessageBox(platform::Format(u"有%d个宝贝文件无法读取（如“%s”）。\r\n为免删除它们仍在使用的图片，本次清理没有删除任何图片。",
+                                     unread.files, unread.example),
+                    u"提示", kMbOk | kMbIconWarning);
+    return;
+  }
   IWait2* detail = wait.GetWait2();
   PicGoodsList unclaimed = pictures_.CopyIndex();
   PicGoodsList toDrop;

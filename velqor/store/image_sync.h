@@ -6,6 +6,19 @@
 #include "velqor/store/accounts.h"
 #include "velqor/store/picture_store.h"
 
+// What of the store's goods could not be read: goods files ("<data>/<account>/Goods/*.csv") that
+// no loaded record of their account stands for, so the store could not read them and the
+// pictures they use are unknown, and the first folder that could not be listed (with the
+// system's reason). The store's own list of the goods files it could not read may take this
+// walk's place.
+struct UnreadGoods {
+  int files = 0;
+  tstring example;  // the first such file, "<account>/Goods/<name>"
+  tstring folder;   // the first folder that could not be listed; empty when none
+  tstring reason;
+};
+UnreadGoods FindUnreadGoods(CAccountStore& accounts);
+
 class CImageSync : public IWaitEngine {
  public:
   // The stores outlive the job.
@@ -15,7 +28,8 @@ class CImageSync : public IWaitEngine {
   // bar, the detail line shown and emptied.
   void OnInit(IWait& wait) override;
   // Cancelling while the accounts are walked changes neither the index nor the folder. At the end
-  // a box "提示" tells "%d张图片被删除" or "没有图片被删除".
+  // a box "提示" tells "%d张图片被删除" or "没有图片被删除". While some goods could not be read
+  // (FindUnreadGoods) neither is changed either, and the box says why.
   void Run(IWait& wait, platform::Event& stop) override;
 
  private:

@@ -130,26 +130,52 @@ bool CPictureStore::Load() {
   std::lock_guard<std::mutex> guard(lock_);
   goods_.clear();
   unreadable_ = false;
+  notWhole_ = false;
   const std::optional<tstring> path = IndexFilePath();
   if (!path) return false;
   platform::ReadFailure why = platform::ReadFailure::kNone;
   const std::optional<std::string> bytes = platform::ReadWholeFile(NativePath(*path), &why);
   if (!bytes) {
     unreadable_ = why == platform::ReadFailure::kUnreadable;
+    notWhole_ = unreadable_;
     return !unreadable_;
   }
+  // The index is saved as whole records, each closed by ";", and an index without records is no
+  // file at all: anything else was cut short or damaged.
+  notWhole_ = bytes->empty() || bytes->back() != ';';
   // Split as bytes: neither ";" nor ":" occurs inside a character of the system code page.
   size_t start = 0;
   while (start < bytes->size()) {
     size_t end = bytes->find(';', start);
-    if (end == std::string::npos) end = bytes->size();
+    if (end == std::string::npos) {
+      // The unclosed last record: without a ":" even its key may be cut, so it is left out; a
+      // cut last id is no picture id and is dropped below.
+      end = bytes->size();
+      if (bytes->find(':', start) == std::string::npos) break;
+    }
     if (end > start) {
-      const tstring record = platform::Gb936ToUtf16(std::string_view(*bytes).substr(start, end - start));
-      goods_.push_back(ParseRecord(record));
+      const std::string_view text = std::string_view(*bytes).substr(start, end - start);
+      tag_PicGoods entry = ParseRecord(platform::Gb936ToUtf16(text));
+      // Every field after the key was a picture id and there was at least one.
+      const size_t fields = static_cast<size_t>(std::count(text.begin(), text.end(), ':'));
+      if (entry.ids.empty() || entry.ids.size() != fields) notWhole_ = true;
+      goods_.push_back(std::move(entry));
     }
     start = end + 1;
   }
   return true;
+}
+
+bool CPictureStore::NeedsRebuild() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return notWhole_;
+}
+
+void CPictureStore::RebuildFrom(const PicGoodsList& records, bool everyRecordRead) {
+  std::lock_guard<std::mutex> guard(lock_);
+  MergeIndexLocked(records);
+  if (notWhole_ && !unreadable_) MarkChanged();  // the fuller index replaces the cut file
+  if (everyRecordRead) notWhole_ = false;
 }
 
 bool CPictureStore::Save() {
@@ -268,6 +294,8 @@ void CPictureStore::RemoveGoods(tstring_view key) {
   const std::vector<tstring> ids = std::move(entry->ids);
   goods_.erase(entry);
   MarkChanged();
+  // An index that was not read whole may lack every other key that uses these pictures.
+  if (notWhole_) return;
   for (const tstring& id : ids) {
     if (!UsedByAnyKey(id)) DeletePictureFile(id);
   }
@@ -275,6 +303,7 @@ void CPictureStore::RemoveGoods(tstring_view key) {
 
 void CPictureStore::DeleteDroppedPictures(const PicIdList& oldIds, const PicIdList& keptIds) {
   std::lock_guard<std::mutex> guard(lock_);
+  if (notWhole_) return;
   for (const tstring& id : oldIds) {
     if (!Contains(keptIds, id) && !UsedByAnyKey(id)) DeletePictureFile(id);
   }
@@ -287,6 +316,10 @@ PicGoodsList CPictureStore::CopyIndex() const {
 
 int CPictureStore::MergeIndex(const PicGoodsList& list) {
   std::lock_guard<std::mutex> guard(lock_);
+  return MergeIndexLocked(list);
+}
+
+int CPictureStore::MergeIndexLocked(const PicGoodsList& list) {
   int added = 0;
   for (const tag_PicGoods& source : list) {
     if (!IsStorableKey(source.key)) continue;

@@ -52,8 +52,20 @@ class CPictureStore {
   // Reads "Goods.txt" into the index in file order, replacing what it held; repeated keys stay
   // separate entries, ids that are not 32 hexadecimal digits are dropped. A missing file gives an
   // empty index. A file that exists but cannot be read gives an empty index too, and false: the
-  // index is then never saved over that file in this run.
+  // index is then never saved over that file in this run. A file that does not read whole (empty,
+  // its last record cut, a field that is no picture id) gives the records read whole.
+  //
+  // An index that was not read whole does not know every key that uses a picture: until it is
+  // rebuilt from the goods records (RebuildFrom) no picture file is deleted.
   bool Load();
+  // True while the index read at Load was not whole (or could not be read) and has not been
+  // rebuilt.
+  bool NeedsRebuild() const;
+  // Adds each record's ids (MergeIndex) to what was read whole, so every key that uses a picture
+  // is known again, and lets deletions go on; with `everyRecordRead` false (some goods file could
+  // not be read, so its pictures are still unknown) deletions stay held. The goods store calls it
+  // once every record is loaded.
+  void RebuildFrom(const PicGoodsList& records, bool everyRecordRead = true);
   // Writes the index in one atomic replacement of "Goods.txt"; entries without ids are left out,
   // and an index without entries deletes the file. False when nothing was written.
   bool Save();
@@ -74,9 +86,11 @@ class CPictureStore {
   // When the old key exists, its entry moves to the end of the index under the new key (a new key
   // that already had an entry then has two).
   void RenameGoods(tstring_view oldKey, tstring_view newKey);
-  // Takes the key's entry out and deletes the picture files of its ids that no remaining key uses.
+  // Takes the key's entry out and deletes the picture files of its ids that no remaining key uses
+  // (none while the index needs rebuilding).
   void RemoveGoods(tstring_view key);
-  // Deletes the picture file of each old id that is neither kept nor used by any key.
+  // Deletes the picture file of each old id that is neither kept nor used by any key (none while
+  // the index needs rebuilding).
   void DeleteDroppedPictures(const PicIdList& oldIds, const PicIdList& keptIds);
   // A copy of the whole index.
   PicGoodsList CopyIndex() const;
@@ -91,6 +105,7 @@ class CPictureStore {
   PicGoodsList::iterator FindKey(tstring_view key);
   bool UsedByAnyKey(tstring_view id) const;
   bool AddPictureLocked(tstring_view key, tstring_view id);
+  int MergeIndexLocked(const PicGoodsList& list);
   bool SaveLocked();
   void MarkChanged();
 
@@ -99,4 +114,5 @@ class CPictureStore {
   int64_t shortDeadline_ = 0;  // program-clock seconds; 0: none
   int64_t longDeadline_ = 0;   // program-clock seconds; 0: none
   bool unreadable_ = false;    // "Goods.txt" exists but could not be read: never saved over
+  bool notWhole_ = false;      // read in part or not at all, not rebuilt yet: nothing deleted
 };
