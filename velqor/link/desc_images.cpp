@@ -131,10 +131,8 @@ int ConvertGoodsDescImages(IJobRunner& runner, CPlugTaobao& link, CGoodsStore& s
   runner.RunWaitDialog2(job);
   if (failedPictures) *failedPictures = job.FailedPictures();
   // A new description is a change to upload like any other, and it is on disk at once. (A file
-  // that cannot be written now stays marked, and the exit's save tries it again.)
-  for (tag_TbGoods* record : job.ChangedGoods()) {
-    queue.MarkGoodsChanged(*record);
-    store.SaveGoodsFiles(*record);
-  }
+  // that cannot be written now is told and stays unsaved; the timed save tries it again.)
+  for (tag_TbGoods* record : job.ChangedGoods()) queue.MarkGoodsChanged(*record);
+  store.SaveGoodsNow(job.ChangedGoods());
   return job.Changed() ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFont>
 #include <QStyleFactory>
+#include <QTimer>
 
 #include "platform/format.h"
 #include "velqor/foundation/browser.h"
@@ -85,6 +86,12 @@ bool CVelqorApp::InitInstance() {
   if (!CreateFrame()) return false;
   QObject::connect(instance_.get(), &CSingleInstance::activateRequested, frame_,
                    &CMainFrame::ActivateFromOtherInstance);
+  // Changed goods reach the disk within a second or two, not only at exit. The save runs on this
+  // thread, which makes the other in-place changes of records; the manager thread and the jobs
+  // write the records they hold themselves when they are done with them.
+  goodsSaveTimer_ = std::make_unique<QTimer>();
+  QObject::connect(goodsSaveTimer_.get(), &QTimer::timeout, [this] { SaveUnsavedGoods(); });
+  goodsSaveTimer_->start(kGoodsSaveMs);
   frame_->show();
   return true;
 }
@@ -146,12 +153,17 @@ void CVelqorApp::OnUpdateAccepted(tstring page) {
   });
 }
 
+void CVelqorApp::SaveUnsavedGoods() {
+  if (frame_ && frame_->MainWindow() && frame_->MainWindow()->ManagerStarted()) setup_.manager.Goods().SaveUnsavedGoods();
+}
+
 int CVelqorApp::ExitInstance() {
   if (exited_) return 0;
   exited_ = true;
   // Nobody answers questions any more; a thread waiting for an answer gets Cancel and goes on.
   prompt_.Abandon();
   if (timer_) timer_->Stop();
+  goodsSaveTimer_.reset();
   // The manager thread reads the marketplace tables and uses the image library: it ends first.
   if (frame_ && frame_->MainWindow() && frame_->MainWindow()->ManagerStarted()) setup_.manager.Exit();
   delete frame_;

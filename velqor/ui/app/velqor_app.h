@@ -22,6 +22,7 @@
 #include "velqor/ui/shell/shell_seams.h"
 #include "velqor/ui/shell/ui_bridge.h"
 
+class QTimer;
 class CMainFrame;
 class CSingleInstance;
 class CStopSignals;
@@ -49,6 +50,8 @@ struct AppSetup {
 class CVelqorApp {
  public:
   static constexpr char16_t kBuildStamp[] = u"2012022512303001";
+  // How often changed goods are written (the timed save), milliseconds.
+  static constexpr int kGoodsSaveMs = 1000;
   static constexpr char16_t kInstanceText[] = u"VELQOR-{E079CFAF-368C-4376-ADB1-5D65D5D22B9B}";
 
   // Made on the user-interface thread, with the QApplication existing.
@@ -81,6 +84,8 @@ class CVelqorApp {
   bool CreateFrame();
   void SetLook();
   void OnUpdateAccepted(tstring page);
+  // The timed save of changed goods, once the manager runs.
+  void SaveUnsavedGoods();
 
   AppSetup setup_;
   CUiBridge bridge_;
@@ -89,6 +94,7 @@ class CVelqorApp {
   std::unique_ptr<CSingleInstance> instance_;
   std::unique_ptr<CTimerThread> timer_;
   std::unique_ptr<CStopSignals> stopSignals_;
+  std::unique_ptr<QTimer> goodsSaveTimer_;
   CMainFrame* frame_ = nullptr;
 
   // The steps that ran, so the stop undoes those and no others.
