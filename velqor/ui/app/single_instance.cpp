@@ -13,7 +13,8 @@
 namespace {
 
 const QByteArray kActivate = QByteArrayLiteral("activate\n");
-const QByteArray kAnswer = QByteArrayLiteral("ok\n");
+// "ok", then a space and the store root, percent-encoded, when the instance has one open.
+const QByteArray kAnswer = QByteArrayLiteral("ok");
 
 }  // namespace
 
@@ -41,7 +42,13 @@ bool CSingleInstance::ActivateRunningInstance() {
   probe.connectToServer(SocketPath());
   if (probe.waitForConnected(kProbeTimeoutMs)) {
     probe.write(kActivate);
-    if (probe.waitForBytesWritten(kProbeTimeoutMs)) probe.waitForReadyRead(kProbeTimeoutMs);
+    if (probe.waitForBytesWritten(kProbeTimeoutMs)) {
+      while (!probe.canReadLine() && probe.waitForReadyRead(kProbeTimeoutMs)) {
+      }
+      const QByteArray answer = probe.readLine().trimmed();
+      if (answer.startsWith(kAnswer + ' '))
+        runningStoreRoot_ = QString::fromUtf8(QByteArray::fromPercentEncoding(answer.mid(kAnswer.size() + 1)));
+    }
     probe.disconnectFromServer();
   }
   return true;
@@ -62,7 +69,9 @@ void CSingleInstance::OnConnection() {
       if (!socket->canReadLine()) return;
       const QByteArray request = socket->readLine();
       if (request == kActivate) {
-        socket->write(kAnswer);
+        QByteArray answer = kAnswer;
+        if (!storeRoot_.isEmpty()) answer += ' ' + storeRoot_.toUtf8().toPercentEncoding();
+        socket->write(answer + '\n');
         emit activateRequested();
       }
       socket->disconnectFromServer();

@@ -2,12 +2,16 @@
 
 #include <time.h>
 
+#include <cerrno>
+
 #include <QApplication>
 #include <QFile>
 #include <QFont>
 #include <QStyleFactory>
 #include <QTimer>
 
+#include "platform/atomic_file.h"
+#include "platform/file_lock.h"
 #include "platform/format.h"
 #include "velqor/foundation/browser.h"
 #include "velqor/foundation/folders.h"
@@ -31,6 +35,10 @@
 namespace {
 
 constexpr char16_t kFoldersFailed[] = u"无法建立数据文件夹：%s\r\n系统无法继续！";
+constexpr char16_t kStoreInUse[] = u"数据文件夹“%s”正被另一个Velqor程序使用，本程序将退出。";
+constexpr char16_t kOtherStoreOpen[] = u"Velqor已经在运行，打开的数据文件夹是“%s”，不是“%s”。";
+// The lock file in the store root: one program per store, whatever its runtime folder.
+constexpr char16_t kStoreLockName[] = u"Velqor.lock";
 constexpr char16_t kCaptionNotice[] = u"提示";
 constexpr char16_t kExitLine[] = u"Velqor正常退出";
 // The fonts the program's looks name, and the one that shows their Chinese text here.
@@ -60,6 +68,11 @@ bool CVelqorApp::InitInstance() {
   instance_ = std::make_unique<CSingleInstance>(kInstanceText, setup_.runtimeFolder);
   if (instance_->ActivateRunningInstance()) {
     secondInstance_ = true;
+    // The running program came forward; when it has another store open, the seller is told so.
+    const tstring root = ChosenStoreRoot().value_or(tstring());
+    const tstring running = FromQString(instance_->RunningStoreRoot());
+    if (!running.empty() && !root.empty() && running != root)
+      prompt_.MessageBox(platform::Format(kOtherStoreOpen, running, root), kCaptionNotice, kMbOk | kMbIconInformation);
     return false;
   }
 
@@ -68,7 +81,9 @@ bool CVelqorApp::InitInstance() {
     prompt_.MessageBox(platform::Format(kFoldersFailed, root), kCaptionNotice, kMbOk | kMbIconError);
     return false;
   }
+  if (!LockStore()) return false;
   ran_.folders = true;
+  instance_->SetStoreRoot(ToQString(StoreRoot()));
   SetProgramClock(setup_.now());
   setup_.manager.Pictures().Load();
   ran_.pictures = true;
@@ -93,6 +108,21 @@ bool CVelqorApp::InitInstance() {
   QObject::connect(goodsSaveTimer_.get(), &QTimer::timeout, [this] { SaveUnsavedGoods(); });
   goodsSaveTimer_->start(kGoodsSaveMs);
   frame_->show();
+  return true;
+}
+
+bool CVelqorApp::LockStore() {
+  const tstring root = StoreRoot();
+  storeLock_ = platform::FileLock::TryLock(NativePath(root + u"/" + kStoreLockName));
+  if (!storeLock_ && errno == EWOULDBLOCK) {
+    // Another program works on this store: this one writes nothing to it.
+    prompt_.MessageBox(platform::Format(kStoreInUse, root), kCaptionNotice, kMbOk | kMbIconError);
+    return false;
+  }
+  // A store whose lock file cannot be made (it cannot be written at all) is opened all the same:
+  // every save then tells why it failed.
+  // The store is this program's alone now: temporary files of writes a crash cut short go.
+  platform::RemoveAtomicWriteLeftovers(NativePath(root));
   return true;
 }
 
@@ -174,6 +204,7 @@ int CVelqorApp::ExitInstance() {
   if (ran_.pictures && setup_.manager.Pictures().HasUnsavedChanges()) setup_.manager.Pictures().Save();
   if (ran_.log) WriteLog(kExitLine);
   // Held to the end, so a new start waits until everything is saved.
+  storeLock_.reset();
   if (instance_) instance_->Release();
   return 0;
 }
