@@ -12,9 +12,9 @@
 
 namespace {
 
-const QByteArray kActivate = QByteArrayLiteral("activate\n");
-// "ok", then a space and the store root, percent-encoded, when the instance has one open.
-const QByteArray kAnswer = QByteArrayLiteral("ok");
+// "activate", then a space and the store root, percent-encoded, when the second start names one.
+const QByteArray kActivate = QByteArrayLiteral("activate");
+const QByteArray kAnswer = QByteArrayLiteral("ok\n");
 
 }  // namespace
 
@@ -27,7 +27,7 @@ CSingleInstance::CSingleInstance(tstring_view instanceText, QString runtimeFolde
 
 CSingleInstance::~CSingleInstance() { Release(); }
 
-bool CSingleInstance::ActivateRunningInstance() {
+bool CSingleInstance::ActivateRunningInstance(const QString& storeRoot) {
   if (lock_) return false;
   auto lock = std::make_unique<QLockFile>(LockPath());
   lock->setStaleLockTime(0);  // a lock is stale only when its process has gone
@@ -41,14 +41,10 @@ bool CSingleInstance::ActivateRunningInstance() {
   QLocalSocket probe;
   probe.connectToServer(SocketPath());
   if (probe.waitForConnected(kProbeTimeoutMs)) {
-    probe.write(kActivate);
-    if (probe.waitForBytesWritten(kProbeTimeoutMs)) {
-      while (!probe.canReadLine() && probe.waitForReadyRead(kProbeTimeoutMs)) {
-      }
-      const QByteArray answer = probe.readLine().trimmed();
-      if (answer.startsWith(kAnswer + ' '))
-        runningStoreRoot_ = QString::fromUtf8(QByteArray::fromPercentEncoding(answer.mid(kAnswer.size() + 1)));
-    }
+    QByteArray request = kActivate;
+    if (!storeRoot.isEmpty()) request += ' ' + storeRoot.toUtf8().toPercentEncoding();
+    probe.write(request + '\n');
+    if (probe.waitForBytesWritten(kProbeTimeoutMs)) probe.waitForReadyRead(kProbeTimeoutMs);
     probe.disconnectFromServer();
   }
   return true;
@@ -67,12 +63,10 @@ void CSingleInstance::OnConnection() {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
       if (!socket->canReadLine()) return;
-      const QByteArray request = socket->readLine();
-      if (request == kActivate) {
-        QByteArray answer = kAnswer;
-        if (!storeRoot_.isEmpty()) answer += ' ' + storeRoot_.toUtf8().toPercentEncoding();
-        socket->write(answer + '\n');
-        emit activateRequested();
+      const QByteArray request = socket->readLine().trimmed();
+      if (request == kActivate || request.startsWith(kActivate + ' ')) {
+        socket->write(kAnswer);
+        emit activateRequested(QString::fromUtf8(QByteArray::fromPercentEncoding(request.mid(kActivate.size() + 1))));
       }
       socket->disconnectFromServer();
     });

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFont>
+#include <QMessageBox>
 #include <QStyleFactory>
 #include <QTimer>
 
@@ -36,7 +37,7 @@ namespace {
 
 constexpr char16_t kFoldersFailed[] = u"无法建立数据文件夹：%s\r\n系统无法继续！";
 constexpr char16_t kStoreInUse[] = u"数据文件夹“%s”正被另一个Velqor程序使用，本程序将退出。";
-constexpr char16_t kOtherStoreOpen[] = u"Velqor已经在运行，打开的数据文件夹是“%s”，不是“%s”。";
+constexpr char16_t kOtherStoreOpen[] = u"Velqor已经在运行，打开的数据文件夹是“%s”。\r\n要打开“%s”，请先退出Velqor再启动。";
 // The lock file in the store root: one program per store, whatever its runtime folder.
 constexpr char16_t kStoreLockName[] = u"Velqor.lock";
 constexpr char16_t kCaptionNotice[] = u"提示";
@@ -66,13 +67,9 @@ CVelqorApp::~CVelqorApp() { ExitInstance(); }
 
 bool CVelqorApp::InitInstance() {
   instance_ = std::make_unique<CSingleInstance>(kInstanceText, setup_.runtimeFolder);
-  if (instance_->ActivateRunningInstance()) {
+  // The running program comes forward and learns which store this start was meant for.
+  if (instance_->ActivateRunningInstance(ToQString(ChosenStoreRoot().value_or(tstring())))) {
     secondInstance_ = true;
-    // The running program came forward; when it has another store open, the seller is told so.
-    const tstring root = ChosenStoreRoot().value_or(tstring());
-    const tstring running = FromQString(instance_->RunningStoreRoot());
-    if (!running.empty() && !root.empty() && running != root)
-      prompt_.MessageBox(platform::Format(kOtherStoreOpen, running, root), kCaptionNotice, kMbOk | kMbIconInformation);
     return false;
   }
 
@@ -83,7 +80,6 @@ bool CVelqorApp::InitInstance() {
   }
   if (!LockStore()) return false;
   ran_.folders = true;
-  instance_->SetStoreRoot(ToQString(StoreRoot()));
   SetProgramClock(setup_.now());
   setup_.manager.Pictures().Load();
   ran_.pictures = true;
@@ -101,6 +97,8 @@ bool CVelqorApp::InitInstance() {
   if (!CreateFrame()) return false;
   QObject::connect(instance_.get(), &CSingleInstance::activateRequested, frame_,
                    &CMainFrame::ActivateFromOtherInstance);
+  QObject::connect(instance_.get(), &CSingleInstance::activateRequested, frame_,
+                   [this](const QString& root) { TellOtherStoreStart(root); });
   // Changed goods reach the disk within a second or two, not only at exit. The save runs on this
   // thread, which makes the other in-place changes of records; the manager thread and the jobs
   // write the records they hold themselves when they are done with them.
@@ -109,6 +107,20 @@ bool CVelqorApp::InitInstance() {
   goodsSaveTimer_->start(kGoodsSaveMs);
   frame_->show();
   return true;
+}
+
+void CVelqorApp::TellOtherStoreStart(const QString& root) {
+  const tstring wanted = FromQString(root);
+  if (wanted.empty() || wanted == StoreRoot() || !frame_) return;
+  // A notice that waits for nobody: the window goes on working while it is shown.
+  QString text = ToQString(platform::Format(kOtherStoreOpen, StoreRoot(), wanted));
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  auto* notice = new QMessageBox(QMessageBox::Information, ToQString(kCaptionNotice), text, QMessageBox::Ok, frame_);
+  notice->setObjectName(QStringLiteral("otherStoreNotice"));
+  notice->setTextFormat(Qt::PlainText);
+  notice->setAttribute(Qt::WA_DeleteOnClose);
+  notice->setModal(false);
+  notice->show();
 }
 
 bool CVelqorApp::LockStore() {

@@ -91,6 +91,9 @@ class CVelqorApp {
   // Takes the store root's lock and clears what interrupted writes left; false (told) when
   // another program holds the store.
   bool LockStore();
+  // A second start meant for another store root brought this window forward: the seller is told
+  // which store is open here.
+  void TellOtherStoreStart(const QString& root);
   void OnUpdateAccepted(tstring page);
   // The timed save of changed goods, once the manager runs.
   void SaveUnsavedGoods();
