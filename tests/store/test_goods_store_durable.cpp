@@ -167,20 +167,22 @@ TEST_F(FailingWriteTest, AFailedSaveIsToldWithTheSystemsReasonAndTheRecordStaysU
       };
       const tstring reason = platform::Utf8ToUtf16(std::strerror(c.error));
       Change(*record, u"新标题");
-      // An explicit save (the editor's, a job's end) tells at once.
-      expect(store_.SaveGoodsNow({record}) == 1, "the save did not fail");
+      // The timed saves keep trying; the first failure is told, the ones after it are not.
+      expect(store_.SaveUnsavedGoods() == 1, "the timed save did not fail");
       expect(record->unsaved, "the record is no longer marked changed");
-      expect(prompt_.boxes.size() == 1, "not one box");
+      expect(GoodsMayBeUnsaved(), "no later save would try again");
+      expect(store_.SaveUnsavedGoods() == 1, "the timed save did not try again");
+      expect(prompt_.boxes.size() == 1, "the timed saves did not tell once");
       if (!prompt_.boxes.empty()) {
         const tstring& box = prompt_.boxes[0];
         expect(box.find(u"宝贝“新标题”无法写入磁盘") != tstring::npos, "the box does not name the goods: " + Narrow(box));
         expect(box.find(reason) != tstring::npos, "the box does not give the reason: " + Narrow(box));
       }
       expect(TitleOnDisk(u"2001") == "旧标题", "the goods file was damaged: " + TitleOnDisk(u"2001"));
-      // The timed saves keep trying; the first failure is told, the ones after it are not.
-      expect(GoodsMayBeUnsaved(), "no later save would try again");
-      expect(store_.SaveUnsavedGoods() == 1 && store_.SaveUnsavedGoods() == 1, "the timed save did not fail");
-      expect(prompt_.boxes.size() == 2, "the timed save did not tell once");
+      // The end of a job tells always.
+      expect(store_.SaveGoodsNow({record}) == 1, "the save did not fail");
+      expect(prompt_.boxes.size() == 2, "the job's end was not told");
+      expect(record->unsaved, "the record is no longer marked changed");
       // The exit counts what it could not write.
       GoodsWriteFailures failures;
       expect(store_.SaveChangedGoods(&failures) == 1 && failures.error == c.error, "the exit did not count it");

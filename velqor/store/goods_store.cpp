@@ -209,7 +209,7 @@ tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tst
 tag_TbGoods* CGoodsStore::AddUserGoods(tag_TbUser* account, std::unique_ptr<tag_TbGoods> record, bool save) {
   if (!account || !record || !HasUsableId(*record)) return nullptr;
   if (record->owner.empty()) record->owner = account->name;
-  if (save) SaveGoodsNow({record.get()});
+  if (save) SaveGoodsNow({record.get()}, Tell::kFirstFailure);
   tag_TbGoods* added = record.get();
   {
     std::lock_guard<std::mutex> lock(account->goodsLock);
@@ -241,7 +241,7 @@ tag_TbGoods* CGoodsStore::StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoo
   // import); one it already has is not doubled.
   CUploadQueue::RequeueLoadedUpload(*account, stored);
   accounts_.ShowGoodsCounts(account);
-  SaveGoodsNow({stored});
+  SaveGoodsNow({stored}, Tell::kFirstFailure);
   if (IStoreView* view = RowView()) {
     if (!replaced || !view->ReplaceGoodsRow(replaced.get(), stored)) view->AddGoodsRow(stored);
   }
@@ -295,13 +295,13 @@ bool CGoodsStore::SaveGoodsFiles(tag_TbGoods& record, int* error) {
   return why == 0;
 }
 
-int CGoodsStore::SaveGoodsNow(const std::vector<tag_TbGoods*>& records) {
+int CGoodsStore::SaveGoodsNow(const std::vector<tag_TbGoods*>& records, Tell tell) {
   GoodsWriteFailures failures;
   for (tag_TbGoods* record : records) {
     int error = 0;
     if (record && !SaveGoodsFiles(*record, &error)) failures.Add(*record, error);
   }
-  if (failures.count != 0) TellUnwritten(failures);
+  TellUnwritten(failures, tell);
   return failures.count;
 }
 
@@ -328,11 +328,7 @@ int CGoodsStore::SaveUnsavedGoods() {
   }
   // Records in other hands may have been stamped: the next timed save looks again.
   if (passedOver) SetUnsavedHint();
-  if (failures.count == 0) {
-    timedFailureTold_.store(false);
-    return 0;
-  }
-  if (!timedFailureTold_.exchange(true)) TellUnwritten(failures);
+  TellUnwritten(failures, Tell::kFirstFailure);
   return failures.count;
 }
 
@@ -352,7 +348,13 @@ int CGoodsStore::SaveChangedGoods(GoodsWriteFailures* failures) {
   return unwritten.count;
 }
 
-void CGoodsStore::TellUnwritten(const GoodsWriteFailures& failures) {
+void CGoodsStore::TellUnwritten(const GoodsWriteFailures& failures, Tell tell) {
+  if (failures.count == 0) {
+    failureTold_.store(false);
+    return;
+  }
+  const bool toldBefore = failureTold_.exchange(true);
+  if (tell == Tell::kFirstFailure && toldBefore) return;
   if (IPrompt* prompt = prompt_.load()) prompt->MessageBox(UnwrittenGoodsText(failures, false), u"提示", kMbOk | kMbIconError);
 }
 

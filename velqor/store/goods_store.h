@@ -90,13 +90,17 @@ class CGoodsStore final : public IGoodsFilesHost {
   // changed. False when there is no owner or a write failed; the record then stays unsaved and
   // `error` (when given) gets the system's error. Tells nobody.
   bool SaveGoodsFiles(tag_TbGoods& record, int* error = nullptr);
-  // Writes the records that have unsaved changes (a job's records when it ends, a stored record)
-  // and tells the seller, in one box, which could not be written and why. The caller vouches that
-  // no other thread changes them meanwhile. The number of records that could not be written.
-  int SaveGoodsNow(const std::vector<tag_TbGoods*>& records);
+  // How a failed write is told: always (a job's end, one box for all its records), or only when
+  // no failure was told since the last write that went well (records stored one by one, as a
+  // download stores them, and the timed save: a store that cannot be written asks once).
+  enum class Tell { kAlways, kFirstFailure };
+  // Writes the records (a job's records when it ends, a stored record) and tells the seller, in
+  // one box, which could not be written and why. The caller vouches that no other thread changes
+  // them meanwhile. The number of records that could not be written.
+  int SaveGoodsNow(const std::vector<tag_TbGoods*>& records, Tell tell = Tell::kAlways);
   // The timed save: every record of every account with unsaved changes is written, except one the
   // manager thread is uploading or a job holds (their owners write them when they are done). The
-  // first failure after a save that went well is told; while the store stays unwritable the
+  // first failure after a write that went well is told; while the store stays unwritable the
   // timed saves keep trying without asking again. Runs on the user-interface thread, which makes
   // the other in-place changes of records. The number of records that could not be written.
   int SaveUnsavedGoods();
@@ -143,13 +147,14 @@ class CGoodsStore final : public IGoodsFilesHost {
   // Takes the record's upload entry off the queue, or points it at `successor` (the entry goes
   // when `successor` has its own); waits while it is busy.
   void ReleaseUploadEntries(tag_TbUser& account, const tag_TbGoods* record, tag_TbGoods* successor);
-  void TellUnwritten(const GoodsWriteFailures& failures);
+  // Tells the failures (or, with none, notes that writing works again).
+  void TellUnwritten(const GoodsWriteFailures& failures, Tell tell);
 
   CAccountStore& accounts_;
   CPictureStore& pictures_;
   const tag_PageLvColumnSet& goodsKeys_;
   std::atomic<IPrompt*> prompt_{nullptr};
   std::atomic<bool> loading_{false};
-  // A failure of the timed save was told and no save went well since.
-  std::atomic<bool> timedFailureTold_{false};
+  // A failure was told and no write went well since.
+  std::atomic<bool> failureTold_{false};
 };
