@@ -110,8 +110,9 @@ void GoodsWriteFailures::Add(const tag_TbGoods& record, int why) {
 
 tstring UnwrittenGoodsText(const GoodsWriteFailures& failures, bool atExit) {
   const tstring reason = GetSystemErrorText(failures.error);
-  tstring text = failures.count == 1 ? platform::Format(kUnwrittenOne, failures.firstTitle, reason)
-                                     : platform::Format(kUnwrittenMany, failures.count, reason);
+  // The exit gives the count whatever it is: the seller learns how much is lost.
+  tstring text = failures.count == 1 && !atExit ? platform::Format(kUnwrittenOne, failures.firstTitle, reason)
+                                                : platform::Format(kUnwrittenMany, failures.count, reason);
   return text + (atExit ? kUnwrittenLost : kUnwrittenKept);
 }
 

@@ -37,8 +37,9 @@ struct GoodsWriteFailures {
 
   void Add(const tag_TbGoods& record, int why);
 };
-// What the seller is told about them: which goods could not be written and the system's reason;
-// at exit, that those changes are lost, otherwise that a later save tries again.
+// What the seller is told about them: which goods (or how many) could not be written and the
+// system's reason; at exit, always how many and that those changes are lost, otherwise that a
+// later save tries again.
 tstring UnwrittenGoodsText(const GoodsWriteFailures& failures, bool atExit);
 
 class CGoodsStore final : public IGoodsFilesHost {
