@@ -77,10 +77,6 @@ int WriteRecordFiles(tag_TbGoods& record, const tag_PageLvColumnSet& goodsKeys) 
   return error;
 }
 
-bool SaveRecordFiles(tag_TbGoods& record, const tag_PageLvColumnSet& goodsKeys) {
-  return WriteRecordFiles(record, goodsKeys) == 0;
-}
-
 bool NeedsWriting(const tag_TbGoods& record) {
   return !record.owner.empty() && !record.num_iid.empty() && (record.unsaved || (record.flags & kGoodsDescChanged));
 }
@@ -225,12 +221,18 @@ tag_TbGoods* CGoodsStore::StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoo
   if (!account || !record || !HasUsableId(*record)) return nullptr;
   tag_TbGoods* stored = record.get();
   std::unique_ptr<tag_TbGoods> replaced;
+  GoodsWriteFailures unwritten;
   {
+    // Written as it enters the list, under the lock: the timed save, which writes listed records
+    // under the same lock, never writes it (or the record it replaces) at the same time.
     std::lock_guard<std::mutex> lock(account->goodsLock);
     if (old) replaced = Unlink(account->goods, old);
+    stored->owner = account->name;
+    int error = 0;
+    if (!SaveGoodsFiles(*stored, &error)) unwritten.Add(*stored, error);
     account->goods.push_back(std::move(record));
   }
-  stored->owner = account->name;
+  TellUnwritten(unwritten, Tell::kFirstFailure);
   if (replaced) {
     ReleaseUploadEntries(*account, replaced.get(), stored);
     DropReplacedPictures(*stored, *replaced);
@@ -242,7 +244,6 @@ tag_TbGoods* CGoodsStore::StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoo
   // import); one it already has is not doubled.
   CUploadQueue::RequeueLoadedUpload(*account, stored);
   accounts_.ShowGoodsCounts(account);
-  SaveGoodsNow({stored}, Tell::kFirstFailure);
   if (IStoreView* view = RowView()) {
     if (!replaced || !view->ReplaceGoodsRow(replaced.get(), stored)) view->AddGoodsRow(stored);
   }
