@@ -96,6 +96,8 @@ TEST_F(DurableSaveTest, TheTimedSaveWritesStampedRecordsAndLeavesThoseInOtherHan
 class FailingWriteTest : public DurableSaveTest {
  protected:
   enum class Fault { kReadOnly, kFull };
+  // What the child says where the machine gives it no mount name space of its own.
+  static constexpr char kNoNameSpace[] = "no mount name space: ";
 
   std::string RunInChild(Fault fault, const std::function<std::string()>& check) {
     int pipeFds[2];
@@ -127,7 +129,7 @@ class FailingWriteTest : public DurableSaveTest {
   std::string MakeFault(Fault fault) {
     const std::string folder = GoodsFolder();
     if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-      return std::string("no mount name space: ") + std::strerror(errno);
+      return std::string(kNoNameSpace) + std::strerror(errno);
     if (fault == Fault::kReadOnly) {
       if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
           ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
@@ -191,6 +193,7 @@ TEST_F(FailingWriteTest, AFailedSaveIsToldWithTheSystemsReasonAndTheRecordStaysU
         expect(!platform::IsAtomicWriteTempName(entry.path().filename().string()), "a temporary file was left");
       return wrong;
     });
+    if (wrong.starts_with(kNoNameSpace)) GTEST_SKIP() << wrong;
     EXPECT_EQ(wrong, "");
   }
   // Out here nothing failed: the change is written.

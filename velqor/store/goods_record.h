@@ -33,7 +33,7 @@ inline constexpr int32_t kGoodsOnMarketplace = 0x1;
 // Members are named after the goods file's keys where they hold a field.
 struct tag_TbGoods {
   // The program clock at the record's last change in this run; 0 for a record just read. A
-  // stamped record's goods file is written at exit. Never stored.
+  // stamped record's goods file is written soon after the change and again at exit. Never stored.
   int64_t changeStamp = 0;
   // Changed since its files were last written whole (StampGoods sets it, a save that wrote the
   // files clears it): the timed save and the end of a job write such records, and a record whose
