@@ -92,7 +92,7 @@ int ConvertDescImages(IJobRunner& runner, CPlugTaobao& link, tstring_view html, 
 // off the upload step of their account. Each record whose description changed is then a changed
 // record like any other: stamped, moved from state 4 or 5 to 6 (queue.MarkGoodsChanged) and
 // written with its description file before the hold ends (store.SaveGoodsNow, which tells a
-// failure). 1
-// when at least one description changed (also when the job was cancelled after that), else 0.
+// failure). 1 when at least one description changed (also when the job was cancelled after that),
+// else 0.
 int ConvertGoodsDescImages(IJobRunner& runner, CPlugTaobao& link, CGoodsStore& store, CUploadQueue& queue,
                            std::vector<tag_TbGoods*> goods, int* failedPictures = nullptr);

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <new>
 
-#include "velqor/store/goods_fields.h"
 #include "velqor/foundation/program_clock.h"
+#include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_lists.h"
 
 namespace {
