@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 
 namespace platform {
 namespace {
@@ -35,7 +36,10 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// A name beside the target that no other writer of this or another process picks at once.
+constexpr char kTempExtension[] = ".tmp";
+
+// A name beside the target that no other writer of this or another process picks at once:
+// "." + the target's name + ".<process id>.<counter>.<hexadecimal tick>.tmp".
 std::string TempNameFor(const std::string& folder, const std::string& base) {
   static std::atomic<unsigned> counter{0};
   const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -43,6 +47,15 @@ std::string TempNameFor(const std::string& folder, const std::string& base) {
   std::snprintf(suffix, sizeof suffix, ".%d.%u.%llx.tmp", static_cast<int>(::getpid()), counter.fetch_add(1),
                 static_cast<unsigned long long>(now));
   return folder + "." + base + suffix;
+}
+
+// Strips ".<characters of `allowed`>" from the end of `name`; false when it does not end so.
+bool StripPart(std::string_view& name, std::string_view allowed) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot + 1 == name.size()) return false;
+  if (name.substr(dot + 1).find_first_not_of(allowed) != std::string_view::npos) return false;
+  name = name.substr(0, dot);
+  return true;
 }
 
 void SyncFolder(const std::string& folder) {
@@ -82,6 +95,28 @@ std::optional<std::string> ReadWholeFile(const std::string& path, ReadFailure* w
   ::close(fd);
   if (why) *why = ReadFailure::kNone;
   return bytes;
+}
+
+bool IsAtomicWriteTempName(std::string_view name) {
+  constexpr std::string_view kDigits = "0123456789";
+  constexpr std::string_view kHex = "0123456789abcdef";
+  if (name.size() < 2 || name.front() != '.' || !name.ends_with(kTempExtension)) return false;
+  name.remove_suffix(sizeof kTempExtension - 1);
+  return StripPart(name, kHex) && StripPart(name, kDigits) && StripPart(name, kDigits) && name.size() > 1;
+}
+
+int RemoveAtomicWriteLeftovers(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::recursive_directory_iterator it(folder, std::filesystem::directory_options::skip_permission_denied,
+                                                   error);
+  int removed = 0;
+  for (; !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    std::error_code kindError;
+    if (!it->is_regular_file(kindError) || it->is_symlink(kindError)) continue;
+    if (!IsAtomicWriteTempName(it->path().filename().string())) continue;
+    if (::unlink(it->path().c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 bool WriteFileAtomic(const std::string& path, std::string_view bytes) {

@@ -24,4 +24,11 @@ std::optional<std::string> ReadWholeFile(const std::string& path, ReadFailure* w
 // cause, the target is unchanged and no temporary file is left behind.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes);
 
+// True for the name of a temporary file of WriteFileAtomic (a base name, no folder).
+bool IsAtomicWriteTempName(std::string_view name);
+// Deletes the temporary files that interrupted atomic writes left in the folder and every folder
+// below it (links to folders are not followed). Only for a folder no other writer uses at the
+// same time. The number of files deleted.
+int RemoveAtomicWriteLeftovers(const std::string& folder);
+
 }  // namespace platform

@@ -122,3 +122,43 @@ TEST_F(AtomicFile, ReadTellsAMissingFileFromAnUnreadableOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// The names the writer gives its temporary files, and names that only look like them.
+TEST(AtomicWriteTempName, OnlyTheWritersOwnNamesCount) {
+  const struct {
+    const char* name;
+    bool temp;
+  } cases[] = {
+      {".123.csv.4242.0.18f3a9c.tmp", true},
+      {".tb_users.xml.1.17.ab.tmp", true},
+      {".Preferences.ini.99.3.0.tmp", true},
+      {"123.csv.4242.0.18f3a9c.tmp", false},  // no leading dot
+      {".123.csv.4242.0.18f3a9c", false},     // no ".tmp"
+      {".123.csv.42x2.0.18f3a9c.tmp", false}, // not a process id
+      {".123.csv.4242.0.18F3A9C.tmp", false}, // the tick is lower-case hexadecimal
+      {"..4242.0.1.tmp", false},              // no target name
+      {".notes.tmp", false},
+      {"~0001002a.tmp", false},               // the program's own temporary files
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::IsAtomicWriteTempName(c.name), c.temp) << c.name;
+}
+
+TEST_F(AtomicFile, LeftoversOfInterruptedWritesAreRemovedInEveryFolderBelow) {
+  std::filesystem::create_directories(Path("data/店铺/Goods"));
+  WriteBytes(Path(".a.ini.7.0.1.tmp"), "half");
+  WriteBytes(Path("data/店铺/Goods/.123.csv.4242.0.18f3a9c.tmp"), "half");
+  WriteBytes(Path("data/店铺/Goods/123.csv"), "whole");
+  WriteBytes(Path("data/.notes.tmp"), "the seller's");
+  ASSERT_TRUE(platform::WriteFileAtomic(Path("data/店铺/Goods/124.csv"), "whole"));
+
+  EXPECT_EQ(platform::RemoveAtomicWriteLeftovers(dir_.string()), 2);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"data"}));
+  EXPECT_EQ(ReadBytes(Path("data/店铺/Goods/123.csv")), "whole");
+  EXPECT_EQ(ReadBytes(Path("data/店铺/Goods/124.csv")), "whole");
+  EXPECT_EQ(ReadBytes(Path("data/.notes.tmp")), "the seller's");
+  EXPECT_FALSE(std::filesystem::exists(Path("data/店铺/Goods/.123.csv.4242.0.18f3a9c.tmp")));
+}
+
+}  // namespace

@@ -1,9 +1,11 @@
 // The manager's set-up: a plug-in that will not bind ends the program after telling why; a sound
 // one is bound with the plug-in told where local pictures may come from; either way the window
-// learns that nobody is logged in.
+// learns that nobody is logged in. The exit tells how many goods it could not write.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -11,7 +13,10 @@
 #include "tests/link/test_link_manager_support.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/log_file.h"
+#include "velqor/foundation/text_fields.h"
 #include "velqor/link/plug_taobao.h"
+#include "velqor/store/goods_fields.h"
+#include "velqor/store/goods_file.h"
 
 namespace managertest {
 namespace {
@@ -90,6 +95,34 @@ TEST_F(ManagerInitTest, SoundPluginIsBoundAndToldThePictureFolders) {
   EXPECT_STREQ(getenv("PELMORA_PICTURE_FOLDERS"), "/given/elsewhere");
   second.Exit();
   setenv("PELMORA_PICTURE_FOLDERS", fixtureFolders.c_str(), 1);
+}
+
+// Changes that cannot be written by the time the program ends: the seller is told how many, and
+// why, before it ends.
+TEST_F(ManagerInitTest, TheExitTellsHowManyGoodsCouldNotBeWritten) {
+  CTbManager manager(nullptr, BinFolder());
+  ASSERT_EQ(manager.Init(&shell, &prompt, nullptr), 1);
+  tag_TbUser* account = manager.Accounts().FindOrAddUser(T(linktest::kSeller));
+  ASSERT_NE(account, nullptr);
+  std::vector<tag_TbGoods*> records;
+  for (const char16_t* id : {u"8100001", u"8100002", u"8100003"}) {
+    auto record = std::make_unique<tag_TbGoods>();
+    SetGoodsField(kFieldNumIid, id, *record);
+    record->title = u"宝贝";
+    records.push_back(manager.Goods().AddUserGoods(account, std::move(record), false));
+    ASSERT_NE(records.back(), nullptr);
+    StampGoods(*records.back());
+  }
+  // A folder stands where two of the goods files belong: their writes fail.
+  for (size_t i = 0; i < 2; ++i) std::filesystem::create_directories(U8(*GoodsFilePath(*records[i])));
+  const std::string written = U8(*GoodsFilePath(*records[2]));
+
+  manager.Exit();
+  const std::vector<Box> boxes = prompt.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, T("2件宝贝无法写入磁盘：") + GetSystemErrorText(EISDIR) + T("\r\n这些宝贝的修改没有保存。"));
+  EXPECT_EQ(boxes[0].type, kMbOk | kMbIconError);
+  EXPECT_TRUE(std::filesystem::is_regular_file(written));
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The manager thread's upload step against the real plug-in and the simulator: records queued
 // and worked one per step, their states, counters and status texts; shop directories and postage
-// templates cleaned before an upload; the description saved through the HTML builder.
+// templates cleaned before an upload; the description saved through the HTML builder; the record
+// written before the end of its upload is told.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -15,6 +17,7 @@
 #include "tests/link/link_store_support.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/program_clock.h"
+#include "velqor/foundation/text_fields.h"
 #include "velqor/link/upload_step.h"
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_file.h"
@@ -113,6 +116,36 @@ TEST_F(UploadStepTest, ANewRecordIsPublishedWithTheMarketplacesIdsAndTimes) {
   EXPECT_EQ(view.Calls(), (std::vector<tstring>{u"status 正在上传 " + record->title, u"row " + record->num_iid,
                                                 Status(u"%s %s成功", record->title, u"上传")}));
   EXPECT_FALSE(step.UploadNext(*seller, seller, nullptr));  // nothing left
+}
+
+// With the store, the step writes the record before it tells how the upload ended: the new id and
+// state are on disk; a record that cannot be written stays unsaved and the status line says why.
+TEST_F(UploadStepTest, TheRecordIsWrittenBeforeTheEndIsToldAndAFailedWriteIsInTheStatus) {
+  CUploadStep writing{accounts, queue, link, &goods};
+  tag_TbGoods* record = Store(NewGoods());
+  const tstring localId = record->num_iid;
+  ASSERT_EQ(queue.QueueGoodsUpload(seller, record), 1);
+  ASSERT_TRUE(writing.UploadNext(*seller, seller, nullptr));
+  ASSERT_EQ(record->uploadState, 4);
+  ASSERT_NE(record->num_iid, localId);
+  const std::unique_ptr<tag_TbGoods> onDisk = LoadGoodsCsv(*GoodsFilePath(*record));
+  ASSERT_NE(onDisk, nullptr);
+  EXPECT_EQ(onDisk->num_iid, record->num_iid);
+  EXPECT_EQ(onDisk->uploadState, 4);
+  EXPECT_FALSE(record->unsaved);
+
+  // Changed again, and a folder stands where its goods file belongs.
+  queue.SetUploadState(seller, record, 6);
+  ASSERT_EQ(queue.QueueGoodsUpload(seller, record), 1);
+  fs::remove(U8(*GoodsFilePath(*record)));
+  fs::create_directories(U8(*GoodsFilePath(*record)));
+  view.Clear();
+  ASSERT_TRUE(writing.UploadNext(*seller, seller, nullptr));
+  EXPECT_EQ(record->uploadState, 4);
+  EXPECT_TRUE(record->unsaved) << "the timed save tries again";
+  ASSERT_FALSE(view.Calls().empty());
+  EXPECT_EQ(view.Calls().back(),
+            Status(u"%s %s成功", record->title, u"上传") + u"，但宝贝无法写入磁盘：" + GetSystemErrorText(EISDIR));
 }
 
 TEST_F(UploadStepTest, AChangedRecordIsUpdatedOnTheMarketplace) {

@@ -22,7 +22,9 @@ bool ToFile(tstring_view file, tstring_view text) {
   const std::string bytes = ToMultiChars(text);
   if (bytes.empty()) return ::unlink(NativePath(file).c_str()) == 0;
   if (WriteWholeFile(file, bytes)) return true;
-  WriteLogLevel(3, u"ToFile error CreateFile[%s]", GetSystemErrorText());
+  const int error = errno;  // the caller tells the seller why
+  WriteLogLevel(3, u"ToFile error CreateFile[%s]", GetSystemErrorText(error));
+  errno = error;
   return false;
 }
 

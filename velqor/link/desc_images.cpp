@@ -8,6 +8,7 @@
 #include "velqor/link/plug_taobao.h"
 #include "velqor/store/goods_file.h"
 #include "velqor/store/http_download.h"
+#include "velqor/store/upload_hold.h"
 
 namespace {
 
@@ -97,6 +98,8 @@ void CMoveImagesOfGoodsDescWorkProcDlg2::Run(IWait& wait, platform::Event& stop)
   }
   const DescImageContext context = ContextFor(link_);
   wait.SetRange(0, static_cast<int>(goods_.size()), true);
+  const CUploadHold hold(account_, std::vector<const tag_TbGoods*>(goods_.begin(), goods_.end()), &stop);
+  if (!hold.Held()) return;  // cancelled while an upload of one of them ran: nothing changed
   for (size_t index = 0; index < goods_.size(); ++index) {
     tag_TbGoods& goods = *goods_[index];
     const tstring description = GetGoodsDesc(goods);
@@ -111,6 +114,7 @@ void CMoveImagesOfGoodsDescWorkProcDlg2::Run(IWait& wait, platform::Event& stop)
     if (stop.IsSet()) break;
     wait.SetPos(static_cast<int>(index));
   }
+  if (finish_ && !changedGoods_.empty()) finish_(changedGoods_);
 }
 
 }  // namespace TBGoodsDescImageManage
@@ -127,14 +131,15 @@ int ConvertDescImages(IJobRunner& runner, CPlugTaobao& link, tstring_view html, 
 
 int ConvertGoodsDescImages(IJobRunner& runner, CPlugTaobao& link, CGoodsStore& store, CUploadQueue& queue,
                            std::vector<tag_TbGoods*> goods, int* failedPictures) {
-  TBGoodsDescImageManage::CMoveImagesOfGoodsDescWorkProcDlg2 job(link, std::move(goods));
+  tag_TbUser* account = goods.empty() ? nullptr : queue.AccountOf(*goods.front());
+  // A new description is a change to upload like any other, and it is on disk at once. (A file
+  // that cannot be written now is told and stays unsaved; the timed save tries it again.)
+  TBGoodsDescImageManage::CMoveImagesOfGoodsDescWorkProcDlg2 job(
+      link, std::move(goods), account, [&store, &queue](const std::vector<tag_TbGoods*>& changed) {
+        for (tag_TbGoods* record : changed) queue.MarkGoodsChanged(*record);
+        store.SaveGoodsNow(changed);
+      });
   runner.RunWaitDialog2(job);
   if (failedPictures) *failedPictures = job.FailedPictures();
-  // A new description is a change to upload like any other, and it is on disk at once. (A file
-  // that cannot be written now stays marked, and the exit's save tries it again.)
-  for (tag_TbGoods* record : job.ChangedGoods()) {
-    queue.MarkGoodsChanged(*record);
-    store.SaveGoodsFiles(*record);
-  }
   return job.Changed() ? 1 : 0;
 }

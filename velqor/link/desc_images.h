@@ -9,6 +9,7 @@
 // its address and is counted; it is tried again by the next conversion. While the map holds no
 // account (nobody logged in) nothing is moved. The callers save the map once a job has ended.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -51,10 +52,17 @@ class CMoveImagesOfGoodsDescWorkProcDlg final : public IWaitEngine {
 // on the detail line and its pictures on the second bar. A changed description replaces the
 // record's and is marked loaded and changed. The stop event ends the work after the current
 // picture.
+//
+// The job changes the store's own records: it first waits until the upload step of `account`
+// (null: none) is not working on any of them and keeps it off them until it ends, as a batch job
+// does; `finish` (may be empty) runs on the job's thread with the changed records before the hold
+// ends, so they are marked and written whole.
 class CMoveImagesOfGoodsDescWorkProcDlg2 final : public IWaitEngine {
  public:
-  CMoveImagesOfGoodsDescWorkProcDlg2(CPlugTaobao& link, std::vector<tag_TbGoods*> goods)
-      : link_(link), goods_(std::move(goods)) {}
+  using Finish = std::function<void(const std::vector<tag_TbGoods*>& changed)>;
+  CMoveImagesOfGoodsDescWorkProcDlg2(CPlugTaobao& link, std::vector<tag_TbGoods*> goods, tag_TbUser* account = nullptr,
+                                     Finish finish = {})
+      : link_(link), goods_(std::move(goods)), account_(account), finish_(std::move(finish)) {}
 
   void OnInit(IWait& wait) override;
   void Run(IWait& wait, platform::Event& stop) override;
@@ -67,6 +75,8 @@ class CMoveImagesOfGoodsDescWorkProcDlg2 final : public IWaitEngine {
  private:
   CPlugTaobao& link_;
   const std::vector<tag_TbGoods*> goods_;
+  tag_TbUser* const account_;
+  const Finish finish_;
   std::vector<tag_TbGoods*> changedGoods_;
   int failed_ = 0;
 };
@@ -78,9 +88,11 @@ class CMoveImagesOfGoodsDescWorkProcDlg2 final : public IWaitEngine {
 // receives the number of pictures that could not be moved.
 int ConvertDescImages(IJobRunner& runner, CPlugTaobao& link, tstring_view html, tstring& newHtml,
                       int* failedPictures = nullptr);
-// Runs the goods-list job over a copy of the list in a two-bar wait dialog. Each record whose
-// description changed is then a changed record like any other: stamped, moved from state 4 or 5
-// to 6 (queue.MarkGoodsChanged) and saved with its description file (store.SaveGoodsFiles). 1
-// when at least one description changed (also when the job was cancelled after that), else 0.
+// Runs the goods-list job over a copy of the list in a two-bar wait dialog, holding the records
+// off the upload step of their account. Each record whose description changed is then a changed
+// record like any other: stamped, moved from state 4 or 5 to 6 (queue.MarkGoodsChanged) and
+// written with its description file before the hold ends (store.SaveGoodsNow, which tells a
+// failure). 1 when at least one description changed (also when the job was cancelled after that),
+// else 0.
 int ConvertGoodsDescImages(IJobRunner& runner, CPlugTaobao& link, CGoodsStore& store, CUploadQueue& queue,
                            std::vector<tag_TbGoods*> goods, int* failedPictures = nullptr);

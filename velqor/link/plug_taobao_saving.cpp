@@ -2,7 +2,6 @@
 // web publish path when the settings ask for it, and pictures uploaded into the picture space.
 #include "velqor/foundation/my_string.h"
 #include "velqor/foundation/preferences.h"
-#include "velqor/foundation/program_clock.h"
 #include "velqor/link/goods_conversion.h"
 #include "velqor/link/plug_taobao.h"
 
@@ -69,6 +68,6 @@ int32_t CPlugTaobao::UploadGoods(tag_TbGoods& goods, AbortHandle stop) {
   } else if (message.length() != 0) {
     goods.failed_reason = tstring(message.view());
   }
-  goods.changeStamp = ProgramClockNow();
+  StampGoods(goods);
   return Noted(result);
 }

@@ -50,6 +50,7 @@ CTbManager::CTbManager(CSecretStore* secrets, tstring programFolder)
   // The marketplace-table caches exist before the manager, so they still exist when a manager
   // that was never exited lets go of them in its destructor.
   TbResMgr();
+  goods_.SetPrompt(&prompt_);
 }
 
 CTbManager::~CTbManager() {
@@ -112,7 +113,7 @@ int CTbManager::Init(IManagerShell* shell, IPrompt* prompt, IJobRunner* jobs) {
   if (!link_) link_ = std::make_unique<CPlugTaobao>(programFolder_);
   const int bound = link_->Load();
   if (bound) {
-    uploadStep_ = std::make_unique<CUploadStep>(accounts_, queue_, *link_);
+    uploadStep_ = std::make_unique<CUploadStep>(accounts_, queue_, *link_, &goods_);
     TbResMgr().SetTableSource(link_.get());
   } else {
     // The program cannot work without the marketplace; it ends once the box is closed.
@@ -134,7 +135,10 @@ void CTbManager::Exit() {
   // The thread reads the accounts, the link and the caches: it ends before any of them goes.
   StopTbProc();
   ReleaseLink();
-  goods_.SaveChangedGoods();
+  // The seller learns before the program ends which changes did not reach the disk.
+  GoodsWriteFailures unwritten;
+  if (goods_.SaveChangedGoods(&unwritten) != 0)
+    prompt_.MessageBox(UnwrittenGoodsText(unwritten, true), kPromptCaption, kMbOk | kMbIconError);
   loggedIn_.store(0);
   loggedInAccount_.store(nullptr);
   LeaveProgramWideObjects();

@@ -5,6 +5,7 @@
 #include "platform/format.h"
 #include "velqor/foundation/numbers.h"
 #include "velqor/foundation/program_clock.h"
+#include "velqor/foundation/text_fields.h"
 #include "velqor/store/goods_file.h"
 #include "velqor/store/goods_store.h"
 #include "velqor/store/res_manager.h"
@@ -12,7 +13,9 @@
 
 namespace {
 
-void Stamp(tag_TbGoods& record) { record.changeStamp = ProgramClockNow(); }
+constexpr char16_t kUnwrittenAfterUpload[] = u"，但宝贝无法写入磁盘：%s";
+
+void Stamp(tag_TbGoods& record) { StampGoods(record); }
 
 void UpdateRow(CAccountStore& accounts, tag_TbGoods& record) {
   if (IStoreView* view = accounts.View()) view->UpdateGoodsRow(&record);
@@ -76,6 +79,11 @@ bool CUploadStep::UploadNext(tag_TbUser& account, const tag_TbUser* loggedIn, Ab
     FinishUpload(account, *entry, false);
     text = platform::Format(u"%s%s失败，%s", record.title, verb, record.failed_reason);
   }
+  // The record's new state and id are on disk before the seller reads how it ended. A record that
+  // cannot be written stays unsaved for the timed save; the status line tells why.
+  int error = 0;
+  if (store_ && !store_->SaveGoodsFiles(record, &error))
+    text += platform::Format(kUnwrittenAfterUpload, GetSystemErrorText(error));
   ShowStatus(text);
   CUploadQueue::EndUpload(account, entry);
   return true;

@@ -15,11 +15,14 @@
 #include "velqor/store/accounts.h"
 #include "velqor/store/upload_states.h"
 
+class CGoodsStore;
+
 class CUploadStep {
  public:
-  // The three objects outlive the step (the manager owns them all).
-  CUploadStep(CAccountStore& accounts, CUploadQueue& queue, CPlugTaobao& link)
-      : accounts_(accounts), queue_(queue), link_(link) {}
+  // The objects outlive the step (the manager owns them all). `store` writes the record once its
+  // upload ended; null: it is written by the timed save or at exit.
+  CUploadStep(CAccountStore& accounts, CUploadQueue& queue, CPlugTaobao& link, CGoodsStore* store = nullptr)
+      : accounts_(accounts), queue_(queue), link_(link), store_(store) {}
   CUploadStep(const CUploadStep&) = delete;
   CUploadStep& operator=(const CUploadStep&) = delete;
 
@@ -39,6 +42,7 @@ class CUploadStep {
   CAccountStore& accounts_;
   CUploadQueue& queue_;
   CPlugTaobao& link_;
+  CGoodsStore* store_;
 };
 
 // Keeps only the pieces of the record's `seller_cids` (comma-separated shop-directory ids) that

@@ -1,5 +1,7 @@
 #include "velqor/store/goods_file.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -52,6 +54,35 @@ Move MoveReplacing(const std::optional<tstring>& from, const tstring& to) {
   if (from && std::rename(NativePath(*from).c_str(), NativePath(to).c_str()) == 0) return Move::kMoved;
   if (from && errno != ENOENT) return Move::kFailed;
   return DeleteTbFile(to) ? Move::kNothingToMove : Move::kFailed;
+}
+
+// The record's content under the new id first, over its old goods file (the one atomic step after
+// which the record has its new id on disk), then the description and the goods file to the new
+// names. A failure writes the content back under the old id and puts back what moved.
+bool MoveWithContent(tag_TbGoods& record, const tag_PageLvColumnSet& keys, const tstring& oldGoods,
+                     const tstring& newGoods, const std::optional<tstring>& oldDesc, const tstring& newDesc,
+                     tstring_view newId) {
+  tstring oldId = std::move(record.num_iid);
+  record.num_iid = tstring(newId);
+  const bool committed = WriteGoodsCsv(keys, oldGoods, record);
+  record.num_iid = std::move(oldId);
+  if (!committed) return false;
+  const auto putBack = [&] {
+    const int error = errno;
+    WriteGoodsCsv(keys, oldGoods, record);
+    errno = error;
+  };
+  const Move desc = MoveReplacing(oldDesc, newDesc);
+  if (desc == Move::kFailed) {
+    putBack();
+    return false;
+  }
+  if (std::rename(NativePath(oldGoods).c_str(), NativePath(newGoods).c_str()) != 0) {
+    if (desc == Move::kMoved) std::rename(NativePath(newDesc).c_str(), NativePath(*oldDesc).c_str());
+    putBack();
+    return false;
+  }
+  return true;
 }
 
 void AddRow(CCsvBuilder& table, tstring_view key, const tag_GoodsValue& value, int& rows) {
@@ -164,14 +195,37 @@ bool RenameGoodsFiles(tag_TbGoods& record, tstring_view newId) {
   if (host && host->IsGoodsIdTaken(record, newId)) return false;
 
   const std::optional<tstring> oldGoods = GoodsFilePath(record);
-  const Move goods = MoveReplacing(oldGoods, *newGoods);
-  if (goods == Move::kFailed) return false;
-  if (MoveReplacing(GoodsDescPath(record), *newDesc) == Move::kFailed) {
-    if (goods == Move::kMoved) std::rename(NativePath(*newGoods).c_str(), NativePath(*oldGoods).c_str());
-    return false;
+  const tag_PageLvColumnSet* keys = host ? host->GoodsKeys() : nullptr;
+  if (keys && !keys->columns.empty() && oldGoods) {
+    if (!MoveWithContent(record, *keys, *oldGoods, *newGoods, GoodsDescPath(record), *newDesc, newId)) return false;
+  } else {
+    const Move goods = MoveReplacing(oldGoods, *newGoods);
+    if (goods == Move::kFailed) return false;
+    if (MoveReplacing(GoodsDescPath(record), *newDesc) == Move::kFailed) {
+      if (goods == Move::kMoved) std::rename(NativePath(*newGoods).c_str(), NativePath(*oldGoods).c_str());
+      return false;
+    }
   }
   if (host) host->RenamePictureGoods(record.num_iid, newId);
   return true;
+}
+
+bool FinishGoodsFileMove(const tag_TbGoods& record, tstring_view fileId) {
+  if (record.num_iid == fileId) return true;
+  const std::optional<tstring> fromGoods = GoodsPathFor(record.owner, fileId);
+  const std::optional<tstring> toGoods = GoodsFilePath(record);
+  if (!fromGoods || !toGoods) return true;  // names no move could have made
+  const std::optional<tstring> fromDesc = DescPathFor(record.owner, fileId);
+  const std::optional<tstring> toDesc = GoodsDescPath(record);
+  WriteLog(u"goods file %s names goods %s: its move is finished", fileId, record.num_iid);
+  // A goods file of the new name is another record's: it is not replaced.
+  struct stat existing {};
+  if (::stat(NativePath(*toGoods).c_str(), &existing) == 0 || errno != ENOENT) return false;
+  // The description may have moved already; one under the new name is the record's.
+  if (fromDesc && toDesc && ::stat(NativePath(*toDesc).c_str(), &existing) != 0 && errno == ENOENT &&
+      std::rename(NativePath(*fromDesc).c_str(), NativePath(*toDesc).c_str()) != 0 && errno != ENOENT)
+    return false;
+  return std::rename(NativePath(*fromGoods).c_str(), NativePath(*toGoods).c_str()) == 0;
 }
 
 void DeleteGoods(std::unique_ptr<tag_TbGoods> record) {

@@ -27,6 +27,9 @@ class IGoodsFilesHost {
   virtual void RenamePictureGoods(tstring_view oldKey, tstring_view newKey) = 0;
   virtual void RemovePictureGoods(tstring_view key) = 0;
   virtual void AddPictureGoods(tstring_view key, tstring_view pictureId) = 0;
+  // The fields every goods file holds: a record that takes a new id is written under it as it
+  // moves (RenameGoodsFiles). Null: its files are only moved.
+  virtual const tag_PageLvColumnSet* GoodsKeys() { return nullptr; }
 
  protected:
   ~IGoodsFilesHost() = default;
@@ -67,7 +70,17 @@ bool SaveGoodsDesc(tag_TbGoods& record);
 // name. Refused (false, nothing moved) when another record of the owner holds the new id or the
 // new id is not decimal digits; a failed move puts back what was moved. Nothing to do (true)
 // without an owner or an id.
+//
+// With the host's goods keys the goods file lands with its new content: the record as it is, under
+// the new id, is first written over its old goods file in one atomic write; then the description
+// and the goods file take the new name. A crash in between leaves a goods file that already names
+// the new id, which the next start moves on (FinishGoodsFileMove): never the old content under the
+// new name, nor two records.
 bool RenameGoodsFiles(tag_TbGoods& record, tstring_view newId);
+// At loading: `record` (with its owner) was read from the goods file "<fileId>.csv". When it names
+// another id, a move to that id was cut short: its goods file and description (when the new name
+// has none yet) take the record's id. False when a move failed.
+bool FinishGoodsFileMove(const tag_TbGoods& record, tstring_view fileId);
 // Deletes the record's two files and its picture-index entry (with the pictures no other record
 // uses), then frees the record. The files of a record without owner or id are left alone.
 void DeleteGoods(std::unique_ptr<tag_TbGoods> record);

@@ -1,9 +1,25 @@
 #include "velqor/store/goods_record.h"
 
+#include <atomic>
 #include <new>
 
+#include "velqor/foundation/program_clock.h"
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_lists.h"
+
+namespace {
+std::atomic<bool> unsavedHint{false};
+}  // namespace
+
+void StampGoods(tag_TbGoods& record) {
+  record.changeStamp = ProgramClockNow();
+  record.unsaved = true;
+  unsavedHint.store(true);
+}
+
+bool GoodsMayBeUnsaved() { return unsavedHint.load(); }
+bool TakeUnsavedHint() { return unsavedHint.exchange(false); }
+void SetUnsavedHint() { unsavedHint.store(true); }
 
 std::unique_ptr<tag_TbGoods> CopyGoods(const tag_TbGoods& record) {
   try {

@@ -33,8 +33,12 @@ inline constexpr int32_t kGoodsOnMarketplace = 0x1;
 // Members are named after the goods file's keys where they hold a field.
 struct tag_TbGoods {
   // The program clock at the record's last change in this run; 0 for a record just read. A
-  // stamped record's goods file is written at exit. Never stored.
+  // stamped record's goods file is written soon after the change and again at exit. Never stored.
   int64_t changeStamp = 0;
+  // Changed since its files were last written whole (StampGoods sets it, a save that wrote the
+  // files clears it): the timed save and the end of a job write such records, and a record whose
+  // write failed keeps it, so a later save tries again. Never stored.
+  bool unsaved = false;
   int32_t uploadState = 0;  // `flagtaobao`: 0 none, 1 to 8 the upload states
   uint32_t flags = 0;       // kGoods* bits above
   int32_t s_flags = 0;
@@ -101,6 +105,15 @@ struct tag_TbGoods {
   tstring prop_imgs;
   tstring item_imgs;
 };
+
+// Marks the record changed now: the change stamp becomes the program clock and the record is
+// unsaved until its files are written (GoodsMayBeUnsaved then holds until a timed save ran).
+void StampGoods(tag_TbGoods& record);
+// True when a record may have been stamped since the last call of TakeUnsavedHint.
+bool GoodsMayBeUnsaved();
+// Reads and clears that hint; a save that leaves records unsaved sets it again (SetUnsavedHint).
+bool TakeUnsavedHint();
+void SetUnsavedHint();
 
 // A copy to edit or to store anew: every field, the owner and the stamp; no `failed_reason`, no
 // parsed chains (changed lists are written into the copy's texts, the source is not touched), and

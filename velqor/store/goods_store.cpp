@@ -17,7 +17,6 @@
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/log.h"
 #include "velqor/foundation/ordered_work.h"
-#include "velqor/foundation/program_clock.h"
 #include "velqor/foundation/text_fields.h"
 #include "velqor/store/goods_lists.h"
 #include "velqor/store/image_sync.h"
@@ -99,12 +98,34 @@ std::unique_ptr<tag_TbGoods> Unlink(std::vector<std::unique_ptr<tag_TbGoods>>& g
   return taken;
 }
 
-// The goods file when the record is stamped, the description when it is marked changed.
-bool SaveRecordFiles(tag_TbGoods& record, const tag_PageLvColumnSet& goodsKeys) {
-  bool saved = true;
-  if (record.changeStamp != 0) saved = SaveGoods(record, goodsKeys);
-  if (record.flags & kGoodsDescChanged) saved = SaveGoodsDesc(record) && saved;
-  return saved;
+constexpr char16_t kUnwrittenOne[] = u"宝贝“%s”无法写入磁盘：%s";
+constexpr char16_t kUnwrittenMany[] = u"%d件宝贝无法写入磁盘：%s";
+constexpr char16_t kUnwrittenKept[] = u"\r\n修改仍保留在程序中，稍后会再次保存。";
+constexpr char16_t kUnwrittenLost[] = u"\r\n这些宝贝的修改没有保存。";
+
+// The goods file when the record is stamped, the description when it is marked changed. 0 when
+// both are written, else the system's error of the first failure; the record is unsaved until
+// both are written.
+int WriteRecordFiles(tag_TbGoods& record, const tag_PageLvColumnSet& goodsKeys) {
+  const auto failure = [] { return errno != 0 ? errno : EIO; };
+  int error = 0;
+  errno = 0;
+  if (record.changeStamp != 0 && !SaveGoods(record, goodsKeys)) error = failure();
+  errno = 0;
+  if ((record.flags & kGoodsDescChanged) && !SaveGoodsDesc(record) && error == 0) error = failure();
+  record.unsaved = error != 0;
+  if (error != 0) SetUnsavedHint();
+  return error;
+}
+
+bool NeedsWriting(const tag_TbGoods& record) {
+  return !record.owner.empty() && !record.num_iid.empty() && (record.unsaved || (record.flags & kGoodsDescChanged));
+}
+
+// A record the manager thread uploads or a job holds is changed by that thread, which writes it.
+bool InOtherHands(tag_TbUser& account, const tag_TbGoods* record) {
+  const auto entry = account.uploadQueue.Find(record);
+  return (entry != account.uploadQueue.end() && (*entry)->busy) || account.uploadQueue.IsHeld(record);
 }
 
 void CountIn(const tag_TbGoods& record, tag_TbUser& account) {
@@ -117,6 +138,20 @@ void CountOut(const tag_TbGoods& record, tag_TbUser& account) {
 }  // namespace
 
 bool IsCountedState(int32_t state) { return state >= 1 && state <= 8; }
+
+void GoodsWriteFailures::Add(const tag_TbGoods& record, int why) {
+  if (count++ != 0) return;
+  error = why;
+  firstTitle = record.title.empty() ? record.num_iid : record.title;
+}
+
+tstring UnwrittenGoodsText(const GoodsWriteFailures& failures, bool atExit) {
+  const tstring reason = GetSystemErrorText(failures.error);
+  // The exit gives the count whatever it is: the seller learns how much is lost.
+  tstring text = failures.count == 1 && !atExit ? platform::Format(kUnwrittenOne, failures.firstTitle, reason)
+                                                : platform::Format(kUnwrittenMany, failures.count, reason);
+  return text + (atExit ? kUnwrittenLost : kUnwrittenKept);
+}
 
 void CountGoods(const tag_TbGoods& record, tag_TbUser& account, int delta) {
   account.localCount += delta;
@@ -220,6 +255,8 @@ tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tst
       if (!account) return nullptr;  // the folder's name cannot be an account's
     }
     record->owner = account->name;
+    // A goods file that names another id than its own was being moved to that id.
+    FinishGoodsFileMove(*record, tstring_view(files[i]).substr(0, files[i].size() - 4));
     if (detail) detail->SetDetailText(record->title);
     else if (progress) progress->SetText(record->title);
     CountIn(*record, *account);
@@ -235,7 +272,7 @@ tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tst
 tag_TbGoods* CGoodsStore::AddUserGoods(tag_TbUser* account, std::unique_ptr<tag_TbGoods> record, bool save) {
   if (!account || !record || !HasUsableId(*record)) return nullptr;
   if (record->owner.empty()) record->owner = account->name;
-  if (save) SaveGoodsFiles(*record);
+  if (save) SaveGoodsNow({record.get()}, Tell::kFirstFailure);
   tag_TbGoods* added = record.get();
   {
     std::lock_guard<std::mutex> lock(account->goodsLock);
@@ -250,13 +287,21 @@ tag_TbGoods* CGoodsStore::StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoo
   if (!account || !record || !HasUsableId(*record)) return nullptr;
   tag_TbGoods* stored = record.get();
   std::unique_ptr<tag_TbGoods> replaced;
+  GoodsWriteFailures unwritten;
+  // A goods file of this id that could not be read is moved aside before the record's own file
+  // is written over it.
+  SetUnreadableGoodsAside(account->name, stored->num_iid);
   {
+    // Written as it enters the list, under the lock: the timed save, which writes listed records
+    // under the same lock, never writes it (or the record it replaces) at the same time.
     std::lock_guard<std::mutex> lock(account->goodsLock);
     if (old) replaced = Unlink(account->goods, old);
+    stored->owner = account->name;
+    int error = 0;
+    if (!SaveGoodsFiles(*stored, &error)) unwritten.Add(*stored, error);
     account->goods.push_back(std::move(record));
   }
-  stored->owner = account->name;
-  SetUnreadableGoodsAside(account->name, stored->num_iid);
+  TellUnwritten(unwritten, Tell::kFirstFailure);
   if (replaced) {
     ReleaseUploadEntries(*account, replaced.get(), stored);
     DropReplacedPictures(*stored, *replaced);
@@ -268,7 +313,6 @@ tag_TbGoods* CGoodsStore::StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoo
   // import); one it already has is not doubled.
   CUploadQueue::RequeueLoadedUpload(*account, stored);
   accounts_.ShowGoodsCounts(account);
-  SaveGoodsFiles(*stored);
   if (IStoreView* view = RowView()) {
     if (!replaced || !view->ReplaceGoodsRow(replaced.get(), stored)) view->AddGoodsRow(stored);
   }
@@ -307,28 +351,82 @@ tag_TbGoods* CGoodsStore::FindUserGoods(tag_TbUser* account, int64_t id) {
   return nullptr;
 }
 
-bool CGoodsStore::SaveGoodsFiles(tag_TbGoods& record) {
+bool CGoodsStore::SaveGoodsFiles(tag_TbGoods& record, int* error) {
   if (record.owner.empty()) {
     const tag_TbUser* current = accounts_.Current();
-    if (!current) return false;
+    if (!current) {
+      if (error) *error = ENOENT;
+      return false;
+    }
     record.owner = current->name;
   }
-  return SaveRecordFiles(record, goodsKeys_);
+  const int why = WriteRecordFiles(record, goodsKeys_);
+  if (why != 0) WriteLog(u"goods %s of %s could not be saved: %s", record.num_iid, record.owner, GetSystemErrorText(why));
+  if (error) *error = why;
+  return why == 0;
 }
 
-int CGoodsStore::SaveChangedGoods() {
-  int failed = 0;
+int CGoodsStore::SaveGoodsNow(const std::vector<tag_TbGoods*>& records, Tell tell) {
+  GoodsWriteFailures failures;
+  for (tag_TbGoods* record : records) {
+    int error = 0;
+    if (record && !SaveGoodsFiles(*record, &error)) failures.Add(*record, error);
+  }
+  TellUnwritten(failures, tell);
+  return failures.count;
+}
+
+int CGoodsStore::SaveUnsavedGoods() {
+  if (!TakeUnsavedHint()) return 0;
+  GoodsWriteFailures failures;
+  bool passedOver = false;
+  for (tag_TbUser* account : accounts_.Users()) {
+    // The goods lock keeps the records from being freed; the queue lock keeps the manager thread
+    // and the jobs from taking one while it is written.
+    std::lock_guard<std::mutex> lock(account->goodsLock);
+    for (const std::unique_ptr<tag_TbGoods>& goods : account->goods) {
+      std::lock_guard<std::mutex> queue(account->queueLock);
+      if (InOtherHands(*account, goods.get())) {
+        passedOver = true;
+        continue;
+      }
+      if (!NeedsWriting(*goods)) continue;
+      const int error = WriteRecordFiles(*goods, goodsKeys_);
+      if (error == 0) continue;
+      WriteLog(u"goods %s of %s could not be saved: %s", goods->num_iid, goods->owner, GetSystemErrorText(error));
+      failures.Add(*goods, error);
+    }
+  }
+  // Records in other hands may have been stamped: the next timed save looks again.
+  if (passedOver) SetUnsavedHint();
+  TellUnwritten(failures, Tell::kFirstFailure);
+  return failures.count;
+}
+
+int CGoodsStore::SaveChangedGoods(GoodsWriteFailures* failures) {
+  GoodsWriteFailures unwritten;
   for (tag_TbUser* account : accounts_.Users()) {
     std::lock_guard<std::mutex> lock(account->goodsLock);
     for (const std::unique_ptr<tag_TbGoods>& goods : account->goods) {
       if (goods->owner.empty() || goods->num_iid.empty()) continue;
-      if (!SaveRecordFiles(*goods, goodsKeys_)) {
-        WriteLogLevel(1, u"goods %s of %s could not be saved", goods->num_iid, goods->owner);
-        ++failed;
-      }
+      const int error = WriteRecordFiles(*goods, goodsKeys_);
+      if (error == 0) continue;
+      WriteLogLevel(1, u"goods %s of %s could not be saved: %s", goods->num_iid, goods->owner, GetSystemErrorText(error));
+      unwritten.Add(*goods, error);
     }
   }
-  return failed;
+  if (failures) *failures = unwritten;
+  return unwritten.count;
+}
+
+void CGoodsStore::TellUnwritten(const GoodsWriteFailures& failures, Tell tell) {
+  if (failures.count == 0) {
+    failureTold_.store(false);
+    return;
+  }
+  const bool toldBefore = failureTold_.exchange(true);
+  if (tell == Tell::kFirstFailure && toldBefore) return;
+  if (IPrompt* prompt = prompt_.load()) prompt->MessageBox(UnwrittenGoodsText(failures, false), u"提示", kMbOk | kMbIconError);
 }
 
 void CGoodsStore::SetApproveStatus(tag_TbGoods& record, tstring_view status) {
@@ -337,7 +435,7 @@ void CGoodsStore::SetApproveStatus(tag_TbGoods& record, tstring_view status) {
   CountOut(record, *account);
   record.approve_status = status;
   CountIn(record, *account);
-  record.changeStamp = ProgramClockNow();
+  StampGoods(record);
   accounts_.ShowGoodsCounts(account);
 }
 

@@ -29,6 +29,20 @@ bool IsCountedState(int32_t state);
 // record only when IsCountedState.
 void CountGoods(const tag_TbGoods& record, tag_TbUser& account, int delta);
 
+// The goods a save could not write: how many, the first one's title, and the system's error
+// (errno) of the first failure.
+struct GoodsWriteFailures {
+  int count = 0;
+  int error = 0;
+  tstring firstTitle;
+
+  void Add(const tag_TbGoods& record, int why);
+};
+// What the seller is told about them: which goods (or how many) could not be written and the
+// system's reason; at exit, always how many and that those changes are lost, otherwise that a
+// later save tries again.
+tstring UnwrittenGoodsText(const GoodsWriteFailures& failures, bool atExit);
+
 class CGoodsStore final : public IGoodsFilesHost {
  public:
   // `goodsKeys` is the goods key set ("TbGoods.xml"): the fields every goods file holds. The
@@ -38,7 +52,7 @@ class CGoodsStore final : public IGoodsFilesHost {
   CGoodsStore(const CGoodsStore&) = delete;
   CGoodsStore& operator=(const CGoodsStore&) = delete;
 
-  // Where the editor's "changed outside" warning is shown; null shows none.
+  // Where the editor's "changed outside" warning and failed writes are shown; null shows none.
   void SetPrompt(IPrompt* prompt) { prompt_.store(prompt); }
 
   // Loads every folder of the data folder but "__pictures" as an account folder, in the order the
@@ -94,11 +108,26 @@ class CGoodsStore final : public IGoodsFilesHost {
 
   // Gives a record without owner to the current account (nothing happens without one), then
   // writes the goods file when the record is stamped and the description when it is marked
-  // changed. False when there is no owner or a write failed.
-  bool SaveGoodsFiles(tag_TbGoods& record);
+  // changed. False when there is no owner or a write failed; the record then stays unsaved and
+  // `error` (when given) gets the system's error. Tells nobody.
+  bool SaveGoodsFiles(tag_TbGoods& record, int* error = nullptr);
+  // How a failed write is told: always (a job's end, one box for all its records), or only when
+  // no failure was told since the last write that went well (records stored one by one, as a
+  // download stores them, and the timed save: a store that cannot be written asks once).
+  enum class Tell { kAlways, kFirstFailure };
+  // Writes the records (a job's records when it ends, a stored record) and tells the seller, in
+  // one box, which could not be written and why. The caller vouches that no other thread changes
+  // them meanwhile. The number of records that could not be written.
+  int SaveGoodsNow(const std::vector<tag_TbGoods*>& records, Tell tell = Tell::kAlways);
+  // The timed save: every record of every account with unsaved changes is written, except one the
+  // manager thread is uploading or a job holds (their owners write them when they are done). The
+  // first failure after a write that went well is told; while the store stays unwritable the
+  // timed saves keep trying without asking again. Runs on the user-interface thread, which makes
+  // the other in-place changes of records. The number of records that could not be written.
+  int SaveUnsavedGoods();
   // At exit: the same for every record of every account that has an owner and an id. The number
-  // of records whose files could not be written.
-  int SaveChangedGoods();
+  // of records whose files could not be written; `failures` (when given) gets them.
+  int SaveChangedGoods(GoodsWriteFailures* failures = nullptr);
 
   // `approve_status` "onsale", "instock" or nothing, the current account's counters kept right
   // and shown; the record is stamped. Nothing without a current account.
@@ -133,6 +162,7 @@ class CGoodsStore final : public IGoodsFilesHost {
   void RenamePictureGoods(tstring_view oldKey, tstring_view newKey) override;
   void RemovePictureGoods(tstring_view key) override;
   void AddPictureGoods(tstring_view key, tstring_view pictureId) override;
+  const tag_PageLvColumnSet* GoodsKeys() override { return &goodsKeys_; }
 
  private:
   // A goods file or folder that gave no record, with the system's or the reader's reason.
@@ -157,6 +187,8 @@ class CGoodsStore final : public IGoodsFilesHost {
   // Takes the record's upload entry off the queue, or points it at `successor` (the entry goes
   // when `successor` has its own); waits while it is busy.
   void ReleaseUploadEntries(tag_TbUser& account, const tag_TbGoods* record, tag_TbGoods* successor);
+  // Tells the failures (or, with none, notes that writing works again).
+  void TellUnwritten(const GoodsWriteFailures& failures, Tell tell);
 
   CAccountStore& accounts_;
   CPictureStore& pictures_;
@@ -165,4 +197,6 @@ class CGoodsStore final : public IGoodsFilesHost {
   std::atomic<bool> loading_{false};
   mutable std::mutex unreadableLock_;
   std::vector<UnreadableGoods> unreadable_;
+  // A failure was told and no write went well since.
+  std::atomic<bool> failureTold_{false};
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <mutex>
 
-#include "velqor/foundation/program_clock.h"
 #include "velqor/store/goods_store.h"
 
 namespace {
@@ -29,7 +28,7 @@ void AddEntryLocked(CUploadEntryList& queue, tag_TbGoods* record, bool listingOn
   if (!entry.busy) entry.listingOnly = listingOnly ? 1 : 0;
 }
 
-void Stamp(tag_TbGoods& record) { record.changeStamp = ProgramClockNow(); }
+void Stamp(tag_TbGoods& record) { StampGoods(record); }
 
 }  // namespace
 

@@ -90,9 +90,10 @@ class CUploadQueue {
   // queue to be idle (the store, before it frees or replaces the entry's record).
   static void EndUpload(tag_TbUser& account, tag_UploadGoods* entry);
 
- private:
-  // The account whose counters a record counts in: its owner, else the current account.
+  // The account whose counters and queue a record belongs to: its owner, else the current account.
   tag_TbUser* AccountOf(const tag_TbGoods& record) const;
+
+ private:
   // Counted out, set, counted in (with an account), stamped; nothing shown.
   static void ApplyState(tag_TbUser* account, tag_TbGoods& record, int32_t state);
   // The panes show the current account's counters only.

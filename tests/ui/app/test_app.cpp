@@ -1,6 +1,7 @@
 // The application object: the single instance, the update check's results, the timer thread, a
 // start-up that ends early (nothing written), an accepted update offer (the whole stop runs, then
-// the page opens), and the real program started twice and stopped by SIGTERM.
+// the page opens), the store root's lock with the clean-up of interrupted writes and the timed
+// save of changed goods, and the real program started twice and stopped by SIGTERM.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -22,6 +23,7 @@
 #include <QTranslator>
 #include <QProcessEnvironment>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -29,7 +31,9 @@
 #include <optional>
 #include <thread>
 
+#include "platform/atomic_file.h"
 #include "platform/codepage.h"
+#include "platform/file_lock.h"
 #include "tests/link/link_fixture.h"
 #include "tests/ui/shell/shell_test_support.h"
 #include "tests/ui/ui_test_app.h"
@@ -39,12 +43,17 @@
 #include "velqor/foundation/preferences.h"
 #include "velqor/foundation/program_clock.h"
 #include "velqor/link/tb_manager.h"
+#include "velqor/store/goods_fields.h"
+#include "velqor/store/goods_file.h"
+#include "velqor/store/goods_store.h"
 #include "velqor/store/picture_store.h"
 #include "velqor/ui/app/single_instance.h"
 #include "velqor/ui/app/timer_thread.h"
 #include "velqor/ui/app/update_check.h"
 #include "velqor/ui/app/velqor_app.h"
 #include "velqor/ui/shell/command_dispatcher.h"
+#include "velqor/ui/shell/main_frame.h"
+#include "velqor/ui/shell/main_window.h"
 
 namespace {
 
@@ -112,18 +121,24 @@ TEST_F(AppTest, SecondStartAsksTheFirstToComeForward) {
   ASSERT_FALSE(first.ActivateRunningInstance());
   EXPECT_TRUE(QFileInfo::exists(first.LockPath()));
   std::atomic<int> activations{0};
-  QObject::connect(&first, &CSingleInstance::activateRequested, [&] { ++activations; });
+  QString wantedRoot = QStringLiteral("<none>");
+  QObject::connect(&first, &CSingleInstance::activateRequested, [&](const QString& root) {
+    ++activations;
+    wantedRoot = root;
+  });
 
   std::atomic<bool> secondFoundFirst{false};
   std::atomic<bool> secondDone{false};
   std::thread second([&] {
     CSingleInstance other(CVelqorApp::kInstanceText, runtime);
-    secondFoundFirst = other.ActivateRunningInstance();
+    // It names the store it was started for.
+    secondFoundFirst = other.ActivateRunningInstance(QStringLiteral("/数据/另一个 店"));
     secondDone = true;
   });
   EXPECT_TRUE(PumpUntil([&] { return secondDone && activations == 1; }));
   second.join();
   EXPECT_TRUE(secondFoundFirst);
+  EXPECT_EQ(wantedRoot.toStdString(), "/数据/另一个 店");
 
   // Once the first has gone, a new start is the first again.
   first.Release();
@@ -383,6 +398,89 @@ TEST_F(AppRun, AFreshInstallChecksThePluginsUpdateHost) {
   EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"有新版本，访问网页下载最新安装包？"});
   std::error_code ignored;
   fs::remove_all(runtime, ignored);
+}
+
+// One program per store: while another program holds the store root's lock a start says so and
+// writes nothing; a start that holds it removes what interrupted atomic writes left, and writes a
+// record the seller changed without waiting for the exit.
+TEST_F(AppRun, OneProgramPerStoreLeftoversGoAndChangesAreWrittenSoon) {
+  const std::string root = getenv("VELQOR_STORE_ROOT");
+  const std::string lockPath = root + "/Velqor.lock";
+  const std::string leftover = root + "/data/.tb_users.xml.4242.0.1f2e.tmp";
+  const std::string notLeftover = root + "/data/.notes.tmp";
+  std::ofstream(leftover) << "half of a write";
+  std::ofstream(notLeftover) << "not the writer's";
+  ASSERT_TRUE(platform::IsAtomicWriteTempName(fs::path(leftover).filename().string()));
+  std::vector<std::string> runtimes{TempFolder("runtime"), TempFolder("runtime")};
+
+  {
+    const std::unique_ptr<platform::FileLock> other = platform::FileLock::TryLock(lockPath);
+    ASSERT_TRUE(other);
+    const std::map<std::string, std::string> before = Snapshot(root);
+    CTbManager manager(nullptr, BinFolder());
+    ScriptedBoxes boxes;
+    {
+      CVelqorApp app(TestSetup(manager, boxes, runtimes[0]));
+      EXPECT_EQ(app.Run(), 1);
+      EXPECT_FALSE(app.SecondInstance());
+      EXPECT_FALSE(app.Frame());
+    }
+    EXPECT_EQ(Snapshot(root), before);
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_NE(boxes.Texts()[0].find("正被另一个Velqor程序使用"), std::string::npos) << boxes.Texts()[0];
+    EXPECT_NE(boxes.Texts()[0].find(root), std::string::npos) << boxes.Texts()[0];
+  }
+
+  CTbManager manager(nullptr, BinFolder());
+  ScriptedBoxes boxes;
+  CVelqorApp app(TestSetup(manager, boxes, runtimes[1]));
+  ASSERT_TRUE(app.InitInstance());
+  EXPECT_FALSE(fs::exists(leftover));
+  EXPECT_TRUE(fs::exists(notLeftover));
+  EXPECT_FALSE(platform::FileLock::TryLock(lockPath)) << "the running program holds the store";
+  EXPECT_EQ(errno, EWOULDBLOCK);
+
+  // A change made on the user-interface thread reaches the disk while the program runs.
+  ASSERT_TRUE(PumpUntil([&] { return app.Frame()->MainWindow() && app.Frame()->MainWindow()->ManagerStarted(); }));
+  ASSERT_TRUE(CreateUserFolders(u"店铺"));
+  tag_TbUser* account = manager.Accounts().FindOrAddUser(u"店铺");
+  auto made = std::make_unique<tag_TbGoods>();
+  SetGoodsField(kFieldNumIid, u"7300001", *made);
+  tag_TbGoods* record = manager.Goods().AddUserGoods(account, std::move(made), false);
+  ASSERT_NE(record, nullptr);
+  const std::string goodsFile = U8(*GoodsFilePath(*record));
+  EXPECT_FALSE(fs::exists(goodsFile));
+  record->title = u"改过的宝贝";
+  StampGoods(*record);
+  EXPECT_TRUE(PumpUntil([&] {
+    const std::unique_ptr<tag_TbGoods> onDisk = LoadGoodsCsv(T(goodsFile));
+    return onDisk && onDisk->title == u"改过的宝贝";
+  }));
+  EXPECT_TRUE(boxes.Texts().empty());
+
+  // A second start meant for another store brings this window forward, which says which store
+  // it has open.
+  std::atomic<bool> secondDone{false};
+  std::thread second([&] {
+    CSingleInstance other(CVelqorApp::kInstanceText, QString::fromStdString(runtimes[1]));
+    EXPECT_TRUE(other.ActivateRunningInstance(QStringLiteral("/别的/数据")));
+    secondDone = true;
+  });
+  QMessageBox* notice = nullptr;
+  EXPECT_TRUE(PumpUntil([&] {
+    notice = app.Frame()->findChild<QMessageBox*>(QStringLiteral("otherStoreNotice"));
+    return secondDone && notice;
+  }));
+  second.join();
+  if (notice) {
+    EXPECT_NE(notice->text().toStdString().find("打开的数据文件夹是“" + root + "”"), std::string::npos);
+    EXPECT_NE(notice->text().toStdString().find("/别的/数据"), std::string::npos);
+  }
+
+  app.ExitInstance();
+  EXPECT_TRUE(platform::FileLock::TryLock(lockPath)) << "given back at the end";
+  std::error_code ignored;
+  for (const std::string& runtime : runtimes) fs::remove_all(runtime, ignored);
 }
 
 // The real program, twice: the second start quits at once without making its store, and the

@@ -17,7 +17,9 @@
 
 #include "tests/ui/batch/batch_test_support.h"
 #include "velqor/foundation/program_clock.h"
+#include "velqor/foundation/text_files.h"
 #include "velqor/store/goods_fields.h"
+#include "velqor/store/goods_file.h"
 #include "velqor/store/goods_store.h"
 #include "velqor/store/upload_states.h"
 #include "velqor/ui/batch/batch_description_page.h"
@@ -271,9 +273,10 @@ TEST_F(BatchDialogTest, TheDescriptionPageAndTheMoveOfHotlinkedPictures) {
   first->setPlainText(QStringLiteral("旧"));
   run->click();
   EXPECT_EQ(LastBox(), "替换成功！");
-  for (const tag_TbGoods* record : records) {
+  for (tag_TbGoods* record : records) {
     EXPECT_EQ(U8(record->desc), "<p>新款新品</p><p>包邮</p>");
-    EXPECT_TRUE(record->flags & kGoodsDescChanged);
+    EXPECT_FALSE(record->flags & kGoodsDescChanged) << "written when the job ended";
+    EXPECT_EQ(ReadAnsiTextFile(*GoodsDescPath(*record)), record->desc);
   }
 
   // The picture move asks first, with the number of records; No leaves everything.
@@ -295,9 +298,10 @@ TEST_F(BatchDialogTest, TheBuildersDocumentBecomesEveryDescription) {
   builder->Tabs()->setCurrentIndex(CHtmlBuildDlg::kSourceTab);
   builder->SourceEditor()->SetText(FromQString(html));
   Control<QPushButton>(dialog.get(), kOk)->click();
-  for (const tag_TbGoods* record : records) {
+  for (tag_TbGoods* record : records) {
     EXPECT_EQ(ToQString(record->desc), html) << "the whole document in batch mode";
-    EXPECT_EQ(record->flags & (kGoodsDescLoaded | kGoodsDescChanged), kGoodsDescLoaded | kGoodsDescChanged);
+    EXPECT_EQ(record->flags & (kGoodsDescLoaded | kGoodsDescChanged), kGoodsDescLoaded) << "written when the job ended";
+    EXPECT_EQ(ReadAnsiTextFile(*GoodsDescPath(*record)), record->desc);
   }
   EXPECT_NE(dialog->Records().ModificationStamp(), 0);
 }

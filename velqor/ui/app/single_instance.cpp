@@ -12,7 +12,8 @@
 
 namespace {
 
-const QByteArray kActivate = QByteArrayLiteral("activate\n");
+// "activate", then a space and the store root, percent-encoded, when the second start names one.
+const QByteArray kActivate = QByteArrayLiteral("activate");
 const QByteArray kAnswer = QByteArrayLiteral("ok\n");
 
 }  // namespace
@@ -26,7 +27,7 @@ CSingleInstance::CSingleInstance(tstring_view instanceText, QString runtimeFolde
 
 CSingleInstance::~CSingleInstance() { Release(); }
 
-bool CSingleInstance::ActivateRunningInstance() {
+bool CSingleInstance::ActivateRunningInstance(const QString& storeRoot) {
   if (lock_) return false;
   auto lock = std::make_unique<QLockFile>(LockPath());
   lock->setStaleLockTime(0);  // a lock is stale only when its process has gone
@@ -40,7 +41,9 @@ bool CSingleInstance::ActivateRunningInstance() {
   QLocalSocket probe;
   probe.connectToServer(SocketPath());
   if (probe.waitForConnected(kProbeTimeoutMs)) {
-    probe.write(kActivate);
+    QByteArray request = kActivate;
+    if (!storeRoot.isEmpty()) request += ' ' + storeRoot.toUtf8().toPercentEncoding();
+    probe.write(request + '\n');
     if (probe.waitForBytesWritten(kProbeTimeoutMs)) probe.waitForReadyRead(kProbeTimeoutMs);
     probe.disconnectFromServer();
   }
@@ -60,10 +63,10 @@ void CSingleInstance::OnConnection() {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
       if (!socket->canReadLine()) return;
-      const QByteArray request = socket->readLine();
-      if (request == kActivate) {
+      const QByteArray request = socket->readLine().trimmed();
+      if (request == kActivate || request.startsWith(kActivate + ' ')) {
         socket->write(kAnswer);
-        emit activateRequested();
+        emit activateRequested(QString::fromUtf8(QByteArray::fromPercentEncoding(request.mid(kActivate.size() + 1))));
       }
       socket->disconnectFromServer();
     });

@@ -2,7 +2,8 @@
 // One running instance per user. The first start holds a lock file and listens on a local socket,
 // both in the user's runtime folder and named from the instance text and the user id; a second
 // start finds the lock held, asks the first through the socket to come to the front, and quits
-// without touching any file of the store.
+// without touching any file of the store. The request names the store root the second start was
+// meant for, so the first can tell the seller when it has another store open.
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -24,8 +25,9 @@ class CSingleInstance final : public QObject {
   ~CSingleInstance() override;
 
   // True when another instance runs: it was asked to come to the front (whether it answered or
-  // not). False when this is the first instance, which then holds the lock and listens.
-  bool ActivateRunningInstance();
+  // not), told `storeRoot` (may be empty). False when this is the first instance, which then
+  // holds the lock and listens.
+  bool ActivateRunningInstance(const QString& storeRoot = {});
   // Stops listening and gives the lock back.
   void Release();
 
@@ -33,8 +35,9 @@ class CSingleInstance final : public QObject {
   QString SocketPath() const { return base_ + QStringLiteral(".socket"); }
 
  signals:
-  // A second start asked this instance to come to the front.
-  void activateRequested();
+  // A second start asked this instance to come to the front; `storeRoot` is the store it was
+  // started for (empty when it did not say).
+  void activateRequested(const QString& storeRoot);
 
  private:
   void Listen();

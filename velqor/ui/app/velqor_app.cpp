@@ -2,11 +2,17 @@
 
 #include <time.h>
 
+#include <cerrno>
+
 #include <QApplication>
 #include <QFile>
 #include <QFont>
+#include <QMessageBox>
 #include <QStyleFactory>
+#include <QTimer>
 
+#include "platform/atomic_file.h"
+#include "platform/file_lock.h"
 #include "platform/format.h"
 #include "velqor/foundation/browser.h"
 #include "velqor/foundation/folders.h"
@@ -31,6 +37,10 @@
 namespace {
 
 constexpr char16_t kFoldersFailed[] = u"无法建立数据文件夹：%s\r\n系统无法继续！";
+constexpr char16_t kStoreInUse[] = u"数据文件夹“%s”正被另一个Velqor程序使用，本程序将退出。";
+constexpr char16_t kOtherStoreOpen[] = u"Velqor已经在运行，打开的数据文件夹是“%s”。\r\n要打开“%s”，请先退出Velqor再启动。";
+// The lock file in the store root: one program per store, whatever its runtime folder.
+constexpr char16_t kStoreLockName[] = u"Velqor.lock";
 constexpr char16_t kCaptionNotice[] = u"提示";
 constexpr char16_t kExitLine[] = u"Velqor正常退出";
 // The fonts the program's looks name, and the one that shows their Chinese text here.
@@ -60,7 +70,8 @@ CVelqorApp::~CVelqorApp() { ExitInstance(); }
 
 bool CVelqorApp::InitInstance() {
   instance_ = std::make_unique<CSingleInstance>(kInstanceText, setup_.runtimeFolder);
-  if (instance_->ActivateRunningInstance()) {
+  // The running program comes forward and learns which store this start was meant for.
+  if (instance_->ActivateRunningInstance(ToQString(ChosenStoreRoot().value_or(tstring())))) {
     secondInstance_ = true;
     return false;
   }
@@ -70,6 +81,7 @@ bool CVelqorApp::InitInstance() {
     prompt_.MessageBox(platform::Format(kFoldersFailed, root), kCaptionNotice, kMbOk | kMbIconError);
     return false;
   }
+  if (!LockStore()) return false;
   ran_.folders = true;
   SetProgramClock(setup_.now());
   setup_.manager.Pictures().Load();
@@ -88,7 +100,44 @@ bool CVelqorApp::InitInstance() {
   if (!CreateFrame()) return false;
   QObject::connect(instance_.get(), &CSingleInstance::activateRequested, frame_,
                    &CMainFrame::ActivateFromOtherInstance);
+  QObject::connect(instance_.get(), &CSingleInstance::activateRequested, frame_,
+                   [this](const QString& root) { TellOtherStoreStart(root); });
+  // Changed goods reach the disk within a second or two, not only at exit. The save runs on this
+  // thread, which makes the other in-place changes of records; the manager thread and the jobs
+  // write the records they hold themselves when they are done with them.
+  goodsSaveTimer_ = std::make_unique<QTimer>();
+  QObject::connect(goodsSaveTimer_.get(), &QTimer::timeout, [this] { SaveUnsavedGoods(); });
+  goodsSaveTimer_->start(kGoodsSaveMs);
   frame_->show();
+  return true;
+}
+
+void CVelqorApp::TellOtherStoreStart(const QString& root) {
+  const tstring wanted = FromQString(root);
+  if (wanted.empty() || wanted == StoreRoot() || !frame_) return;
+  // A notice that waits for nobody: the window goes on working while it is shown.
+  QString text = ToQString(platform::Format(kOtherStoreOpen, StoreRoot(), wanted));
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  auto* notice = new QMessageBox(QMessageBox::Information, ToQString(kCaptionNotice), text, QMessageBox::Ok, frame_);
+  notice->setObjectName(QStringLiteral("otherStoreNotice"));
+  notice->setTextFormat(Qt::PlainText);
+  notice->setAttribute(Qt::WA_DeleteOnClose);
+  notice->setModal(false);
+  notice->show();
+}
+
+bool CVelqorApp::LockStore() {
+  const tstring root = StoreRoot();
+  storeLock_ = platform::FileLock::TryLock(NativePath(root + u"/" + kStoreLockName));
+  if (!storeLock_ && errno == EWOULDBLOCK) {
+    // Another program works on this store: this one writes nothing to it.
+    prompt_.MessageBox(platform::Format(kStoreInUse, root), kCaptionNotice, kMbOk | kMbIconError);
+    return false;
+  }
+  // A store whose lock file cannot be made (it cannot be written at all) is opened all the same:
+  // every save then tells why it failed.
+  // The store is this program's alone now: temporary files of writes a crash cut short go.
+  platform::RemoveAtomicWriteLeftovers(NativePath(root));
   return true;
 }
 
@@ -151,12 +200,17 @@ void CVelqorApp::OnUpdateAccepted(tstring page) {
   });
 }
 
+void CVelqorApp::SaveUnsavedGoods() {
+  if (frame_ && frame_->MainWindow() && frame_->MainWindow()->ManagerStarted()) setup_.manager.Goods().SaveUnsavedGoods();
+}
+
 int CVelqorApp::ExitInstance() {
   if (exited_) return 0;
   exited_ = true;
   // Nobody answers questions any more; a thread waiting for an answer gets Cancel and goes on.
   prompt_.Abandon();
   if (timer_) timer_->Stop();
+  goodsSaveTimer_.reset();
   // The manager thread reads the marketplace tables and uses the image library: it ends first.
   if (frame_ && frame_->MainWindow() && frame_->MainWindow()->ManagerStarted()) setup_.manager.Exit();
   delete frame_;
@@ -167,6 +221,7 @@ int CVelqorApp::ExitInstance() {
   if (ran_.pictures && setup_.manager.Pictures().HasUnsavedChanges()) setup_.manager.Pictures().Save();
   if (ran_.log) WriteLog(kExitLine);
   // Held to the end, so a new start waits until everything is saved.
+  storeLock_.reset();
   if (instance_) instance_->Release();
   return 0;
 }

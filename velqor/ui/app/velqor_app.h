@@ -3,8 +3,10 @@
 // and the stop, which undoes only the steps that ran.
 //
 // Start-up: one instance per user (a second start brings the first to the front and quits having
-// written nothing); the store's folders (a failure is told, naming the store root, and the
-// start-up ends with nothing written); the program clock; the picture index; the settings; the
+// written nothing, saying which store the first has open when it is another); the store's folders
+// (a failure is told, naming the store root, and the start-up ends with nothing written); the
+// store root's lock (a store another program holds is told and the start-up ends with nothing
+// written) and the clean-up of interrupted writes; the program clock; the picture index; the settings; the
 // log; the timer thread "TimerProc" (the update check, then the picture index's timed saves); the
 // image library; the fonts and the look; the main frame, whose main window starts the manager.
 //
@@ -23,6 +25,10 @@
 #include "velqor/ui/shell/shell_seams.h"
 #include "velqor/ui/shell/ui_bridge.h"
 
+class QTimer;
+namespace platform {
+class FileLock;
+}
 class CMainFrame;
 class CSingleInstance;
 class CStopSignals;
@@ -50,6 +56,8 @@ struct AppSetup {
 class CVelqorApp {
  public:
   static constexpr char16_t kBuildStamp[] = u"2012022512303001";
+  // How often changed goods are written (the timed save), milliseconds.
+  static constexpr int kGoodsSaveMs = 1000;
   static constexpr char16_t kInstanceText[] = u"VELQOR-{E079CFAF-368C-4376-ADB1-5D65D5D22B9B}";
 
   // Made on the user-interface thread, with the QApplication existing.
@@ -81,17 +89,27 @@ class CVelqorApp {
  private:
   bool CreateFrame();
   void SetLook();
+  // Takes the store root's lock and clears what interrupted writes left; false (told) when
+  // another program holds the store.
+  bool LockStore();
+  // A second start meant for another store root brought this window forward: the seller is told
+  // which store is open here.
+  void TellOtherStoreStart(const QString& root);
   void OnUpdateAccepted(tstring page);
   // The check against the update server of the settings, else of the plug-in's settings.
   UpdateCheck UpdateCheckOf();
+  // The timed save of changed goods, once the manager runs.
+  void SaveUnsavedGoods();
 
   AppSetup setup_;
   CUiBridge bridge_;
   CWindowPrompt windowBoxes_;
   CShellPrompt prompt_;
   std::unique_ptr<CSingleInstance> instance_;
+  std::unique_ptr<platform::FileLock> storeLock_;
   std::unique_ptr<CTimerThread> timer_;
   std::unique_ptr<CStopSignals> stopSignals_;
+  std::unique_ptr<QTimer> goodsSaveTimer_;
   CMainFrame* frame_ = nullptr;
 
   // The steps that ran, so the stop undoes those and no others.

@@ -34,7 +34,7 @@ CTbBatchDlg::CTbBatchDlg(int mode, std::vector<tag_TbGoods*> records, int viewIn
                          QWidget* parent)
     : QDialog(parent),
       host_(host),
-      records_(std::move(records), host.manager.Accounts().Current()),
+      records_(std::move(records), host.manager.Accounts().Current(), &host.manager.Goods()),
       tabs_(Named(new QTabWidget(this), kBatchTabs)),
       save_(PlainButton(QStringLiteral("保存"), kOk, this)),
       status_(Named(new QLabel(this), kBatchStatus)) {

@@ -3,7 +3,7 @@
 // dialog's worker thread, one step per record, with the progress range 0 to the number of
 // records. A job ends by stamping what it walked (CBatchRecords::StampModified): every record
 // when it finished, and the records already changed when it was cancelled part way, so that a
-// changed record is still written at exit and marked changed when the dialog is left.
+// changed record is written at once (still held) and marked changed when the dialog is left.
 //
 // Before its first step a job waits until the manager thread is not uploading any of the records
 // and holds them off the upload step until it ends (CBatchRecords::HoldUploads); cancelled while

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "velqor/foundation/program_clock.h"
+#include "velqor/store/goods_store.h"
 
 void CBatchRecords::StampModified(size_t changed) {
   changed = std::min(changed, records_.size());
@@ -10,7 +11,11 @@ void CBatchRecords::StampModified(size_t changed) {
   const int64_t now = ProgramClockNow();
   int64_t unset = 0;
   modified_.compare_exchange_strong(unset, now);
-  for (size_t i = 0; i < changed; ++i) records_[i]->changeStamp = now;
+  for (size_t i = 0; i < changed; ++i) {
+    StampGoods(*records_[i]);
+    records_[i]->changeStamp = now;  // one stamp for the whole job
+  }
+  if (store_) store_->SaveGoodsNow(std::vector<tag_TbGoods*>(records_.begin(), records_.begin() + changed));
 }
 
 std::unique_ptr<CUploadHold> CBatchRecords::HoldUploads(const platform::Event& stop) const {

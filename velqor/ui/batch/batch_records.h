@@ -20,12 +20,14 @@
 #include "velqor/store/upload_hold.h"
 
 struct tag_TbUser;
+class CGoodsStore;
 
 class CBatchRecords {
  public:
-  // `account`: the account whose upload queue holds the records' entries; null: none.
-  explicit CBatchRecords(std::vector<tag_TbGoods*> records, tag_TbUser* account = nullptr)
-      : records_(std::move(records)), account_(account) {}
+  // `account`: the account whose upload queue holds the records' entries; null: none. `store`
+  // writes the changed records when a job ends; null: the timed save and the exit write them.
+  explicit CBatchRecords(std::vector<tag_TbGoods*> records, tag_TbUser* account = nullptr, CGoodsStore* store = nullptr)
+      : records_(std::move(records)), account_(account), store_(store) {}
 
   const std::vector<tag_TbGoods*>& Records() const { return records_; }
   size_t Count() const { return records_.size(); }
@@ -37,12 +39,14 @@ class CBatchRecords {
   int64_t ModificationStamp() const { return modified_.load(); }
 
   // After a job changed the first `changed` records (all of them when it was not cancelled): the
-  // modification stamp is set at the first change, and each of those records gets the program
-  // clock as its change stamp, so it is written at exit. Nothing for 0 records.
+  // modification stamp is set at the first change, each of those records is stamped, and they are
+  // written at once (while the job still holds them); a record that could not be written is told
+  // and stays unsaved. Nothing for 0 records.
   void StampModified(size_t changed);
 
  private:
   const std::vector<tag_TbGoods*> records_;
   tag_TbUser* const account_;
+  CGoodsStore* const store_;
   std::atomic<int64_t> modified_{0};
 };

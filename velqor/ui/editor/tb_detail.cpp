@@ -215,12 +215,16 @@ bool CTbDetail::SaveRecord() {
     return false;
   }
   const int64_t id = record->numIidNumber;
-  if (!host_.manager.Goods().StoreGoods(old, std::move(record))) return false;
+  const tag_TbGoods* stored = host_.manager.Goods().StoreGoods(old, std::move(record));
+  if (!stored) return false;
+  // A record the store could not write was told there; it is kept and written again later, so
+  // the record is not announced as added.
+  const bool written = !stored->unsaved;
   SetGoodsId(id);
   EndEditing();
   // The form shows the record as the store now holds it.
   ShowRecord(id);
-  if (!old) AskUser(services_, this, kAddedText, u"提示", kMbOk | kMbIconInformation);
+  if (!old && written) AskUser(services_, this, kAddedText, u"提示", kMbOk | kMbIconInformation);
   UpdateButtons(buttons_);
   return true;
 }

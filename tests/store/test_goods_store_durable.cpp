@@ -1,0 +1,250 @@
+// Changed goods reach the disk and failed writes are told: the timed save writes stamped records
+// but leaves those the upload step or a job has in hand; a write into a read-only folder or onto a
+// full file system is told with the system's reason and the record stays unsaved; a record that
+// takes a new id is written under it as it moves, and a move a crash cut short is finished at the
+// next load.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <functional>
+
+#include "platform/atomic_file.h"
+#include "test_goods_store_support.h"
+#include "velqor/foundation/text_files.h"
+#include "velqor/store/upload_hold.h"
+#include "velqor/store/upload_states.h"
+
+namespace accounts_test {
+namespace {
+
+class DurableSaveTest : public GoodsStoreFixture {
+ protected:
+  void SetUp() override {
+    GoodsStoreFixture::SetUp();
+    for (const char16_t* key : {u"num_iid", u"title", u"flagtaobao"}) {
+      tag_PageLvColumn column;
+      column.key = key;
+      column.fieldId = FindGoodsFieldId(key);
+      keys_.columns.push_back(column);
+    }
+    store_.SetPrompt(&prompt_);
+    TakeUnsavedHint();  // what earlier tests left
+  }
+
+  tag_TbGoods* Add(tstring_view id, int state = kUploadNew) {
+    return store_.AddUserGoods(shop_, MakeGoods(id, state), false);
+  }
+  std::string GoodsFolder() const { return DataPath(Narrow(kShop) + "/Goods"); }
+  std::string GoodsFile(tstring_view id) const { return GoodsFolder() + "/" + Narrow(id) + ".csv"; }
+  std::string DescFile(tstring_view id) const { return DataPath(Narrow(kShop) + "/desc/" + Narrow(id) + ".html"); }
+  // The title the goods file of that id holds; "<none>" when it does not read.
+  std::string TitleOnDisk(tstring_view id) const {
+    const std::unique_ptr<tag_TbGoods> record = LoadGoodsCsv(platform::Utf8ToUtf16(GoodsFile(id)));
+    return record ? Narrow(record->title) : "<none>";
+  }
+  void Change(tag_TbGoods& record, tstring_view title) {
+    record.title = title;
+    StampGoods(record);
+  }
+
+  RecordingPrompt prompt_;
+};
+
+TEST_F(DurableSaveTest, TheTimedSaveWritesStampedRecordsAndLeavesThoseInOtherHands) {
+  CUploadQueue queue(accounts_, nullptr);
+  tag_TbGoods* idle = Add(u"1001");
+  tag_TbGoods* uploading = Add(u"1002");
+  tag_TbGoods* held = Add(u"1003");
+  ASSERT_EQ(queue.QueueGoodsUpload(shop_, uploading), 1);
+  tag_UploadGoods* busy = CUploadQueue::StartNextUpload(*shop_, kStoreNow + 1);
+  ASSERT_NE(busy, nullptr);
+  auto hold = std::make_unique<CUploadHold>(shop_, std::vector<const tag_TbGoods*>{held}, nullptr);
+  for (tag_TbGoods* record : {idle, uploading, held}) Change(*record, u"改过 " + record->num_iid);
+
+  EXPECT_EQ(store_.SaveUnsavedGoods(), 0);
+  EXPECT_EQ(TitleOnDisk(u"1001"), "改过 1001");
+  EXPECT_FALSE(idle->unsaved);
+  EXPECT_EQ(TitleOnDisk(u"1002"), "<none>") << "the upload step has it in hand";
+  EXPECT_EQ(TitleOnDisk(u"1003"), "<none>") << "a job holds it";
+  EXPECT_TRUE(uploading->unsaved && held->unsaved);
+  EXPECT_TRUE(GoodsMayBeUnsaved()) << "the next timed save looks again";
+
+  // Given back: the next timed save writes them.
+  CUploadQueue::EndUpload(*shop_, busy);
+  hold.reset();
+  EXPECT_EQ(store_.SaveUnsavedGoods(), 0);
+  EXPECT_EQ(TitleOnDisk(u"1002"), "改过 1002");
+  EXPECT_EQ(TitleOnDisk(u"1003"), "改过 1003");
+  EXPECT_FALSE(GoodsMayBeUnsaved());
+
+  // Nothing stamped since: nothing is written again.
+  fs::remove(GoodsFile(u"1001"));
+  EXPECT_EQ(store_.SaveUnsavedGoods(), 0);
+  EXPECT_FALSE(fs::exists(GoodsFile(u"1001")));
+  EXPECT_TRUE(prompt_.boxes.empty());
+}
+
+// In a child process with a mount name space of its own, the goods folder is made read-only or
+// replaced by a small full file system; the child checks what the saves did and sends back what
+// was wrong (nothing when all held).
+class FailingWriteTest : public DurableSaveTest {
+ protected:
+  enum class Fault { kReadOnly, kFull };
+  // What the child says where the machine gives it no mount name space of its own.
+  static constexpr char kNoNameSpace[] = "no mount name space: ";
+
+  std::string RunInChild(Fault fault, const std::function<std::string()>& check) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(pipeFds[0]);
+      std::string wrong = MakeFault(fault);
+      if (wrong.empty()) wrong = check();
+      if (!wrong.empty() && ::write(pipeFds[1], wrong.data(), wrong.size()) < 0) ::_exit(2);
+      ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string wrong;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) break;
+      wrong.append(buffer, size_t(n));
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) wrong += " (the child did not end well)";
+    return wrong;
+  }
+
+ private:
+  std::string MakeFault(Fault fault) {
+    const std::string folder = GoodsFolder();
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      return std::string(kNoNameSpace) + std::strerror(errno);
+    if (fault == Fault::kReadOnly) {
+      if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+          ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+        return std::string("no read-only bind mount: ") + std::strerror(errno);
+      return {};
+    }
+    // A small file system over the folder, holding the goods files it had, then filled up.
+    const std::string saved = Path("saved-goods");
+    fs::copy(folder, saved);
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
+      return std::string("no tmpfs: ") + std::strerror(errno);
+    fs::copy(saved, folder);
+    std::ofstream filler(folder + "/filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size()) && filler.flush()) {
+    }
+    return {};
+  }
+};
+
+TEST_F(FailingWriteTest, AFailedSaveIsToldWithTheSystemsReasonAndTheRecordStaysUnsaved) {
+  const struct {
+    Fault fault;
+    int error;
+  } cases[] = {{Fault::kReadOnly, EROFS}, {Fault::kFull, ENOSPC}};
+  tag_TbGoods* record = Add(u"2001");
+  Change(*record, u"旧标题");
+  ASSERT_EQ(store_.SaveGoodsNow({record}), 0);
+  ASSERT_EQ(TitleOnDisk(u"2001"), "旧标题");
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::strerror(c.error));
+    const std::string wrong = RunInChild(c.fault, [&]() -> std::string {
+      std::string wrong;
+      const auto expect = [&wrong](bool holds, const std::string& what) {
+        if (!holds) wrong += what + "; ";
+      };
+      const tstring reason = platform::Utf8ToUtf16(std::strerror(c.error));
+      Change(*record, u"新标题");
+      // The timed saves keep trying; the first failure is told, the ones after it are not.
+      expect(store_.SaveUnsavedGoods() == 1, "the timed save did not fail");
+      expect(record->unsaved, "the record is no longer marked changed");
+      expect(GoodsMayBeUnsaved(), "no later save would try again");
+      expect(store_.SaveUnsavedGoods() == 1, "the timed save did not try again");
+      expect(prompt_.boxes.size() == 1, "the timed saves did not tell once");
+      if (!prompt_.boxes.empty()) {
+        const tstring& box = prompt_.boxes[0];
+        expect(box.find(u"宝贝“新标题”无法写入磁盘") != tstring::npos, "the box does not name the goods: " + Narrow(box));
+        expect(box.find(reason) != tstring::npos, "the box does not give the reason: " + Narrow(box));
+      }
+      expect(TitleOnDisk(u"2001") == "旧标题", "the goods file was damaged: " + TitleOnDisk(u"2001"));
+      // The end of a job tells always.
+      expect(store_.SaveGoodsNow({record}) == 1, "the save did not fail");
+      expect(prompt_.boxes.size() == 2, "the job's end was not told");
+      expect(record->unsaved, "the record is no longer marked changed");
+      // The exit counts what it could not write.
+      GoodsWriteFailures failures;
+      expect(store_.SaveChangedGoods(&failures) == 1 && failures.error == c.error, "the exit did not count it");
+      expect(UnwrittenGoodsText(failures, true).find(u"修改没有保存") != tstring::npos, "the exit text");
+      for (const fs::directory_entry& entry : fs::directory_iterator(GoodsFolder()))
+        expect(!platform::IsAtomicWriteTempName(entry.path().filename().string()), "a temporary file was left");
+      return wrong;
+    });
+    if (wrong.starts_with(kNoNameSpace)) GTEST_SKIP() << wrong;
+    EXPECT_EQ(wrong, "");
+  }
+  // Out here nothing failed: the change is written.
+  Change(*record, u"新标题");
+  EXPECT_EQ(store_.SaveUnsavedGoods(), 0);
+  EXPECT_EQ(TitleOnDisk(u"2001"), "新标题");
+}
+
+TEST_F(DurableSaveTest, ARecordThatTakesANewIdIsWrittenUnderItAsItMoves) {
+  tag_TbGoods* record = Add(u"3001", kUploadNewQueued);
+  record->desc = u"<p>描述</p>";
+  record->flags |= kGoodsDescLoaded | kGoodsDescChanged;
+  StampGoods(*record);
+  ASSERT_TRUE(store_.SaveGoodsFiles(*record));
+  record->uploadState = kUploadInStep;
+
+  ASSERT_TRUE(SetGoodsField(kFieldNumIid, u"987654321", *record));
+  EXPECT_FALSE(fs::exists(GoodsFile(u"3001")));
+  EXPECT_FALSE(fs::exists(DescFile(u"3001")));
+  const std::unique_ptr<tag_TbGoods> onDisk = LoadGoodsCsv(platform::Utf8ToUtf16(GoodsFile(u"987654321")));
+  ASSERT_NE(onDisk, nullptr);
+  EXPECT_EQ(onDisk->num_iid, u"987654321") << "the new name holds the old content";
+  EXPECT_EQ(onDisk->uploadState, kUploadInStep);
+  EXPECT_EQ(ReadAnsiTextFile(platform::Utf8ToUtf16(DescFile(u"987654321"))), u"<p>描述</p>");
+}
+
+TEST_F(DurableSaveTest, AMoveACrashCutShortIsFinishedAtTheNextLoad) {
+  // The goods file was written under its new id but still has its old name; the description has
+  // moved already, or not yet.
+  for (const bool descMoved : {false, true}) {
+    SCOPED_TRACE(descMoved ? "description moved" : "description not moved");
+    std::unique_ptr<tag_TbGoods> cut = MakeGoods(u"4444", kUploadInStep, true);
+    cut->changeStamp = kStoreNow;
+    ASSERT_TRUE(WriteGoodsCsv(keys_, platform::Utf8ToUtf16(GoodsFile(u"4001")), *cut));
+    ASSERT_TRUE(ToFile(platform::Utf8ToUtf16(DescFile(descMoved ? u"4444" : u"4001")), u"<p>描述</p>"));
+
+    CAccountStore accounts(nullptr, nullptr);
+    CGoodsStore store(accounts, pictures_, keys_);
+    ASSERT_EQ(store.InitializeStore(nullptr), 1);
+    const tag_TbUser* account = accounts.FindTbUser(kShop);
+    ASSERT_NE(account, nullptr);
+    ASSERT_EQ(account->goods.size(), 1u);
+    EXPECT_EQ(account->goods[0]->num_iid, u"4444");
+    EXPECT_FALSE(fs::exists(GoodsFile(u"4001")));
+    EXPECT_FALSE(fs::exists(DescFile(u"4001")));
+    EXPECT_EQ(TitleOnDisk(u"4444"), "宝贝 4444");
+    EXPECT_EQ(ReadAnsiTextFile(platform::Utf8ToUtf16(DescFile(u"4444"))), u"<p>描述</p>");
+    fs::remove(GoodsFile(u"4444"));
+    fs::remove(DescFile(u"4444"));
+  }
+}
+
+}  // namespace
+}  // namespace accounts_test
