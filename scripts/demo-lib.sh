@@ -42,14 +42,13 @@ demo_stop_simulator() {
   fi
 }
 
-# The store: VELQOR_STORE_ROOT when set, else the demo store below the build folder, whose
-# settings point the update check at the simulator's update site.
+# The store: VELQOR_STORE_ROOT when set, else the demo store below the build folder. Like a fresh
+# install it has no update server of its own: the update check asks the plug-in settings' update
+# host, the simulator's update site.
 demo_store() {
   if [ -z "${VELQOR_STORE_ROOT:-}" ]; then
     export VELQOR_STORE_ROOT="$PWD/build/demo-store"
     mkdir -p "$VELQOR_STORE_ROOT/Config"
-    local settings="$VELQOR_STORE_ROOT/Config/Preferences.ini"
-    [ -f "$settings" ] || printf '[Brenquil]\r\nUpdateServer=http://127.0.0.1:18080\r\n' > "$settings"
   fi
   echo "demo: store root $VELQOR_STORE_ROOT"
 }
