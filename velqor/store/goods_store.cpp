@@ -283,6 +283,10 @@ tag_TbGoods* CGoodsStore::AddUserGoods(tag_TbUser* account, std::unique_ptr<tag_
 }
 
 tag_TbGoods* CGoodsStore::StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoods> record) {
+  return StoreGoods(old, std::move(record), Tell::kFirstFailure);
+}
+
+tag_TbGoods* CGoodsStore::StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoods> record, Tell tell) {
   tag_TbUser* account = accounts_.Current();
   if (!account || !record || !HasUsableId(*record)) return nullptr;
   tag_TbGoods* stored = record.get();
@@ -301,7 +305,7 @@ tag_TbGoods* CGoodsStore::StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoo
     if (!SaveGoodsFiles(*stored, &error)) unwritten.Add(*stored, error);
     account->goods.push_back(std::move(record));
   }
-  TellUnwritten(unwritten, Tell::kFirstFailure);
+  TellUnwritten(unwritten, tell);
   if (replaced) {
     ReleaseUploadEntries(*account, replaced.get(), stored);
     DropReplacedPictures(*stored, *replaced);

@@ -96,7 +96,13 @@ class CGoodsStore final : public IGoodsFilesHost {
   // follow the record; one being uploaded is waited for first. A goods file of the record's id that
   // could not be read at start-up is moved aside first (SetUnreadableGoodsAside). Returns the
   // record; null, with the record freed, without a current account or for a num_iid shorter than
-  // two characters.
+  // two characters. A record that could not be written is told as `tell` says: a download or an
+  // import storing many tells the first failure only, the editor's save every time.
+  // How a failed write is told: always (a job's end, one box for all its records), or only when
+  // no failure was told since the last write that went well (records stored one by one, as a
+  // download stores them, and the timed save: a store that cannot be written asks once).
+  enum class Tell { kAlways, kFirstFailure };
+  tag_TbGoods* StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoods> record, Tell tell);
   tag_TbGoods* StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoods> record);
   // Takes the record out of the account and deletes it with its files and pictures: its upload
   // entries go (one being uploaded is waited for), an editor holding it is told, it is counted out
@@ -111,10 +117,6 @@ class CGoodsStore final : public IGoodsFilesHost {
   // changed. False when there is no owner or a write failed; the record then stays unsaved and
   // `error` (when given) gets the system's error. Tells nobody.
   bool SaveGoodsFiles(tag_TbGoods& record, int* error = nullptr);
-  // How a failed write is told: always (a job's end, one box for all its records), or only when
-  // no failure was told since the last write that went well (records stored one by one, as a
-  // download stores them, and the timed save: a store that cannot be written asks once).
-  enum class Tell { kAlways, kFirstFailure };
   // Writes the records (a job's records when it ends, a stored record) and tells the seller, in
   // one box, which could not be written and why. The caller vouches that no other thread changes
   // them meanwhile. The number of records that could not be written.

@@ -17,13 +17,17 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <filesystem>
 #include <memory>
 
 #include "platform/format.h"
 #include "tests/ui/editor/detail_test_support.h"
+#include "velqor/foundation/folders.h"
 #include "velqor/foundation/program_clock.h"
+#include "velqor/foundation/text_fields.h"
 #include "velqor/link/tb_manager.h"
 #include "velqor/store/goods_fields.h"
+#include "velqor/store/goods_file.h"
 #include "velqor/store/goods_list_text.h"
 #include "velqor/store/goods_lists.h"
 #include "velqor/store/res_manager.h"
@@ -554,6 +558,42 @@ TEST_F(TbDetailTest, TextTheRecordCannotHoldIsRefusedAndTheFormKeptAsTyped) {
   EXPECT_EQ(U8(saved->title), "短标题");
   EXPECT_EQ(ParseSkus(saved->skus).front().price, u"128.00");
   EXPECT_EQ(saved->input_str, u"YS-2012");
+}
+
+// A save the disk refuses (here a folder stands where the goods file belongs) is told at every
+// save with the system's reason, the record stays marked unsaved, and the next save that can write
+// writes it.
+TEST_F(TbDetailTest, ASaveTheDiskRefusesIsToldEachTimeAndWrittenByALaterSave) {
+  tag_TbGoods* stored = StoreDownloaded(kFirstItem);
+  const int64_t id = stored->numIidNumber;
+  const std::optional<tstring> path = GoodsFilePath(*stored);
+  ASSERT_TRUE(path);
+  const std::filesystem::path file(NativePath(*path));
+  std::filesystem::remove(file);
+  ASSERT_TRUE(std::filesystem::create_directory(file));
+  const size_t before = prompt.Boxes().size();
+
+  for (const char* title : {"第一次保存的标题", "第二次保存的标题"}) {
+    Edit(Stored(id));
+    Type(kIdTitle, title);
+    ASSERT_NE(Save(), nullptr);
+    const std::string told = LastBox();
+    EXPECT_EQ(told.rfind("宝贝“", 0), 0u) << told;
+    EXPECT_NE(told.find("无法写入磁盘：" + U8(GetSystemErrorText(EISDIR))), std::string::npos) << told;
+    EXPECT_TRUE(Stored(id)->unsaved);
+    EXPECT_EQ(U8(Stored(id)->title), title);
+  }
+  EXPECT_EQ(prompt.Boxes().size(), before + 2) << "every failed save is told";
+
+  std::filesystem::remove(file);
+  Edit(Stored(id));
+  Type(kIdTitle, "写得下的标题");
+  ASSERT_NE(Save(), nullptr);
+  EXPECT_EQ(prompt.Boxes().size(), before + 2);
+  EXPECT_FALSE(Stored(id)->unsaved);
+  const std::unique_ptr<tag_TbGoods> onDisk = LoadGoodsCsv(*path);
+  ASSERT_TRUE(onDisk);
+  EXPECT_EQ(onDisk->title, u"写得下的标题");
 }
 
 TEST_F(TbDetailTest, LeavingOrStartingAnotherEditAsksFirst) {

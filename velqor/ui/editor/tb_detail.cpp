@@ -215,10 +215,10 @@ bool CTbDetail::SaveRecord() {
     return false;
   }
   const int64_t id = record->numIidNumber;
-  const tag_TbGoods* stored = host_.manager.Goods().StoreGoods(old, std::move(record));
+  const tag_TbGoods* stored = host_.manager.Goods().StoreGoods(old, std::move(record), CGoodsStore::Tell::kAlways);
   if (!stored) return false;
-  // A record the store could not write was told there; it is kept and written again later, so
-  // the record is not announced as added.
+  // A record the store could not write was told there, at every save; it is kept and written
+  // again later, so the record is not announced as added.
   const bool written = !stored->unsaved;
   SetGoodsId(id);
   EndEditing();
