@@ -3,9 +3,19 @@
 # so one area runs alone with `ctest -L <area>`. ENV sets one more variable for its cases
 # (for example QT_QPA_PLATFORM=offscreen for window tests); one only, because the test
 # discovery flattens lists and a second entry would split the property.
+#
+# The test programs are many and large (debug information, sanitizers): where lld is there they are
+# linked with it, several times faster than the default linker, which counts on a small machine.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" VELQOR_TEST_LINK_WITH_LLD)
+
 function(velqor_add_test name)
   cmake_parse_arguments(T "" "LABEL;ENV" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  set_property(GLOBAL APPEND PROPERTY VELQOR_TEST_PROGRAMS ${name})
+  if(VELQOR_TEST_LINK_WITH_LLD)
+    target_link_options(${name} PRIVATE -fuse-ld=lld)
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     VELQOR_BIN_DIR="${VELQOR_BIN_DIR}"

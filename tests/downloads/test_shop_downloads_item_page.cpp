@@ -125,7 +125,7 @@ class ItemPageTest : public linktest::LinkTest {
   // What the opener was given; empty when it was not started within a few seconds.
   std::string Opened() const {
     const fs::path record = folder_ / "xdg-open.args";
-    for (int i = 0; i < 300 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 3000 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::ifstream in(record);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }

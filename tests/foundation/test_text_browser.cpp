@@ -52,7 +52,7 @@ class OpenUrl : public TempFolderTest {
   }
   std::string Recorded() {
     const std::string record = Path("xdg-open.args");
-    for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i)
+    for (int i = 0; i < 3000 && !std::filesystem::exists(record); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return ReadBytes(record);
   }

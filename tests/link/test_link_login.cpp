@@ -114,7 +114,7 @@ class LinkBrowserTest : public LinkTest {
   // What the opener was given; empty when it was not started within a few seconds.
   std::string Opened() {
     const std::filesystem::path record = folder_ / "xdg-open.args";
-    for (int i = 0; i < 300 && !std::filesystem::exists(record); ++i)
+    for (int i = 0; i < 3000 && !std::filesystem::exists(record); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::ifstream in(record);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

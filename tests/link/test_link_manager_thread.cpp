@@ -22,10 +22,11 @@ namespace fs = std::filesystem;
 using linktest::kSeller;
 using marketsim::InjectedFault;
 
-// Polls until the condition holds or about ten seconds passed; whether it held.
+// Polls until the condition holds or about a minute passed (a busy machine under the sanitizers
+// is slow); whether it held.
 template <class Condition>
 bool Eventually(Condition condition) {
-  for (int i = 0; i < 1000; ++i) {
+  for (int i = 0; i < 6000; ++i) {
     if (condition()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

@@ -42,7 +42,7 @@ class KeyringEnvironment : public ::testing::Environment {
                "</policy></busconfig>");
     bus_ = Spawn({"dbus-daemon", "--config-file=" + (root_ / "bus.conf").string(), "--nofork", "--nopidfile"}, nullptr);
     if (bus_ <= 0) return Fail("dbus-daemon could not be started");
-    for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 600 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (!fs::exists(socket)) return Fail("the private session bus did not come up");
 
     ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket).c_str(), 1);
@@ -60,7 +60,7 @@ class KeyringEnvironment : public ::testing::Environment {
     ::close(input[1]);
     if (keyring_ <= 0) return Fail("gnome-keyring-daemon could not be started");
 
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 300; ++i) {
       CSecretStore probe(500);
       tstring ignored;
       if (probe.Lookup(u"probe", ignored) != CSecretStore::Result::kUnavailable) return;

@@ -37,7 +37,7 @@ TEST_F(UiCallQueueTest, CallsFromThreadsRunInOrderOnTheUiThreadWithOneFlushForAB
   worker.join();
   EXPECT_TRUE(seen.empty()) << "nothing runs on the worker";
   EXPECT_EQ(queue.Pending(), 1000u);
-  Pump();
+  ui_test::PumpUntil([&] { return seen.size() == 1000u; });
   ASSERT_EQ(seen.size(), 1000u);
   for (int i = 0; i < 1000; ++i) EXPECT_EQ(seen[i], i);
   EXPECT_TRUE(allOnUi);
@@ -64,7 +64,7 @@ TEST_F(UiCallQueueTest, ACallPostedDuringAFlushRunsInThatFlushAfterTheOthers) {
     });
     queue.Post([&] { seen.push_back(2); });
   }).join();
-  Pump();
+  ui_test::PumpUntil([&] { return seen.size() == 3u; });
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
 }
 

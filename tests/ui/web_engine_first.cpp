@@ -1,6 +1,10 @@
 // Linked into the window test programs that show WebEngine's views (the description builder, the
 // batch dialog's builder page, the program's own view area). WebEngine's set-up must come before
 // the QApplication, whichever fixture makes it first: it runs here, before main.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
 #include "velqor/ui/description/web_engine_setup.h"
 
 // WebEngine's own library frees some objects through a pointer of another type than it made
@@ -13,5 +17,16 @@ extern "C" __attribute__((visibility("default"), used)) const char* __asan_defau
 namespace {
 
 [[maybe_unused]] const bool kWebEnginePrepared = (PrepareWebEngine(), true);
+
+// WebEngine shuts its browser engine down when the QApplication ends, as in the program. An
+// application left alive until the process exits leaves that to the static destructors, while the
+// engine's threads may still run: now and then the heap is damaged at exit. So the application
+// ends after the last test.
+class EndApplication final : public testing::Environment {
+ public:
+  void TearDown() override { delete QCoreApplication::instance(); }
+};
+
+[[maybe_unused]] testing::Environment* const kEndApplication = testing::AddGlobalTestEnvironment(new EndApplication);
 
 }  // namespace

@@ -33,7 +33,6 @@
 namespace {
 
 using namespace workspace_ids;
-using shelltest::PumpPosted;
 using shelltest::PumpUntil;
 using shelltest::ShellTest;
 using shelltest::T;
@@ -91,14 +90,14 @@ class WindowRoad : public ShellTest {
   }
 
   // The download of that command with the options dialog's defaults, until its records are
-  // stored and the list has taken what the job threads reported.
+  // stored. The list takes what the job threads reported in timed drains: a check of the rows
+  // waits for them.
   void Download(int commandId, size_t goodsAfter) {
     WhenModal<CGetListDialog>([](CGetListDialog& dialog) { dialog.accept(); });
     TriggerTopBar(commandId);
     ASSERT_TRUE(PumpUntil([&] { return GoodsCount() == goodsAfter && !QApplication::activeModalWidget(); },
                           kRoadDeadlineMs))
         << GoodsCount();
-    PumpPosted();
   }
 
   std::set<std::string> ShownTitles() {
@@ -145,31 +144,33 @@ TEST_F(WindowRoad, LogInDownloadTheShopQueueOneRecordAndWatchItUploaded) {
 
   // The goods on sale, then those in stock, from the top bar; the rows come while the jobs run.
   Download(kCmdDownloadOnSale, ShopTitles("onsale").size());
+  PumpUntil([&] { return ShownTitles() == ShopTitles("onsale"); });
   EXPECT_EQ(List().ListType(), kListAll);
   EXPECT_EQ(ShownTitles(), ShopTitles("onsale"));
   Download(kCmdDownloadInStock, ShopItemCount());
+  PumpUntil([&] { return ShownTitles().size() == ShopItemCount(); });
   EXPECT_EQ(ShownTitles().size(), ShopItemCount());
 
   // The on-sale pane's and the in-stock pane's lists, as the panes ask the manager for them.
   manager.ShowGoodsList(kListOnSale, {}, {});
-  PumpPosted();
+  PumpUntil([&] { return List().ListType() == kListOnSale && ShownTitles() == ShopTitles("onsale"); });
   EXPECT_EQ(List().ListType(), kListOnSale);
   EXPECT_EQ(ShownTitles(), ShopTitles("onsale"));
   EXPECT_EQ(List().CountText().toStdString(), "共 " + std::to_string(ShopTitles("onsale").size()) + " 条记录");
   EXPECT_EQ(Views().Pane().CaptionBar()->Theme().Part(kShowList)->Caption().toStdString(), "出售中的宝贝列表");
   manager.ShowGoodsList(kListInStock, {}, {});
-  PumpPosted();
+  PumpUntil([&] { return List().ListType() == kListInStock && ShownTitles() == ShopTitles("instock"); });
   EXPECT_EQ(ShownTitles(), ShopTitles("instock"));
   EXPECT_EQ(StateText(List().VisibleModel()->RowAt(0).key), "淘宝同步待售");
 
   // A copy of an in-stock record as a new local record, queued for upload from the list.
   manager.ShowGoodsList(kListAll, {}, {});
-  PumpPosted();
+  PumpUntil([&] { return List().ListType() == kListAll && ShownTitles().size() == ShopItemCount(); });
   const CGoodsListModel* all = List().VisibleModel();
   ASSERT_NE(all, nullptr);
   const int before = all->rowCount();
   List().RunRowCommand(kRowCopyAsNew, all->RowAt(0).key);
-  PumpPosted();
+  PumpUntil([&] { return all->rowCount() == before + 1; });
   ASSERT_EQ(all->rowCount(), before + 1);
   EXPECT_EQ(boxes.Texts().back(), "宝贝已经保存成功！");
   const void* copy = all->RowAt(all->rowCount() - 1).key;
@@ -178,7 +179,7 @@ TEST_F(WindowRoad, LogInDownloadTheShopQueueOneRecordAndWatchItUploaded) {
   boxes.Answer({kIdYes});
   List().VisibleModel()->setData(all->index(all->RowOf(copy), 0), Qt::Checked, Qt::CheckStateRole);
   List().OnCommand(kQueueUpload);
-  PumpPosted();
+  PumpUntil([&] { return StateText(copy) == "新库存准备上传"; });
   EXPECT_EQ(StateText(copy), "新库存准备上传");
 
   // The manager thread uploads it; the row follows.
@@ -229,7 +230,7 @@ TEST_F(WindowRoad, CallsFromTheCoresThreadsReachTheEditorAndTheListOnTheUserInte
   EXPECT_TRUE(holds);
   EXPECT_FALSE(other);
   EXPECT_TRUE(editor->calls.empty()) << "queued, never run on the calling thread";
-  PumpPosted();
+  PumpUntil([&] { return editor->calls.size() >= 2 && List().ListType() == kListWaiting; });
   EXPECT_EQ(editor->calls, (std::vector<std::string>{"CancelEdit", "RefreshLists"}));
   EXPECT_EQ(List().ListType(), kListWaiting);
   EXPECT_EQ(bridge->ShownListType(), kListWaiting);

@@ -128,7 +128,7 @@ TEST_F(HtmlEditTest, TheDocumentReadsBackAsSetAndAfterTyping) {
 
   // Typing into the document changes what is read, without any further call.
   editor->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get(), 60000));
   editor->View()->setFocus();
   SelectAll();
   QTest::keyClicks(editor->View()->focusProxy(), QStringLiteral("abc"));

@@ -60,7 +60,8 @@ TEST_F(EditListTest, AClickOnAnEditableCellOpensItsBoxAndTheTextEndsInTheCell) {
   EXPECT_EQ(editor->text(), QStringLiteral("墨黑"));
   editor->setText(QStringLiteral("炭黑"));
   QTest::keyClick(editor, Qt::Key_Return);
-  QCoreApplication::processEvents();  // the delegate commits from the event loop
+  // The delegate commits from the event loop.
+  ui_test::PumpUntil([&] { return list.Model().CellText(1, 1) == QStringLiteral("炭黑"); });
   EXPECT_EQ(list.Model().CellText(1, 1), QStringLiteral("炭黑"));
   ASSERT_EQ(edits.count(), 1);
   EXPECT_EQ(edits.at(0).at(0).toInt(), 1);

@@ -11,6 +11,7 @@
 
 #include "shared/service_records.h"
 #include "tests/ui/editor/editor_test_support.h"
+#include "tests/ui/ui_test_app.h"
 #include "velqor/ui/editor/property_grid.h"
 #include "velqor/ui/qt_text.h"
 
@@ -82,7 +83,7 @@ TEST_F(PropertyGridTest, AChoiceInTheListCascadesAtOnceAndItsChildShows) {
   ASSERT_NE(list, nullptr);
   list->setCurrentIndex(1);  // 云裳
   Q_EMIT list->activated(1);
-  QCoreApplication::processEvents();
+  ui_test::PumpUntil([&] { return grid->Model().rowCount(grid->Model().index(0, 0)) == 1; });
   const QModelIndex brand = grid->Model().index(0, 0);
   ASSERT_EQ(grid->Model().rowCount(brand), 1);
   EXPECT_EQ(Caption(0, brand), QStringLiteral("系列*"));
@@ -97,7 +98,8 @@ TEST_F(PropertyGridTest, AChoiceInTheListCascadesAtOnceAndItsChildShows) {
   ASSERT_NE(line, nullptr);
   line->setText(QStringLiteral("自创品牌"));
   QTest::keyClick(line, Qt::Key_Return);
-  QCoreApplication::processEvents();  // the delegate commits from the event loop
+  // The delegate commits from the event loop.
+  ui_test::PumpUntil([&] { return U8(grid->GetInputValues(false)) == "自创品牌"; });
   EXPECT_EQ(U8(grid->GetProps()), "20000:2147483647;");
   EXPECT_EQ(grid->GetInputValues(true), u"20000");
   EXPECT_EQ(U8(grid->GetInputValues(false)), "自创品牌");

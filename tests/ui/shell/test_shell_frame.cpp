@@ -37,7 +37,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using shelltest::OpenerRecorder;
-using shelltest::PumpPosted;
 using shelltest::PumpUntil;
 using shelltest::ShellTest;
 using shelltest::T;
@@ -129,16 +128,16 @@ TEST_F(ShellFrame, AboutCommandShowsOnePopupUntilItCloses) {
   ASSERT_TRUE(about);
   about->trigger();
   about->trigger();
-  PumpPosted();
+  PumpUntil([&] { return made.AboutPopup() != nullptr; });
   ASSERT_TRUE(made.AboutPopup());
   EXPECT_EQ(made.ShownPopups().size(), 1);
   CBrenquilAbout* first = made.AboutPopup();
   first->Expire();  // its show delay ran out
-  PumpPosted();
+  PumpUntil([&] { return !made.AboutPopup() && made.ShownPopups().isEmpty(); });
   EXPECT_FALSE(made.AboutPopup());
   EXPECT_TRUE(made.ShownPopups().isEmpty());
   made.PostCommand(kCmdAppAbout);
-  PumpPosted();
+  PumpUntil([&] { return made.AboutPopup() != nullptr; });
   EXPECT_TRUE(made.AboutPopup());
   made.OnShowComingSoon();
   made.OnShowComingSoon();
@@ -274,7 +273,7 @@ TEST_F(ShellFrame, AccountMenuListsTheAccountsAndSwitches) {
   EXPECT_EQ(items, (std::vector<std::string>{"杭州小店", std::string(linktest::kSeller) + "*"}));
   window.ChooseAccount(menu.actions()[0]);
   EXPECT_EQ(U8(accounts.CurrentName()), "杭州小店");
-  PumpPosted();
+  PumpUntil([&] { return window.AccountPane()->text() == QStringLiteral("  杭州小店"); });
   EXPECT_EQ(window.AccountPane()->text().toStdString(), "  杭州小店");
 }
 
@@ -317,8 +316,13 @@ TEST_F(ShellFrame, BridgeCallsFromAnotherThreadArriveInOrderAndCountsCoalesce) {
     bridge->PostCommand(kCommandLoggedIn);
   });
   worker.join();
-  PumpPosted();
   auto* status = made.MainWindow()->findChild<QLabel*>(QString::number(kIdStatusTextPane));
+  ASSERT_NE(status, nullptr);
+  PumpUntil([&] {
+    return status && status->text() == QStringLiteral("本地宝贝共计 1999 件") && !panes->counts.empty() &&
+           U8(panes->counts.back().local) == "本地宝贝共计 1999 件" &&
+           made.MainWindow()->AccountPane()->text() == QStringLiteral("  远方的帐户");
+  });
   EXPECT_EQ(status->text().toStdString(), "本地宝贝共计 1999 件");
   ASSERT_FALSE(panes->counts.empty());
   EXPECT_LT(panes->counts.size(), 10u);  // a burst is one update, not one per call

@@ -101,7 +101,7 @@ TEST_F(FeedTest, ABurstFromAnotherThreadIsOneBatch) {
   worker.join();
   EXPECT_EQ(sink.model.rowCount(), 0) << "nothing is applied on the calling thread";
   EXPECT_TRUE(feed.WillShow(account->goods.back().get())) << "the answer state follows at once";
-  Pump();
+  PumpUntil([&] { return sink.model.rowCount() == 1000; });
   EXPECT_EQ(sink.model.rowCount(), 1000);
   EXPECT_EQ(sink.batches, std::vector<size_t>{1000});
   EXPECT_EQ(sink.Titles().back(), "goods 999");
