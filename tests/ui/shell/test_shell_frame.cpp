@@ -284,7 +284,7 @@ TEST_F(ShellFrame, AnAccountNameWithAnAmpersandShowsAsItIs) {
   const QString name = QStringLiteral("A&B 小店");
   const QString shown = QStringLiteral("A&&B 小店");  // Qt shows "&&" as "&" and takes no shortcut
   accounts.SelectUser(FromQString(name));
-  PumpPosted();
+  PumpUntil([&] { return window.AccountPane()->text() == QStringLiteral("  ") + shown; });
   EXPECT_EQ(window.AccountPane()->text(), QStringLiteral("  ") + shown);
   EXPECT_TRUE(QKeySequence::mnemonic(window.AccountPane()->text()).isEmpty());
   made.ShowLoggedIn(name);
