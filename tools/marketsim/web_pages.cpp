@@ -5,6 +5,7 @@
 
 #include "tools/marketsim/server.h"
 #include "tools/marketsim/shop.h"
+#include "tools/marketsim/web_buying_support.h"
 #include "tools/marketsim/web_seller_session.h"
 
 namespace marketsim {
@@ -54,17 +55,6 @@ bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-// The item's number from "?id=N"; 0 when it is not a plain decimal number.
-uint64_t ItemNumber(const std::string& text) {
-  if (text.empty() || text.size() > 19) return 0;
-  uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return 0;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-  }
-  return value;
-}
-
 }  // namespace
 
 WebPagesHost::WebPagesHost(Server& server, Shop& shop, const char* cookieDomain) {
@@ -89,7 +79,7 @@ WebPagesHost::WebPagesHost(Server& server, Shop& shop, const char* cookieDomain)
   // Every item the marketplace holds, whatever its state: the seller opens the pages of goods in
   // stock as well as of goods on sale.
   server.RegisterHandler("GET", "/item\\.htm", [&shop](const httplib::Request& req, httplib::Response& res) {
-    const uint64_t numIid = ItemNumber(req.get_param_value("id"));
+    const uint64_t numIid = NumberOf(req.get_param_value("id"));
     const std::string title = shop.With([numIid](ShopData& data) {
       const Item* item = numIid != 0 ? data.FindItem(numIid) : nullptr;
       return item ? item->title : std::string();
