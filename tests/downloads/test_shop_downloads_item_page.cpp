@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "tests/link/link_fixture.h"
+#include "tests/wait_until.h"
 #include "velqor/link/item_page.h"
 
 namespace {
@@ -125,7 +126,7 @@ class ItemPageTest : public linktest::LinkTest {
   // What the opener was given; empty when it was not started within a few seconds.
   std::string Opened() const {
     const fs::path record = folder_ / "xdg-open.args";
-    for (int i = 0; i < 3000 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    test_wait::WaitUntil([&] { return fs::exists(record); });
     std::ifstream in(record);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }

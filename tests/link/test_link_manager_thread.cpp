@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tests/link/test_link_manager_support.h"
+#include "tests/wait_until.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/preferences.h"
 #include "velqor/foundation/program_clock.h"
@@ -22,15 +23,10 @@ namespace fs = std::filesystem;
 using linktest::kSeller;
 using marketsim::InjectedFault;
 
-// Polls until the condition holds or about a minute passed (a busy machine under the sanitizers
-// is slow); whether it held.
+// Polls until the condition holds or about a minute passed; whether it held.
 template <class Condition>
 bool Eventually(Condition condition) {
-  for (int i = 0; i < 6000; ++i) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return condition();
+  return test_wait::WaitUntil(condition);
 }
 
 TEST_F(ManagerTest, ThreadStartsAnswersAndStops) {

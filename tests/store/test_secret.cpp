@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "test_accounts_support.h"
+#include "tests/wait_until.h"
 #include "velqor/store/accounts.h"
 #include "velqor/store/secret_store.h"
 
@@ -42,8 +43,8 @@ class KeyringEnvironment : public ::testing::Environment {
                "</policy></busconfig>");
     bus_ = Spawn({"dbus-daemon", "--config-file=" + (root_ / "bus.conf").string(), "--nofork", "--nopidfile"}, nullptr);
     if (bus_ <= 0) return Fail("dbus-daemon could not be started");
-    for (int i = 0; i < 600 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (!fs::exists(socket)) return Fail("the private session bus did not come up");
+    if (!test_wait::WaitUntil([&] { return fs::exists(socket); }))
+      return Fail("the private session bus did not come up");
 
     ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket).c_str(), 1);
     ::setenv("HOME", (root_ / "home").c_str(), 1);

@@ -19,6 +19,7 @@
 
 #include "platform/atomic_file.h"
 #include "tests/ui/batch/batch_test_support.h"
+#include "tests/wait_until.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_file.h"
@@ -159,18 +160,18 @@ TEST(BatchCrashTest, AJobsChangesAnUploadAndANewItemSurviveAKill) {
   pid_t child = 0;
   ASSERT_EQ(::posix_spawn(&child, self, nullptr, nullptr, arguments, environmentPointers.data()), 0);
 
+  // A child that ended on its own failed: the wait ends at once, without the condition.
   const auto waitFor = [&](const std::function<bool()>& done, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-      int status = 0;
-      if (::waitpid(child, &status, WNOHANG) == child) {
-        child = 0;
-        return false;  // the child ended on its own: it failed
-      }
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    bool ended = false;
+    const bool held = test_wait::WaitUntil(
+        [&] {
+          if (done()) return true;
+          if (::waitpid(child, nullptr, WNOHANG) == child) ended = true;
+          return ended;
+        },
+        limit);
+    if (ended) child = 0;
+    return held && !ended;
   };
   Report report;
   const bool reported = waitFor([&] { return (report = ReadReport(reportPath)).complete; }, std::chrono::seconds(240));

@@ -292,8 +292,10 @@ TEST_F(GoodsClasses, AClassAddedElsewhereReachesTheTreesAndTheEditorsLists) {
   IStoreView* view = manager.Accounts().View();
   ASSERT_NE(view, nullptr);
   view->ReloadPaneTrees();
-  PumpPosted();
   const std::vector<std::string> classes = {"女装>>连衣裙", "数码>>耳机", "女装/女士精品>>连衣裙"};
+  PumpUntil([&] {
+    return ChildTexts(*Library().Item(PaneItem::kLocalAll)) == classes && views->editorRefreshes > refreshes;
+  });
   EXPECT_EQ(ChildTexts(*Manager().Item(PaneItem::kClassRoot)), classes);
   EXPECT_EQ(ChildTexts(*OnSale().Item(PaneItem::kOnSaleAll)), classes);
   EXPECT_EQ(ChildTexts(*Library().Item(PaneItem::kLocalAll)), classes);

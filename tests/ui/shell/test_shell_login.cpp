@@ -217,8 +217,8 @@ TEST_F(LoginDialog, EnterAfterANewNameKeepsThePasswordAsTyped) {
   QTest::keyClicks(account->lineEdit(), QStringLiteral("newshop2012"));
   password->setText(QStringLiteral("typed-secret"));
   save->setChecked(true);
+  // The combo takes Enter within the key event: an inserted item would be there at once.
   QTest::keyClick(account->lineEdit(), Qt::Key_Return);
-  PumpPosted();
   EXPECT_EQ(account->count(), 2) << "the typed name is not added as an account";
   EXPECT_EQ(account->currentText().toStdString(), "newshop2012");
   EXPECT_EQ(password->text().toStdString(), "typed-secret");
