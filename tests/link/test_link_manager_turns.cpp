@@ -26,6 +26,14 @@ class ManagerTurnTest : public ManagerTest {
   }
   size_t QuickMenuChecks() const { return RequestsTo("/json/quick_menu_data.htm").size(); }
   size_t LogIns() const { return RequestsTo("/member/loginByCl.do").size(); }
+  // The marketplace drops the session and the password changed elsewhere: no renewal can work.
+  void EndSessionForGood() {
+    loginHost().DropWebSessions();
+    marketsim::WebAccount changed;
+    changed.user = kSeller;
+    changed.password = "changed-elsewhere";
+    loginHost().AddAccount(changed);
+  }
   size_t Count(int command) const {
     size_t n = 0;
     for (int c : shell.Commands()) n += c == command ? 1 : 0;
@@ -87,11 +95,7 @@ TEST_F(ManagerTurnTest, SessionThatCannotBeRenewedLogsOut) {
   LogInThroughManager();
   auto proc = NewProc();
   const size_t loggedOutBefore = Count(kCommandLoggedOut);
-  loginHost().DropWebSessions();
-  marketsim::WebAccount changed;
-  changed.user = kSeller;
-  changed.password = "changed-elsewhere";
-  loginHost().AddAccount(changed);
+  EndSessionForGood();
 
   proc->RunTurn();
 
@@ -125,11 +129,7 @@ TEST_F(ManagerTurnTest, ASessionACallsAnswerRefusedIsCheckedAtTheNextTurnNotAtTh
 
   // One that cannot be renewed logs out at once.
   const size_t loggedOutBefore = Count(kCommandLoggedOut);
-  loginHost().DropWebSessions();
-  marketsim::WebAccount changed;
-  changed.user = kSeller;
-  changed.password = "changed-elsewhere";
-  loginHost().AddAccount(changed);
+  EndSessionForGood();
   faults().Add("taobao.items.download", InjectedFault::Error({27, "Invalid session", "", ""}));
   int32_t total = 0;
   std::vector<tag_GoodsItem> list;

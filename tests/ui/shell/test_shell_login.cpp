@@ -54,6 +54,15 @@ class LoginDialog : public ShellTest {
     Control<QLineEdit>(dialog, kIdLoginCode)->setText(QString::fromStdString(code));
   }
   size_t LoginPosts() { return RequestsTo("/member/loginByCl.do").size(); }
+  // The seller with a remembered password, chosen, beside another account.
+  tag_TbUser* RememberSeller() {
+    tag_TbUser* seller = manager.Accounts().FindOrAddUser(T(linktest::kSeller));
+    manager.Accounts().FindOrAddUser(u"杭州小店");
+    seller->password = T(linktest::kSellerPassword);
+    seller->flags |= kUserRememberPassword;
+    manager.Accounts().SelectUser(T(linktest::kSeller));
+    return seller;
+  }
 };
 
 TEST_F(LoginDialog, RefusalsAreToldAndTheDialogStays) {
@@ -158,11 +167,7 @@ TEST_F(LoginDialog, InputsOutsideTheirLimitsAreRefusedBeforeAnyRequest) {
 }
 
 TEST_F(LoginDialog, RememberedPasswordIsFilledAndKeptOutOfTheAccountsFile) {
-  tag_TbUser* seller = manager.Accounts().FindOrAddUser(T(linktest::kSeller));
-  manager.Accounts().FindOrAddUser(u"杭州小店");
-  seller->password = T(linktest::kSellerPassword);
-  seller->flags |= kUserRememberPassword;
-  manager.Accounts().SelectUser(T(linktest::kSeller));
+  tag_TbUser* seller = RememberSeller();
 
   auto dialog = Open();
   auto* account = Control<QComboBox>(*dialog, kIdLoginAccount);
@@ -202,11 +207,7 @@ TEST_F(LoginDialog, RememberedPasswordIsFilledAndKeptOutOfTheAccountsFile) {
 // A new name typed over a remembered account and confirmed with Enter stays typed text: no item
 // is added for it, so the typed password and the ticked "保存密码" stay as they are.
 TEST_F(LoginDialog, EnterAfterANewNameKeepsThePasswordAsTyped) {
-  tag_TbUser* seller = manager.Accounts().FindOrAddUser(T(linktest::kSeller));
-  manager.Accounts().FindOrAddUser(u"杭州小店");
-  seller->password = T(linktest::kSellerPassword);
-  seller->flags |= kUserRememberPassword;
-  manager.Accounts().SelectUser(T(linktest::kSeller));
+  RememberSeller();
 
   auto dialog = Open();
   auto* account = Control<QComboBox>(*dialog, kIdLoginAccount);
