@@ -286,28 +286,38 @@ tag_TbGoods* CGoodsStore::StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoo
   return StoreGoods(old, std::move(record), Tell::kFirstFailure);
 }
 
-tag_TbGoods* CGoodsStore::StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoods> record, Tell tell) {
+tag_TbGoods* CGoodsStore::StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoods> record, Tell tell, bool* written) {
+  if (written) *written = false;
   tag_TbUser* account = accounts_.Current();
   if (!account || !record || !HasUsableId(*record)) return nullptr;
   tag_TbGoods* stored = record.get();
   std::unique_ptr<tag_TbGoods> replaced;
-  GoodsWriteFailures unwritten;
   // A goods file of this id that could not be read is moved aside before the record's own file
   // is written over it.
   SetUnreadableGoodsAside(account->name, stored->num_iid);
   {
-    // Written as it enters the list, under the lock: the timed save, which writes listed records
-    // under the same lock, never writes it (or the record it replaces) at the same time.
     std::lock_guard<std::mutex> lock(account->goodsLock);
     if (old) replaced = Unlink(account->goods, old);
     stored->owner = account->name;
-    int error = 0;
-    if (!SaveGoodsFiles(*stored, &error)) unwritten.Add(*stored, error);
     account->goods.push_back(std::move(record));
+  }
+  // An upload of the replaced record ends with a write of its own file: the record's file is
+  // written after it, or the old content would stand on disk under a record marked saved.
+  if (replaced) ReleaseUploadEntries(*account, replaced.get(), stored);
+  GoodsWriteFailures unwritten;
+  {
+    // Under the lock: the timed save, which writes listed records under it, never writes this
+    // one at the same time.
+    std::lock_guard<std::mutex> lock(account->goodsLock);
+    int error = 0;
+    if (SaveGoodsFiles(*stored, &error)) {
+      if (written) *written = true;
+    } else {
+      unwritten.Add(*stored, error);
+    }
   }
   TellUnwritten(unwritten, tell);
   if (replaced) {
-    ReleaseUploadEntries(*account, replaced.get(), stored);
     DropReplacedPictures(*stored, *replaced);
     // The replacement may differ in state, marketplace flag or status: count it afresh.
     CountOut(*replaced, *account);

@@ -215,11 +215,12 @@ bool CTbDetail::SaveRecord() {
     return false;
   }
   const int64_t id = record->numIidNumber;
-  const tag_TbGoods* stored = host_.manager.Goods().StoreGoods(old, std::move(record), CGoodsStore::Tell::kAlways);
-  if (!stored) return false;
-  // A record the store could not write was told there, at every save; it is kept and written
+  // A record the store could not write is told there, at every save; it is kept and written
   // again later, so the record is not announced as added.
-  const bool written = !stored->unsaved;
+  bool written = false;
+  const tag_TbGoods* stored =
+      host_.manager.Goods().StoreGoods(old, std::move(record), CGoodsStore::Tell::kAlways, &written);
+  if (!stored) return false;
   SetGoodsId(id);
   EndEditing();
   // The form shows the record as the store now holds it.
