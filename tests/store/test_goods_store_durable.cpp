@@ -73,11 +73,12 @@ TEST_F(DurableSaveTest, TheTimedSaveWritesStampedRecordsAndLeavesThoseInOtherHan
   EXPECT_EQ(TitleOnDisk(u"1002"), "<none>") << "the upload step has it in hand";
   EXPECT_EQ(TitleOnDisk(u"1003"), "<none>") << "a job holds it";
   EXPECT_TRUE(uploading->unsaved && held->unsaved);
-  EXPECT_TRUE(GoodsMayBeUnsaved()) << "the next timed save looks again";
+  EXPECT_FALSE(GoodsMayBeUnsaved()) << "the timed saves do not walk the records again while they are held";
 
-  // Given back: the next timed save writes them.
+  // Given back: the hint is raised, and the next timed save writes them.
   CUploadQueue::EndUpload(*shop_, busy);
   hold.reset();
+  EXPECT_TRUE(GoodsMayBeUnsaved());
   EXPECT_EQ(store_.SaveUnsavedGoods(), 0);
   EXPECT_EQ(TitleOnDisk(u"1002"), "改过 1002");
   EXPECT_EQ(TitleOnDisk(u"1003"), "改过 1003");

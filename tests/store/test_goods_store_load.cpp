@@ -237,6 +237,7 @@ class DamagedGoodsTest : public StoreLoadTest {
     StoreLoadTest::TearDown();
   }
   std::string GoodsFile(const std::string& id) const { return DataPath(Narrow(kShopName) + "/Goods/" + id + ".csv"); }
+  std::string DamagedCopy(const std::string& id) const { return GoodsFile(id) + ".damaged"; }
 
   // The bytes the program writes for a record with pictures and SKUs.
   std::string WholeGoodsFile(const std::string& id) {
@@ -330,11 +331,11 @@ TEST_F(DamagedGoodsTest, FilesThatDoNotReadWholeAreCountedToldAndLeftAsTheyAre) 
   auto downloaded = MakeGoods(u"3002");
   downloaded->changeStamp = ProgramClockNow();
   ASSERT_NE(store_.StoreGoods(nullptr, std::move(downloaded)), nullptr);
-  EXPECT_EQ(ReadBytes(GoodsFile("3002.damaged")), cases[1].bytes);
+  EXPECT_EQ(ReadBytes(DamagedCopy("3002")), cases[1].bytes);
   EXPECT_NE(ReadBytes(GoodsFile("3002")).find(Gb(u"宝贝 3002")), std::string::npos);
   EXPECT_EQ(store_.UnreadableGoodsCount(), 8);
   const std::vector<tstring> paths = store_.UnreadableGoodsPaths();
-  EXPECT_NE(std::find(paths.begin(), paths.end(), platform::Utf8ToUtf16(GoodsFile("3002.damaged"))), paths.end());
+  EXPECT_NE(std::find(paths.begin(), paths.end(), platform::Utf8ToUtf16(DamagedCopy("3002"))), paths.end());
 }
 
 // A readable accounts file that is no accounts file (cut short, empty, foreign bytes): moved

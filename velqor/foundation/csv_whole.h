@@ -3,7 +3,9 @@
 // a full disk or a copy that stopped half-way still parses, but into fewer or shorter rows than
 // were written; a reader that took it as whole would lose the rest without a word. The program's
 // writers leave a mark at the end (a closing quote, a filled last cell, a final line break), and
-// every one of their lines holds exactly the header's number of cells, so a cut shows.
+// every one of their lines holds exactly the header's number of cells, so a cut inside a line
+// shows. A cut that falls exactly on a line's end (where the same mark stands) cannot be told
+// from a whole file: the form has no count of its lines.
 #include <string_view>
 
 // How the writer ends the file.

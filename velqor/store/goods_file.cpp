@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/atomic_file.h"
+#include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "velqor/foundation/csv.h"
 #include "velqor/foundation/csv_whole.h"
@@ -217,7 +218,6 @@ bool FinishGoodsFileMove(const tag_TbGoods& record, tstring_view fileId) {
   if (!fromGoods || !toGoods) return true;  // names no move could have made
   const std::optional<tstring> fromDesc = DescPathFor(record.owner, fileId);
   const std::optional<tstring> toDesc = GoodsDescPath(record);
-  WriteLog(u"goods file %s names goods %s: its move is finished", fileId, record.num_iid);
   // A goods file of the new name is another record's: it is not replaced.
   struct stat existing {};
   if (::stat(NativePath(*toGoods).c_str(), &existing) == 0 || errno != ENOENT) return false;
@@ -225,7 +225,15 @@ bool FinishGoodsFileMove(const tag_TbGoods& record, tstring_view fileId) {
   if (fromDesc && toDesc && ::stat(NativePath(*toDesc).c_str(), &existing) != 0 && errno == ENOENT &&
       std::rename(NativePath(*fromDesc).c_str(), NativePath(*toDesc).c_str()) != 0 && errno != ENOENT)
     return false;
-  return std::rename(NativePath(*fromGoods).c_str(), NativePath(*toGoods).c_str()) == 0;
+  if (std::rename(NativePath(*fromGoods).c_str(), NativePath(*toGoods).c_str()) != 0) return false;
+  WriteLog(u"goods file %s names goods %s: its move is finished", fileId, record.num_iid);
+  return true;
+}
+
+bool IsGoodsFileName(tstring_view name) {
+  constexpr tstring_view kExtension = u".csv";
+  return name.size() > kExtension.size() &&
+         platform::EqualsNoCaseAscii(name.substr(name.size() - kExtension.size()), kExtension);
 }
 
 void DeleteGoods(std::unique_ptr<tag_TbGoods> record) {

@@ -81,6 +81,8 @@ bool RenameGoodsFiles(tag_TbGoods& record, tstring_view newId);
 // another id, a move to that id was cut short: its goods file and description (when the new name
 // has none yet) take the record's id. False when a move failed.
 bool FinishGoodsFileMove(const tag_TbGoods& record, tstring_view fileId);
+// Whether a file name of a Goods folder is a goods file's ("<id>.csv", the extension in any case).
+bool IsGoodsFileName(tstring_view name);
 // Deletes the record's two files and its picture-index entry (with the pictures no other record
 // uses), then frees the record. The files of a record without owner or id are left alone.
 void DeleteGoods(std::unique_ptr<tag_TbGoods> record);

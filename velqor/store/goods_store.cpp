@@ -19,7 +19,6 @@
 #include "velqor/foundation/ordered_work.h"
 #include "velqor/foundation/text_fields.h"
 #include "velqor/store/goods_lists.h"
-#include "velqor/store/image_sync.h"
 #include "velqor/store/upload_states.h"
 
 namespace fs = std::filesystem;
@@ -45,12 +44,6 @@ std::vector<tstring> ListEntries(tstring_view folder, bool folders, std::error_c
   }
   if (failure && error && error != std::errc::no_such_file_or_directory) *failure = error;
   return names;
-}
-
-bool HasCsvExtension(tstring_view name) {
-  constexpr tstring_view kExtension = u".csv";
-  return name.size() > kExtension.size() &&
-         platform::EqualsNoCaseAscii(name.substr(name.size() - kExtension.size()), kExtension);
 }
 
 bool HasUsableId(const tag_TbGoods& record) { return record.num_iid.size() >= 2; }
@@ -212,8 +205,7 @@ void CGoodsStore::RebuildPictureIndex() {
     }
   }
   // A goods file that could not be read may use any picture: until it reads, nothing is deleted.
-  const UnreadGoods unread = FindUnreadGoods(accounts_);
-  const bool everyRecordRead = unread.files == 0 && unread.folder.empty();
+  const bool everyRecordRead = UnreadableGoodsCount() == 0;
   WriteLog(u"图片索引文件不完整，已按%d个宝贝记录重建%s", static_cast<int>(records.size()),
            everyRecordRead ? u"" : u"（有宝贝文件无法读取，暂不删除图片）");
   pictures_.RebuildFrom(records, everyRecordRead);
@@ -224,7 +216,7 @@ tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tst
   std::error_code listFailure;
   std::vector<tstring> files = ListEntries(goodsFolder, false, &listFailure);
   if (listFailure) NoteUnreadable({goodsFolder, tstring(name), {}, GetSystemErrorText(listFailure.value())});
-  std::erase_if(files, [](const tstring& file) { return !HasCsvExtension(file); });
+  std::erase_if(files, [](const tstring& file) { return !IsGoodsFileName(file); });
   IWait2* detail = progress ? progress->GetWait2() : nullptr;
   if (detail) detail->SetRange2(0, int(files.size()), true);
   else if (progress) progress->SetRange(0, int(files.size()), true);
@@ -255,8 +247,14 @@ tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tst
       if (!account) return nullptr;  // the folder's name cannot be an account's
     }
     record->owner = account->name;
-    // A goods file that names another id than its own was being moved to that id.
-    FinishGoodsFileMove(*record, tstring_view(files[i]).substr(0, files[i].size() - 4));
+    // A goods file that names another id than its own was being moved to that id. Where the move
+    // cannot end (another record's file holds that name), the record is not loaded: each of its
+    // saves would write over the other record.
+    if (!FinishGoodsFileMove(*record, tstring_view(files[i]).substr(0, files[i].size() - 4))) {
+      NoteUnreadable({goodsFolder + u"/" + files[i], tstring(name), files[i],
+                      platform::Format(u"文件中的宝贝编号%s已有另一个宝贝文件", record->num_iid)});
+      continue;
+    }
     if (detail) detail->SetDetailText(record->title);
     else if (progress) progress->SetText(record->title);
     CountIn(*record, *account);
@@ -393,26 +391,20 @@ int CGoodsStore::SaveGoodsNow(const std::vector<tag_TbGoods*>& records, Tell tel
 int CGoodsStore::SaveUnsavedGoods() {
   if (!TakeUnsavedHint()) return 0;
   GoodsWriteFailures failures;
-  bool passedOver = false;
   for (tag_TbUser* account : accounts_.Users()) {
     // The goods lock keeps the records from being freed; the queue lock keeps the manager thread
     // and the jobs from taking one while it is written.
     std::lock_guard<std::mutex> lock(account->goodsLock);
+    std::lock_guard<std::mutex> queue(account->queueLock);
     for (const std::unique_ptr<tag_TbGoods>& goods : account->goods) {
-      std::lock_guard<std::mutex> queue(account->queueLock);
-      if (InOtherHands(*account, goods.get())) {
-        passedOver = true;
-        continue;
-      }
-      if (!NeedsWriting(*goods)) continue;
+      // A record in other hands is not read here; whoever gives it back raises the hint again.
+      if (InOtherHands(*account, goods.get()) || !NeedsWriting(*goods)) continue;
       const int error = WriteRecordFiles(*goods, goodsKeys_);
       if (error == 0) continue;
       WriteLog(u"goods %s of %s could not be saved: %s", goods->num_iid, goods->owner, GetSystemErrorText(error));
       failures.Add(*goods, error);
     }
   }
-  // Records in other hands may have been stamped: the next timed save looks again.
-  if (passedOver) SetUnsavedHint();
   TellUnwritten(failures, Tell::kFirstFailure);
   return failures.count;
 }
@@ -511,8 +503,8 @@ void CGoodsStore::SetUnreadableGoodsAside(tstring_view account, tstring_view id)
     if (!platform::EqualsNoCaseAscii(entry.account, account) || !platform::EqualsNoCaseAscii(entry.fileName, fileName))
       continue;
     const std::string native = NativePath(entry.path);
-    const std::string stem = native.substr(0, native.size() - 4) + ".damaged";
-    if (const std::optional<std::string> moved = platform::RenameAside(native, stem, ".csv")) {
+    // Named so that it is no goods file any more: the next start neither reads nor counts it.
+    if (const std::optional<std::string> moved = platform::RenameAside(native, native, ".damaged")) {
       entry.path = platform::Utf8ToUtf16(*moved);
       entry.fileName = entry.path.substr(entry.path.rfind(u'/') + 1);
       WriteLogLevel(1, u"goods file that could not be read kept as %s", entry.path);

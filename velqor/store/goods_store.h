@@ -64,7 +64,7 @@ class CGoodsStore final : public IGoodsFilesHost {
   int InitializeStore(IWait* progress);
   // When the picture index needs it: every loaded record's picture ids merged into the index, so
   // that no picture a record uses is deleted with another record. While some goods file could not
-  // be read (FindUnreadGoods) deletions stay held.
+  // be read (UnreadableGoodsCount) deletions stay held.
   void RebuildPictureIndex();
   // Loads the goods files "<folder>/Goods/*.csv" into the account `name`, which is made at the
   // first record read; records in state 2 or 7 are queued for upload again. A few helper threads
@@ -177,8 +177,9 @@ class CGoodsStore final : public IGoodsFilesHost {
   };
   void NoteUnreadable(UnreadableGoods entry);
   // A record of the id of an unreadable goods file enters the account (a download, an import):
-  // the unreadable file moves aside to "<id>.damaged.csv" (" (2)"... when taken) before the
-  // record's own file is written, so it is not written over. It stays noted.
+  // the unreadable file moves aside to "<id>.csv.damaged" (" (2)"... when taken) before the
+  // record's own file is written, so it is not written over. It stays noted for this run; being
+  // no goods file any more, the next start does not read it.
   void SetUnreadableGoodsAside(tstring_view account, tstring_view id);
   // True when the account folder holds an unreadable goods file of that id ("<id>.csv").
   bool HoldsUnreadableGoods(tstring_view account, tstring_view id) const;

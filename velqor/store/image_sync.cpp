@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -11,6 +12,7 @@
 #include "platform/ini_file.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/store/goods_fields.h"
+#include "velqor/store/goods_file.h"
 #include "velqor/store/goods_list_text.h"
 #include "velqor/store/goods_lists.h"
 
@@ -93,19 +95,13 @@ bool NamedByIndex(const PicGoodsList& index, tstring_view id) {
   });
 }
 
-bool HasCsvExtension(tstring_view name) {
-  constexpr tstring_view kExtension = u".csv";
-  return name.size() > kExtension.size() &&
-         platform::EqualsNoCaseAscii(name.substr(name.size() - kExtension.size()), kExtension);
-}
-
 // The num_iid texts of the account's loaded records; empty for a folder no account loaded.
-std::vector<tstring> LoadedIds(CAccountStore& accounts, tstring_view name) {
-  std::vector<tstring> ids;
+std::unordered_set<tstring> LoadedIds(CAccountStore& accounts, tstring_view name) {
+  std::unordered_set<tstring> ids;
   tag_TbUser* account = accounts.FindTbUser(name);
   if (!account) return ids;
   std::lock_guard<std::mutex> lock(account->goodsLock);
-  for (const std::unique_ptr<tag_TbGoods>& goods : account->goods) ids.push_back(goods->num_iid);
+  for (const std::unique_ptr<tag_TbGoods>& goods : account->goods) ids.insert(goods->num_iid);
   return ids;
 }
 
@@ -141,7 +137,7 @@ UnreadGoods FindUnreadGoods(CAccountStore& accounts) {
     fs::directory_iterator files(goodsPath, goodsError);
     for (; !goodsError && files != fs::directory_iterator(); files.increment(goodsError)) {
       const tstring file = platform::Utf8ToUtf16(files->path().filename().string());
-      if (HasCsvExtension(file)) account.files.push_back(file);
+      if (IsGoodsFileName(file)) account.files.push_back(file);
     }
     // An account without a Goods folder has no goods; any other failure hides its goods.
     if (goodsError && goodsError != std::errc::no_such_file_or_directory) folderFailed(goodsPath, goodsError);
@@ -150,10 +146,9 @@ UnreadGoods FindUnreadGoods(CAccountStore& accounts) {
   if (error) folderFailed(dataPath, error);
 
   for (const AccountFiles& account : listed) {
-    const std::vector<tstring> ids = LoadedIds(accounts, account.name);
+    const std::unordered_set<tstring> ids = LoadedIds(accounts, account.name);
     for (const tstring& file : account.files) {
-      const tstring_view id = tstring_view(file).substr(0, file.size() - 4);
-      if (std::find(ids.begin(), ids.end(), id) != ids.end()) continue;
+      if (ids.count(file.substr(0, file.size() - 4)) != 0) continue;
       if (unread.files++ == 0) unread.example = account.name + u"/Goods/" + file;
     }
   }

@@ -174,8 +174,11 @@ bool CPictureStore::NeedsRebuild() const {
 void CPictureStore::RebuildFrom(const PicGoodsList& records, bool everyRecordRead) {
   std::lock_guard<std::mutex> guard(lock_);
   MergeIndexLocked(records);
+  // While a record could not be read the cut file stays as it is (SaveLocked), so the next start
+  // finds it cut again and holds deletions again.
+  if (!everyRecordRead) return;
   if (notWhole_ && !unreadable_) MarkChanged();  // the fuller index replaces the cut file
-  if (everyRecordRead) notWhole_ = false;
+  notWhole_ = false;
 }
 
 bool CPictureStore::Save() {
@@ -184,7 +187,9 @@ bool CPictureStore::Save() {
 }
 
 bool CPictureStore::SaveLocked() {
-  if (unreadable_) return false;
+  // An index not rebuilt from every record is never written: a whole-looking file would end the
+  // hold on deletions at the next start.
+  if (unreadable_ || notWhole_) return false;
   const std::optional<tstring> path = IndexFilePath();
   if (!path) return false;
   if (goods_.empty()) {

@@ -114,5 +114,5 @@ class CPictureStore {
   int64_t shortDeadline_ = 0;  // program-clock seconds; 0: none
   int64_t longDeadline_ = 0;   // program-clock seconds; 0: none
   bool unreadable_ = false;    // "Goods.txt" exists but could not be read: never saved over
-  bool notWhole_ = false;      // read in part or not at all, not rebuilt yet: nothing deleted
+  bool notWhole_ = false;      // read in part or not at all, not rebuilt yet: nothing deleted or saved
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "velqor/store/goods_record.h"
+
 void CUploadEntryList::push_front(std::unique_ptr<tag_UploadGoods> entry) {
   if (!entry) return;
   const tag_TbGoods* record = entry->goods;
@@ -67,4 +69,6 @@ void CUploadEntryList::Hold(const tag_TbGoods* record) {
 void CUploadEntryList::Release(const tag_TbGoods* record) {
   const auto found = held_.find(record);
   if (found != held_.end() && --found->second <= 0) held_.erase(found);
+  // The timed save passed the record over while it was held: it looks again.
+  SetUnsavedHint();
 }

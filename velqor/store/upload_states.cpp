@@ -207,4 +207,6 @@ void CUploadQueue::EndUpload(tag_TbUser& account, tag_UploadGoods* entry) {
   const auto found = account.uploadQueue.FindEntry(entry);
   if (found != account.uploadQueue.end()) account.uploadQueue.erase(found);
   account.queueIdle.notify_all();
+  // The timed save passed the record over while it was uploaded: it looks again.
+  SetUnsavedHint();
 }
