@@ -116,8 +116,7 @@ void CVelqorApp::TellOtherStoreStart(const QString& root) {
   const tstring wanted = FromQString(root);
   if (wanted.empty() || wanted == StoreRoot() || !frame_) return;
   // A notice that waits for nobody: the window goes on working while it is shown.
-  QString text = ToQString(platform::Format(kOtherStoreOpen, StoreRoot(), wanted));
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  const QString text = PlainLines(platform::Format(kOtherStoreOpen, StoreRoot(), wanted));
   auto* notice = new QMessageBox(QMessageBox::Information, ToQString(kCaptionNotice), text, QMessageBox::Ok, frame_);
   notice->setObjectName(QStringLiteral("otherStoreNotice"));
   notice->setTextFormat(Qt::PlainText);
@@ -135,9 +134,9 @@ bool CVelqorApp::LockStore() {
     return false;
   }
   // A store whose lock file cannot be made (it cannot be written at all) is opened all the same:
-  // every save then tells why it failed.
-  // The store is this program's alone now: temporary files of writes a crash cut short go.
-  platform::RemoveAtomicWriteLeftovers(NativePath(root));
+  // every save then tells why it failed. Only a store this program holds alone is cleared of the
+  // temporary files of writes a crash cut short: without the lock they may be another's.
+  if (storeLock_) platform::RemoveAtomicWriteLeftovers(NativePath(root));
   return true;
 }
 

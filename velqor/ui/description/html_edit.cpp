@@ -160,6 +160,7 @@ std::optional<QString> CHtmlEdit::ReadPageHtml() {
   };
   auto answer = std::make_shared<Answer>();
   const int generation = generation_;
+  const QPointer<CHtmlEdit> self(this);
   QEventLoop loop;
   const QPointer<QEventLoop> waiting(&loop);
   // Scripts run in the order they were asked for: a document set before is already in place.
@@ -176,8 +177,9 @@ std::optional<QString> CHtmlEdit::ReadPageHtml() {
   deadline.start(kPageReadTimeout);
   // The seller's input waits meanwhile, so nothing changes the editor under this call.
   if (!answer->arrived) loop.exec(QEventLoop::ExcludeUserInputEvents);
-  // A document set while waiting is newer than the answer.
-  if (generation != generation_) return std::nullopt;
+  // An editor closed while waiting reads nothing more; a document set meanwhile is newer than
+  // the answer.
+  if (!self || generation != generation_) return std::nullopt;
   return answer->html;
 }
 

@@ -9,9 +9,7 @@
 #include <QTreeView>
 #include <vector>
 
-// A header role of the report's models: on the sorted column's section, its Qt::SortOrder as an
-// int; nothing on the other sections.
-inline constexpr int kReportSortedRole = Qt::UserRole + 40;
+#include "velqor/ui/widgets/report_roles.h"
 
 class CReportView : public QTreeView {
   Q_OBJECT

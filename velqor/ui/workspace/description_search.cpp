@@ -8,7 +8,7 @@
 #include "velqor/ui/qt_text.h"
 
 CDescriptionSearch::CDescriptionSearch(tag_TbUser& account, const std::vector<const void*>& keys, QString text)
-    : text_(std::move(text)) {
+    : text_(FromQString(text)) {
   const std::unordered_set<const void*> wanted(keys.begin(), keys.end());
   std::lock_guard<std::mutex> lock(account.goodsLock);
   for (const std::unique_ptr<tag_TbGoods>& record : account.goods) {
@@ -31,7 +31,7 @@ void CDescriptionSearch::Run(IWait& wait, platform::Event& stop) {
     std::optional<tstring> read;
     if (!candidate.text && !candidate.file.empty()) read = ReadAnsiTextFile(candidate.file);
     const tstring* description = candidate.text ? &*candidate.text : read ? &*read : nullptr;
-    if (description && ToQString(*description).contains(text_, Qt::CaseSensitive)) matches_.insert(candidate.key);
+    if (description && description->find(text_) != tstring::npos) matches_.insert(candidate.key);
   }
   wait.SetPos(done);
 }

@@ -32,7 +32,7 @@ class CDescriptionSearch final : public CWaitObject {
     tstring file;                 // empty: the record has no description file
   };
 
-  QString text_;
+  tstring text_;  // searched for as typed, case and all
   std::vector<Candidate> candidates_;
   std::unordered_set<const void*> matches_;
 };

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "velqor/ui/widgets/report_view.h"
+#include "velqor/ui/widgets/report_roles.h"
 #include "velqor/ui/workspace/report_columns.h"
 
 // A cell's sort key: empty cells first, then numbers by value, then texts by their characters.
