@@ -13,6 +13,7 @@
 #include "tests/downloads/test_downloader_support.h"
 #include "velqor/link/goods_conversion.h"
 #include "velqor/link/goods_downloader.h"
+#include "velqor/link/goods_downloader_lists.h"
 #include "velqor/store/goods_file.h"
 #include "velqor/store/goods_lists.h"
 #include "velqor/store/res_manager.h"
@@ -248,6 +249,24 @@ TEST_F(OwnShopDownloadTest, AListingPageIsAskedForUpToThreeTimesAndAFailedListin
     EXPECT_EQ(prompt.Boxes().back().type, c.box.type);
     EXPECT_EQ(login.refusals, 0);
   }
+}
+
+// A connection that failed is said as such, not with the text an earlier refused call of the
+// same thread left behind.
+TEST_F(OwnShopDownloadTest, AListingThatCouldNotConnectIsNotReportedWithAnOlderServiceText) {
+  faults().Add("taobao.items.download",
+               marketsim::InjectedFault::Error(marketsim::ServiceRefusal("isp.remote-service-error", "服务暂不可用")));
+  int32_t total = 0;
+  std::vector<tag_GoodsItem> list;
+  ListFailure failure;
+  ASSERT_TRUE(GetOwnListPage(link, 1, kListOnSale, nullptr, total, list, &failure));
+  sim().Stop();
+  ASSERT_FALSE(GetOwnListPage(link, 1, kListOnSale, nullptr, total, list, &failure));
+  EXPECT_TRUE(rc::IsNetworkCode(failure.code)) << std::hex << failure.code;
+  EXPECT_EQ(failure.text, u"");
+  EXPECT_TRUE(failure.Reason().starts_with(u"无法连接淘宝网（错误代码0x8f")) << U8(failure.Reason());
+  // Whatever the text, a failed connection is named as one.
+  EXPECT_EQ((ListFailure{rc::kConnectFailed, u"15:Remote service error"}.Reason()), u"无法连接淘宝网（错误代码0x8f010101）");
 }
 
 TEST_F(OwnShopDownloadTest, ARefusedSessionIsSeenOnTheFirstAnswerAndTheSellerIsAskedToLogInAgain) {

@@ -10,6 +10,13 @@ namespace {
 
 bool IsStopped(const platform::Event* stop) { return stop != nullptr && stop->IsSet(); }
 
+// The codes of a marketplace answer that came back and was refused or could not be read: only
+// these leave the answer's text as the thread's last error text. Any other failure (a connection
+// that failed, a stop) leaves whatever an older call put there, which says nothing about it.
+bool SetsErrorText(ResultCode code) {
+  return code == rc::kServiceError || code == rc::kBadAnswer || code == rc::kNotAResponse;
+}
+
 // Keeps why the try failed, with the service's error text of this thread's last call.
 void KeepFailure(CPlugTaobao& link, ResultCode code, ListFailure* failure) {
   if (failure) *failure = FailureOf(link, code);
@@ -19,13 +26,13 @@ void KeepFailure(CPlugTaobao& link, ResultCode code, ListFailure* failure) {
 
 tstring ListFailure::Reason() const {
   if (code == rc::kSessionInvalid) return u"淘宝网拒绝了当前的登录（登录已失效）";
-  if (!text.empty()) return text;
   if (rc::IsNetworkCode(code)) return platform::Format(u"无法连接淘宝网（错误代码0x%08x）", static_cast<uint32_t>(code));
+  if (!text.empty()) return text;
   return platform::Format(u"错误代码0x%08x", static_cast<uint32_t>(code));
 }
 
 ListFailure FailureOf(CPlugTaobao& link, ResultCode code) {
-  return ListFailure{code, link.GetLastErrorText().value_or(tstring())};
+  return ListFailure{code, SetsErrorText(code) ? link.GetLastErrorText().value_or(tstring()) : tstring()};
 }
 
 std::optional<int32_t> GetOwnListPage(CPlugTaobao& link, int32_t page, int32_t stateIndex, platform::Event* stop,
