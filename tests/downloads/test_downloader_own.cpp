@@ -9,6 +9,7 @@
 #include <set>
 #include <utility>
 
+#include "platform/event.h"
 #include "platform/format.h"
 #include "tests/downloads/test_downloader_support.h"
 #include "velqor/link/goods_conversion.h"
@@ -249,6 +250,19 @@ TEST_F(OwnShopDownloadTest, AListingPageIsAskedForUpToThreeTimesAndAFailedListin
     EXPECT_EQ(prompt.Boxes().back().type, c.box.type);
     EXPECT_EQ(login.refusals, 0);
   }
+}
+
+// Every state's listing ends on a refused session also when the caller does not ask why it failed.
+TEST_F(OwnShopDownloadTest, ARefusedSessionEndsEveryStatesListingWithoutTheCallersFailure) {
+  faults().Add("taobao.items.download", marketsim::InjectedFault::Error({27, "Invalid session", "", ""},
+                                                                        marketsim::kEveryTime));
+  const int32_t states[] = {kListInStock, kListIrregular};
+  platform::Event stop;
+  int announced = -1;
+  const OwnListingSink sink{[&](int32_t total) { announced = total; }, [](std::vector<tag_GoodsItem>&) {}};
+  EXPECT_FALSE(ListOwnGoods(link, states, stop, sink));
+  EXPECT_EQ(ListingsSent(), (Listing{{"instock", "1"}}));
+  EXPECT_EQ(announced, 0);
 }
 
 // A connection that failed is said as such, not with the text an earlier refused call of the
