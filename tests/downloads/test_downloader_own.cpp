@@ -252,6 +252,31 @@ TEST_F(OwnShopDownloadTest, AListingPageIsAskedForUpToThreeTimesAndAFailedListin
   }
 }
 
+// A listing that failed after its first page still fetches that page's items; an item among them
+// that failed is told with the listing's failure, with the first item's reason.
+TEST_F(OwnShopDownloadTest, AFailedListingAlsoTellsTheItemsThatFailed) {
+  const tstring reason = u"15:Remote service error; isp.remote-service-error:服务暂不可用";
+  const marketsim::GatewayError refusal = marketsim::ServiceRefusal("isp.remote-service-error", "服务暂不可用");
+  ASSERT_GT(ShopItems("onsale").size(), static_cast<size_t>(kListPageSize));
+  faults().Add("taobao.items.download", marketsim::InjectedFault::Delay(1));  // the first page as usual
+  faults().Add("taobao.items.download", marketsim::InjectedFault::Error(refusal, kListPageTries));
+  faults().Add("taobao.item.get", marketsim::InjectedFault::Error(refusal));
+
+  CGoodsGetList job(Store(), ExistingGoods::kReplace, false);
+  ASSERT_EQ(RunDownloader(Host(), job), 1);
+
+  EXPECT_EQ(job.Stored(), kListPageSize - 1);
+  EXPECT_EQ(job.Failed(), 1);
+  EXPECT_EQ(view.StatusTexts().back(), u"下载宝贝列表失败：" + reason + u"，1件下载失败");
+  ASSERT_FALSE(prompt.Boxes().empty());
+  const tstring box = prompt.Boxes().back().text;
+  const tstring head = platform::Format(u"从淘宝网下载宝贝列表失败，已下载%d件宝贝，1件下载失败。\r\n", kListPageSize - 1) +
+                       reason + u"\r\n宝贝";
+  EXPECT_TRUE(box.starts_with(head)) << U8(box);
+  EXPECT_TRUE(box.ends_with(u"下载失败：" + reason)) << U8(box);
+  EXPECT_EQ(prompt.Boxes().back().type, kMbOk | kMbIconError);
+}
+
 // Every state's listing ends on a refused session also when the caller does not ask why it failed.
 TEST_F(OwnShopDownloadTest, ARefusedSessionEndsEveryStatesListingWithoutTheCallersFailure) {
   faults().Add("taobao.items.download", marketsim::InjectedFault::Error({27, "Invalid session", "", ""},
