@@ -9,10 +9,12 @@
 #include <set>
 #include <utility>
 
+#include "platform/event.h"
 #include "platform/format.h"
 #include "tests/downloads/test_downloader_support.h"
 #include "velqor/link/goods_conversion.h"
 #include "velqor/link/goods_downloader.h"
+#include "velqor/link/goods_downloader_lists.h"
 #include "velqor/store/goods_file.h"
 #include "velqor/store/goods_lists.h"
 #include "velqor/store/res_manager.h"
@@ -248,6 +250,62 @@ TEST_F(OwnShopDownloadTest, AListingPageIsAskedForUpToThreeTimesAndAFailedListin
     EXPECT_EQ(prompt.Boxes().back().type, c.box.type);
     EXPECT_EQ(login.refusals, 0);
   }
+}
+
+// A listing that failed after its first page still fetches that page's items; an item among them
+// that failed is told with the listing's failure, with the first item's reason.
+TEST_F(OwnShopDownloadTest, AFailedListingAlsoTellsTheItemsThatFailed) {
+  const tstring reason = u"15:Remote service error; isp.remote-service-error:服务暂不可用";
+  const marketsim::GatewayError refusal = marketsim::ServiceRefusal("isp.remote-service-error", "服务暂不可用");
+  ASSERT_GT(ShopItems("onsale").size(), static_cast<size_t>(kListPageSize));
+  faults().Add("taobao.items.download", marketsim::InjectedFault::Delay(1));  // the first page as usual
+  faults().Add("taobao.items.download", marketsim::InjectedFault::Error(refusal, kListPageTries));
+  faults().Add("taobao.item.get", marketsim::InjectedFault::Error(refusal));
+
+  CGoodsGetList job(Store(), ExistingGoods::kReplace, false);
+  ASSERT_EQ(RunDownloader(Host(), job), 1);
+
+  EXPECT_EQ(job.Stored(), kListPageSize - 1);
+  EXPECT_EQ(job.Failed(), 1);
+  EXPECT_EQ(view.StatusTexts().back(), u"下载宝贝列表失败：" + reason + u"，1件下载失败");
+  ASSERT_FALSE(prompt.Boxes().empty());
+  const tstring box = prompt.Boxes().back().text;
+  const tstring head = platform::Format(u"从淘宝网下载宝贝列表失败，已下载%d件宝贝，1件下载失败。\r\n", kListPageSize - 1) +
+                       reason + u"\r\n宝贝";
+  EXPECT_TRUE(box.starts_with(head)) << U8(box);
+  EXPECT_TRUE(box.ends_with(u"下载失败：" + reason)) << U8(box);
+  EXPECT_EQ(prompt.Boxes().back().type, kMbOk | kMbIconError);
+}
+
+// Every state's listing ends on a refused session also when the caller does not ask why it failed.
+TEST_F(OwnShopDownloadTest, ARefusedSessionEndsEveryStatesListingWithoutTheCallersFailure) {
+  faults().Add("taobao.items.download", marketsim::InjectedFault::Error({27, "Invalid session", "", ""},
+                                                                        marketsim::kEveryTime));
+  const int32_t states[] = {kListInStock, kListIrregular};
+  platform::Event stop;
+  int announced = -1;
+  const OwnListingSink sink{[&](int32_t total) { announced = total; }, [](std::vector<tag_GoodsItem>&) {}};
+  EXPECT_FALSE(ListOwnGoods(link, states, stop, sink));
+  EXPECT_EQ(ListingsSent(), (Listing{{"instock", "1"}}));
+  EXPECT_EQ(announced, 0);
+}
+
+// A connection that failed is said as such, not with the text an earlier refused call of the
+// same thread left behind.
+TEST_F(OwnShopDownloadTest, AListingThatCouldNotConnectIsNotReportedWithAnOlderServiceText) {
+  faults().Add("taobao.items.download",
+               marketsim::InjectedFault::Error(marketsim::ServiceRefusal("isp.remote-service-error", "服务暂不可用")));
+  int32_t total = 0;
+  std::vector<tag_GoodsItem> list;
+  ListFailure failure;
+  ASSERT_TRUE(GetOwnListPage(link, 1, kListOnSale, nullptr, total, list, &failure));
+  sim().Stop();
+  ASSERT_FALSE(GetOwnListPage(link, 1, kListOnSale, nullptr, total, list, &failure));
+  EXPECT_TRUE(rc::IsNetworkCode(failure.code)) << std::hex << failure.code;
+  EXPECT_EQ(failure.text, u"");
+  EXPECT_TRUE(failure.Reason().starts_with(u"无法连接淘宝网（错误代码0x8f")) << U8(failure.Reason());
+  // Whatever the text, a failed connection is named as one.
+  EXPECT_EQ((ListFailure{rc::kConnectFailed, u"15:Remote service error"}.Reason()), u"无法连接淘宝网（错误代码0x8f010101）");
 }
 
 TEST_F(OwnShopDownloadTest, ARefusedSessionIsSeenOnTheFirstAnswerAndTheSellerIsAskedToLogInAgain) {

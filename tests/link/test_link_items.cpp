@@ -3,6 +3,8 @@
 // beyond 32 bits, the requests' pages and filters as sent, and the listing operations.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -262,6 +264,43 @@ TEST_F(LinkItemsTest, ListingAndShopWindowOperationsReachTheItem) {
   EXPECT_EQ(Sent("taobao.item.update.listing").back().at("num"), "3");
   // An item of no one: the service's refusal comes back as it is.
   EXPECT_EQ(Hex(link.DelistItem(15299999999, nullptr)), Hex(rc::kServiceError));
+}
+
+// The manager thread checks the session as soon as any item call's answer refused it, so each of
+// them counts the refusal once.
+TEST_F(LinkItemsTest, EachItemCallCountsARefusedSession) {
+  struct Case {
+    const char* method;
+    std::function<void()> call;
+  };
+  const int64_t id = static_cast<int64_t>(kFirstItem) + 10;
+  auto goods = NewGoods();
+  ASSERT_TRUE(SetGoodsField(kFieldNumIid, T(kFirstItemText), *goods));
+  const Case cases[] = {
+      {"taobao.item.get", [&] { EXPECT_EQ(link.GetDelistTime(id), 0); }},
+      {"taobao.item.get", [&] { EXPECT_EQ(link.RefreshListTimes(*goods), 0); }},
+      {"taobao.items.onsale.get",
+       [&] {
+         int32_t total = 0;
+         std::vector<tag_GoodsItem> list;
+         EXPECT_EQ(link.GetItemsOnsale(total, 1, nullptr, list), 0);
+       }},
+      {"taobao.item.update.listing", [&] { EXPECT_EQ(Hex(link.ListItem(id, 3, nullptr)), Hex(rc::kSessionInvalid)); }},
+      {"taobao.item.update.delisting",
+       [&] { EXPECT_EQ(Hex(link.DelistItem(id, nullptr)), Hex(rc::kSessionInvalid)); }},
+      {"taobao.item.recommend.add",
+       [&] { EXPECT_EQ(Hex(link.RecommendItem(id, nullptr)), Hex(rc::kSessionInvalid)); }},
+      {"taobao.item.recommend.delete",
+       [&] { EXPECT_EQ(Hex(link.UnrecommendItem(id, nullptr)), Hex(rc::kSessionInvalid)); }},
+  };
+  LogInSeller();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    faults().Add(c.method, marketsim::InjectedFault::Error({27, "Invalid session", "", ""}));
+    const uint64_t before = link.SessionRefusals();
+    c.call();
+    EXPECT_EQ(link.SessionRefusals(), before + 1);
+  }
 }
 
 }  // namespace

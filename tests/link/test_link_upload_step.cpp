@@ -89,7 +89,7 @@ class UploadStepTest : public LinkStoreTest {
   }
 
   CUploadQueue queue{accounts, nullptr};
-  CUploadStep step{accounts, queue, link};
+  CUploadStep step{accounts, queue, link, goods};
 };
 
 TEST_F(UploadStepTest, ANewRecordIsPublishedWithTheMarketplacesIdsAndTimes) {
@@ -121,7 +121,7 @@ TEST_F(UploadStepTest, ANewRecordIsPublishedWithTheMarketplacesIdsAndTimes) {
 // With the store, the step writes the record before it tells how the upload ended: the new id and
 // state are on disk; a record that cannot be written stays unsaved and the status line says why.
 TEST_F(UploadStepTest, TheRecordIsWrittenBeforeTheEndIsToldAndAFailedWriteIsInTheStatus) {
-  CUploadStep writing{accounts, queue, link, &goods};
+  CUploadStep writing{accounts, queue, link, goods};
   tag_TbGoods* record = Store(NewGoods());
   const tstring localId = record->num_iid;
   ASSERT_EQ(queue.QueueGoodsUpload(seller, record), 1);

@@ -79,7 +79,9 @@ WebPagesHost::WebPagesHost(Server& server, Shop& shop, const char* cookieDomain)
   // Every item the marketplace holds, whatever its state: the seller opens the pages of goods in
   // stock as well as of goods on sale.
   server.RegisterHandler("GET", "/item\\.htm", [&shop](const httplib::Request& req, httplib::Response& res) {
-    const uint64_t numIid = NumberOf(req.get_param_value("id"));
+    // The publish form sends the seller on to "?item_num_id=N"; the program's own links use "id".
+    const uint64_t numIid = NumberOf(req.has_param("id") ? req.get_param_value("id")
+                                                          : req.get_param_value("item_num_id"));
     const std::string title = shop.With([numIid](ShopData& data) {
       const Item* item = numIid != 0 ? data.FindItem(numIid) : nullptr;
       return item ? item->title : std::string();

@@ -5,7 +5,8 @@
 // themselves — the home page, the personal and seller-administration pages, the on-sale and sold
 // lists, the shop design, the picture space, a supplier's distribution page, the postage list and
 // the shop-category page — each a small page that says what it is — and the item page of every
-// item the shop holds ("/item.htm?id=N", with the item's title; "not found" for any other id).
+// item the shop holds ("/item.htm?id=N", or "?item_num_id=N" as the publish form sends it, with
+// the item's title; "not found" for any other id).
 namespace marketsim {
 
 class Server;

@@ -60,16 +60,14 @@ class CMoveImagesOfGoodsDescWorkProcDlg final : public IWaitEngine {
 class CMoveImagesOfGoodsDescWorkProcDlg2 final : public IWaitEngine {
  public:
   using Finish = std::function<void(const std::vector<tag_TbGoods*>& changed)>;
-  CMoveImagesOfGoodsDescWorkProcDlg2(CPlugTaobao& link, std::vector<tag_TbGoods*> goods, tag_TbUser* account = nullptr,
-                                     Finish finish = {})
+  CMoveImagesOfGoodsDescWorkProcDlg2(CPlugTaobao& link, std::vector<tag_TbGoods*> goods, tag_TbUser* account,
+                                     Finish finish)
       : link_(link), goods_(std::move(goods)), account_(account), finish_(std::move(finish)) {}
 
   void OnInit(IWait& wait) override;
   void Run(IWait& wait, platform::Event& stop) override;
 
   bool Changed() const { return !changedGoods_.empty(); }
-  // The records whose description the job changed, in list order.
-  const std::vector<tag_TbGoods*>& ChangedGoods() const { return changedGoods_; }
   int FailedPictures() const { return failed_; }
 
  private:

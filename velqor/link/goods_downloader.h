@@ -98,7 +98,7 @@ class CGoodsDownloader : public IWaitEngine {
   // rejects it.
   std::unique_ptr<tag_TbGoods> FetchItem(const tag_GoodsItem& item, platform::Event& stop);
   // True when every picture the item names was fetched; else the failed address in `failed`.
-  bool ItemToGoods(tag_TbGoods& record, const CTOPItem& item, bool own, AbortHandle stop, tstring* failed = nullptr);
+  bool ItemToGoods(tag_TbGoods& record, const CTOPItem& item, bool own, AbortHandle stop, tstring* failed);
 
   // After Run: the number of goods stored, the number of workers started, and whether a goods
   // class was added (the window then rebuilds its goods-class tree).

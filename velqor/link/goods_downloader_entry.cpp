@@ -91,9 +91,18 @@ int RunDownloader(const DownloadHost& host, CGoodsDownloader& job) {
   const int32_t stored = job.Stored();
   const int32_t failed = job.Failed();
   if (result == 1 && job.ListingFailed()) {
-    ShowStatus(host, platform::Format(u"下载宝贝列表失败：%s", job.ListingFailure()));
-    host.prompt.MessageBox(platform::Format(u"从淘宝网下载宝贝列表失败，已下载%d件宝贝。\r\n%s", stored, job.ListingFailure()),
-                           kReportCaption, kMbOk | kMbIconError);
+    // The items that failed one by one are told too, as in a download whose listing went through.
+    if (failed == 0) {
+      ShowStatus(host, platform::Format(u"下载宝贝列表失败：%s", job.ListingFailure()));
+      host.prompt.MessageBox(
+          platform::Format(u"从淘宝网下载宝贝列表失败，已下载%d件宝贝。\r\n%s", stored, job.ListingFailure()),
+          kReportCaption, kMbOk | kMbIconError);
+    } else {
+      ShowStatus(host, platform::Format(u"下载宝贝列表失败：%s，%d件下载失败", job.ListingFailure(), failed));
+      host.prompt.MessageBox(platform::Format(u"从淘宝网下载宝贝列表失败，已下载%d件宝贝，%d件下载失败。\r\n%s\r\n%s",
+                                              stored, failed, job.ListingFailure(), job.FirstFailure()),
+                             kReportCaption, kMbOk | kMbIconError);
+    }
   } else if (result == 1) {
     const tstring done = job.HasCategoryFilter() ? platform::Format(u"%d件符合条件的宝贝下载成功", stored)
                                                  : platform::Format(u"%d件宝贝下载成功", stored);

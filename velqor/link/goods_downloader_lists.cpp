@@ -10,22 +10,24 @@ namespace {
 
 bool IsStopped(const platform::Event* stop) { return stop != nullptr && stop->IsSet(); }
 
-// Keeps why the try failed, with the service's error text of this thread's last call.
-void KeepFailure(CPlugTaobao& link, ResultCode code, ListFailure* failure) {
-  if (failure) *failure = FailureOf(link, code);
+// The codes of a marketplace answer that came back and was refused or could not be read: only
+// these leave the answer's text as the thread's last error text. Any other failure (a connection
+// that failed, a stop) leaves whatever an older call put there, which says nothing about it.
+bool SetsErrorText(ResultCode code) {
+  return code == rc::kServiceError || code == rc::kBadAnswer || code == rc::kNotAResponse;
 }
 
 }  // namespace
 
 tstring ListFailure::Reason() const {
   if (code == rc::kSessionInvalid) return u"淘宝网拒绝了当前的登录（登录已失效）";
-  if (!text.empty()) return text;
   if (rc::IsNetworkCode(code)) return platform::Format(u"无法连接淘宝网（错误代码0x%08x）", static_cast<uint32_t>(code));
+  if (!text.empty()) return text;
   return platform::Format(u"错误代码0x%08x", static_cast<uint32_t>(code));
 }
 
 ListFailure FailureOf(CPlugTaobao& link, ResultCode code) {
-  return ListFailure{code, link.GetLastErrorText().value_or(tstring())};
+  return ListFailure{code, SetsErrorText(code) ? link.GetLastErrorText().value_or(tstring()) : tstring()};
 }
 
 std::optional<int32_t> GetOwnListPage(CPlugTaobao& link, int32_t page, int32_t stateIndex, platform::Event* stop,
@@ -36,7 +38,7 @@ std::optional<int32_t> GetOwnListPage(CPlugTaobao& link, int32_t page, int32_t s
     if (link.DownloadItems(total, page, stateIndex, stop, list, &code) != 0)
       return static_cast<int32_t>(list.size() - before);
     if (IsStopped(stop)) return std::nullopt;
-    KeepFailure(link, code, failure);
+    if (failure) *failure = FailureOf(link, code);
     if (code == rc::kSessionInvalid) break;
   }
   WriteLog(u"下载宝贝列表失败[%d %d/%d", stateIndex, page, kListPageSize);
@@ -52,7 +54,7 @@ std::optional<int32_t> GetSellerListPage(CPlugTaobao& link, tstring_view nick, i
       return static_cast<int32_t>(list.size() - before);
     if (IsStopped(stop)) return std::nullopt;
     WriteLog(u"下载%s的宝贝列表失败[%d/%d", nick, page + 1, kListPageSize);
-    KeepFailure(link, code, failure);
+    if (failure) *failure = FailureOf(link, code);
     if (code == rc::kSessionInvalid) break;
   }
   return std::nullopt;
@@ -69,6 +71,12 @@ bool ListOwnGoods(CPlugTaobao& link, std::span<const int32_t> states, platform::
   };
   std::vector<StateListing> listings;
   for (const int32_t state : states) listings.push_back(StateListing{.index = state});
+  // Kept whether or not the caller asks for it: a refused session ends every state's listing.
+  ListFailure lastFailure;
+  const auto finish = [&](bool result) {
+    if (failure && lastFailure.code != 0) *failure = lastFailure;
+    return result;
+  };
 
   bool complete = true;
   bool announced = false;
@@ -80,13 +88,13 @@ bool ListOwnGoods(CPlugTaobao& link, std::span<const int32_t> states, platform::
       std::vector<tag_GoodsItem> page;
       int32_t total = 0;
       const std::optional<int32_t> count =
-          GetOwnListPage(link, listing.page, listing.index, &stop, total, page, failure);
+          GetOwnListPage(link, listing.page, listing.index, &stop, total, page, &lastFailure);
       if (!count) {
         // A page that failed three times (or was stopped) ends this state's listing; a refused
         // session ends them all, as every further page would be refused too.
         complete = false;
         listing.done = true;
-        if (failure && failure->code == rc::kSessionInvalid)
+        if (lastFailure.code == rc::kSessionInvalid)
           for (StateListing& other : listings) other.done = true;
       } else {
         listing.total = total;
@@ -101,7 +109,7 @@ bool ListOwnGoods(CPlugTaobao& link, std::span<const int32_t> states, platform::
         sink.take(page);
       }
     }
-    if (stop.IsSet()) return false;
+    if (stop.IsSet()) return finish(false);
     if (!announced) {
       int32_t total = 0;
       for (const StateListing& listing : listings) total += listing.total;
@@ -109,6 +117,6 @@ bool ListOwnGoods(CPlugTaobao& link, std::span<const int32_t> states, platform::
       announced = true;
       if (!held.empty()) sink.take(held);
     }
-    if (allDone) return complete;
+    if (allDone) return finish(complete);
   }
 }

@@ -22,13 +22,13 @@ inline constexpr int32_t kListPageSize = 20;
 inline constexpr int kListPageTries = 3;
 
 // Why a call of the downloads failed: the service's code and the service's error text for it
-// (empty when it gave none).
+// (empty when it gave none, as for a connection that failed).
 struct ListFailure {
   ResultCode code = 0;
   tstring text;
 
-  // One line for the seller: a refused session said as such, else the service's text, else the
-  // code.
+  // One line for the seller: a refused session or a failed connection said as such, else the
+  // service's text, else the code.
   tstring Reason() const;
 };
 

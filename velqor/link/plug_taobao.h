@@ -32,6 +32,9 @@ namespace platform {
 class Library;
 }
 
+template <typename T>
+class ServiceReturned;
+
 class CPlugTaobao final : public ITbTableSource {
  public:
   // The plug-in is looked for in the program folder and the template in its res folder.
@@ -128,7 +131,7 @@ class CPlugTaobao final : public ITbTableSource {
   // on failure the messages become the record's failure text. The record is stamped either way.
   int32_t UploadGoods(tag_TbGoods& goods, AbortHandle stop);
 
-  // How many answers of the item reading, listing and upload calls so far refused the session
+  // How many answers of the item reading, listing, shop-window and upload calls so far refused the session
   // (rc::kSessionInvalid). The manager thread checks the session as soon as this grows, rather
   // than at its next planned check.
   uint64_t SessionRefusals() const { return sessionRefusals_.load(); }
@@ -136,6 +139,10 @@ class CPlugTaobao final : public ITbTableSource {
  private:
   // The code as it is; a refused session is counted.
   ResultCode Noted(ResultCode code);
+  // The marketplace's answer for one item with the query's fields: the call's noted code, or
+  // rc::kFail when the call succeeded but no item came back.
+  ResultCode FetchItem(IPelmora2& service, const tag_ItemGetQuery& query, AbortHandle stop,
+                       ServiceReturned<CTOPItem>& item);
 
   tstring programFolder_;  // empty: the program's own folders
   // Set only once the factory and the service object passed every check.

@@ -40,18 +40,18 @@ int32_t Signed(uint32_t value) {
                                                                              : static_cast<int32_t>(value);
 }
 
-// The marketplace's answer for one item with the given fields; false when the call failed or no
-// item came back.
-bool FetchItem(IPelmora2& service, const tag_ItemGetQuery& query, AbortHandle stop,
-               ServiceReturned<CTOPItem>& item) {
-  return service.GetItem(&query, item.out(), stop) == 0 && item;
-}
-
 }  // namespace
 
 ResultCode CPlugTaobao::Noted(ResultCode code) {
   if (code == rc::kSessionInvalid) sessionRefusals_.fetch_add(1);
   return code;
+}
+
+ResultCode CPlugTaobao::FetchItem(IPelmora2& service, const tag_ItemGetQuery& query, AbortHandle stop,
+                                  ServiceReturned<CTOPItem>& item) {
+  const ResultCode result = Noted(service.GetItem(&query, item.out(), stop));
+  if (result != 0) return result;
+  return item ? 0 : rc::kFail;
 }
 
 int32_t CPlugTaobao::GetItem(AbortHandle stop, tstring_view nick, tstring_view numIid, CTOPItem& item) {
@@ -62,9 +62,7 @@ int32_t CPlugTaobao::GetItem(AbortHandle stop, tstring_view nick, tstring_view n
   query.nick = nick;
   query.num_iid = numIid;
   ServiceReturned<CTOPItem> answer(*service, u"CTOPItem");
-  const ResultCode result = Noted(service->GetItem(&query, answer.out(), stop));
-  if (result != 0) return result;
-  if (!answer) return rc::kFail;
+  if (const ResultCode result = FetchItem(*service, query, stop, answer); result != 0) return result;
   item = *answer;
   return 0;
 }
@@ -76,7 +74,7 @@ int64_t CPlugTaobao::GetDelistTime(int64_t numIid) {
   query.fields = u"delist_time";
   if (numIid != 0) query.num_iid = DecimalText(numIid);
   ServiceReturned<CTOPItem> answer(*service, u"CTOPItem");
-  if (!FetchItem(*service, query, nullptr, answer)) return 0;
+  if (FetchItem(*service, query, nullptr, answer) != 0) return 0;
   return ParseDateTimeToTime(answer->delist_time);
 }
 
@@ -87,7 +85,7 @@ int CPlugTaobao::RefreshListTimes(tag_TbGoods& goods) {
   query.fields = u"list_time,delist_time";
   query.num_iid = goods.num_iid;
   ServiceReturned<CTOPItem> answer(*service, u"CTOPItem");
-  if (!FetchItem(*service, query, nullptr, answer)) return 0;
+  if (FetchItem(*service, query, nullptr, answer) != 0) return 0;
   SetGoodsField(kFieldListTime, answer->list_time, goods);
   SetGoodsField(kFieldDelistTime, answer->delist_time, goods);
   return 1;
@@ -165,7 +163,7 @@ int CPlugTaobao::GetItemsOnsale(int32_t& total, int32_t page, AbortHandle stop, 
   query.page_size = kPageSize;
   int32_t count = 0;
   ServiceReturned<std::list<CTOPItem>> items(*service, u"list_CTOPItem");
-  if (service->GetItemsOnsale(&query, &count, items.out(), stop) != 0) return 0;
+  if (Noted(service->GetItemsOnsale(&query, &count, items.out(), stop)) != 0) return 0;
   total = count;
   if (items) {
     for (const CTOPItem& item : *items) {
@@ -180,30 +178,30 @@ int CPlugTaobao::GetItemsOnsale(int32_t& total, int32_t page, AbortHandle stop, 
 
 int32_t CPlugTaobao::DelistItem(int64_t numIid, AbortHandle stop) {
   IPelmora2* service = Service();
-  return service ? service->DelistItem(DecimalText(numIid).c_str(), stop) : rc::kFail;
+  return service ? Noted(service->DelistItem(DecimalText(numIid).c_str(), stop)) : rc::kFail;
 }
 
 int32_t CPlugTaobao::ListItem(int64_t numIid, int32_t quantity, AbortHandle stop) {
   IPelmora2* service = Service();
-  return service ? service->ListItem(DecimalText(numIid).c_str(), quantity, stop) : rc::kFail;
+  return service ? Noted(service->ListItem(DecimalText(numIid).c_str(), quantity, stop)) : rc::kFail;
 }
 
 int32_t CPlugTaobao::RecommendItem(int64_t numIid, AbortHandle stop) {
   IPelmora2* service = Service();
-  return service ? service->RecommendItem(DecimalText(numIid).c_str(), stop) : rc::kFail;
+  return service ? Noted(service->RecommendItem(DecimalText(numIid).c_str(), stop)) : rc::kFail;
 }
 
 int32_t CPlugTaobao::UnrecommendItem(int64_t numIid, AbortHandle stop) {
   IPelmora2* service = Service();
-  return service ? service->UnrecommendItem(DecimalText(numIid).c_str(), stop) : rc::kFail;
+  return service ? Noted(service->UnrecommendItem(DecimalText(numIid).c_str(), stop)) : rc::kFail;
 }
 
 int32_t CPlugTaobao::WebRecommendItems(int64_t numIid, AbortHandle stop) {
   IPelmora2* service = Service();
-  return service ? service->WebRecommendItems({DecimalText(numIid)}, stop) : rc::kFail;
+  return service ? Noted(service->WebRecommendItems({DecimalText(numIid)}, stop)) : rc::kFail;
 }
 
 int32_t CPlugTaobao::WebUnrecommendItems(int64_t numIid, AbortHandle stop) {
   IPelmora2* service = Service();
-  return service ? service->WebUnrecommendItems({DecimalText(numIid)}, stop) : rc::kFail;
+  return service ? Noted(service->WebUnrecommendItems({DecimalText(numIid)}, stop)) : rc::kFail;
 }

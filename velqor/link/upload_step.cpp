@@ -15,8 +15,6 @@ namespace {
 
 constexpr char16_t kUnwrittenAfterUpload[] = u"，但宝贝无法写入磁盘：%s";
 
-void Stamp(tag_TbGoods& record) { StampGoods(record); }
-
 void UpdateRow(CAccountStore& accounts, tag_TbGoods& record) {
   if (IStoreView* view = accounts.View()) view->UpdateGoodsRow(&record);
 }
@@ -25,7 +23,7 @@ void UpdateRow(CAccountStore& accounts, tag_TbGoods& record) {
 void DropUnknownPostage(tag_TbGoods& record, const tag_TbUser& account) {
   if (record.postage_id == 0 || ResMgr().FindPostageTemplate(account.name, record.postage_id)) return;
   record.postage_id = 0;
-  Stamp(record);
+  StampGoods(record);
 }
 
 // Publishing a new record puts it on the marketplace (s_flags bit 0): it is counted out as it was
@@ -82,7 +80,7 @@ bool CUploadStep::UploadNext(tag_TbUser& account, const tag_TbUser* loggedIn, Ab
   // The record's new state and id are on disk before the seller reads how it ended. A record that
   // cannot be written stays unsaved for the timed save; the status line tells why.
   int error = 0;
-  if (store_ && !store_->SaveGoodsFiles(record, &error))
+  if (!store_.SaveGoodsFiles(record, &error))
     text += platform::Format(kUnwrittenAfterUpload, GetSystemErrorText(error));
   ShowStatus(text);
   CUploadQueue::EndUpload(account, entry);
@@ -107,7 +105,7 @@ void CUploadStep::FinishUpload(tag_TbUser& account, tag_UploadGoods& entry, bool
   }
   if (state != record.uploadState) queue_.SetUploadState(&account, &record, state);
   UpdateRow(accounts_, record);
-  Stamp(record);
+  StampGoods(record);
 }
 
 void DropUnknownSellerCids(tag_TbGoods& record, const tag_TbUser* account) {
@@ -136,7 +134,7 @@ void DropUnknownSellerCids(tag_TbGoods& record, const tag_TbUser* account) {
   }
   if (!dropped) return;
   record.seller_cids = kept;
-  Stamp(record);
+  StampGoods(record);
 }
 
 void SaveDescriptionHtml(CAccountStore& accounts, CUploadQueue& queue, int64_t id, tstring_view html, bool save) {

@@ -20,8 +20,8 @@ class CGoodsStore;
 class CUploadStep {
  public:
   // The objects outlive the step (the manager owns them all). `store` writes the record once its
-  // upload ended; null: it is written by the timed save or at exit.
-  CUploadStep(CAccountStore& accounts, CUploadQueue& queue, CPlugTaobao& link, CGoodsStore* store = nullptr)
+  // upload ended.
+  CUploadStep(CAccountStore& accounts, CUploadQueue& queue, CPlugTaobao& link, CGoodsStore& store)
       : accounts_(accounts), queue_(queue), link_(link), store_(store) {}
   CUploadStep(const CUploadStep&) = delete;
   CUploadStep& operator=(const CUploadStep&) = delete;
@@ -42,7 +42,7 @@ class CUploadStep {
   CAccountStore& accounts_;
   CUploadQueue& queue_;
   CPlugTaobao& link_;
-  CGoodsStore* store_;
+  CGoodsStore& store_;
 };
 
 // Keeps only the pieces of the record's `seller_cids` (comma-separated shop-directory ids) that

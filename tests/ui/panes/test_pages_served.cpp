@@ -83,8 +83,12 @@ TEST_F(PagesServed, EveryPageTheProgramOpensAnswers) {
   }
 
   for (const std::string& address : addresses) EXPECT_EQ(ServedStatus(address, sim().port()), 200) << address;
+  // The page a web publish ends on names the item by "item_num_id".
+  EXPECT_EQ(ServedStatus(HostOf("item") + "/item.htm?item_num_id=" + std::to_string(items.front()), sim().port()),
+            200);
   // An id the shop does not hold is not an item page.
   EXPECT_EQ(ServedStatus(HostOf("item") + "/item.htm?id=1", sim().port()), 404);
+  EXPECT_EQ(ServedStatus(HostOf("item") + "/item.htm?item_num_id=1", sim().port()), 404);
 }
 
 }  // namespace
