@@ -62,23 +62,6 @@ void CSkuDlg::LoadCategory(int32_t cid) {
   ShowTable();
 }
 
-void CSkuDlg::ApplySkus(tstring_view skus) {
-  table_.ApplySkus(skus);
-  FillValueLists();
-  FillSkuList();
-}
-
-void CSkuDlg::ApplyPropImgs(tstring_view propImgs) {
-  table_.ApplyPropImgs(propImgs);
-  FillValueLists();
-}
-
-void CSkuDlg::ApplyPropertyAlias(tstring_view text) {
-  table_.ApplyPropertyAlias(text);
-  FillValueLists();
-  FillSkuList();
-}
-
 void CSkuDlg::SetTable(const CSkuTable& table) {
   table_ = table;
   ShowTable();
