@@ -258,7 +258,10 @@ void CGoodsForm::LoadPictures(const tag_TbGoods& record, GoodsFormValues& values
 
 std::unique_ptr<tag_TbGoods> CGoodsForm::Save(const GoodsFormValues& values, std::unique_ptr<tag_TbGoods> base,
                                               tstring* failure) const {
-  if (std::optional<tstring> refusal = Refusal(values, base.get())) {
+  // An untouched SKU page gives back the record's texts, which it may not be able to show: its
+  // lists are neither checked nor written.
+  const bool writeSku = !base || values.sku.Changed();
+  if (std::optional<tstring> refusal = Refusal(values, base.get(), writeSku)) {
     if (failure) *failure = std::move(*refusal);
     return nullptr;
   }
@@ -307,8 +310,7 @@ std::unique_ptr<tag_TbGoods> CGoodsForm::Save(const GoodsFormValues& values, std
   record->props = values.props;
   record->input_pids = values.inputStr.empty() ? tstring() : values.inputPids;
   record->input_str = values.inputStr;
-  // An untouched SKU page gives back the record's texts, which it may not be able to show.
-  if (!oldState || values.sku.Changed()) {
+  if (writeSku) {
     record->property_alias = values.sku.GetPropertyAlias();
     ReplaceGoodsListText(*record, kFieldSkus, values.sku.GetSkus(oldSkus));
     ReplaceGoodsListText(*record, kFieldPropImgs, values.sku.GetPropImgs(oldPropImgs, toStore));
@@ -349,7 +351,8 @@ std::unique_ptr<tag_TbGoods> CGoodsForm::Save(const GoodsFormValues& values, std
   return record;
 }
 
-std::optional<tstring> CGoodsForm::Refusal(const GoodsFormValues& values, const tag_TbGoods* base) const {
+std::optional<tstring> CGoodsForm::Refusal(const GoodsFormValues& values, const tag_TbGoods* base,
+                                           bool writeSku) const {
   // A stored title is never cut, nor refused: only one the user typed.
   if ((!base || values.title != base->title) && values.title.size() > saved_text::kMaxTitleLength)
     return platform::Format(u"宝贝名称有%u个字符，最多只能保存%u个字符，请删减后再保存。", values.title.size(),
@@ -369,7 +372,7 @@ std::optional<tstring> CGoodsForm::Refusal(const GoodsFormValues& values, const 
     if (std::optional<tstring> refusal = saved_text::Refusal(field, free.text, saved_text::kListSeparators))
       return refusal;
   }
-  if (!base || values.sku.Changed()) return values.sku.Refusal();
+  if (writeSku) return values.sku.Refusal();
   return std::nullopt;
 }
 
