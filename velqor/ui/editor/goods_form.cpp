@@ -396,7 +396,11 @@ std::optional<tstring> CGoodsForm::StorePictures(const std::vector<PictureToStor
       errno = 0;
       if (!platform::ReadWholeFile(NativePath(picture.file))) error = errno;
     }
-    DeletePictureFiles(added);
+    // Through the index's lock: meanwhile other goods may have entered a file this save put there.
+    if (sources_.pictures)
+      sources_.pictures->DeleteDroppedPictures(added, {});
+    else
+      DeletePictureFiles(added);
     return platform::Format(u"图片“%s”无法存入图片库，宝贝没有保存。\r\n%s", picture.file,
                             GetSystemErrorText(error != 0 ? error : EIO));
   }
