@@ -382,7 +382,6 @@ std::optional<tstring> CGoodsForm::StorePictures(const std::vector<PictureToStor
   // that was there before may belong to other goods.
   PicIdList added;
   for (const PictureToStore& picture : toStore) {
-    if (picture.kept) continue;
     const std::optional<tstring> target = PictureFilePath(picture.id);
     const bool there = target && IsExistingFile(*target);
     errno = 0;

@@ -305,7 +305,7 @@ tstring CSkuTable::GetPropImgs(tstring_view oldPropImgs, std::vector<PictureToSt
     const std::optional<tag_GoodsPropImg> before = TakePropImgByProps(entry.properties, old);
     const bool own = before && id && platform::EqualsNoCaseAscii(before->localId, *id);
     // A picture that cannot be read is the caller's to refuse, not to leave out.
-    toStore.push_back(PictureToStore{image.file, id.value_or(tstring()), own});
+    if (!own) toStore.push_back(PictureToStore{image.file, id.value_or(tstring())});
     if (!id) continue;
     if (own) {
       entry.properties = before->properties;
