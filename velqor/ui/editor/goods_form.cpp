@@ -5,7 +5,6 @@
 #include <tuple>
 #include <utility>
 
-#include "platform/atomic_file.h"
 #include "platform/format.h"
 #include "platform/ini_file.h"
 #include "velqor/foundation/folders.h"
@@ -382,18 +381,12 @@ std::optional<tstring> CGoodsForm::StorePictures(const std::vector<PictureToStor
   // that was there before may belong to other goods.
   PicIdList added;
   for (const PictureToStore& picture : toStore) {
-    const std::optional<tstring> target = PictureFilePath(picture.id);
-    const bool there = target && IsExistingFile(*target);
-    errno = 0;
-    if (target && CopyPictureIntoStore(picture.file, picture.id)) {
-      if (!there) added.push_back(picture.id);
+    // A picture without an id could not be read: it is refused for that reason.
+    int error = picture.readError;
+    bool created = false;
+    if (error == 0 && CopyPictureIntoStore(picture.file, picture.id, &error, &created)) {
+      if (created) added.push_back(picture.id);
       continue;
-    }
-    int error = errno;
-    // A file that cannot be read says why when it is read.
-    if (!target || error == 0) {
-      errno = 0;
-      if (!platform::ReadWholeFile(NativePath(picture.file))) error = errno;
     }
     // Through the index's lock: meanwhile other goods may have entered a file this save put there.
     if (sources_.pictures)
@@ -422,8 +415,10 @@ void CGoodsForm::SavePictures(const GoodsFormValues& values, tstring_view oldIte
     } else {
       // A new picture must reach the store, or the save fails: its file is copied when it is
       // saved (StorePictures).
-      const tstring id = IsPictureId(slot.pictureId) ? slot.pictureId : PictureIdOfFile(slot.file).value_or(tstring());
-      toStore.push_back(PictureToStore{slot.file, id});
+      int readError = 0;
+      const tstring id =
+          IsPictureId(slot.pictureId) ? slot.pictureId : PictureIdOfFile(slot.file, &readError).value_or(tstring());
+      toStore.push_back(PictureToStore{slot.file, id, readError});
       pictures.push_back(tag_GoodsImg{before ? before->id : 0, position, id, slot.address});
     }
     ++position;

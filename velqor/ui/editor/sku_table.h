@@ -53,11 +53,12 @@ struct tag_PropImage {
 };
 
 // A picture a saved record names anew, for the picture folder and the index: the file it comes
-// from and its id (empty when the file could not be read). The record's own pictures are in the
-// folder and the index already, and not named.
+// from and its id, or an empty id and the system's error number of why the file could not be
+// read. The record's own pictures are in the folder and the index already, and not named.
 struct PictureToStore {
   tstring file;
   tstring id;
+  int readError = 0;
 };
 
 class CSkuTable {
