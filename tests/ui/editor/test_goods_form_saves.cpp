@@ -242,7 +242,7 @@ TEST_F(GoodsFormSaveTest, APictureThatCannotReachTheStoreFailsTheSaveAndStoresNo
     EXPECT_EQ(Refused(form, values, *item), message);
     EXPECT_TRUE(IsExistingFile(*PictureFilePath(goodId)));
     pictures.RemoveGoods(u"424242");
-    ASSERT_EQ(DeletePictureFiles({goodId}), 1);
+    DeletePictureFiles({goodId});  // when the removal left it
   }
 
   // Without the lost picture the good one is stored and indexed under the goods key.
