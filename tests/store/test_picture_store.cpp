@@ -2,6 +2,7 @@
 // picture files each operation keeps or deletes, and pictures downloaded into the store.
 #include "velqor/store/picture_store.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -347,18 +348,33 @@ TEST_F(PictureStoreTest, DeletePictureFilesCountsWhatItDeleted) {
 
 TEST_F(PictureStoreTest, CopyPictureIntoStoreCopiesOnceUnderTheLowerCaseId) {
   WriteBytes(Path("chosen.jpg"), "chosen picture");
-  ASSERT_TRUE(CopyPictureIntoStore(WidePath("chosen.jpg"), Id(u'D')));
+  int error = -1;
+  bool created = false;
+  ASSERT_TRUE(CopyPictureIntoStore(WidePath("chosen.jpg"), Id(u'D'), &error, &created));
   EXPECT_EQ(ReadBytes(PictureFile('d')), "chosen picture");
+  EXPECT_TRUE(created);
+  EXPECT_EQ(error, 0);
 
   // A file of that id is there: it stays, also when given as the source itself.
   WriteBytes(Path("other.jpg"), "other bytes");
-  EXPECT_TRUE(CopyPictureIntoStore(WidePath("other.jpg"), Id(u'd')));
+  EXPECT_TRUE(CopyPictureIntoStore(WidePath("other.jpg"), Id(u'd'), &error, &created));
+  EXPECT_FALSE(created);
   EXPECT_TRUE(CopyPictureIntoStore(platform::Utf8ToUtf16(PictureFile('d')), Id(u'd')));
   EXPECT_EQ(ReadBytes(PictureFile('d')), "chosen picture");
 
-  EXPECT_FALSE(CopyPictureIntoStore(WidePath("chosen.jpg"), u"../../chosen"));
-  EXPECT_FALSE(CopyPictureIntoStore(WidePath("missing.jpg"), Id(u'e')));
+  // A failure tells the system's reason, whatever the last call left in errno.
+  errno = 0;
+  EXPECT_FALSE(CopyPictureIntoStore(WidePath("chosen.jpg"), u"../../chosen", &error, &created));
+  EXPECT_EQ(error, EINVAL);
+  errno = EPERM;
+  EXPECT_FALSE(CopyPictureIntoStore(WidePath("missing.jpg"), Id(u'e'), &error, &created));
+  EXPECT_EQ(error, ENOENT);
+  EXPECT_FALSE(created);
   EXPECT_FALSE(fs::exists(PictureFile('e')));
+  fs::create_directory(Path("folder.jpg"));
+  errno = 0;
+  EXPECT_FALSE(CopyPictureIntoStore(WidePath("folder.jpg"), Id(u'e'), &error, &created));
+  EXPECT_NE(error, 0);
 }
 
 TEST_F(PictureStoreTest, ThreadsAddingAtOnceLoseNothing) {

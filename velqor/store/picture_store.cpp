@@ -1,6 +1,7 @@
 #include "velqor/store/picture_store.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -64,11 +65,6 @@ bool DeleteFile(const tstring& path) {
   return fs::remove(fs::path(NativePath(path)), error);
 }
 
-bool CopyFileAtomic(const tstring& from, const tstring& to) {
-  const std::optional<std::string> bytes = platform::ReadWholeFile(NativePath(from));
-  return bytes && platform::WriteFileAtomic(NativePath(to), *bytes);
-}
-
 bool DeletePictureFile(tstring_view id) {
   const std::optional<tstring> path = PictureFilePath(id);
   return path && DeleteFile(*path);
@@ -109,11 +105,22 @@ std::optional<tstring> PictureFilePath(tstring_view id) {
   return FormatPathText(*path);
 }
 
-bool CopyPictureIntoStore(tstring_view file, tstring_view id) {
+bool CopyPictureIntoStore(tstring_view file, tstring_view id, int* error, bool* created) {
+  if (error) *error = 0;
+  if (created) *created = false;
+  const auto fail = [error](int cause) {
+    if (error) *error = cause != 0 ? cause : EIO;
+    return false;
+  };
   const std::optional<tstring> target = PictureFilePath(id);
-  if (!target) return false;
+  if (!target) return fail(EINVAL);
   if (FileExists(*target)) return true;
-  return CopyFileAtomic(tstring(file), *target);
+  errno = 0;
+  const std::optional<std::string> bytes = platform::ReadWholeFile(NativePath(tstring(file)));
+  if (!bytes) return fail(errno);
+  if (!platform::WriteFileAtomic(NativePath(*target), *bytes)) return fail(errno);
+  if (created) *created = true;
+  return true;
 }
 
 int DeletePictureFiles(const PicIdList& ids) {

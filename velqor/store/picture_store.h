@@ -35,8 +35,10 @@ std::optional<tstring> PictureFilePath(tstring_view id);
 
 // Copies a picture file into the picture folder as "<id>.jpg". A file of that id that is there
 // already is kept: its name is the digest of its bytes (it may be this very file). False when
-// the id is no picture id or the copy failed. Files only: no lock.
-bool CopyPictureIntoStore(tstring_view file, tstring_view id);
+// the id is no picture id or the copy failed; `error` (optional) then holds the system's error
+// number of the read or the write that failed. `created` (optional) tells whether this call put
+// the file there. Files only: no lock.
+bool CopyPictureIntoStore(tstring_view file, tstring_view id, int* error = nullptr, bool* created = nullptr);
 // Deletes "<id>.jpg" for each id of the list; the number of files deleted. Files only: no lock.
 int DeletePictureFiles(const PicIdList& ids);
 

@@ -232,6 +232,19 @@ TEST_F(GoodsFormSaveTest, APictureThatCannotReachTheStoreFailsTheSaveAndStoresNo
     EXPECT_FALSE(IsExistingFile(*PictureFilePath(goodId)));
   }
 
+  // A file this save put into the folder that other goods name in the index (their file had
+  // gone) is theirs too: undoing the save leaves it.
+  {
+    ASSERT_TRUE(pictures.AddPicture(u"424242", goodId));
+    GoodsFormValues values = loaded;
+    values.pictures[3] = PictureSlotValue{good, goodId, u"http://img/good.jpg"};
+    cases[0].put(values);
+    EXPECT_EQ(Refused(form, values, *item), message);
+    EXPECT_TRUE(IsExistingFile(*PictureFilePath(goodId)));
+    pictures.RemoveGoods(u"424242");
+    DeletePictureFiles({goodId});  // when the removal left it
+  }
+
   // Without the lost picture the good one is stored and indexed under the goods key.
   GoodsFormValues values = loaded;
   values.pictures[3] = PictureSlotValue{good, goodId, u"http://img/good.jpg"};

@@ -79,6 +79,15 @@ TEST_F(SkuDlgTest, TheValueListShowsWholeRowsAtEveryHeight) {
   }
 }
 
+TEST_F(SkuDlgTest, ACategoryWithoutSalePropertiesFreesTheHeightFittedToTheLastOnesRows) {
+  QTabWidget& tabs = page->Tabs();
+  ASSERT_TRUE(ui_test::PumpUntil([&] { return tabs.minimumHeight() > 0; })) << "the rows were never fitted";
+  EXPECT_EQ(tabs.minimumHeight(), tabs.maximumHeight());
+  page->LoadCategory(0);
+  EXPECT_TRUE(ui_test::PumpUntil([&] { return tabs.minimumHeight() == 0 && tabs.maximumHeight() == QWIDGETSIZE_MAX; }))
+      << tabs.minimumHeight() << ".." << tabs.maximumHeight();
+}
+
 TEST_F(SkuDlgTest, AValueListLaidOutWhileItsTabWasHiddenShowsWholeRowsOnceShown) {
   // As in the editor: the page is the second tab, filled and laid out before it is chosen.
   QTabWidget editorTabs;

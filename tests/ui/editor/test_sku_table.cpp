@@ -229,14 +229,11 @@ TEST_F(SkuTableTest, ValuePicturesKeepTheirOldIdsAndNameWhatTheStoreMustHold) {
   EXPECT_EQ(*entry++, (tag_GoodsPropImg{301, 0, u"http://img/white.jpg", u"1627207:28320", kept}));
   EXPECT_EQ(*entry++, (tag_GoodsPropImg{302, 1, u"", u"1627207:28341", replacingId}));
   EXPECT_EQ(*entry++, (tag_GoodsPropImg{0, 2, u"http://img/red.jpg", u"1627207:28326", replacingId}));
-  // The old picture is in the store already; the new ones are the caller's to copy there.
-  ASSERT_EQ(toStore.size(), 3u);
-  EXPECT_TRUE(toStore[0].kept);
-  EXPECT_EQ(toStore[0].id, kept);
-  for (size_t i : {1u, 2u}) {
-    EXPECT_FALSE(toStore[i].kept);
-    EXPECT_EQ(toStore[i].id, replacingId);
-    EXPECT_EQ(toStore[i].file, replacing);
+  // The old picture is in the store and the index already; the new ones are the caller's to copy there.
+  ASSERT_EQ(toStore.size(), 2u);
+  for (const PictureToStore& picture : toStore) {
+    EXPECT_EQ(picture.id, replacingId);
+    EXPECT_EQ(picture.file, replacing);
   }
 
   // A picture whose file is gone is named without an id, not left out.
@@ -245,9 +242,9 @@ TEST_F(SkuTableTest, ValuePicturesKeepTheirOldIdsAndNameWhatTheStoreMustHold) {
   table.SetPropImage(kColourPid, kRed, u"", gone, u"");
   toStore.clear();
   table.GetPropImgs(FormatPropImgs(old, false), toStore);
-  ASSERT_EQ(toStore.size(), 3u);
-  EXPECT_EQ(toStore[2].file, gone);
-  EXPECT_EQ(toStore[2].id, u"");
+  ASSERT_EQ(toStore.size(), 2u);
+  EXPECT_EQ(toStore[1].file, gone);
+  EXPECT_EQ(toStore[1].id, u"");
 
   // Removing a value's picture drops its entry.
   table.SetPropImage(kColourPid, kRed, u"", u"", u"");

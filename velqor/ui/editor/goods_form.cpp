@@ -5,7 +5,6 @@
 #include <tuple>
 #include <utility>
 
-#include "platform/atomic_file.h"
 #include "platform/format.h"
 #include "platform/ini_file.h"
 #include "velqor/foundation/folders.h"
@@ -258,7 +257,10 @@ void CGoodsForm::LoadPictures(const tag_TbGoods& record, GoodsFormValues& values
 
 std::unique_ptr<tag_TbGoods> CGoodsForm::Save(const GoodsFormValues& values, std::unique_ptr<tag_TbGoods> base,
                                               tstring* failure) const {
-  if (std::optional<tstring> refusal = Refusal(values, base.get())) {
+  // An untouched SKU page gives back the record's texts, which it may not be able to show: its
+  // lists are neither checked nor written.
+  const bool writeSku = !base || values.sku.Changed();
+  if (std::optional<tstring> refusal = Refusal(values, base.get(), writeSku)) {
     if (failure) *failure = std::move(*refusal);
     return nullptr;
   }
@@ -307,8 +309,7 @@ std::unique_ptr<tag_TbGoods> CGoodsForm::Save(const GoodsFormValues& values, std
   record->props = values.props;
   record->input_pids = values.inputStr.empty() ? tstring() : values.inputPids;
   record->input_str = values.inputStr;
-  // An untouched SKU page gives back the record's texts, which it may not be able to show.
-  if (!oldState || values.sku.Changed()) {
+  if (writeSku) {
     record->property_alias = values.sku.GetPropertyAlias();
     ReplaceGoodsListText(*record, kFieldSkus, values.sku.GetSkus(oldSkus));
     ReplaceGoodsListText(*record, kFieldPropImgs, values.sku.GetPropImgs(oldPropImgs, toStore));
@@ -349,7 +350,8 @@ std::unique_ptr<tag_TbGoods> CGoodsForm::Save(const GoodsFormValues& values, std
   return record;
 }
 
-std::optional<tstring> CGoodsForm::Refusal(const GoodsFormValues& values, const tag_TbGoods* base) const {
+std::optional<tstring> CGoodsForm::Refusal(const GoodsFormValues& values, const tag_TbGoods* base,
+                                           bool writeSku) const {
   // A stored title is never cut, nor refused: only one the user typed.
   if ((!base || values.title != base->title) && values.title.size() > saved_text::kMaxTitleLength)
     return platform::Format(u"宝贝名称有%u个字符，最多只能保存%u个字符，请删减后再保存。", values.title.size(),
@@ -369,7 +371,7 @@ std::optional<tstring> CGoodsForm::Refusal(const GoodsFormValues& values, const 
     if (std::optional<tstring> refusal = saved_text::Refusal(field, free.text, saved_text::kListSeparators))
       return refusal;
   }
-  if (!base || values.sku.Changed()) return values.sku.Refusal();
+  if (writeSku) return values.sku.Refusal();
   return std::nullopt;
 }
 
@@ -379,21 +381,18 @@ std::optional<tstring> CGoodsForm::StorePictures(const std::vector<PictureToStor
   // that was there before may belong to other goods.
   PicIdList added;
   for (const PictureToStore& picture : toStore) {
-    if (picture.kept) continue;
-    const std::optional<tstring> target = PictureFilePath(picture.id);
-    const bool there = target && IsExistingFile(*target);
-    errno = 0;
-    if (target && CopyPictureIntoStore(picture.file, picture.id)) {
-      if (!there) added.push_back(picture.id);
+    // A picture without an id could not be read: it is refused for that reason.
+    int error = picture.readError;
+    bool created = false;
+    if (error == 0 && CopyPictureIntoStore(picture.file, picture.id, &error, &created)) {
+      if (created) added.push_back(picture.id);
       continue;
     }
-    int error = errno;
-    // A file that cannot be read says why when it is read.
-    if (!target || error == 0) {
-      errno = 0;
-      if (!platform::ReadWholeFile(NativePath(picture.file))) error = errno;
-    }
-    DeletePictureFiles(added);
+    // Through the index's lock: meanwhile other goods may have entered a file this save put there.
+    if (sources_.pictures)
+      sources_.pictures->DeleteDroppedPictures(added, {});
+    else
+      DeletePictureFiles(added);
     return platform::Format(u"图片“%s”无法存入图片库，宝贝没有保存。\r\n%s", picture.file,
                             GetSystemErrorText(error != 0 ? error : EIO));
   }
@@ -416,8 +415,10 @@ void CGoodsForm::SavePictures(const GoodsFormValues& values, tstring_view oldIte
     } else {
       // A new picture must reach the store, or the save fails: its file is copied when it is
       // saved (StorePictures).
-      const tstring id = IsPictureId(slot.pictureId) ? slot.pictureId : PictureIdOfFile(slot.file).value_or(tstring());
-      toStore.push_back(PictureToStore{slot.file, id});
+      int readError = 0;
+      const tstring id =
+          IsPictureId(slot.pictureId) ? slot.pictureId : PictureIdOfFile(slot.file, &readError).value_or(tstring());
+      toStore.push_back(PictureToStore{slot.file, id, readError});
       pictures.push_back(tag_GoodsImg{before ? before->id : 0, position, id, slot.address});
     }
     ++position;

@@ -145,10 +145,6 @@ class CGoodsForm {
   // and nothing was entered in the index.
   std::unique_ptr<tag_TbGoods> Save(const GoodsFormValues& values, std::unique_ptr<tag_TbGoods> base,
                                     tstring* failure = nullptr) const;
-  // Why the values cannot be saved as they are, or nothing: a typed text holding a NUL or a
-  // character its list cannot carry, a changed title over saved_text::kMaxTitleLength characters.
-  // `base` is the record being replaced (null for a new one).
-  std::optional<tstring> Refusal(const GoodsFormValues& values, const tag_TbGoods* base) const;
 
   // The upload state of a saved record, from the state of the one it replaces: 3 and 0 give 1;
   // 4, 5 and 8 give 6; 1, 2, 6 and 7 stay. Without a replaced record, 1.
@@ -179,6 +175,11 @@ class CGoodsForm {
   int32_t PostageIdOf(int32_t id) const;
 
  private:
+  // Why the values cannot be saved as they are, or nothing: a typed text holding a NUL or a
+  // character its list cannot carry, a changed title over saved_text::kMaxTitleLength characters.
+  // `base` is the record being replaced (null for a new one); `writeSku` tells whether the SKU
+  // page's lists are written (a new record, or a page the user changed).
+  std::optional<tstring> Refusal(const GoodsFormValues& values, const tag_TbGoods* base, bool writeSku) const;
   void LoadPictures(const tag_TbGoods& record, GoodsFormValues& values) const;
   void SavePictures(const GoodsFormValues& values, tstring_view oldItemImgs, tag_TbGoods& record,
                     std::vector<PictureToStore>& toStore) const;

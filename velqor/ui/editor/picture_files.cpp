@@ -1,5 +1,6 @@
 #include "velqor/ui/editor/picture_files.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -12,9 +13,15 @@ bool IsExistingFile(tstring_view path) {
   return !path.empty() && std::filesystem::is_regular_file(NativePath(path), error);
 }
 
-std::optional<tstring> PictureIdOfFile(tstring_view path) {
-  if (!IsExistingFile(path)) return std::nullopt;
+std::optional<tstring> PictureIdOfFile(tstring_view path, int* error) {
+  if (error) *error = 0;
+  const auto fail = [error](int cause) -> std::optional<tstring> {
+    if (error) *error = cause != 0 ? cause : EIO;
+    return std::nullopt;
+  };
+  if (!IsExistingFile(path)) return fail(ENOENT);
+  errno = 0;
   const std::optional<Md5Digest> digest = Md5File(path);
-  if (!digest) return std::nullopt;
+  if (!digest) return fail(errno);
   return DigestToHex(digest->data(), false);
 }

@@ -7,5 +7,6 @@
 #include "shared/tstring.h"
 
 bool IsExistingFile(tstring_view path);
-// Nothing when the file is missing or cannot be read.
-std::optional<tstring> PictureIdOfFile(tstring_view path);
+// Nothing when the file is missing or cannot be read; `error` (optional) then holds the system's
+// error number of why.
+std::optional<tstring> PictureIdOfFile(tstring_view path, int* error = nullptr);

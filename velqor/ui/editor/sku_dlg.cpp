@@ -62,23 +62,6 @@ void CSkuDlg::LoadCategory(int32_t cid) {
   ShowTable();
 }
 
-void CSkuDlg::ApplySkus(tstring_view skus) {
-  table_.ApplySkus(skus);
-  FillValueLists();
-  FillSkuList();
-}
-
-void CSkuDlg::ApplyPropImgs(tstring_view propImgs) {
-  table_.ApplyPropImgs(propImgs);
-  FillValueLists();
-}
-
-void CSkuDlg::ApplyPropertyAlias(tstring_view text) {
-  table_.ApplyPropertyAlias(text);
-  FillValueLists();
-  FillSkuList();
-}
-
 void CSkuDlg::SetTable(const CSkuTable& table) {
   table_ = table;
   ShowTable();
@@ -154,7 +137,14 @@ void CSkuDlg::showEvent(QShowEvent* event) {
 
 void CSkuDlg::FitValueRows() {
   const CEditListCtrl* list = ValueList(tabs_->currentIndex());
-  if (!list || list->model()->rowCount() == 0 || !list->isVisible()) return;
+  if (!list || list->model()->rowCount() == 0) {
+    // No rows to fit (a category without sale properties): the tabs give up the height fitted to
+    // another category's rows.
+    tabs_->setMinimumHeight(0);
+    tabs_->setMaximumHeight(QWIDGETSIZE_MAX);
+    return;
+  }
+  if (!list->isVisible()) return;
   const int rowHeight = list->sizeHintForRow(0);
   // The tab bar, the frames and the header: what the tabs hold besides the rows.
   const int chrome = tabs_->height() - list->viewport()->height();

@@ -25,13 +25,7 @@ class CSkuDlg final : public QWidget {
   CSkuDlg(const EditorServices& services, QWidget* parent = nullptr);
 
   void LoadCategory(int32_t cid);
-  void ApplySkus(tstring_view skus);
-  void ApplyPropImgs(tstring_view propImgs);
-  void ApplyPropertyAlias(tstring_view text);
   tstring GetSkus(tstring_view oldSkus) const { return table_.GetSkus(oldSkus); }
-  tstring GetPropImgs(tstring_view oldPropImgs, std::vector<PictureToStore>& toStore) const {
-    return table_.GetPropImgs(oldPropImgs, toStore);
-  }
   tstring GetPropertyAlias() const { return table_.GetPropertyAlias(); }
   // The picture strip and every list's ticks and cells follow the flag.
   void EnableEditing(bool enabled);

@@ -44,9 +44,11 @@ bool SamePairs(const std::vector<tag_SkuProperty>& row, const std::vector<tag_Sk
 }
 
 // The picture's id in the store: the one it came with, else the digest of its file.
-std::optional<tstring> StoreIdOf(const tag_PropImage& image) {
+// `error` (never null) tells why the file could not be read when there is no id.
+std::optional<tstring> StoreIdOf(const tag_PropImage& image, int* error) {
+  *error = 0;
   if (IsPictureId(image.pictureId)) return image.pictureId;
-  return PictureIdOfFile(image.file);
+  return PictureIdOfFile(image.file, error);
 }
 
 }  // namespace
@@ -297,7 +299,8 @@ tstring CSkuTable::GetPropImgs(tstring_view oldPropImgs, std::vector<PictureToSt
   GoodsPropImgList result;
   int32_t position = 0;
   for (const tag_PropImage& image : images_) {
-    const std::optional<tstring> id = StoreIdOf(image);
+    int readError = 0;
+    const std::optional<tstring> id = StoreIdOf(image, &readError);
     tag_GoodsPropImg entry;
     entry.localId = id.value_or(tstring());
     entry.properties = PairText(image.pid, image.vid);
@@ -305,7 +308,7 @@ tstring CSkuTable::GetPropImgs(tstring_view oldPropImgs, std::vector<PictureToSt
     const std::optional<tag_GoodsPropImg> before = TakePropImgByProps(entry.properties, old);
     const bool own = before && id && platform::EqualsNoCaseAscii(before->localId, *id);
     // A picture that cannot be read is the caller's to refuse, not to leave out.
-    toStore.push_back(PictureToStore{image.file, id.value_or(tstring()), own});
+    if (!own) toStore.push_back(PictureToStore{image.file, id.value_or(tstring()), readError});
     if (!id) continue;
     if (own) {
       entry.properties = before->properties;

@@ -52,13 +52,13 @@ struct tag_PropImage {
   tstring address;
 };
 
-// A picture a saved record names, for the picture folder and the index: the file it comes from
-// and its id (empty when the file could not be read). The record's own picture (`kept`) is in the
-// folder already and only indexed again.
+// A picture a saved record names anew, for the picture folder and the index: the file it comes
+// from and its id, or an empty id and the system's error number of why the file could not be
+// read. The record's own pictures are in the folder and the index already, and not named.
 struct PictureToStore {
   tstring file;
   tstring id;
-  bool kept = false;
+  int readError = 0;
 };
 
 class CSkuTable {
@@ -128,9 +128,9 @@ class CSkuTable {
   // keeps the id of the first old SKU that has all of its pairs. Empty without such rows.
   tstring GetSkus(tstring_view oldSkus) const;
   // The `prop_imgs` text of the value pictures; an old entry of the same value gives its id (and,
-  // for the same picture, its address). Each picture is appended to `toStore`: the caller puts
-  // them into the picture folder and the index before the text is used. Empty without value
-  // pictures.
+  // for the same picture, its address). Each picture other than the old entry's own is appended to
+  // `toStore`: the caller puts them into the picture folder and the index before the text is used.
+  // Empty without value pictures.
   tstring GetPropImgs(tstring_view oldPropImgs, std::vector<PictureToStore>& toStore) const;
   // "pid:vid:alias;" for each value of the colour tab that has an alias; empty when none.
   tstring GetPropertyAlias() const;
