@@ -15,8 +15,10 @@ namespace marketsim {
 namespace {
 
 constexpr int kPollMs = 20;
-// A client that sends nothing more for this long has sent its whole request (or something
-// that is no HTTP request at all, such as a TLS greeting).
+// A client that sends nothing more for this long after its first bytes has sent its whole
+// request (or something that is no HTTP request at all, such as a TLS greeting). Before the
+// first bytes there is no such limit: a client slow to start (a loaded machine, a TLS library
+// setting itself up) is waited for until it sends or closes.
 constexpr int kIdleEndMs = 300;
 
 // The Content-Length of a request head, 0 when it has none.
@@ -117,7 +119,7 @@ std::string RawCaptureServer::ReadRequest(int fd) const {
     pollfd pfd{fd, POLLIN, 0};
     const int ready = ::poll(&pfd, 1, kPollMs);
     if (ready == 0) {
-      if (std::chrono::steady_clock::now() - lastData > std::chrono::milliseconds(kIdleEndMs)) break;
+      if (!bytes.empty() && std::chrono::steady_clock::now() - lastData > std::chrono::milliseconds(kIdleEndMs)) break;
       continue;
     }
     if (ready < 0) break;
