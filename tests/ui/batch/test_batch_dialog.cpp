@@ -329,6 +329,20 @@ TEST_F(BatchDialogTest, TheBuildersDocumentBecomesEveryDescription) {
   EXPECT_NE(dialog->Records().ModificationStamp(), 0);
 }
 
+TEST_F(BatchDialogTest, TheBuildersPageLeavesTheDialogWhereItWas) {
+  // The builder's browser view makes the dialog's window anew; a window whose place was never set
+  // by the program (a dialog centred over its owner) is then placed by the system, without a
+  // window manager at the screen's top-left corner. Once the dialog is shown, its place is its own.
+  auto dialog = Open(0);
+  const QPoint placed = dialog->pos();
+  EXPECT_EQ(dialog->HtmlPage(), nullptr);
+  dialog->Tabs()->setCurrentIndex(CTbBatchDlg::kHtmlPage);
+  ASSERT_NE(dialog->HtmlPage(), nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(dialog->testAttribute(Qt::WA_Moved));
+  EXPECT_EQ(dialog->pos(), placed);
+}
+
 TEST_F(BatchDialogTest, LeavingMovesTheUploadStatesOnlyAfterAChange) {
   struct Case {
     int32_t state;
