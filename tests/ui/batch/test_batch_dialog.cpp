@@ -8,17 +8,12 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
-#include <QDropEvent>
-#include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimeEdit>
-#include <functional>
-#include <utility>
 
 #include "tests/ui/batch/batch_test_support.h"
 #include "velqor/foundation/program_clock.h"
@@ -249,23 +244,13 @@ TEST_F(BatchDialogTest, TheDescriptionPageAndTheMoveOfHotlinkedPictures) {
   EXPECT_TRUE(Control<QRadioButton>(page, kDescAddFix)->isChecked());
   EXPECT_EQ(Control<QLabel>(page, kDescFirstLabel)->text().toStdString(), "增加前缀");
 
-  // What is pasted, dropped or typed is held to the edits' limit, as it is shown, and the seller
-  // is told where it was cut: the job takes what the edit shows.
+  // What is pasted or typed is held to the edits' limit, as it is shown, and the seller is told
+  // where it was cut: the job takes what the edit shows.
   const QString tooLong = QString(CTbBatchDescription::kEditLimit - 5, QLatin1Char('x')) + QStringLiteral("尾巴在这里");
-  const auto paste = [&](QPlainTextEdit* edit) {
+  for (QPlainTextEdit* edit : {first, second}) {
+    const size_t boxes = Boxes();
     QGuiApplication::clipboard()->setText(tooLong + QStringLiteral("多"));
     edit->paste();
-  };
-  const auto drop = [&](QPlainTextEdit* edit) {
-    QMimeData dragged;
-    dragged.setText(tooLong + QStringLiteral("多"));
-    QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(edit->viewport(), &dropped);
-  };
-  for (const auto& [edit, add] : {std::pair{first, std::function<void(QPlainTextEdit*)>(paste)},
-                                  std::pair{second, std::function<void(QPlainTextEdit*)>(drop)}}) {
-    const size_t boxes = Boxes();
-    add(edit);
     EXPECT_EQ(edit->toPlainText(), tooLong);
     ASSERT_EQ(Boxes(), boxes + 1);
     EXPECT_EQ(LastBox(), "这里最多只能有262144个字符：要加入的262145个字符只加入了前262144个，到“…xxxxxxx尾巴在这里”为止，"

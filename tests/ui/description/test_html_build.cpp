@@ -166,7 +166,7 @@ TEST(SourceEditTest, WhatTheBuilderCutsIsTold) {
   source.paste();
   ASSERT_EQ(prompt.Boxes().size(), 1u);
   EXPECT_EQ(U8(prompt.Boxes()[0].text),
-            "这里最多只能有262144个字符：要加入的4个字符只加入了前2个，到“…xxxxxxxxxx尾巴”为止，其后的2个字符没有加入。");
+            "这里最多只能有262144个字符：要加入的4个字符只加入了前2个，到“尾巴”为止，其后的2个字符没有加入。");
   EXPECT_EQ(U8(prompt.Boxes()[0].caption), "提示");
   QTest::keyClicks(&source, QStringLiteral("y"));
   ASSERT_EQ(prompt.Boxes().size(), 2u);

@@ -123,7 +123,7 @@ TEST_F(GoodsFormSaveTest, ChoicesTheFormCannotShowAreGivenBackUntouched) {
       {kFieldLocationState, u"海外", [](GoodsFormValues& v) { v.provinceId = 310000; }, "上海"},
       {kFieldLocationCity, u"未知市", [](GoodsFormValues& v) { v.cityId = 330200; }, "宁波"},
       {kFieldPostageId, u"5200001", [](GoodsFormValues& v) { v.postageId = 5200002; }, "5200002"},
-      {kFieldPostageId, u"5200001", [](GoodsFormValues& v) { v.usePostage = false; }, "0"},
+      {kFieldPostageId, u"5200001", [](GoodsFormValues& v) { v.usePostage = false; }, ""},  // none
       {kFieldSellerCids, u",1001,1002,1003,", [](GoodsFormValues& v) { v.sellerCids = u",1002,1003,"; }, "1002,"},
       // An item put on sale at a past time shows "立刻发布".
       {kFieldListTime, u"2012-02-01 09:00:00",

@@ -409,7 +409,7 @@ TEST_F(TbDetailTest, ShowingARecordChangesNothingAndAnUntouchedSaveKeepsWhatTheL
   AddSellerShopDirs(TbResMgr(), seller->name, /*withoutDresses=*/true);
   ASSERT_TRUE(ResMgr().AddPostageTemplate(seller->name, 5200002, T("江浙沪包邮"), std::nullopt));
   tag_TbGoods* stored = StoreDownloaded(kFirstItem, [](tag_TbGoods& record) {
-    record.postage_id = 5200001;
+    record.postage_id = 5299999;
     record.approve_status = u"onsale";
     SetGoodsField(kFieldListTime, u"2012-02-01 09:00:00", record);
   });
@@ -431,7 +431,7 @@ TEST_F(TbDetailTest, ShowingARecordChangesNothingAndAnUntouchedSaveKeepsWhatTheL
   EXPECT_EQ(ComboText(kIdPostage), "");
   const tag_TbGoods* saved = Save();
   EXPECT_EQ(saved->seller_cids, u",1001,1002,1003,");
-  EXPECT_EQ(saved->postage_id, 5200001);
+  EXPECT_EQ(saved->postage_id, 5299999);
   EXPECT_EQ(saved->list_time, u"2012-02-01 09:00:00");
   EXPECT_EQ(saved->approve_status, u"onsale");
 }
