@@ -39,7 +39,7 @@ TEST_F(TextFiles, AFailedToFileIsLoggedWithTheSystemsText) {
   EXPECT_FALSE(ToFile(WidePath("missing/desc.html"), u"text"));
   log.Close();
   const std::u16string text = platform::Utf16LeToUtf16(ReadBytes(Path("Velqor.log")));
-  EXPECT_NE(text.find(u" ToFile error CreateFile[No such file or directory]\r\n"), std::u16string::npos)
+  EXPECT_NE(text.find(u" ToFile error CreateFile[文件或文件夹不存在]\r\n"), std::u16string::npos)
       << platform::Utf16ToUtf8(text);
 }
 

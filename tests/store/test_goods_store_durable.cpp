@@ -155,7 +155,8 @@ TEST_F(FailingWriteTest, AFailedSaveIsToldWithTheSystemsReasonAndTheRecordStaysU
   const struct {
     Fault fault;
     int error;
-  } cases[] = {{Fault::kReadOnly, EROFS}, {Fault::kFull, ENOSPC}};
+    const char16_t* reason;  // as the seller reads it, whatever the locale
+  } cases[] = {{Fault::kReadOnly, EROFS, u"磁盘或文件夹是只读的"}, {Fault::kFull, ENOSPC, u"磁盘空间已满"}};
   tag_TbGoods* record = Add(u"2001");
   Change(*record, u"旧标题");
   ASSERT_EQ(store_.SaveGoodsNow({record}), 0);
@@ -168,7 +169,7 @@ TEST_F(FailingWriteTest, AFailedSaveIsToldWithTheSystemsReasonAndTheRecordStaysU
       const auto expect = [&wrong](bool holds, const std::string& what) {
         if (!holds) wrong += what + "; ";
       };
-      const tstring reason = platform::Utf8ToUtf16(std::strerror(c.error));
+      const tstring reason = c.reason;
       Change(*record, u"新标题");
       // The timed saves keep trying; the first failure is told, the ones after it are not.
       expect(store_.SaveUnsavedGoods() == 1, "the timed save did not fail");

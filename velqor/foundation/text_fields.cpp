@@ -41,7 +41,25 @@ tstring ReplaceAll(tstring_view text, tstring_view search, tstring_view replacem
 
 tstring DupLeft(size_t n, tstring_view text) { return tstring(text.substr(0, n)); }
 
+namespace {
+
+// The reasons a seller meets on a store, said in the program's language whatever the locale (the
+// system says them in English under a plain locale, and the messages around them are Chinese).
+constexpr struct {
+  int error;
+  const char16_t* text;
+} kStoreReasons[] = {
+    {EROFS, u"磁盘或文件夹是只读的"},  {ENOSPC, u"磁盘空间已满"},        {EDQUOT, u"超出了磁盘配额"},
+    {EACCES, u"没有访问权限"},          {EPERM, u"没有访问权限"},         {ENOENT, u"文件或文件夹不存在"},
+    {EIO, u"磁盘读写出错"},             {ENAMETOOLONG, u"文件名或路径太长"}, {EMFILE, u"打开的文件太多"},
+    {ENFILE, u"打开的文件太多"},
+};
+
+}  // namespace
+
 tstring GetSystemErrorText(int error) {
+  for (const auto& reason : kStoreReasons)
+    if (reason.error == error) return reason.text;
   char buffer[256];
   const char* message = ::strerror_r(error, buffer, sizeof buffer);
   tstring text = message ? platform::Utf8ToUtf16(message) : tstring();

@@ -11,6 +11,7 @@
 #include "platform/format.h"
 #include "platform/ini_file.h"
 #include "velqor/foundation/folders.h"
+#include "velqor/foundation/text_fields.h"
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_file.h"
 #include "velqor/store/goods_list_text.h"
@@ -114,7 +115,7 @@ UnreadGoods FindUnreadGoods(CAccountStore& accounts) {
   const auto folderFailed = [&](const fs::path& folder, const std::error_code& error) {
     if (!unread.folder.empty()) return;
     unread.folder = platform::Utf8ToUtf16(folder.string());
-    unread.reason = platform::Utf8ToUtf16(error.message());
+    unread.reason = GetSystemErrorText(error.value());
   };
   // The files are listed before the records are copied: a record stored meanwhile is then
   // among the records, and a file written meanwhile is not listed.

@@ -244,13 +244,21 @@ TEST_F(BatchDialogTest, TheDescriptionPageAndTheMoveOfHotlinkedPictures) {
   EXPECT_TRUE(Control<QRadioButton>(page, kDescAddFix)->isChecked());
   EXPECT_EQ(Control<QLabel>(page, kDescFirstLabel)->text().toStdString(), "增加前缀");
 
-  // What is pasted or typed is held to the edits' limit, as it is shown: the job takes it whole.
+  // What is pasted or typed is held to the edits' limit, as it is shown, and the seller is told
+  // where it was cut: the job takes what the edit shows.
+  const QString tooLong = QString(CTbBatchDescription::kEditLimit - 5, QLatin1Char('x')) + QStringLiteral("尾巴在这里");
   for (QPlainTextEdit* edit : {first, second}) {
-    QGuiApplication::clipboard()->setText(QString(CTbBatchDescription::kEditLimit + 1, QLatin1Char('x')));
+    const size_t boxes = Boxes();
+    QGuiApplication::clipboard()->setText(tooLong + QStringLiteral("多"));
     edit->paste();
-    EXPECT_EQ(edit->toPlainText().size(), CTbBatchDescription::kEditLimit);
+    EXPECT_EQ(edit->toPlainText(), tooLong);
+    ASSERT_EQ(Boxes(), boxes + 1);
+    EXPECT_EQ(LastBox(), "这里最多只能有262144个字符：要加入的262145个字符只加入了前262144个，到“…xxxxxxx尾巴在这里”为止，"
+                         "其后的1个字符没有加入。");
     QTest::keyClick(edit, Qt::Key_A);
-    EXPECT_EQ(edit->toPlainText().size(), CTbBatchDescription::kEditLimit);
+    EXPECT_EQ(edit->toPlainText(), tooLong);
+    ASSERT_EQ(Boxes(), boxes + 2);
+    EXPECT_EQ(LastBox(), "这里最多只能有262144个字符，放不下更多了：要加入的1个字符都没有加入。");
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_A);
     EXPECT_EQ(edit->toPlainText(), QStringLiteral("a")) << "typing over a selection takes its room";
@@ -304,6 +312,20 @@ TEST_F(BatchDialogTest, TheBuildersDocumentBecomesEveryDescription) {
     EXPECT_EQ(ReadAnsiTextFile(*GoodsDescPath(*record)), record->desc);
   }
   EXPECT_NE(dialog->Records().ModificationStamp(), 0);
+}
+
+TEST_F(BatchDialogTest, TheBuildersPageLeavesTheDialogWhereItWas) {
+  // The builder's browser view makes the dialog's window anew; a window whose place was never set
+  // by the program (a dialog centred over its owner) is then placed by the system, without a
+  // window manager at the screen's top-left corner. Once the dialog is shown, its place is its own.
+  auto dialog = Open(0);
+  const QPoint placed = dialog->pos();
+  EXPECT_EQ(dialog->HtmlPage(), nullptr);
+  dialog->Tabs()->setCurrentIndex(CTbBatchDlg::kHtmlPage);
+  ASSERT_NE(dialog->HtmlPage(), nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(dialog->testAttribute(Qt::WA_Moved));
+  EXPECT_EQ(dialog->pos(), placed);
 }
 
 TEST_F(BatchDialogTest, LeavingMovesTheUploadStatesOnlyAfterAChange) {

@@ -1,5 +1,5 @@
 // The description builder page: what it hands its owner, its tabs, the source editor's menu and
-// typing limit, saving through the manager into the goods' description file, and moving
+// typing limit (what it cuts is told), saving through the manager into the goods' description file, and moving
 // hot-linked pictures into the picture space against the simulator.
 #include <gtest/gtest.h>
 
@@ -23,6 +23,7 @@
 #include "velqor/ui/description/html_build_rules.h"
 #include "velqor/ui/description/html_edit.h"
 #include "velqor/ui/description/source_edit.h"
+#include "velqor/ui/widgets/limited_text_rule.h"
 
 namespace {
 
@@ -123,6 +124,54 @@ TEST(SourceEditTest, TypingStopsAtTheLimitButALoadedDescriptionStaysWhole) {
   EXPECT_EQ(source.TextLength(), CSourceEdit::kTypingLimit);
   EXPECT_EQ(source.Text().substr(source.Text().size() - 3), u"abc");
   EXPECT_TRUE(source.IsModified());
+}
+
+TEST(LimitedTextRule, AsMuchAsFitsGoesInWholeCharactersAndTheCutIsTold) {
+  const struct {
+    const char16_t* text;
+    int room;
+    const char16_t* kept;
+    const char16_t* told;
+  } cases[] = {
+      {u"abc", 3, u"abc", u""},
+      // Nothing added: nothing to tell, also past the limit.
+      {u"", -2, u"", u""},
+      {u"abcdef", 3, u"abc", u"这里最多只能有10个字符：要加入的6个字符只加入了前3个，到“abc”为止，其后的3个字符没有加入。"},
+      {u"x", 0, u"", u"这里最多只能有10个字符，放不下更多了：要加入的1个字符都没有加入。"},
+      {u"xy", -5, u"", u"这里最多只能有10个字符，放不下更多了：要加入的2个字符都没有加入。"},
+      // A character of two code units is not split.
+      {u"ab😀c", 3, u"ab", u"这里最多只能有10个字符：要加入的5个字符只加入了前2个，到“ab”为止，其后的3个字符没有加入。"},
+      // The quote is the kept text's end, on one line; a pattern mark in it stays as typed.
+      {u"第一段很长很长\r\n第二段%1百分号\t尾巴", 19, u"第一段很长很长\r\n第二段%1百分号\t尾",
+       u"这里最多只能有10个字符：要加入的20个字符只加入了前19个，到“…第二段%1百分号 尾”为止，其后的1个字符没有加入。"},
+  };
+  for (const auto& c : cases) {
+    const LimitedInsert fit = FitIntoRoom(QString::fromUtf16(c.text), c.room, 10);
+    EXPECT_EQ(fit.kept, QString::fromUtf16(c.kept)) << U8(c.text);
+    EXPECT_EQ(fit.told, QString::fromUtf16(c.told)) << U8(c.text);
+  }
+}
+
+TEST(SourceEditTest, WhatTheBuilderCutsIsTold) {
+  DescriptionTestApp();
+  linktest::RecordingPrompt prompt;
+  prompt.answer = kIdOk;
+  RecordingOwner owner;
+  CHtmlBuildDlg page(&owner);
+  page.SetServices(HtmlBuildServices{nullptr, &prompt, nullptr});
+  CSourceEdit& source = *page.SourceEditor();
+  source.SetText(tstring(CSourceEdit::kTypingLimit - 2, u'x'));
+  source.moveCursor(QTextCursor::End);
+  QApplication::clipboard()->setText(QStringLiteral("尾巴多了"));
+  source.paste();
+  ASSERT_EQ(prompt.Boxes().size(), 1u);
+  EXPECT_EQ(U8(prompt.Boxes()[0].text),
+            "这里最多只能有262144个字符：要加入的4个字符只加入了前2个，到“尾巴”为止，其后的2个字符没有加入。");
+  EXPECT_EQ(U8(prompt.Boxes()[0].caption), "提示");
+  QTest::keyClicks(&source, QStringLiteral("y"));
+  ASSERT_EQ(prompt.Boxes().size(), 2u);
+  EXPECT_EQ(U8(prompt.Boxes()[1].text), "这里最多只能有262144个字符，放不下更多了：要加入的1个字符都没有加入。");
+  EXPECT_EQ(source.TextLength(), CSourceEdit::kTypingLimit);
 }
 
 TEST(SourceEditTest, TheContextMenuRunsOnTheSelection) {

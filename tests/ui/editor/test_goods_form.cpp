@@ -1,8 +1,8 @@
 // The editor's form without widgets, over records the own-shop download makes from the
 // simulator: what the form shows and what a save makes of it, new records, the upload states and
 // publish radios, the rules of the controls, and the mends: nothing the form does not carry is
-// lost, showing a record never changes it, shop directories are pruned only at save and only
-// against a table, the store's record is only read. Last, a changed record goes up to the
+// lost, showing a record never changes it, shop directories are pruned only when the seller chose
+// them and only against a table, the store's record is only read. Last, a changed record goes up to the
 // marketplace with the change and the untouched fields.
 #include <gtest/gtest.h>
 
@@ -139,7 +139,7 @@ TEST_F(GoodsFormTest, FieldsTheFormDoesNotCarrySurviveASave) {
   EXPECT_EQ(saved->delist_time, item->delist_time);
 }
 
-TEST_F(GoodsFormTest, ShowingARecordChangesNothingAndUnknownShopDirectoriesGoOnlyAtSave) {
+TEST_F(GoodsFormTest, ShowingARecordChangesNothingAndUnknownShopDirectoriesGoOnlyWithTheSellersChoice) {
   tag_TbGoods* stored = Store(DownloadedItem(kFirstItem));
   ASSERT_NE(stored, nullptr);
   const std::map<std::string, std::string> fields = Fields(*stored);
@@ -157,7 +157,10 @@ TEST_F(GoodsFormTest, ShowingARecordChangesNothingAndUnknownShopDirectoriesGoOnl
   EXPECT_EQ(Fields(*stored), fields);
   EXPECT_EQ(stored->changeStamp, stamp);
   EXPECT_EQ(stored->flags, flags);
-  EXPECT_EQ(form.Save(values, CopyGoods(*stored))->seller_cids, u"1001,1002,");
+  // Left alone, the directories are saved as the record holds them; chosen, only known ones.
+  EXPECT_EQ(form.Save(values, CopyGoods(*stored))->seller_cids, u",1001,1002,1003,");
+  values.sellerCids = u"1001,1003,";
+  EXPECT_EQ(form.Save(values, CopyGoods(*stored))->seller_cids, u"1001,");
   EXPECT_EQ(stored->seller_cids, u",1001,1002,1003,");
 }
 
@@ -295,11 +298,11 @@ TEST_F(GoodsFormTest, PostageFreightAndAuctionTypeRules) {
   EXPECT_TRUE(values.usePostage);
   EXPECT_EQ(values.postageId, 5200001);
   EXPECT_EQ(form.Save(values, CopyGoods(*item))->postage_id, 5200001);
-  // Templates without it: the list shows none and the save writes 0.
+  // Templates without it: the list shows none, and a save that leaves the controls alone keeps it.
   ASSERT_TRUE(resources.AddPostageTemplate(seller->name, 5200002, T("江浙沪包邮"), std::nullopt));
   values = form.Load(*item);
   EXPECT_EQ(values.postageId, 0);
-  EXPECT_EQ(form.Save(values, CopyGoods(*item))->postage_id, 0);
+  EXPECT_EQ(form.Save(values, CopyGoods(*item))->postage_id, 5200001);
   ASSERT_TRUE(resources.AddPostageTemplate(seller->name, 5200001, T("全国包邮"), std::nullopt));
   values = form.Load(*item);
   EXPECT_EQ(values.postageId, 5200001);

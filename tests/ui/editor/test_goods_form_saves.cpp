@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,14 @@ class GoodsFormSaveTest : public EditorTest {
 
   // The text of a field of a record, as the goods file would store it.
   static std::string Field(const tag_TbGoods& record, int id) { return Fields(record)[std::to_string(id)]; }
+
+  // The fields of a record an untouched save gives back as they are: all but the marketplace flag,
+  // which tells that the record changed, and the pictures' list (given back with the same pictures).
+  static std::map<std::string, std::string> UntouchedFields(const tag_TbGoods& record) {
+    std::map<std::string, std::string> fields = Fields(record);
+    for (int changed : {kFieldFlagTaobao, kFieldItemImgs}) fields.erase(std::to_string(changed));
+    return fields;
+  }
 
   // Saves the values over a copy of the record, expecting a refusal; its message.
   std::string Refused(const CGoodsForm& form, const GoodsFormValues& values, const tag_TbGoods& record) {
@@ -94,13 +103,17 @@ TEST_F(GoodsFormSaveTest, AnUntouchedSkuPageGivesBackWhatTheCategoryCannotShow) 
   }
 }
 
-TEST_F(GoodsFormSaveTest, ChoicesAndPlacesTheListsLackAreGivenBackUntouched) {
+TEST_F(GoodsFormSaveTest, ChoicesTheFormCannotShowAreGivenBackUntouched) {
   struct Case {
     int field;
-    const char16_t* stored;  // a text the dictionary or the zone table lacks, or spells otherwise
+    const char16_t* stored;  // a text the form cannot show as it is stored
     std::function<void(GoodsFormValues&)> choose;
     const char* chosen;      // the field's text once the seller chose
   };
+  // The account's tables know postage template 5200002 and shop directories 1001 and 1002 only;
+  // the program clock stands at 2012-02-25 12:30:30.
+  ASSERT_TRUE(resources.AddPostageTemplate(seller->name, 5200002, T("江浙沪包邮"), std::nullopt));
+  AddShopDirs(/*withoutDresses=*/true);
   const Case cases[] = {
       {kFieldStuffStatus, u"九成新", [](GoodsFormValues& v) { v.stuffStatus = u"second"; }, "second"},
       {kFieldStuffStatus, u"NEW", [](GoodsFormValues& v) { v.stuffStatus = u"unused"; }, "unused"},
@@ -109,18 +122,31 @@ TEST_F(GoodsFormSaveTest, ChoicesAndPlacesTheListsLackAreGivenBackUntouched) {
       {kFieldValidThru, u"21", [](GoodsFormValues& v) { v.validThru = u"7"; }, "7"},
       {kFieldLocationState, u"海外", [](GoodsFormValues& v) { v.provinceId = 310000; }, "上海"},
       {kFieldLocationCity, u"未知市", [](GoodsFormValues& v) { v.cityId = 330200; }, "宁波"},
+      {kFieldPostageId, u"5200001", [](GoodsFormValues& v) { v.postageId = 5200002; }, "5200002"},
+      {kFieldPostageId, u"5200001", [](GoodsFormValues& v) { v.usePostage = false; }, ""},  // none
+      {kFieldSellerCids, u",1001,1002,1003,", [](GoodsFormValues& v) { v.sellerCids = u",1002,1003,"; }, "1002,"},
+      // An item put on sale at a past time shows "立刻发布".
+      {kFieldListTime, u"2012-02-01 09:00:00",
+       [](GoodsFormValues& v) {
+         v.publish = PublishChoice::kTimed;
+         v.listTime = ParseDateTime(u"2012-03-01 08:00:00");
+       },
+       "2012-03-01 08:00:00"},
+      {kFieldListTime, u"2012-02-01 09:00:00", [](GoodsFormValues& v) { v.publish = PublishChoice::kInStore; }, ""},
+      // One to go on sale later shows "定时发布": its time is the pickers'.
+      {kFieldListTime, u"2012-03-01 09:00:00",
+       [](GoodsFormValues& v) { v.listTime = ParseDateTime(u"2012-03-02 10:00:00"); }, "2012-03-02 10:00:00"},
   };
   const CGoodsForm form = Form();
   for (const Case& c : cases) {
     SCOPED_TRACE(U8(c.stored));
     std::unique_ptr<tag_TbGoods> item = DownloadedItem(kSecondItem);
     SetGoodsField(c.field, c.stored, *item);
-    const std::string city = Field(*item, kFieldLocationCity);
     GoodsFormValues values = form.Load(*item);
     std::unique_ptr<tag_TbGoods> saved = form.Save(values, CopyGoods(*item));
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(Field(*saved, c.field), U8(c.stored));
-    EXPECT_EQ(Field(*saved, kFieldLocationCity), city);
+    EXPECT_EQ(UntouchedFields(*saved), UntouchedFields(*item));
     c.choose(values);
     saved = form.Save(values, CopyGoods(*item));
     ASSERT_NE(saved, nullptr);
@@ -209,7 +235,7 @@ TEST_F(GoodsFormSaveTest, APictureThatCannotReachTheStoreFailsTheSaveAndStoresNo
   const tstring gone = JpegFile("gone.jpg", 12, 12, 3);
   const tstring goneId = *PictureIdOfFile(gone);
   ASSERT_EQ(std::remove(NativePath(gone).c_str()), 0);
-  const std::string message = "图片“" + U8(gone) + "”无法存入图片库，宝贝没有保存。\r\nNo such file or directory";
+  const std::string message = "图片“" + U8(gone) + "”无法存入图片库，宝贝没有保存。\r\n文件或文件夹不存在";
 
   struct Case {
     const char* what;
@@ -284,7 +310,7 @@ TEST_F(GoodsFormSaveTest, AFullDiskFailsTheSaveWithTheSystemsReason) {
       _exit(77);
     tstring failure;
     const bool refused = !form.Save(values, CopyGoods(*item), &failure) &&
-                         U8(failure) == "图片“" + U8(file) + "”无法存入图片库，宝贝没有保存。\r\nNo space left on device";
+                         U8(failure) == "图片“" + U8(file) + "”无法存入图片库，宝贝没有保存。\r\n磁盘空间已满";
     _exit(refused ? 0 : 1);
   }
   int status = 0;

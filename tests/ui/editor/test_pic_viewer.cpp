@@ -1,5 +1,6 @@
 // The picture strip: local files in slots (named by their digest, decoded by the image library,
-// a larger picture reduced to its top-left square), the slot menu with its commands, pictures of
+// a larger picture reduced to its top-left square), the slot menu with its commands, a chosen file
+// that cannot be read told with its reason, pictures of
 // the picture space downloaded from an address the simulator serves, and a read-only strip that
 // takes no command.
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
+#include <filesystem>
 #include <fstream>
 
 #include "tests/ui/editor/editor_test_support.h"
@@ -134,6 +136,34 @@ TEST_F(PicViewerTest, ALocalPictureComesFromTheOpenFileDialog) {
   EXPECT_EQ(FromQString(changes.at(0).at(1).toString()), file);
   ASSERT_EQ(files.asked.size(), 2u);
   EXPECT_EQ(U8(files.asked[0]), "请找出图片文件！|图片文件（*.JPG）");
+}
+
+TEST_F(PicViewerTest, AChosenFileThatCannotBeReadIsToldWithItsReasonAndLeavesTheSlot) {
+  // Tests run as root, whom no file mode stops: paths that cannot be read for another reason.
+  const tstring folder = StoreRoot() + u"/TMP/folder.jpg";
+  const tstring dangling = StoreRoot() + u"/TMP/dangling.jpg";
+  ASSERT_TRUE(std::filesystem::create_directory(NativePath(folder)));
+  std::filesystem::create_symlink(NativePath(StoreRoot() + u"/TMP/gone.jpg"), NativePath(dangling));
+  const struct {
+    tstring file;
+    int error;
+  } cases[] = {{folder, EISDIR}, {dangling, ENOENT}};
+  const tstring before = JpegFile("before.jpg", 20, 20, 20);
+  strip->SetPicture(before, 2, u"", u"http://img/before.jpg");
+  QSignalSpy changes(strip.get(), &CPicViewer::PictureChanged);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(U8(c.file));
+    files.answers = {c.file};
+    const size_t boxes = prompt.Boxes().size();
+    strip->RunSlotCommand(2, kIdChooseLocalPicture);
+    ASSERT_EQ(prompt.Boxes().size(), boxes + 1);
+    EXPECT_EQ(U8(prompt.Boxes().back().text),
+              "图片文件“" + U8(c.file) + "”无法读取，没有放入。\r\n" + U8(GetSystemErrorText(c.error)));
+    EXPECT_EQ(strip->Slot(2).file, before);
+    EXPECT_EQ(strip->Slot(2).address, u"http://img/before.jpg");
+    EXPECT_FALSE(strip->Slot(2).bitmap.isNull());
+  }
+  EXPECT_EQ(changes.count(), 0);
 }
 
 TEST_F(PicViewerTest, APictureOfThePictureSpaceNeedsALogIn) {

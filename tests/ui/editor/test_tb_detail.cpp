@@ -403,9 +403,17 @@ TEST_F(TbDetailTest, ThePickersChooseTheCategoryAndTheShopDirectories) {
   EXPECT_EQ(saved->seller_cids, u",1003,");
 }
 
-TEST_F(TbDetailTest, ShowingARecordChangesNothingAndUnknownShopDirectoriesGoOnlyAtSave) {
+TEST_F(TbDetailTest, ShowingARecordChangesNothingAndAnUntouchedSaveKeepsWhatTheListsLack) {
+  // Its template and one of its shop directories are not in the account's tables (any more), and
+  // it went on sale at a past time.
   AddSellerShopDirs(TbResMgr(), seller->name, /*withoutDresses=*/true);
-  tag_TbGoods* stored = StoreDownloaded(kFirstItem);
+  ASSERT_TRUE(ResMgr().AddPostageTemplate(seller->name, 5200002, T("江浙沪包邮"), std::nullopt));
+  tag_TbGoods* stored = StoreDownloaded(kFirstItem, [](tag_TbGoods& record) {
+    record.postage_id = 5299999;
+    record.approve_status = u"onsale";
+    SetGoodsField(kFieldListTime, u"2012-02-01 09:00:00", record);
+  });
+  Page().RefreshLists();
   const std::map<std::string, std::string> fields = Fields(*stored);
   const int64_t stamp = stored->changeStamp;
   const uint32_t flags = stored->flags;
@@ -419,7 +427,13 @@ TEST_F(TbDetailTest, ShowingARecordChangesNothingAndUnknownShopDirectoriesGoOnly
 
   ASSERT_TRUE(Page().BeginEdit(CEditorPage::EditMode::kEdit, nullptr));
   EXPECT_EQ(Fields(*stored), fields);
-  EXPECT_EQ(Save()->seller_cids, u"1001,1002,");
+  EXPECT_TRUE(Checked(kIdPublishNow));
+  EXPECT_EQ(ComboText(kIdPostage), "");
+  const tag_TbGoods* saved = Save();
+  EXPECT_EQ(saved->seller_cids, u",1001,1002,1003,");
+  EXPECT_EQ(saved->postage_id, 5299999);
+  EXPECT_EQ(saved->list_time, u"2012-02-01 09:00:00");
+  EXPECT_EQ(saved->approve_status, u"onsale");
 }
 
 TEST_F(TbDetailTest, WhatTheControlsCannotShowSurvivesASaveThatLeavesThemAlone) {
@@ -657,7 +671,7 @@ TEST_F(TbDetailTest, SavingARecordThatWasDeletedMeanwhileAsksBeforeAddingItAnew)
   EXPECT_EQ(seller->goods.size(), goodsCount);
   ASSERT_EQ(prompt.Boxes().size(), 3u);
   EXPECT_NE(LastBox().find("无法存入图片库，宝贝没有保存。"), std::string::npos) << LastBox();
-  EXPECT_NE(LastBox().find("No such file or directory"), std::string::npos) << LastBox();
+  EXPECT_NE(LastBox().find("文件或文件夹不存在"), std::string::npos) << LastBox();
   EXPECT_EQ(Text(kIdTitle), "被删除后再保存");
   // Saved once the seller took the pictures out: the strip's, and the colours' on the SKU page.
   for (int slot = 0; slot < Page().Strip().SlotCount(); ++slot) Page().Strip().RunSlotCommand(slot, kIdDeletePicture);

@@ -532,6 +532,38 @@ TEST_F(ListTest, TheSortArrowStaysOnlyWhileTheRowsAreSortedByItsColumn) {
   EXPECT_EQ(arrow(), -1);
 }
 
+TEST_F(ListTest, ASearchResultIsSortedAsItsArrowSays) {
+  AddGoods({.title = "裙 二", .price = "20.00"});
+  tag_TbGoods* cheap = AddGoods({.title = "裙 一", .price = "10.00"});
+  AddGoods({.title = "裤", .price = "15.00"});
+  AddGoods({.title = "裙 三", .price = "30.00"});
+  Page().SetListType(kListAll, {}, {});
+  const int priceColumn = Page().VisibleModel()->ColumnIndexOf(kFieldPrice);
+  ASSERT_GE(priceColumn, 0);
+  Page().VisibleReport()->sortByColumn(priceColumn, Qt::DescendingOrder);
+
+  // The result opens in the list's order, and its arrow says so.
+  Page().Search(Q("裙"), false);
+  CReportView& result = *Page().VisibleReport();
+  ASSERT_EQ(&result, Page().Report(kReportSearch));
+  EXPECT_EQ(ShownTitles(), (Titles{"裙 三", "裙 二", "裙 一"}));
+  EXPECT_EQ(result.header()->sortIndicatorSection(), priceColumn);
+  EXPECT_EQ(result.header()->sortIndicatorOrder(), Qt::DescendingOrder);
+  // A record whose price changed moves to its place by that sort.
+  std::unique_ptr<tag_TbGoods> dearer = CopyGoods(*cheap);
+  dearer->price = u"50.00";
+  std::thread([&] { manager.Goods().StoreGoods(cheap, std::move(dearer)); }).join();
+  EXPECT_EQ(ShownTitles(), (Titles{"裙 一", "裙 三", "裙 二"}));
+  // Sorted by the seller, the result shows that column's arrow, also after another search.
+  const int titleColumn = Page().VisibleModel()->ColumnIndexOf(kFieldTitle);
+  ASSERT_GE(titleColumn, 0);
+  result.sortByColumn(titleColumn, Qt::DescendingOrder);
+  Page().Search(Q("裙 "), false);
+  EXPECT_EQ(result.header()->sortIndicatorSection(), titleColumn);
+  EXPECT_EQ(result.header()->sortIndicatorOrder(), Qt::DescendingOrder);
+  EXPECT_EQ(ShownTitles(), (Titles{"裙 二", "裙 三", "裙 一"}));
+}
+
 TEST_F(ListTest, ExportBackupRestoreAndImportGoThroughTheFileChooser) {
   AddGoods({.title = "导出甲"});
   AddGoods({.title = "导出乙"});

@@ -52,6 +52,9 @@ CTbBatchDescription::CTbBatchDescription(CBatchRecords& records, CTbManager& man
   connect(replace_, &QRadioButton::toggled, this, &CTbBatchDescription::ShowMode);
   connect(execute, &QPushButton::clicked, this, &CTbBatchDescription::OnRun);
   connect(moveImages, &QPushButton::clicked, this, &CTbBatchDescription::OnMoveImages);
+  for (CLimitedTextEdit* edit : {first_, second_})
+    connect(edit, &CLimitedTextEdit::TextCut, this,
+            [this](const QString& message) { prompt_.MessageBox(FromQString(message), u"", kMbOk | kMbIconInformation); });
 }
 
 void CTbBatchDescription::ShowMode() {

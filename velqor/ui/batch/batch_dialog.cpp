@@ -105,6 +105,11 @@ void CTbBatchDlg::OnPageChanged(int page) {
   save_->setVisible(page == kEditPage || page == kHtmlPage);
   if (page != kHtmlPage || htmlPage_) return;
   // The builder's web view starts a browser engine: it is made when its page is first shown.
+  // Its view is drawn through the graphics stack, for which the dialog's window is made anew; a
+  // dialog centred over its owner holds no place of its own, and the new window would be placed
+  // by the system (without a window manager, at the screen's top-left corner). The dialog stays
+  // where it is.
+  if (isVisible()) setAttribute(Qt::WA_Moved);
   htmlPage_ = new CHtmlBuildDlg(this, htmlArea_);
   htmlPage_->SetBatchMode(true);
   htmlPage_->SetServices(HtmlBuildServices{&host_.manager, &host_.prompt, &host_.jobs});

@@ -16,6 +16,7 @@
 #include "velqor/ui/description/html_build_rules.h"
 #include "velqor/ui/description/html_edit.h"
 #include "velqor/ui/description/source_edit.h"
+#include "velqor/ui/qt_text.h"
 #include "velqor/ui/wait_dialog.h"
 
 namespace {
@@ -36,6 +37,8 @@ CHtmlBuildDlg::CHtmlBuildDlg(IHtmlBuild* owner, QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(tabs_);
   connect(tabs_, &QTabWidget::currentChanged, this, &CHtmlBuildDlg::OnTabChanged);
+  connect(source_, &CLimitedTextEdit::TextCut, this,
+          [this](const QString& message) { Prompt().MessageBox(FromQString(message), kHint, kMbOk | kMbIconInformation); });
 }
 
 CHtmlBuildDlg::~CHtmlBuildDlg() = default;

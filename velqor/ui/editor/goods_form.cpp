@@ -199,10 +199,7 @@ GoodsFormValues CGoodsForm::Load(const tag_TbGoods& record) const {
   values.outerId = record.outer_id;
   values.hasWarranty = record.has_warranty;
   values.hasInvoice = record.has_invoice;
-  values.stuffStatus = DictKey(kStuffStatus, record.stuff_status);
-  values.freightPayer = DictKey(kShippingOption, record.freight_payer);
   values.cid = record.cid;
-  std::tie(values.provinceId, values.cityId) = LocationIds(record);
 
   values.props = record.props;
   values.inputPids = record.input_pids;
@@ -215,15 +212,24 @@ GoodsFormValues CGoodsForm::Load(const tag_TbGoods& record) const {
 
   values.increment = record.increment;
   values.customIncrement = !record.increment.empty();
-  values.sellerCids = record.seller_cids;
   values.shopDirNames = ShopDirNames(record.seller_cids);
-  values.usePostage = record.postage_id != 0;
-  values.postageId = PostageIdOf(record.postage_id);
   values.hasShowcase = record.has_showcase;
   values.hasDiscount = record.has_discount;
   values.autoRepost = record.auto_repost;
+  LoadChoices(record, values);
+  if (!record.failed_reason.empty()) values.failedText = platform::Format(kFailedReasonPattern, record.failed_reason);
+  return values;
+}
+
+void CGoodsForm::LoadChoices(const tag_TbGoods& record, GoodsFormValues& values) const {
+  values.stuffStatus = DictKey(kStuffStatus, record.stuff_status);
+  values.freightPayer = DictKey(kShippingOption, record.freight_payer);
   values.auctionType = DictKey(kAuctionType, ShownType(record.type));
   values.validThru = DictKey(kDuration, Decimal(record.valid_thru));
+  std::tie(values.provinceId, values.cityId) = LocationIds(record);
+  values.usePostage = record.postage_id != 0;
+  values.postageId = PostageIdOf(record.postage_id);
+  values.sellerCids = record.seller_cids;
 
   if (record.uploadState >= 4 && Same(record.approve_status, u"instock")) {
     values.publish = PublishChoice::kInStore;
@@ -234,8 +240,6 @@ GoodsFormValues CGoodsForm::Load(const tag_TbGoods& record) const {
     values.publish = PublishChoice::kNow;
   }
   if (record.listTime.year != 0) values.listTime = record.listTime;
-  if (!record.failed_reason.empty()) values.failedText = platform::Format(kFailedReasonPattern, record.failed_reason);
-  return values;
 }
 
 std::pair<int32_t, int32_t> CGoodsForm::LocationIds(const tag_TbGoods& record) const {
@@ -270,11 +274,13 @@ std::unique_ptr<tag_TbGoods> CGoodsForm::Save(const GoodsFormValues& values, std
   const tstring oldItemImgs = CurrentGoodsListText(*record, kFieldItemImgs);
   const tstring oldSkus = CurrentGoodsListText(*record, kFieldSkus);
   const tstring oldPropImgs = CurrentGoodsListText(*record, kFieldPropImgs);
-  const std::pair<int32_t, int32_t> oldLocation = LocationIds(*record);
-  // A choice the form shows as Load gave it leaves the record's own text, also one the list lacks.
-  const auto keptOrChosen = [&oldState](const tstring& chosen, const tstring& shown, const tstring& stored) {
-    return oldState && chosen == shown ? stored : chosen;
-  };
+  // What the form showed of the record's choices. One the values still show as it was shown is
+  // the seller's to have left alone: the record keeps its own text of it, also one the form
+  // cannot show (a dictionary text or a place the lists lack, a template or a shop directory the
+  // account's tables no longer have, the list time of an item put on sale).
+  GoodsFormValues shown;
+  if (oldState) LoadChoices(*record, shown);
+  const auto chosen = [&](auto... fields) { return !oldState || (... || !(values.*fields == shown.*fields)); };
   if (!oldState) SetGoodsField(kFieldNumIid, Decimal(NewGoodsId(ProgramClockNow(), sources_.goodsAccount)), *record);
   record->changeStamp = ProgramClockNow();
 
@@ -287,13 +293,11 @@ std::unique_ptr<tag_TbGoods> CGoodsForm::Save(const GoodsFormValues& values, std
   record->num = TextToInt(values.num);
   record->has_warranty = values.hasWarranty;
   record->has_invoice = values.hasInvoice;
-  record->stuff_status =
-      keptOrChosen(values.stuffStatus, DictKey(kStuffStatus, record->stuff_status), record->stuff_status);
-  record->freight_payer =
-      keptOrChosen(values.freightPayer, DictKey(kShippingOption, record->freight_payer), record->freight_payer);
+  if (chosen(&GoodsFormValues::stuffStatus)) record->stuff_status = values.stuffStatus;
+  if (chosen(&GoodsFormValues::freightPayer)) record->freight_payer = values.freightPayer;
   record->cid = values.cid;
 
-  if (!oldState || std::pair(values.provinceId, values.cityId) != oldLocation) {
+  if (chosen(&GoodsFormValues::provinceId, &GoodsFormValues::cityId)) {
     record->location_0_state.clear();
     record->location_0_city.clear();
     if (const tag_TBProvince* province = sources_.tables ? sources_.tables->FindProvince(values.provinceId) : nullptr) {
@@ -318,27 +322,32 @@ std::unique_ptr<tag_TbGoods> CGoodsForm::Save(const GoodsFormValues& values, std
   record->has_discount = values.hasDiscount;
   record->has_showcase = values.hasShowcase;
   record->auto_repost = values.autoRepost;
-  const tstring type = keptOrChosen(values.auctionType, DictKey(kAuctionType, ShownType(record->type)), record->type);
-  record->type = type.empty() ? tstring(u"fixed") : type;
-  if (!oldState || values.validThru != DictKey(kDuration, Decimal(record->valid_thru)))
+  if (chosen(&GoodsFormValues::auctionType))
+    record->type = values.auctionType.empty() ? tstring(u"fixed") : values.auctionType;
+  if (chosen(&GoodsFormValues::validThru))
     record->valid_thru = values.validThru.empty() ? 14 : TextToInt(values.validThru);
-  record->postage_id = values.usePostage && values.postageId != 0 ? values.postageId : 0;
-  record->seller_cids = ShopDirIdsToSave(values.sellerCids);
+  if (chosen(&GoodsFormValues::usePostage, &GoodsFormValues::postageId))
+    record->postage_id = values.usePostage && values.postageId != 0 ? values.postageId : 0;
+  if (chosen(&GoodsFormValues::sellerCids)) record->seller_cids = ShopDirIdsToSave(values.sellerCids);
   record->increment = values.customIncrement ? values.increment : tstring();
 
-  switch (values.publish) {
-    case PublishChoice::kNow:
-      record->approve_status = u"onsale";
-      SetGoodsField(kFieldListTime, u"", *record);
-      break;
-    case PublishChoice::kInStore:
-      record->approve_status = u"instock";
-      SetGoodsField(kFieldListTime, u"", *record);
-      break;
-    default:
-      record->approve_status = u"onsale";
-      SetGoodsField(kFieldListTime, FormatSystemTime(values.listTime), *record);
-      break;
+  // The pickers' time counts only with "定时发布": the other radios write no time.
+  const bool timeChosen = values.publish == PublishChoice::kTimed && chosen(&GoodsFormValues::listTime);
+  if (chosen(&GoodsFormValues::publish) || timeChosen) {
+    switch (values.publish) {
+      case PublishChoice::kNow:
+        record->approve_status = u"onsale";
+        SetGoodsField(kFieldListTime, u"", *record);
+        break;
+      case PublishChoice::kInStore:
+        record->approve_status = u"instock";
+        SetGoodsField(kFieldListTime, u"", *record);
+        break;
+      default:
+        record->approve_status = u"onsale";
+        SetGoodsField(kFieldListTime, FormatSystemTime(values.listTime), *record);
+        break;
+    }
   }
   record->failed_reason.clear();
   record->uploadState = UploadStateAfterSave(oldState);

@@ -9,8 +9,9 @@
 // replaces (CopyGoods): every field the form does not carry stays as the copy has it, and every
 // field it carries is written as the form holds it. A field the form shows as Load gave it is
 // given back as the record holds it, also where the form cannot show it (a location the zone
-// table lacks, a dictionary text the list lacks, SKUs of a category whose sale properties cannot
-// be had). What cannot be saved as typed (a text its list cannot carry, a NUL, a title too long,
+// table lacks, a dictionary text the list lacks, a postage template or a shop directory the
+// account's tables lack, the list time of an item on sale, SKUs of a category whose sale
+// properties cannot be had). What cannot be saved as typed (a text its list cannot carry, a NUL, a title too long,
 // a picture that cannot be put into the store) is refused with a message, and nothing is saved.
 // The caller hands the result to the store (StoreGoods).
 #include <array>
@@ -165,13 +166,15 @@ class CGoodsForm {
   tstring DictKey(tstring_view name, tstring_view text) const;
   // "name," for each id of the text that names a directory of the account's shop directories.
   tstring ShopDirNames(tstring_view ids) const;
-  // The shop-directory ids to save: those the account's directories know, each followed by ",",
-  // when the text names one they do not know; the text as it is when all are known, or when the
-  // account has no shop directories at all.
+  // The shop-directory ids to save of ids the seller chose: those the account's directories know,
+  // each followed by ",", when the text names one they do not know; the text as it is when all
+  // are known, or when the account has no shop directories at all. (Ids the seller left alone are
+  // saved as the record holds them.)
   tstring ShopDirIdsToSave(tstring_view ids) const;
-  // The postage template a record's id stands for in the form: the id when the account has that
-  // template, 0 when its templates lack it; the id as it is when the account has no templates at
-  // all (not downloaded yet), so that an untouched save keeps it.
+  // The postage template a record's id stands for in the template list: the id when the account
+  // has that template, 0 when its templates lack it; the id as it is when the account has no
+  // templates at all (not downloaded yet). (A save keeps the record's id while the seller leaves
+  // the template controls alone.)
   int32_t PostageIdOf(int32_t id) const;
 
  private:
@@ -180,6 +183,10 @@ class CGoodsForm {
   // `base` is the record being replaced (null for a new one); `writeSku` tells whether the SKU
   // page's lists are written (a new record, or a page the user changed).
   std::optional<tstring> Refusal(const GoodsFormValues& values, const tag_TbGoods* base, bool writeSku) const;
+  // The values of the record's fields that the form shows as choices (dictionary lists, province
+  // and city, the postage template, the shop directories, the publish radios and the pickers).
+  // Load shows them; Save compares the values with them to tell what the seller left alone.
+  void LoadChoices(const tag_TbGoods& record, GoodsFormValues& values) const;
   void LoadPictures(const tag_TbGoods& record, GoodsFormValues& values) const;
   void SavePictures(const GoodsFormValues& values, tstring_view oldItemImgs, tag_TbGoods& record,
                     std::vector<PictureToStore>& toStore) const;

@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "platform/format.h"
+#include "velqor/foundation/text_fields.h"
 #include "velqor/ui/command_ids.h"
 #include "velqor/ui/editor/picture_files.h"
 #include "velqor/ui/editor/slot_image.h"
@@ -110,7 +112,16 @@ void CPicViewer::RunSlotCommand(int slot, int command) {
 
 void CPicViewer::ChooseLocalPicture(int slot) {
   const std::optional<tstring> file = ChooseOpenFile(services_, this, u"图片文件（*.JPG）", u"请找出图片文件！");
-  if (file) SetSlotPicture(*file, u"", slot, u"", true);
+  if (!file) return;
+  // A file that cannot be read could never be saved with the goods: the slot stays as it was.
+  int error = 0;
+  const std::optional<tstring> id = PictureIdOfFile(*file, &error);
+  if (!id) {
+    AskUser(services_, this, platform::Format(kUnreadableText, *file, GetSystemErrorText(error)), u"提示",
+            kMbOk | kMbIconWarning);
+    return;
+  }
+  SetSlotPicture(*file, u"", slot, *id, true);
 }
 
 void CPicViewer::ChooseSpacePicture(int slot) {

@@ -1,6 +1,7 @@
 #pragma once
 // CPicViewer: a row of square picture slots. The user fills a slot from a local file or from the
-// shop's picture space, or empties it, through the slot's menu; the owner puts a record's
+// shop's picture space, or empties it, through the slot's menu (a local file that cannot be read
+// is refused with the system's reason); the owner puts a record's
 // pictures in and reads each slot's file, picture id and address back when it builds a record.
 // The goods editor has five slots for the item pictures, the SKU page one for a colour's picture.
 #include <QImage>
@@ -31,6 +32,8 @@ class CPicViewer final : public QWidget {
   static constexpr int kSlotStep = 65;
   static constexpr int kSlotTop = 5;
   static constexpr size_t kMaxPictureIdLength = 35;
+  // A chosen local file that cannot be read: the file, the system's reason.
+  static constexpr char16_t kUnreadableText[] = u"图片文件“%s”无法读取，没有放入。\r\n%s";
 
   // `services` outlives the strip; `id` becomes its objectName.
   CPicViewer(const EditorServices& services, int id, QWidget* parent = nullptr);

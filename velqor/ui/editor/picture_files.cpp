@@ -19,7 +19,11 @@ std::optional<tstring> PictureIdOfFile(tstring_view path, int* error) {
     if (error) *error = cause != 0 ? cause : EIO;
     return std::nullopt;
   };
-  if (!IsExistingFile(path)) return fail(ENOENT);
+  if (!IsExistingFile(path)) {
+    // A folder named like a picture is there, but is no file.
+    std::error_code ignored;
+    return fail(!path.empty() && std::filesystem::is_directory(NativePath(path), ignored) ? EISDIR : ENOENT);
+  }
   errno = 0;
   const std::optional<Md5Digest> digest = Md5File(path);
   if (!digest) return fail(errno);

@@ -7,6 +7,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "velqor/ui/widgets/limited_text_rule.h"
+
 CLimitedTextEdit::CLimitedTextEdit(int limit, QWidget* parent) : QPlainTextEdit(parent), limit_(limit) {}
 
 int CLimitedTextEdit::TextLength() const { return document()->characterCount() - 1; }
@@ -16,22 +18,31 @@ int CLimitedTextEdit::RoomForTyping() const {
   return limit_ - (TextLength() - (cursor.selectionEnd() - cursor.selectionStart()));
 }
 
+bool CLimitedTextEdit::AddedCut(const QString& text) {
+  const LimitedInsert fit = FitIntoRoom(text, RoomForTyping(), limit_);
+  if (fit.told.isEmpty()) return false;
+  if (!fit.kept.isEmpty()) {
+    textCursor().insertText(fit.kept);
+    ensureCursorVisible();
+  }
+  QApplication::beep();
+  Q_EMIT TextCut(fit.told);
+  return true;
+}
+
 void CLimitedTextEdit::keyPressEvent(QKeyEvent* event) {
   const QString text = event->text();
   const bool typesText = !text.isEmpty() && (text.at(0).isPrint() || text == u"\r" || text == u"\t") &&
                          !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-  if (typesText && text.size() > RoomForTyping()) {
-    QApplication::beep();
-    return;
-  }
+  if (typesText && AddedCut(text)) return;
   QPlainTextEdit::keyPressEvent(event);
 }
 
 void CLimitedTextEdit::inputMethodEvent(QInputMethodEvent* event) {
-  if (event->commitString().size() > RoomForTyping()) {
-    QApplication::beep();
-    QInputMethodEvent dropped(event->preeditString(), event->attributes());
-    QPlainTextEdit::inputMethodEvent(&dropped);
+  if (AddedCut(event->commitString())) {
+    // The composition goes on as it was; only what was committed is held to the room.
+    QInputMethodEvent rest(event->preeditString(), event->attributes());
+    QPlainTextEdit::inputMethodEvent(&rest);
     return;
   }
   QPlainTextEdit::inputMethodEvent(event);
@@ -39,12 +50,9 @@ void CLimitedTextEdit::inputMethodEvent(QInputMethodEvent* event) {
 
 void CLimitedTextEdit::insertFromMimeData(const QMimeData* source) {
   if (!source->hasText()) return;
-  const int room = RoomForTyping();
-  if (room <= 0) {
-    QApplication::beep();
-    return;
+  const QString text = source->text();
+  if (!AddedCut(text)) {
+    textCursor().insertText(text);
+    ensureCursorVisible();
   }
-  // As much of the pasted text as still fits, as a text field takes a paste.
-  textCursor().insertText(source->text().left(room));
-  ensureCursorVisible();
 }

@@ -382,6 +382,9 @@ void CTbList::Search(const QString& text, bool alsoDescription) {
     searchView_->setModel(searchModel_);
     ConnectReport(searchView_);
     searchModel_->SetColumns(list->model->Columns());
+    // The result opens sorted as the list is, its arrow on the same column; the rows found keep
+    // that order as they change.
+    searchModel_->sort(list->model->SortColumn(), list->model->SortOrder());
     // The list's columns as they are now, widths included.
     std::vector<int> widths;
     for (int column = 0; column < list->model->columnCount(); ++column) widths.push_back(list->view->columnWidth(column));
