@@ -33,6 +33,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/generated_goods.h"
 #include "platform/codepage.h"
 #include "platform/format.h"
 #include "velqor/foundation/folders.h"
@@ -52,7 +53,6 @@ namespace {
 
 constexpr int kRuns = 3;
 constexpr char kAccount[] = "杭州小店";
-constexpr int kClasses = 40;
 
 using Clock = std::chrono::steady_clock;
 
@@ -70,25 +70,6 @@ double Best(const std::function<void()>& prepare, const std::function<void()>& m
   double best = 1e300;
   for (int run = 0; run < kRuns; ++run) best = std::min(best, Once(prepare, measured));
   return best;
-}
-
-// A goods file of the kind a seller's store holds, about a kilobyte.
-std::string GoodsFile(int index, long long id) {
-  const bool market = index % 4 != 0;
-  const std::u16string text = platform::Format(
-      u"nameK,valueK\r\n\"s_flags\",\"%d\"\r\n\"num_iid\",\"%lld\"\r\n\"title\",\"2012春装新款 雪纺碎花连衣裙 第%d号 包邮\"\r\n"
-      u"\"cid\",\"%d\"\r\n\"num\",\"%d\"\r\n\"price\",\"%d.%02d\"\r\n\"valid_thru\",\"14\"\r\n"
-      u"\"list_time\",\"2012-02-05 06:07:08\"\r\n\"delist_time\",\"2012-02-19 06:07:08\"\r\n"
-      u"\"modified\",\"2012-02-05 06:07:08\"\r\n\"stuff_status\",\"new\"\r\n\"type\",\"fixed\"\r\n"
-      u"\"location_0_state\",\"浙江\"\r\n\"location_0_city\",\"杭州\"\r\n\"freight_payer\",\"seller\"\r\n"
-      u"\"seller_cids\",\"%d,\"\r\n\"props\",\"20000:3275069;1627207:28320;20509:28315;\"\r\n"
-      u"\"item_imgs\",\"9e107d9d372bb6826bd81d3542a419d6:1234567890123:0:|;e4d909c290d0fb1ca068ffaddf22cbd0:0:1:"
-      u"|http://img.example.test/bao/T1.jpg;\"\r\n"
-      u"\"skus\",\"199.000000:10:YM-01:1627207:28320;20509:28315;|30000400012;\"\r\n\"outer_id\",\"YM-%05d\"\r\n"
-      u"\"flagtaobao\",\"%d\"\r\n\"approve_status\",\"%s\"",
-      market ? 1 : 0, id, index, 50010000 + index % kClasses, index % 50, 10 + index % 990, index % 100,
-      1000 + index % 20, index, market ? 4 + index % 2 : 1 + index % 3, std::u16string(index % 3 ? u"onsale" : u"instock"));
-  return platform::Utf16ToGb936(text);
 }
 
 // Runs the event loop until the condition holds, sleeping while no event comes.
@@ -139,8 +120,8 @@ int main(int argc, char** argv) {
   fs::create_directories(goodsFolder);
   size_t fileBytes = 0;
   for (int i = 0; i < count; ++i) {
-    const long long id = 15000000000LL + i;
-    const std::string bytes = GoodsFile(i, id);
+    const long long id = kFirstGeneratedId + i;
+    const std::string bytes = GeneratedGoodsFile(i, id);
     fileBytes += bytes.size();
     std::ofstream(goodsFolder / (std::to_string(id) + ".csv"), std::ios::binary) << bytes;
   }
@@ -152,7 +133,7 @@ int main(int argc, char** argv) {
   manager.LoadColumnSets();
   const tstring account = platform::Utf8ToUtf16(kAccount);
   manager.Accounts().SelectUser(account);
-  for (int c = 0; c < kClasses; ++c) ResMgr().AddUserCategory(50010000 + c, platform::Format(u"女装>>类目%d", c));
+  for (int c = 0; c < kGeneratedClasses; ++c) ResMgr().AddUserCategory(kFirstGeneratedClass + c, platform::Format(u"女装>>类目%d", c));
 
   // The load without a view, then with the list open.
   struct NoPrompt final : IPrompt {
@@ -237,7 +218,7 @@ int main(int argc, char** argv) {
   });
   int filtered = 0;
   const double filter = Best([&] { page->SetListType(kListAll, {}, {}); }, [&] {
-    page->SetListType(kListAll, {}, {50010007});
+    page->SetListType(kListAll, {}, {kFirstGeneratedClass + 7});
     paint();
     filtered = rows();
   });
