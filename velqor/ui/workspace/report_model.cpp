@@ -83,12 +83,12 @@ QVariant CReportModel::headerData(int section, Qt::Orientation orientation, int 
 
 namespace {
 
-// A sort key with the four UTF-16 units that follow the texts' common prefix packed into one
+// A sort key with the eight UTF-16 units that follow the texts' common prefix packed into one
 // number, so that most comparisons of texts that start alike (goods titles do) are decided
 // without reading the texts, which lie scattered over the heap.
 struct PreparedKey {
   ReportSortKey key;
-  uint64_t units = 0;
+  unsigned __int128 units = 0;
 };
 
 // How many leading units every text key shares.
@@ -112,9 +112,9 @@ qsizetype CommonTextPrefix(const std::vector<PreparedKey>& keys) {
   return common;
 }
 
-uint64_t UnitsAt(const QString& text, qsizetype from) {
-  uint64_t units = 0;
-  for (qsizetype i = from; i < from + 4; ++i) units = (units << 16) | (i < text.size() ? text[i].unicode() : 0u);
+unsigned __int128 UnitsAt(const QString& text, qsizetype from) {
+  unsigned __int128 units = 0;
+  for (qsizetype i = from; i < from + 8; ++i) units = (units << 16) | (i < text.size() ? text[i].unicode() : 0u);
   return units;
 }
 
