@@ -1,17 +1,23 @@
-// The goods list with a big store: 100,000 goods of one account. Measures, each the best of a few
-// runs, against the time it takes to walk the same records once without a view (every shown
-// field of every record read as text):
-//   open    the list page made and filled, its first screen painted offscreen;
-//   sort    the list sorted by the price column and painted;
+// The goods list with a big store: 100,000 goods of one account. Measures, against the time it
+// takes to walk the same records once without a view (every shown field of every record read as
+// text):
+//   open    the list page made and filled, its first screen painted offscreen (best of a few);
+//   sort    the list sorted by the title column (texts that start alike), then by the price
+//           column (numbers), and painted;
 //   filter  a goods-class filter applied and painted;
 //   search  a title search and its result painted;
+//   close   the search result closed and the list painted again;
+//           each of these four as the first run after the list opened (what the seller meets)
+//           and as the best of a few;
 //   memory  the heap the rows hold, against the goods files' size;
+//   batch   the memory the program holds while the batch dialog over every record is open and
+//           once it closed (left without a change), against before it opened;
 //   load    the store loaded by a job thread with the list open (counts through ShowGoodsCounts,
 //           the list read at the end) until its rows are shown, against the same load without a
-//           view;
+//           view (best of a few);
 //   load-rows  the account's folder loaded record by record on a job thread with the list open
 //           (rows through AddGoodsRow, counts through ShowGoodsCounts) until they are shown,
-//           against the same load without a view.
+//           against the same load without a view (best of a few).
 // The window's side is the program's own: the bridge the core calls, the view area it forwards
 // the goods list's calls to, and the panes' stand-in taking the counters.
 // The last line of the output holds every figure and ratio.
@@ -19,8 +25,10 @@
 // Usage: goods_list_bench [goods count]   (the store is built in a temporary folder and removed)
 #include <malloc.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -33,6 +41,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/generated_goods.h"
 #include "platform/codepage.h"
 #include "platform/format.h"
 #include "velqor/foundation/folders.h"
@@ -40,6 +49,7 @@
 #include "velqor/link/tb_manager.h"
 #include "velqor/store/goods_fields.h"
 #include "velqor/ui/app/view_area.h"
+#include "velqor/ui/batch/batch_dialog.h"
 #include "velqor/ui/shell/ui_bridge.h"
 #include "velqor/ui/widgets/report_view.h"
 #include "velqor/ui/workspace/report_columns.h"
@@ -52,7 +62,6 @@ namespace {
 
 constexpr int kRuns = 3;
 constexpr char kAccount[] = "杭州小店";
-constexpr int kClasses = 40;
 
 using Clock = std::chrono::steady_clock;
 
@@ -72,23 +81,25 @@ double Best(const std::function<void()>& prepare, const std::function<void()>& m
   return best;
 }
 
-// A goods file of the kind a seller's store holds, about a kilobyte.
-std::string GoodsFile(int index, long long id) {
-  const bool market = index % 4 != 0;
-  const std::u16string text = platform::Format(
-      u"nameK,valueK\r\n\"s_flags\",\"%d\"\r\n\"num_iid\",\"%lld\"\r\n\"title\",\"2012春装新款 雪纺碎花连衣裙 第%d号 包邮\"\r\n"
-      u"\"cid\",\"%d\"\r\n\"num\",\"%d\"\r\n\"price\",\"%d.%02d\"\r\n\"valid_thru\",\"14\"\r\n"
-      u"\"list_time\",\"2012-02-05 06:07:08\"\r\n\"delist_time\",\"2012-02-19 06:07:08\"\r\n"
-      u"\"modified\",\"2012-02-05 06:07:08\"\r\n\"stuff_status\",\"new\"\r\n\"type\",\"fixed\"\r\n"
-      u"\"location_0_state\",\"浙江\"\r\n\"location_0_city\",\"杭州\"\r\n\"freight_payer\",\"seller\"\r\n"
-      u"\"seller_cids\",\"%d,\"\r\n\"props\",\"20000:3275069;1627207:28320;20509:28315;\"\r\n"
-      u"\"item_imgs\",\"9e107d9d372bb6826bd81d3542a419d6:1234567890123:0:|;e4d909c290d0fb1ca068ffaddf22cbd0:0:1:"
-      u"|http://img.example.test/bao/T1.jpg;\"\r\n"
-      u"\"skus\",\"199.000000:10:YM-01:1627207:28320;20509:28315;|30000400012;\"\r\n\"outer_id\",\"YM-%05d\"\r\n"
-      u"\"flagtaobao\",\"%d\"\r\n\"approve_status\",\"%s\"",
-      market ? 1 : 0, id, index, 50010000 + index % kClasses, index % 50, 10 + index % 990, index % 100,
-      1000 + index % 20, index, market ? 4 + index % 2 : 1 + index % 3, std::u16string(index % 3 ? u"onsale" : u"instock"));
-  return platform::Utf16ToGb936(text);
+// The first run and the best of all.
+struct Runs {
+  double first = -1;
+  double best = 1e300;
+  void Add(double ms) {
+    if (first < 0) first = ms;
+    best = std::min(best, ms);
+  }
+};
+
+// kRuns runs, each prepared, timed, then followed by `after` (untimed).
+Runs Measure(const std::function<void()>& prepare, const std::function<void()>& measured,
+             const std::function<void()>& after = [] {}) {
+  Runs runs;
+  for (int run = 0; run < kRuns; ++run) {
+    runs.Add(Once(prepare, measured));
+    after();
+  }
+  return runs;
 }
 
 // Runs the event loop until the condition holds, sleeping while no event comes.
@@ -124,6 +135,15 @@ std::pair<double, double> BestOfPair(const std::function<void()>& prepareA, cons
 
 size_t HeapInUse() { return mallinfo2().uordblks; }
 
+// The memory the system counts for the program (resident pages).
+size_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  size_t size = 0;
+  size_t resident = 0;
+  statm >> size >> resident;
+  return resident * size_t(::sysconf(_SC_PAGESIZE));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,8 +159,8 @@ int main(int argc, char** argv) {
   fs::create_directories(goodsFolder);
   size_t fileBytes = 0;
   for (int i = 0; i < count; ++i) {
-    const long long id = 15000000000LL + i;
-    const std::string bytes = GoodsFile(i, id);
+    const long long id = kFirstGeneratedId + i;
+    const std::string bytes = GeneratedGoodsFile(i, id);
     fileBytes += bytes.size();
     std::ofstream(goodsFolder / (std::to_string(id) + ".csv"), std::ios::binary) << bytes;
   }
@@ -152,7 +172,7 @@ int main(int argc, char** argv) {
   manager.LoadColumnSets();
   const tstring account = platform::Utf8ToUtf16(kAccount);
   manager.Accounts().SelectUser(account);
-  for (int c = 0; c < kClasses; ++c) ResMgr().AddUserCategory(50010000 + c, platform::Format(u"女装>>类目%d", c));
+  for (int c = 0; c < kGeneratedClasses; ++c) ResMgr().AddUserCategory(kFirstGeneratedClass + c, platform::Format(u"女装>>类目%d", c));
 
   // The load without a view, then with the list open.
   struct NoPrompt final : IPrompt {
@@ -227,28 +247,56 @@ int main(int argc, char** argv) {
   const size_t rowsShown = size_t(rows());
   const size_t rowBytes = HeapInUse() - heapBefore;
 
+  // What the seller meets is the first sort, filter and search after the list opened: each is
+  // reported on its own beside the best of the runs.
   CReportView* report = page->VisibleReport();
-  const int priceColumn = page->ListModel()->ColumnIndexOf(kFieldPrice);
   bool ascending = false;
-  const double sort = Best([] {}, [&] {
-    ascending = !ascending;
-    report->sortByColumn(priceColumn, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
-    paint();
-  });
+  const auto sortBy = [&](int fieldId) {
+    const int column = page->ListModel()->ColumnIndexOf(fieldId);
+    return Measure([] {}, [&] {
+      ascending = !ascending;
+      report->sortByColumn(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+      paint();
+    });
+  };
+  // Titles are texts that start alike; prices are numbers.
+  const Runs sortTitle = sortBy(kFieldTitle);
+  const Runs sort = sortBy(kFieldPrice);
   int filtered = 0;
-  const double filter = Best([&] { page->SetListType(kListAll, {}, {}); }, [&] {
-    page->SetListType(kListAll, {}, {50010007});
+  const Runs filter = Measure([&] { page->SetListType(kListAll, {}, {}); }, [&] {
+    page->SetListType(kListAll, {}, {kFirstGeneratedClass + 7});
     paint();
     filtered = rows();
   });
   page->SetListType(kListAll, {}, {});
   int found = 0;
-  const double search = Best([&] { page->CloseResult(); }, [&] {
+  Runs close;
+  const Runs search = Measure([&] {}, [&] {
     page->Search(QStringLiteral("第777"), false);
     paint();
     found = page->SearchModel()->rowCount();
+  }, [&] {
+    close.Add(Once([] {}, [&] {
+      page->CloseResult();
+      paint();
+    }));
   });
-  page->CloseResult();
+
+  // The batch dialog over every record, as the list's batch button runs it, opened and left
+  // without a change: the memory the program holds (as the system counts it) before, while it is
+  // open and once it closed.
+  std::vector<tag_TbGoods*> records;
+  for (const std::unique_ptr<tag_TbGoods>& record : shop->goods) records.push_back(record.get());
+  const size_t residentBefore = ResidentBytes();
+  size_t residentOpen = 0;
+  QTimer::singleShot(0, [&] {
+    PumpUntil([] { return QApplication::activeModalWidget() != nullptr; });
+    residentOpen = ResidentBytes();
+    QApplication::activeModalWidget()->close();
+  });
+  RunBatchDialog(BatchDialogHost{manager, prompt, jobs}, records, kViewAll, &window);
+  const size_t residentAfter = ResidentBytes();
+  records.clear();
 
   // The load with the list open: rows shown and painted once the job is done.
   const auto loadWithView = [&] {
@@ -277,9 +325,18 @@ int main(int argc, char** argv) {
               rowsShown, filtered, found, walked);
   std::printf("walk of the records without a view: %.1f ms (best of %d)\n", walk, kRuns);
   std::printf("open: %.1f ms (%.2f x walk; target under 500 ms)\n", open, open / walk);
-  std::printf("sort by price: %.1f ms (%.2f x walk; target under 200 ms)\n", sort, sort / walk);
-  std::printf("class filter: %.1f ms (%.2f x walk; target under 200 ms)\n", filter, filter / walk);
-  std::printf("title search: %.1f ms (%.2f x walk; target under 200 ms)\n", search, search / walk);
+  const auto printRuns = [&](const char* what, const Runs& runs) {
+    std::printf("%s: first %.1f ms, best %.1f ms (%.2f x walk; target under 200 ms)\n", what, runs.first, runs.best,
+                runs.first / walk);
+  };
+  printRuns("sort by title", sortTitle);
+  printRuns("sort by price", sort);
+  printRuns("class filter", filter);
+  printRuns("title search", search);
+  printRuns("search result closed", close);
+  std::printf("batch dialog over every record: resident +%.1f MB while open, %+.1f MB once it closed\n",
+              (double(residentOpen) - double(residentBefore)) / 1048576.0,
+              (double(residentAfter) - double(residentBefore)) / 1048576.0);
   std::printf("rows' memory: %.1f MB (%.2f x the goods files; target under 2)\n", rowBytes / 1048576.0,
               double(rowBytes) / double(fileBytes));
   std::printf("load: %.1f ms with the list open, %.1f ms without a view (%.2f; target at most 1.3; %.2f x walk)\n",
@@ -287,11 +344,13 @@ int main(int argc, char** argv) {
   std::printf("load, rows one by one: %.1f ms with the list open, %.1f ms without a view (%.2f; target at most 1.3; "
               "%.2f x walk)\n", rowsView, rowsBare, rowsView / rowsBare, rowsView / walk);
   std::printf(
-      "goods_list_bench: walk=%.1fms open=%.1fms(%.2fx) sort=%.1fms(%.2fx) filter=%.1fms(%.2fx) search=%.1fms(%.2fx) "
-      "memory=%.2fx-files load=%.1fms(%.2fx,view/none=%.2f) load-rows=%.1fms(%.2fx,view/none=%.2f)\n",
-      walk, open, open / walk, sort, sort / walk, filter, filter / walk, search, search / walk,
-      double(rowBytes) / double(fileBytes), loadView, loadView / walk, loadView / loadBare, rowsView, rowsView / walk,
-      rowsView / rowsBare);
+      "goods_list_bench: walk=%.1fms open=%.1fms(%.2fx) sort-title=%.1f/%.1fms sort=%.1f/%.1fms filter=%.1f/%.1fms search=%.1f/%.1fms "
+      "close=%.1f/%.1fms (first/best) memory=%.2fx-files batch-kept=%+.1fMB load=%.1fms(%.2fx,view/none=%.2f) "
+      "load-rows=%.1fms(%.2fx,view/none=%.2f)\n",
+      walk, open, open / walk, sortTitle.first, sortTitle.best, sort.first, sort.best, filter.first, filter.best, search.first, search.best, close.first,
+      close.best, double(rowBytes) / double(fileBytes), (double(residentAfter) - double(residentBefore)) / 1048576.0,
+      loadView, loadView / walk, loadView / loadBare, rowsView,
+      rowsView / walk, rowsView / rowsBare);
   bridge.SetViewArea(nullptr);
   delete area;
   std::error_code ignored;

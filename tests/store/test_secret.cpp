@@ -193,7 +193,7 @@ TEST_F(RememberedPasswordTest, RememberingAtLogInStoresThePasswordAtOnceWithoutA
   tag_TbUser& shop = *store.FindOrAddUser(u"杭州小店");
   shop.password = u"at-log-in";
   shop.flags = kUserRememberPassword;
-  EXPECT_EQ(store.RememberPassword(shop), std::nullopt);
+  EXPECT_EQ(store.SettlePassword(shop), std::nullopt);
   tstring found;
   ASSERT_EQ(secrets.Lookup(u"杭州小店", found), CSecretStore::Result::kOk);
   EXPECT_EQ(found, u"at-log-in");
@@ -216,17 +216,56 @@ TEST_F(RememberedPasswordTest, NoLongerRememberingForgetsTheStoredPassword) {
   EXPECT_EQ(ReadBytes(UsersFile()).find("TbPass"), std::string::npos);
 }
 
+// Loading moves it, so that the exit has nothing to hand over.
 TEST_F(RememberedPasswordTest, PasswordOfAnOlderFileMovesToTheSecretStore) {
   WriteBytes(UsersFile(), "<VelqorHelper><TbAccount><TbUser>oldshop</TbUser><TbPass><![CDATA[old plain]]></TbPass>"
                           "<Flags>1</Flags></TbAccount></VelqorHelper>");
   CSecretStore secrets;
   CAccountStore store(&secrets, nullptr);
   store.LoadUsers();
-  ASSERT_TRUE(store.SaveUsers());
-  ExpectNotInFile(u"old plain");
   tstring found;
   ASSERT_EQ(secrets.Lookup(u"oldshop", found), CSecretStore::Result::kOk);
   EXPECT_EQ(found, u"old plain");
+  EXPECT_FALSE(store.HasPasswordToSettle(*store.FindTbUser(u"oldshop")));
+  ASSERT_TRUE(store.SaveUsers());
+  ExpectNotInFile(u"old plain");
+}
+
+// The log-in settles the seller's choice at once: a password remembered in an earlier run is
+// forgotten as soon as a log-in no longer remembers it, and a new password replaces the kept one.
+// What was found or settled leaves nothing for the exit.
+TEST_F(RememberedPasswordTest, LogInChoicesReachTheSecretStoreAtOnce) {
+  CSecretStore secrets;
+  {
+    CAccountStore earlier(&secrets, nullptr);
+    earlier.SetLogInPassword(*earlier.FindOrAddUser(u"杭州小店"), u"earlier", true);
+    ASSERT_TRUE(earlier.SaveUsers());
+  }
+  CAccountStore store(&secrets, nullptr);
+  store.LoadUsers();
+  tag_TbUser& shop = *store.FindTbUser(u"杭州小店");
+  EXPECT_EQ(shop.password, u"earlier");
+  EXPECT_FALSE(store.HasPasswordToSettle(shop)) << "found in the store: nothing to hand back";
+
+  tstring found;
+  store.SetLogInPassword(shop, u"changed", true);
+  ASSERT_TRUE(store.HasPasswordToSettle(shop));
+  EXPECT_EQ(store.SettlePassword(shop), std::nullopt);
+  ASSERT_EQ(secrets.Lookup(u"杭州小店", found), CSecretStore::Result::kOk);
+  EXPECT_EQ(found, u"changed");
+
+  store.SetLogInPassword(shop, u"changed", false);
+  ASSERT_TRUE(store.HasPasswordToSettle(shop));
+  EXPECT_EQ(store.SettlePassword(shop), std::nullopt);
+  EXPECT_EQ(secrets.Lookup(u"杭州小店", found), CSecretStore::Result::kNotFound);
+  EXPECT_FALSE(store.HasPasswordToSettle(shop));
+
+  // The next run learns from the file that nothing is remembered, and asks nothing for it.
+  ASSERT_TRUE(store.SaveUsers());
+  CAccountStore next(&secrets, nullptr);
+  next.LoadUsers();
+  EXPECT_EQ(next.FindTbUser(u"杭州小店")->password, u"");
+  EXPECT_FALSE(next.HasPasswordToSettle(*next.FindTbUser(u"杭州小店")));
 }
 
 }  // namespace

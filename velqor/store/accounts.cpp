@@ -169,9 +169,20 @@ void CAccountStore::LoadUsers() {
   // What cannot be kept aside must not be lost: the file stays and is not written over.
   const bool neverWrite = content.unreadable || (content.damaged && !KeepDamagedFile(*path));
   for (const std::unique_ptr<tag_TbUser>& user : content.users) {
-    if (!(user->flags & kUserRememberPassword) || !user->password.empty() || !secrets_) continue;
+    if (!(user->flags & kUserRememberPassword)) continue;
+    // Remembered: the store may hold the password, also when it cannot be read now.
+    user->secretMayBeHeld = true;
+    if (!secrets_) continue;
+    if (!user->password.empty()) {
+      // An older file held the password itself: it moves to the secret store now, not at exit.
+      RunSecretTask(*user, SecretTask::kStore);
+      continue;
+    }
     tstring password;
-    if (secrets_->Lookup(user->name, password) == CSecretStore::Result::kOk) user->password = std::move(password);
+    if (secrets_->Lookup(user->name, password) == CSecretStore::Result::kOk) {
+      user->password = std::move(password);
+      user->secretHoldsPassword = true;
+    }
   }
   {
     std::lock_guard<std::mutex> lock(usersLock_);
@@ -190,14 +201,7 @@ bool CAccountStore::SaveUsers() {
   const std::optional<tstring> path = UsersFilePath();
   if (!path) return false;
   const std::vector<tag_TbUser*> users = Users();
-  if (secrets_) {
-    for (const tag_TbUser* user : users) {
-      if ((user->flags & kUserRememberPassword) && !user->password.empty())
-        secrets_->Store(user->name, user->password);
-      else if (!(user->flags & kUserRememberPassword))
-        secrets_->Forget(user->name);
-    }
-  }
+  for (tag_TbUser* user : users) SettlePassword(*user);
   {
     std::lock_guard<std::mutex> lock(usersLock_);
     if (fileUnreadable_) {
@@ -208,9 +212,54 @@ bool CAccountStore::SaveUsers() {
   return WriteUsersFile(*path, std::vector<const tag_TbUser*>(users.begin(), users.end()), CurrentName());
 }
 
-std::optional<tstring> CAccountStore::RememberPassword(const tag_TbUser& account) {
-  if (!secrets_ || !(account.flags & kUserRememberPassword) || account.password.empty()) return std::nullopt;
-  if (secrets_->Store(account.name, account.password) == CSecretStore::Result::kOk) return std::nullopt;
+void CAccountStore::SetLogInPassword(tag_TbUser& account, tstring password, bool remember) {
+  std::lock_guard<std::mutex> lock(secretsLock_);
+  if (password != account.password) account.secretHoldsPassword = false;
+  account.password = std::move(password);
+  if (remember) account.flags |= kUserRememberPassword;
+  else account.flags &= ~kUserRememberPassword;
+}
+
+CAccountStore::SecretTask CAccountStore::SecretTaskLocked(const tag_TbUser& account) const {
+  if (!secrets_) return SecretTask::kNone;
+  if (account.flags & kUserRememberPassword)
+    return account.password.empty() || account.secretHoldsPassword ? SecretTask::kNone : SecretTask::kStore;
+  return account.secretMayBeHeld ? SecretTask::kForget : SecretTask::kNone;
+}
+
+bool CAccountStore::HasPasswordToSettle(const tag_TbUser& account) const {
+  std::lock_guard<std::mutex> lock(secretsLock_);
+  return SecretTaskLocked(account) != SecretTask::kNone;
+}
+
+bool CAccountStore::RunSecretTask(tag_TbUser& account, SecretTask task) {
+  if (task == SecretTask::kNone) return true;
+  tstring password;
+  {
+    std::lock_guard<std::mutex> lock(secretsLock_);
+    password = account.password;
+    // A call that timed out may still have reached the store: from now on it may hold one.
+    if (task == SecretTask::kStore) account.secretMayBeHeld = true;
+  }
+  const bool done = task == SecretTask::kStore ? secrets_->Store(account.name, password) == CSecretStore::Result::kOk
+                                               : secrets_->Forget(account.name) == CSecretStore::Result::kOk;
+  {
+    std::lock_guard<std::mutex> lock(secretsLock_);
+    // A log-in may have changed the choice meanwhile: only what still holds is noted.
+    if (done && task == SecretTask::kForget && !(account.flags & kUserRememberPassword)) account.secretMayBeHeld = false;
+    if (done && task == SecretTask::kStore) account.secretHoldsPassword = account.password == password;
+  }
+  std::fill(password.begin(), password.end(), u'\0');
+  return done;
+}
+
+std::optional<tstring> CAccountStore::SettlePassword(tag_TbUser& account) {
+  SecretTask task;
+  {
+    std::lock_guard<std::mutex> lock(secretsLock_);
+    task = SecretTaskLocked(account);
+  }
+  if (RunSecretTask(account, task) || task != SecretTask::kStore) return std::nullopt;
   if (toldNotRemembered_.exchange(true)) return std::nullopt;
   return secrets_->FailureReason();
 }

@@ -55,6 +55,12 @@ struct tag_TbUser {
   tstring name;      // the log-in name; also the account's folder in the data folder
   tstring password;  // kept in memory only; see kUserRememberPassword
   int32_t flags = 0;
+  // What this run knows of the secret store's copy of the password (read and written under the
+  // account store's lock): the store may hold a password of the account (the accounts file said
+  // it is remembered, or one was handed to the store this run), and it holds `password` as it is
+  // now (found there, or stored this run).
+  bool secretMayBeHeld = false;
+  bool secretHoldsPassword = false;
   tstring shopTitle;     // "TbShop"
   tstring province;      // "TbState"
   tstring city;          // "TbCity"
@@ -86,7 +92,7 @@ struct UsersFileContent {
 std::optional<tstring> UsersFilePath();
 // Every "TbAccount" child of the root (any root name) with a "TbUser"; a missing, unreadable or
 // damaged file gives no accounts. A password found in "TbPass" (written by an older version) is kept in
-// the account for the run, so the next save moves it to the secret store.
+// the account; loading the accounts moves it to the secret store.
 UsersFileContent ReadUsersFile(tstring_view path);
 // Writes the accounts in list order, "def_account" naming `current` when not empty; deletes the
 // file when there is no account. Passwords are never written. False when the write failed.
@@ -113,21 +119,30 @@ class CAccountStore {
   void SetPrompt(IPrompt* prompt) { prompt_.store(prompt); }
 
   // Reads "tb_users.xml" (appending its accounts), fetches the remembered passwords from the
-  // secret store, then selects the file's "def_account", else the first account. A file that
+  // secret store (and hands it those an older file held itself), then selects the file's "def_account", else the first account. A file that
   // reads but is damaged is moved aside to "tb_users.damaged.xml" (" (2)", " (3)"... when that is
   // taken) and the seller is told once; the next save then writes the list rebuilt from the
   // account folders. A damaged file that cannot be moved aside is never written over.
   void LoadUsers();
-  // Writes "tb_users.xml" and brings the secret store in line: remembered passwords are stored,
-  // others forgotten. False when the file could not be written, or was unreadable at loading.
+  // Writes "tb_users.xml" and brings the secret store in line where this run left something to
+  // do (see SettlePassword): the store is not asked at all when nothing is to be stored or
+  // forgotten, as at most exits. False when the file could not be written, or was unreadable at
+  // loading.
   bool SaveUsers();
 
-  // Hands the account's remembered password to the secret store at once, as the log-in does
-  // when "保存密码" is ticked, so that a desktop without a secret store is noticed while the seller
-  // is there. The store's reason the first time this run that a password could not be kept, for
-  // telling the seller once; nothing otherwise (kept, nothing to keep, no secret store object, or
-  // told before). The password is then kept for this run only and never written anywhere else.
-  std::optional<tstring> RememberPassword(const tag_TbUser& account);
+  // The log-in's choice for the account: the password typed, and whether "保存密码" was ticked.
+  void SetLogInPassword(tag_TbUser& account, tstring password, bool remember);
+  // True when the secret store is to be told something of the account: a remembered password it
+  // does not hold yet, or a password it may hold although the account no longer remembers one.
+  bool HasPasswordToSettle(const tag_TbUser& account) const;
+  // Brings the secret store in line with the account at once, as the log-in does, so that a
+  // desktop without a secret store is noticed while the seller is there: a remembered password
+  // is stored, a password no longer remembered is forgotten; nothing when there is nothing to
+  // settle. The store's reason the first time this run that a remembered password could not be
+  // kept, for telling the seller once; nothing otherwise (kept, forgotten, nothing to do, no
+  // secret store object, or told before). A password not kept stays for this run only and is
+  // never written anywhere else.
+  std::optional<tstring> SettlePassword(tag_TbUser& account);
 
   // By name without regard to case; null for an empty name or when there is none.
   tag_TbUser* FindTbUser(tstring_view name) const;
@@ -157,6 +172,11 @@ class CAccountStore {
  private:
   // Moves the damaged accounts file aside and tells the seller; false when it could not be moved.
   bool KeepDamagedFile(tstring_view path);
+  // What the secret store is to be told of the account; the secrets lock is held.
+  enum class SecretTask { kNone, kStore, kForget };
+  SecretTask SecretTaskLocked(const tag_TbUser& account) const;
+  // Tells the secret store; true when it answered as asked.
+  bool RunSecretTask(tag_TbUser& account, SecretTask task);
 
   CSecretStore* const secrets_;
   CResMgr* const resources_;
@@ -168,4 +188,7 @@ class CAccountStore {
   std::atomic<tag_TbUser*> current_{nullptr};
   bool fileUnreadable_ = false;
   std::atomic<bool> toldNotRemembered_{false};
+  // Guards what the accounts know of the secret store (tag_TbUser::secretMayBeHeld and
+  // secretHoldsPassword), and their password and flags while they are settled or set at log-in.
+  mutable std::mutex secretsLock_;
 };

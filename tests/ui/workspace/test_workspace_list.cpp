@@ -228,19 +228,25 @@ TEST_F(ListTest, SearchUsesTheRememberedListAndFollowsItsRecords) {
   std::thread([&] { manager.Goods().StoreGoods(dress, std::move(copy)); }).join();
   EXPECT_EQ(ShownTitles(), Titles{"雪纺连衣裙 新款"});
   EXPECT_EQ(Cell(0, kFieldFlagTaobao), "已修改未上传");
+  // A record stored meanwhile joins the list, not the result.
+  AddGoods({.title = "后来的连衣裙"});
+  EXPECT_EQ(ShownTitles(), Titles{"雪纺连衣裙 新款"});
 
-  // Closing the result shows the list again, read afresh.
+  // Closing the result shows the list again as the store is now: the row followed its record
+  // meanwhile, in its place, and the stored record has its row.
   Page().CloseResult();
   EXPECT_EQ(Page().VisibleReport(), Page().Report(kReportAll));
   EXPECT_EQ(Page().SearchModel(), nullptr);
-  EXPECT_EQ(ShownTitles(), (Titles{"雪纺衬衫", "牛仔裤", "雪纺连衣裙 新款"}));
+  EXPECT_EQ(ShownTitles(), (Titles{"雪纺连衣裙 新款", "雪纺衬衫", "牛仔裤", "后来的连衣裙"}));
+  EXPECT_EQ(Count(), "共 4 条记录");
+  EXPECT_EQ(Cell(0, kFieldFlagTaobao), "已修改未上传");
   EXPECT_TRUE(Page().findChild<QPushButton*>("1441")->isVisibleTo(&Page()));
 
   // Searching the descriptions too.
   Page().Search(Q("轻盈飘逸"), false);
   EXPECT_TRUE(ShownTitles().empty());
   Page().Search(Q("轻盈飘逸"), true);
-  EXPECT_EQ(ShownTitles().size(), 3u);
+  EXPECT_EQ(ShownTitles().size(), 4u);
   // A switch of list type closes the result.
   Page().SetListType(kListWaiting, {}, {});
   EXPECT_EQ(Page().SearchModel(), nullptr);

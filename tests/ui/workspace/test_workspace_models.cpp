@@ -176,6 +176,34 @@ TEST_F(ModelTest, SortingIsNumericStableAndKeepsTheCurrentRow) {
   EXPECT_EQ(Titles(), (std::vector<std::string>{"market", "local"}));
 }
 
+// Titles that start alike are ordered by their UTF-16 units as a whole, a shorter one first,
+// whatever part of them is shared and wherever they first differ.
+TEST_F(ModelTest, TextsSortByAllTheirUnitsWhateverPrefixTheyShare) {
+  const QString shared = QStringLiteral("2012春装新款 雪纺连衣裙 第");
+  const std::vector<QString> titles = {
+      shared + QStringLiteral("12号"),         shared + QStringLiteral("1号"),   shared + QStringLiteral("1"),
+      shared + QStringLiteral("1号 包邮 A"),   shared + QStringLiteral("1号 包邮 B"), shared,
+      shared + QChar(u'\0'),                  shared + QStringLiteral("1号 包邮"),  shared + QStringLiteral("12号 包"),
+      shared + QStringLiteral("\U0001F600"),   shared + QStringLiteral("\uFFFF"),  shared + QStringLiteral("9"),
+  };
+  std::vector<CGoodsListModel::Row> rows;
+  for (size_t i = 0; i < titles.size(); ++i) rows.push_back({Key(int(i)), Data(titles[i]), Qt::Unchecked});
+  model.Reset(std::move(rows));
+  std::vector<QString> expected = titles;
+  std::sort(expected.begin(), expected.end(),
+            [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; });
+  const auto shown = [&] {
+    std::vector<QString> texts;
+    for (int row = 0; row < model.rowCount(); ++row) texts.push_back(model.RowAt(row).data.title);
+    return texts;
+  };
+  model.sort(2, Qt::AscendingOrder);
+  EXPECT_EQ(shown(), expected);
+  model.sort(2, Qt::DescendingOrder);
+  std::reverse(expected.begin(), expected.end());
+  EXPECT_EQ(shown(), expected);
+}
+
 TEST_F(ModelTest, CellsShowTheirTextColourIconAndCheck) {
   model.Reset({{Key(0), Data("synced", "1", 5, true), Qt::Unchecked}, {Key(1), Data("failed", "1", 8), Qt::Unchecked}});
   const QColor blue = ColorFromColorRef(0xFF0000);

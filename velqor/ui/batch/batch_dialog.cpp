@@ -1,5 +1,7 @@
 #include "velqor/ui/batch/batch_dialog.h"
 
+#include <malloc.h>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -152,8 +154,16 @@ void CTbBatchDlg::reject() {
 
 bool RunBatchDialog(const BatchDialogHost& host, const std::vector<tag_TbGoods*>& records, int viewIndex,
                     QWidget* parent) {
-  CTbBatchDlg dialog(0, records, viewIndex, host, parent);
-  return dialog.exec() == QDialog::Accepted;
+  bool accepted = false;
+  {
+    CTbBatchDlg dialog(0, records, viewIndex, host, parent);
+    accepted = dialog.exec() == QDialog::Accepted;
+  }
+  // The dialog's rows (one per record, copied again after every job) are freed now, but the
+  // allocator would keep the pages they took, scattered among live blocks, for as long as the
+  // program runs: they go back to the system, so that a closed dialog costs no memory.
+  ::malloc_trim(0);
+  return accepted;
 }
 
 std::function<bool(const std::vector<tag_TbGoods*>& records, int viewIndex)> BatchDialogRunner(

@@ -197,15 +197,13 @@ int CTbLoginDlg::RunLogin(tstring_view user, tstring_view password, tstring_view
 void CTbLoginDlg::SavePassword() {
   tag_TbUser* account = manager_.Accounts().FindTbUser(user_);
   if (!account) return;
-  account->password = passwordText_;
-  if (save_) account->flags |= kUserRememberPassword;
-  else account->flags &= ~kUserRememberPassword;
+  manager_.Accounts().SetLogInPassword(*account, passwordText_, save_);
 }
 
-void CTbLoginDlg::RememberPassword() {
-  const tag_TbUser* account = manager_.Accounts().FindTbUser(user_);
-  if (!account || !save_) return;
-  CRememberPassword job(manager_, *account);
+void CTbLoginDlg::SettlePassword() {
+  tag_TbUser* account = manager_.Accounts().FindTbUser(user_);
+  if (!account || !manager_.Accounts().HasPasswordToSettle(*account)) return;
+  CSettlePassword job(manager_, *account);
   jobs_.RunWaitDialog(job);
   if (!job.Message().empty()) prompt_.MessageBox(job.Message(), u"", kMbOk | kMbIconWarning);
 }
@@ -215,7 +213,7 @@ void CTbLoginDlg::accept() {
   // The log-in job reports success only once the manager holds the session.
   if (!manager_.IsLoggedIn()) return;
   SavePassword();
-  RememberPassword();
+  SettlePassword();
   QDialog::accept();
 }
 

@@ -56,9 +56,11 @@ class CTbLoginDlg final : public QDialog {
   int RunLogin(tstring_view user, tstring_view password, tstring_view code);
   // The entered password and the "保存密码" choice kept with the account of the entered name.
   void SavePassword();
-  // With "保存密码" ticked, the password goes to the desktop's secret store now; when none keeps
-  // it, the seller is told (once a run) why it will not be remembered.
-  void RememberPassword();
+  // The desktop's secret store brought in line now, when the choice left it something to do:
+  // with "保存密码" ticked the password goes there (when none keeps it, the seller is told once a
+  // run why it will not be remembered); unticked, a password it may hold is forgotten. So the
+  // exit finds nothing left to ask it.
+  void SettlePassword();
   // The chosen account's remembered password, or none.
   void OnAccountChange();
   void OnRefreshCheckCode();

@@ -41,8 +41,8 @@ void CTbLogin::Run(IWait& wait, platform::Event& stop) {
   if (AsksForCheckCode(result_) && link) checkCode_ = link->GetCheckCodeBitmap(&stop);
 }
 
-void CRememberPassword::Run(IWait&, platform::Event&) {
-  const std::optional<tstring> reason = manager_.Accounts().RememberPassword(account_);
+void CSettlePassword::Run(IWait&, platform::Event&) {
+  const std::optional<tstring> reason = manager_.Accounts().SettlePassword(account_);
   if (reason) message_ = platform::Format(kPasswordNotRememberedText, *reason);
 }
 

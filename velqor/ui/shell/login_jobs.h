@@ -64,11 +64,11 @@ class CTbLoginGetCheckCode final : public CWaitObject {
   JorlithBitmapPtr checkCode_;
 };
 
-// The account's password handed to the desktop's secret store ("保存密码" ticked). The account
-// outlives the job (accounts are freed only at exit).
-class CRememberPassword final : public CWaitObject {
+// The account's password handed to the desktop's secret store ("保存密码" ticked), or forgotten
+// there (unticked). The account outlives the job (accounts are freed only at exit).
+class CSettlePassword final : public CWaitObject {
  public:
-  CRememberPassword(CTbManager& manager, const tag_TbUser& account) : manager_(manager), account_(account) {}
+  CSettlePassword(CTbManager& manager, tag_TbUser& account) : manager_(manager), account_(account) {}
   void Run(IWait& wait, platform::Event& stop) override;
   // The message for the seller when the password could not be remembered (told once a run);
   // empty otherwise.
@@ -76,7 +76,7 @@ class CRememberPassword final : public CWaitObject {
 
  private:
   CTbManager& manager_;
-  const tag_TbUser& account_;
+  tag_TbUser& account_;
   tstring message_;
 };
 

@@ -88,8 +88,8 @@ bool CGoodsListFeed::ReplaceGoodsRow(const tag_TbGoods* old, tag_TbGoods* record
   std::unique_lock lock(lock_);
   // A refill since the snapshot read the list after `old` was replaced: the record has its row
   // exactly when it passes.
-  if (state_->generation != state->generation) return keys_.count(record) != 0;
-  if (!keys_.erase(old)) return false;
+  if (state_->generation != state->generation) return keys_.contains(record);
+  if (!keys_.remove(old)) return false;
   if (passes) keys_.insert(record);
   PushLocked(std::move(operation), lock);
   return true;
@@ -108,13 +108,13 @@ void CGoodsListFeed::UpdateGoodsRow(tag_TbGoods* record) {
   std::unique_lock lock(lock_);
   if (state_->generation != state->generation) return;
   if (passes) keys_.insert(record);
-  else if (!keys_.erase(record)) return;
+  else if (!keys_.remove(record)) return;
   PushLocked(std::move(operation), lock);
 }
 
 void CGoodsListFeed::RemoveGoodsRow(const tag_TbGoods* record) {
   std::unique_lock lock(lock_);
-  if (!keys_.erase(record)) return;
+  if (!keys_.remove(record)) return;
   Operation operation;
   operation.change = GoodsRowChange{GoodsRowChange::Kind::kRemove, record, nullptr, {}};
   PushLocked(std::move(operation), lock);
@@ -156,7 +156,7 @@ std::vector<CGoodsListModel::Row> CGoodsListFeed::Refill(const GoodsListFilter& 
   state->fieldIds = fieldIds;
   state->active = active;
   std::vector<CGoodsListModel::Row> rows;
-  std::unordered_set<const void*> keys;
+  QSet<const void*> keys;
   const auto publish = [&] {
     std::lock_guard guard(lock_);
     state->generation = state_->generation + 1;
@@ -175,7 +175,7 @@ std::vector<CGoodsListModel::Row> CGoodsListFeed::Refill(const GoodsListFilter& 
   // to this generation.
   std::lock_guard goods(account->goodsLock);
   for (const std::unique_ptr<tag_TbGoods>& record : account->goods) {
-    if (!filter.Matches(FilterFieldsOf(*record))) continue;
+    if (!filter.Matches(*record)) continue;
     rows.push_back(CGoodsListModel::Row{record.get(), BuildGoodsRow(*record, fieldIds, *source), Qt::Unchecked});
     keys.insert(record.get());
   }
@@ -243,5 +243,5 @@ CGoodsListFeed::DeferScope::~DeferScope() {
 
 bool CGoodsListFeed::WillShow(const void* key) const {
   std::lock_guard guard(lock_);
-  return keys_.count(key) != 0;
+  return keys_.contains(key);
 }

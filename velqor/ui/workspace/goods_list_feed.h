@@ -24,10 +24,10 @@
 // that was freed, and a record is never shown twice.
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QSet>
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -138,7 +138,7 @@ class CGoodsListFeed {
   CUiCallQueue queue_;
   mutable std::mutex lock_;
   std::shared_ptr<const State> state_;
-  std::unordered_set<const void*> keys_;
+  QSet<const void*> keys_;  // Qt's set: dropped at a refill without freeing an entry at a time
   std::vector<Operation> operations_;
   bool drainPosted_ = false;
   std::atomic<int> shownListType_{0};

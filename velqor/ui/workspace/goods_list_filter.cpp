@@ -47,12 +47,22 @@ std::vector<int32_t> ParseSellerCids(tstring_view text) {
   return ids;
 }
 
-GoodsFilterFields FilterFieldsOf(const tag_TbGoods& record) {
+namespace {
+
+// The fields every list type and the class filter read; not the shop categories.
+GoodsFilterFields TypeFieldsOf(const tag_TbGoods& record) {
   GoodsFilterFields fields;
   fields.uploadState = record.uploadState;
   fields.onMarketplace = (record.s_flags & kGoodsOnMarketplace) != 0;
   fields.approve = ApproveStateOf(record.approve_status);
   fields.cid = record.cid;
+  return fields;
+}
+
+}  // namespace
+
+GoodsFilterFields FilterFieldsOf(const tag_TbGoods& record) {
+  GoodsFilterFields fields = TypeFieldsOf(record);
   fields.sellerCids = ParseSellerCids(record.seller_cids);
   return fields;
 }
@@ -66,6 +76,12 @@ bool GoodsListFilter::Matches(const GoodsFilterFields& fields) const {
     if (!any) return false;
   }
   return true;
+}
+
+bool GoodsListFilter::Matches(const tag_TbGoods& record) const {
+  GoodsFilterFields fields = TypeFieldsOf(record);
+  if (!shopCategories.empty()) fields.sellerCids = ParseSellerCids(record.seller_cids);
+  return Matches(fields);
 }
 
 std::vector<int64_t> StoredFilterIds(const std::vector<int64_t>& ids) {

@@ -42,6 +42,9 @@ struct GoodsListFilter {
   // The type test, then both filters. A type above 5 matches no goods record; an empty
   // `seller_cids` never passes a shop-category filter.
   bool Matches(const GoodsFilterFields& fields) const;
+  // The same test on a record itself: a refill tests every record of a big store, so nothing is
+  // copied (seller_cids is read only for a shop-category filter).
+  bool Matches(const tag_TbGoods& record) const;
 
   bool operator==(const GoodsListFilter&) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include <QThread>
 #include <algorithm>
+#include <unordered_map>
 
 #include "velqor/ui/command_ids.h"
 #include "velqor/ui/widgets/icons.h"
@@ -117,7 +118,7 @@ void CGoodsListModel::Apply(std::vector<GoodsRowChange>& changes) {
   std::vector<int> changed;  // rows
   const auto removeKey = [&](const void* key) {
     if (const auto found = index_.find(key); found != index_.end()) {
-      removedSlots.push_back(found->second);
+      removedSlots.push_back(found.value());
       index_.erase(found);
     } else if (const auto pending = addedAt.find(key); pending != addedAt.end()) {
       added[pending->second].key = nullptr;
@@ -131,13 +132,13 @@ void CGoodsListModel::Apply(std::vector<GoodsRowChange>& changes) {
     }
     const void* target = change.key;
     if (change.kind == GoodsRowChange::Kind::kRekey) {
-      if (!index_.count(change.key) && !addedAt.count(change.key)) continue;
+      if (!index_.contains(change.key) && !addedAt.count(change.key)) continue;
       // A row the new key had already is the same goods twice: the old row takes its place.
       if (change.newKey != change.key) removeKey(change.newKey);
       target = change.newKey;
     }
     if (const auto found = index_.find(change.key); found != index_.end()) {
-      const int slot = found->second;
+      const int slot = found.value();
       if (target != change.key) {
         index_.erase(found);
         index_[target] = slot;
@@ -236,8 +237,8 @@ void CGoodsListModel::RemoveRows(std::vector<int>& rows) {
 int CGoodsListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(order_.size()); }
 
 int CGoodsListModel::RowOf(const void* key) const {
-  const auto found = index_.find(key);
-  return found == index_.end() ? -1 : rowOfSlot_[size_t(found->second)];
+  const auto found = index_.constFind(key);
+  return found == index_.cend() ? -1 : rowOfSlot_[size_t(found.value())];
 }
 
 std::vector<const void*> CGoodsListModel::Keys() const {

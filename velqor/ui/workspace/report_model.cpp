@@ -81,17 +81,65 @@ QVariant CReportModel::headerData(int section, Qt::Orientation orientation, int 
   return {};
 }
 
+namespace {
+
+// A sort key with the eight UTF-16 units that follow the texts' common prefix packed into one
+// number, so that most comparisons of texts that start alike (goods titles do) are decided
+// without reading the texts, which lie scattered over the heap.
+struct PreparedKey {
+  ReportSortKey key;
+  unsigned __int128 units = 0;
+};
+
+// How many leading units every text key shares.
+qsizetype CommonTextPrefix(const std::vector<PreparedKey>& keys) {
+  const QString* first = nullptr;
+  qsizetype common = 0;
+  for (const PreparedKey& prepared : keys) {
+    if (prepared.key.kind != ReportSortKey::kText) continue;
+    const QString& text = *prepared.key.text;
+    if (!first) {
+      first = &text;
+      common = text.size();
+      continue;
+    }
+    common = std::min(common, text.size());
+    qsizetype same = 0;
+    while (same < common && text[same] == (*first)[same]) ++same;
+    common = same;
+    if (common == 0) break;
+  }
+  return common;
+}
+
+unsigned __int128 UnitsAt(const QString& text, qsizetype from) {
+  unsigned __int128 units = 0;
+  for (qsizetype i = from; i < from + 8; ++i) units = (units << 16) | (i < text.size() ? text[i].unicode() : 0u);
+  return units;
+}
+
+}  // namespace
+
 std::vector<int> CReportModel::SortedOrder() const {
   if (sortColumn_ < 0 || sortColumn_ >= int(columns_.size())) return {};
   const int count = rowCount();
-  std::vector<ReportSortKey> keys;
+  std::vector<PreparedKey> keys;
   keys.reserve(size_t(count));
-  for (int row = 0; row < count; ++row) keys.push_back(SortKey(row, sortColumn_));
+  for (int row = 0; row < count; ++row) keys.push_back(PreparedKey{SortKey(row, sortColumn_)});
+  const qsizetype common = CommonTextPrefix(keys);
+  for (PreparedKey& prepared : keys)
+    if (prepared.key.kind == ReportSortKey::kText) prepared.units = UnitsAt(*prepared.key.text, common);
+  // The same order as ReportSortKey's: texts by their UTF-16 units, a shorter text first.
+  const auto less = [common](const PreparedKey& a, const PreparedKey& b) {
+    if (a.key.kind != ReportSortKey::kText || b.key.kind != ReportSortKey::kText) return a.key < b.key;
+    if (a.units != b.units) return a.units < b.units;
+    return QStringView(*a.key.text).sliced(common).compare(QStringView(*b.key.text).sliced(common), Qt::CaseSensitive) < 0;
+  };
   std::vector<int> order(static_cast<size_t>(count));
   std::iota(order.begin(), order.end(), 0);
   const bool ascending = sortOrder_ == Qt::AscendingOrder;
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    return ascending ? keys[size_t(a)] < keys[size_t(b)] : keys[size_t(b)] < keys[size_t(a)];
+    return ascending ? less(keys[size_t(a)], keys[size_t(b)]) : less(keys[size_t(b)], keys[size_t(a)]);
   });
   return order;
 }

@@ -287,7 +287,7 @@ void CTbList::SetListType(int type, const std::vector<int64_t>& shopCategories, 
 }
 
 void CTbList::ShowListType() {
-  CloseSearch(false);
+  CloseSearch();
   if (TaskMode()) {
     // Goods rows are neither shown nor kept while the tasks are.
     host_.feed.Refill(filter_, {}, false);
@@ -410,9 +410,9 @@ void CTbList::Search(const QString& text, bool alsoDescription) {
   ShowReport(searchView_);
 }
 
-void CTbList::CloseResult() { CloseSearch(true); }
+void CTbList::CloseResult() { CloseSearch(); }
 
-void CTbList::CloseSearch(bool refill) {
+void CTbList::CloseSearch() {
   if (!searchArea_) return;
   const bool shown = visible_ == searchView_;
   // The result stops taking rows at once; its widgets go once the event that closed it is done.
@@ -428,9 +428,10 @@ void CTbList::CloseSearch(bool refill) {
     visible_ = nullptr;
     if (GoodsReport* list = ListReport()) ShowReport(list->view);
   }
-  // The list under the result may have missed nothing, but it is read again so that it shows
-  // the store as it is now.
-  if (refill) RefillListReport();
+  // The list under the result took every change while the result was open (ApplyRowChanges):
+  // it shows the store as it is now without being read again, which for a big store would take
+  // as long as opening it.
+  WriteCount();
 }
 
 void CTbList::customEvent(QEvent* event) {

@@ -128,7 +128,7 @@ class CTbList final : public QWidget, public IMiniSearch, public IMiniInfo, publ
   void ShowButtonsFor(int type);
   // The list read again from the store into the list's report, its columns kept.
   void RefillListReport();
-  void CloseSearch(bool refill);
+  void CloseSearch();
   void WriteCount();
 
   // Live records of the current account (user-interface thread).
