@@ -223,22 +223,22 @@ TEST_F(FailingWriteTest, AFailedSaveIsToldOncePerSpellWithTheSystemsReasonAndThe
       const tstring reason = platform::Utf8ToUtf16(std::strerror(c.error));
       const std::string failedLine = "goods 2001 of " + Narrow(kShop) + " could not be saved: " + std::strerror(c.error);
       Change(*goods, u"新标题");
-      // The timed saves keep trying; the first failure is told and logged, the ones after it are not.
-      expect(store.SaveUnsavedGoods() == 1, "the timed save did not fail");
-      expect(goods->unsaved, "the record is no longer marked changed");
-      expect(GoodsMayBeUnsaved(), "no later save would try again");
-      expect(store.SaveUnsavedGoods() == 1, "the timed save did not try again");
-      expect(prompt.boxes.size() == 1, "the timed saves did not tell once");
+      // The end of a job tells which goods could not be written and why.
+      expect(store.SaveGoodsNow({goods}) == 1, "the job's end did not fail");
+      expect(prompt.boxes.size() == 1, "the job's end did not tell");
       if (!prompt.boxes.empty()) {
         const tstring& box = prompt.boxes[0];
         expect(box.find(u"宝贝“新标题”无法写入磁盘") != tstring::npos, "the box does not name the goods: " + Narrow(box));
         expect(box.find(reason) != tstring::npos, "the box does not give the reason: " + Narrow(box));
       }
-      expect(TitleOnDisk(u"2001") == "旧标题", "the goods file was damaged: " + TitleOnDisk(u"2001"));
-      // The end of a job that writes the same record again is no news to the seller.
-      expect(store.SaveGoodsNow({goods}) == 1, "the save did not fail");
-      expect(prompt.boxes.size() == 1, "the job's end told the same failure again");
       expect(goods->unsaved, "the record is no longer marked changed");
+      // The timed saves keep trying, without telling the same failure again nor logging each attempt.
+      expect(store.SaveUnsavedGoods() == 1, "the timed save did not fail");
+      expect(goods->unsaved, "the record is no longer marked changed");
+      expect(GoodsMayBeUnsaved(), "no later save would try again");
+      expect(store.SaveUnsavedGoods() == 1, "the timed save did not try again");
+      expect(prompt.boxes.size() == 1, "the timed saves told the job's failure again");
+      expect(TitleOnDisk(u"2001") == "旧标题", "the goods file was damaged: " + TitleOnDisk(u"2001"));
       expect(LogLines(failedLine).size() == 1, "the failure was not logged once: " + std::to_string(LogLines(failedLine).size()));
       for (const fs::directory_entry& entry : fs::directory_iterator(GoodsFolder()))
         expect(!platform::IsAtomicWriteTempName(entry.path().filename().string()), "a temporary file was left");
@@ -256,10 +256,11 @@ TEST_F(FailingWriteTest, AFailedSaveIsToldOncePerSpellWithTheSystemsReasonAndThe
       expect(store.SaveUnsavedGoods() == 1, "the timed save did not fail again");
       expect(prompt.boxes.size() == 2, "a new spell was not told");
       expect(LogLines(failedLine).size() == 2, "a new spell was not logged");
+      expect(store.SaveGoodsNow({goods}) == 1 && prompt.boxes.size() == 2, "the job's end told the timed save's failure again");
       GoodsWriteFailures failures;
       expect(store.SaveChangedGoods(&failures) == 1 && failures.error == c.error, "the exit did not count it");
       expect(UnwrittenGoodsText(failures, true).find(u"修改没有保存") != tstring::npos, "the exit text");
-      expect(LogLines("goods " + Narrow(kShop) + "/2001 still not saved after 2 failed attempts").size() == 1,
+      expect(LogLines("goods " + Narrow(kShop) + "/2001 still not saved after 3 failed attempts").size() == 1,
              "the exit did not log the spell with its count");
       expect(LogLines(failedLine).size() == 2, "the exit logged every attempt");
       return wrong;

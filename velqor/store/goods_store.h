@@ -131,7 +131,8 @@ class CGoodsStore final : public IGoodsFilesHost {
   // with unsaved changes to the writer, except one the manager thread is uploading or a job holds
   // (their owners write them when they are done) and one whose change was handed over already.
   // A slice works for about `budget`, holding an account's locks only within it, and returns true
-  // while the pass goes on (call again soon). The first failure after a write that went well is
+  // while the pass goes on (call again soon); a pass that waits for room in the writer's queue
+  // goes on at the next call. The first failure after a write that went well is
   // told; while the store stays unwritable the passes keep trying without asking again.
   bool SaveUnsavedGoodsSlice(std::chrono::microseconds budget = kSliceBudget);
   static constexpr std::chrono::microseconds kSliceBudget{8000};
@@ -247,8 +248,9 @@ class CGoodsStore final : public IGoodsFilesHost {
   // Waits for the writer, takes in what ended and ends the timed save's pass: nothing the timed
   // save handed over is still on its way.
   void SettleTimedSave();
-  // Walks the pass on until the deadline or a full queue; true when it reached the end.
-  bool WalkPass(std::chrono::steady_clock::time_point deadline, GoodsWriteFailures& failures);
+  // Walks the pass on until it reached the end, the deadline, or the writer's queue is full.
+  enum class Walk { kEnd, kDeadline, kQueueFull };
+  Walk WalkPass(std::chrono::steady_clock::time_point deadline, GoodsWriteFailures& failures);
 
   CAccountStore& accounts_;
   CPictureStore& pictures_;

@@ -273,7 +273,7 @@ bool CGoodsStore::TakeInEndedWrites(std::chrono::steady_clock::time_point deadli
   return false;
 }
 
-bool CGoodsStore::WalkPass(std::chrono::steady_clock::time_point deadline, GoodsWriteFailures& failures) {
+CGoodsStore::Walk CGoodsStore::WalkPass(std::chrono::steady_clock::time_point deadline, GoodsWriteFailures& failures) {
   const std::vector<tag_TbUser*> accounts = accounts_.Users();
   int walked = 0;
   while (passAccount_ < accounts.size()) {
@@ -284,9 +284,10 @@ bool CGoodsStore::WalkPass(std::chrono::steady_clock::time_point deadline, Goods
       std::lock_guard<std::mutex> lock(account.goodsLock);
       std::lock_guard<std::mutex> queue(account.queueLock);
       while (passIndex_ < account.goods.size()) {
-        if (++walked % kClockEvery == 0 &&
-            (std::chrono::steady_clock::now() >= deadline || writer_.QueuedBytes() >= kQueueRoom))
-          return false;
+        if (++walked % kClockEvery == 0) {
+          if (writer_.QueuedBytes() >= kQueueRoom) return Walk::kQueueFull;
+          if (std::chrono::steady_clock::now() >= deadline) return Walk::kDeadline;
+        }
         tag_TbGoods& record = *account.goods[passIndex_++];
         // A record in other hands is not read here; whoever gives it back raises the hint again.
         if (!NeedsWriting(record) || InOtherHands(account, &record)) continue;
@@ -296,7 +297,7 @@ bool CGoodsStore::WalkPass(std::chrono::steady_clock::time_point deadline, Goods
     ++passAccount_;
     passIndex_ = 0;
   }
-  return true;
+  return Walk::kEnd;
 }
 
 bool CGoodsStore::SaveUnsavedGoodsSlice(std::chrono::microseconds budget) {
@@ -309,12 +310,17 @@ bool CGoodsStore::SaveUnsavedGoodsSlice(std::chrono::microseconds budget) {
     passUnlinks_ = unlinks_.load();
   }
   if (!more && passRunning_) {
-    if (WalkPass(deadline, failures)) {
-      passRunning_ = false;
-      // A record that left a list moved the ones after it up: one of them may have been passed over.
-      if (unlinks_.load() != passUnlinks_) SetUnsavedHint();
-    } else {
-      more = true;
+    switch (WalkPass(deadline, failures)) {
+      case Walk::kEnd:
+        passRunning_ = false;
+        // A record that left a list moved the ones after it up: one of them may have been passed over.
+        if (unlinks_.load() != passUnlinks_) SetUnsavedHint();
+        break;
+      case Walk::kDeadline:
+        more = true;
+        break;
+      case Walk::kQueueFull:
+        break;  // the pass goes on at the next tick, once the writer made room
     }
   }
   TellUnwritten(failures, Tell::kFirstFailure);
@@ -329,10 +335,12 @@ int CGoodsStore::SaveUnsavedGoods() {
     passAccount_ = passIndex_ = 0;
     passUnlinks_ = unlinks_.load();
   }
+  const bool walking = passRunning_;
   while (passRunning_) {
-    if (WalkPass(forever, failures)) passRunning_ = false;
+    if (WalkPass(forever, failures) == Walk::kEnd) passRunning_ = false;
     else writer_.WaitForRoom(kQueueRoom);
   }
+  if (walking && unlinks_.load() != passUnlinks_) SetUnsavedHint();
   writer_.Drain();
   TakeInEndedWrites(forever, failures);
   TellUnwritten(failures, Tell::kFirstFailure);
