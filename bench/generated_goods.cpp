@@ -1,10 +1,14 @@
 #include "bench/generated_goods.h"
 
+#include <fstream>
+
 #include "platform/codepage.h"
 #include "platform/format.h"
 
-std::string GeneratedGoodsFile(int index, long long id) {
-  const bool market = index % 4 != 0;
+std::string GeneratedGoodsFile(int index, long long id, int uploadState) {
+  const bool inStock = index % 3 == 0;
+  const int state = uploadState != 0 ? uploadState : index % 4 != 0 ? 4 + index % 2 : 1 + index % 3;
+  const bool market = state >= 4;
   const std::u16string text = platform::Format(
       u"nameK,valueK\r\n\"s_flags\",\"%d\"\r\n\"num_iid\",\"%lld\"\r\n\"title\",\"2012春装新款 雪纺碎花连衣裙 第%d号 包邮\"\r\n"
       u"\"cid\",\"%d\"\r\n\"num\",\"%d\"\r\n\"price\",\"%d.%02d\"\r\n\"valid_thru\",\"14\"\r\n"
@@ -17,7 +21,17 @@ std::string GeneratedGoodsFile(int index, long long id) {
       u"\"skus\",\"199.000000:10:YM-01:1627207:28320;20509:28315;|30000400012;\"\r\n\"outer_id\",\"YM-%05d\"\r\n"
       u"\"flagtaobao\",\"%d\"\r\n\"approve_status\",\"%s\"",
       market ? 1 : 0, id, index, kFirstGeneratedClass + index % kGeneratedClasses, index % 50, 10 + index % 990,
-      index % 100, 1000 + index % 20, index, market ? 4 + index % 2 : 1 + index % 3,
-      std::u16string(index % 3 ? u"onsale" : u"instock"));
+      index % 100, 1000 + index % 20, index, state, std::u16string(inStock ? u"instock" : u"onsale"));
   return platform::Utf16ToGb936(text);
+}
+
+bool WriteGeneratedGoods(const std::filesystem::path& goodsFolder, int count, long long firstId) {
+  std::error_code error;
+  std::filesystem::create_directories(goodsFolder, error);
+  for (int i = 0; i < count; ++i) {
+    const long long id = firstId + i;
+    std::ofstream file(goodsFolder / (std::to_string(id) + ".csv"), std::ios::binary);
+    if (!(file << GeneratedGoodsFile(i, id, i % 3 == 0 ? 5 : 4))) return false;
+  }
+  return true;
 }

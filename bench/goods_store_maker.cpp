@@ -1,8 +1,9 @@
-// Writes a big store to run the program on by hand: one account, "杭州小店", the default account
-// of the accounts file, with its goods classes and `count` goods files (generated_goods.h).
+// Writes a big store to run the program on by hand: one account, the default account of the
+// accounts file, with its goods classes and `count` goods files (generated_goods.h). The account
+// is the simulator's seller unless another is named, so that the program can log in with it.
 //
-// Usage: goods_store_maker <store root> [goods count, 100000 by default]
-// then:  VELQOR_STORE_ROOT=<store root> bin/velqor
+// Usage: goods_store_maker <store root> [goods count, 100000 by default] [account, 测试卖家]
+// then:  VELQOR_STORE_ROOT=<store root> scripts/run
 // The store root must not hold a store yet.
 #include <stdlib.h>
 
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: goods_store_maker <store root> [goods count]\n");
+    std::fprintf(stderr, "usage: goods_store_maker <store root> [goods count] [account]\n");
     return 2;
   }
   const fs::path root = fs::absolute(argv[1]);
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
   }
   ::setenv("VELQOR_STORE_ROOT", root.c_str(), 1);
   if (!InitFolders()) return 1;
-  const tstring account = u"杭州小店";
+  const tstring account = argc > 3 ? platform::Utf8ToUtf16(argv[3]) : tstring(u"测试卖家");
   CAccountStore accounts(nullptr, nullptr);
   ResMgr().UseFolders(ProgramResMgrFolders());
   ResMgr().SetCurrentAccountSource([&] { return accounts.CurrentName(); });

@@ -15,9 +15,9 @@
 #include <optional>
 #include <string>
 
+#include "bench/generated_goods.h"
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
-#include "platform/format.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/store/accounts.h"
 #include "velqor/store/goods_store.h"
@@ -28,22 +28,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kRuns = 5;
-
-// A goods file as the program writes it: a realistic record of about a kilobyte.
-std::string GoodsFileBytes(int index, long long id) {
-  const std::u16string text = platform::Format(
-      u"nameK,valueK\r\n\"s_flags\",\"1\"\r\n\"num_iid\",\"%lld\"\r\n\"title\",\"2024冬季新款 羊毛大衣 第%d号 限时包邮\"\r\n"
-      u"\"cid\",\"50010850\"\r\n\"has_discount\",\"TRUE\"\r\n\"num\",\"%d\"\r\n\"price\",\"199.00\"\r\n"
-      u"\"list_time\",\"2024-03-05 06:07:08\"\r\n\"stuff_status\",\"new\"\r\n\"location_0_state\",\"浙江\"\r\n"
-      u"\"location_0_city\",\"杭州\"\r\n\"props\",\"20000:3275069;1627207:28320;20509:28315;\"\r\n"
-      u"\"item_imgs\",\"9e107d9d372bb6826bd81d3542a419d6:1234567890123:0:|;e4d909c290d0fb1ca068ffaddf22cbd0:0:1:"
-      u"|http://img.example.test/bao/T1.jpg;\"\r\n"
-      u"\"skus\",\"199.000000:10:YM-01:1627207:28320;20509:28315;|30000400012;209.000000:5:YM-02:1627207:28321;"
-      u"20509:28316;|30000400013;\"\r\n\"outer_id\",\"YM-%05d\"\r\n\"flagtaobao\",\"%d\"\r\n"
-      u"\"approve_status\",\"%s\"",
-      id, index, index % 50, index, 1 + index % 8, std::u16string(index % 3 ? u"onsale" : u"instock"));
-  return platform::Utf16ToGb936(text);
-}
 
 double Milliseconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
@@ -82,7 +66,7 @@ std::optional<Timing> Measure(int count) {
     const fs::path folder = data / (i % 10 == 0 ? "shopb" : "杭州小店") / "Goods";
     fs::create_directories(folder);
     const long long id = 3845100000LL + i;
-    std::ofstream(folder / (std::to_string(id) + ".csv"), std::ios::binary) << GoodsFileBytes(i, id);
+    std::ofstream(folder / (std::to_string(id) + ".csv"), std::ios::binary) << GeneratedGoodsFile(i, id, 1 + i % 8);
   }
 
   Timing timing;

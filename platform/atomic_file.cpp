@@ -4,11 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -56,6 +60,41 @@ bool StripPart(std::string_view& name, std::string_view allowed) {
   if (name.substr(dot + 1).find_first_not_of(allowed) != std::string_view::npos) return false;
   name = name.substr(0, dot);
   return true;
+}
+
+// The folder part of a path, with its closing slash; empty for a bare name.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The bytes in a new temporary file beside the target, flushed to disk and closed; a target that
+// is replaced lends it its permissions. 0 with `tempPath` naming it, else the errno of the
+// failure with nothing left behind.
+int WriteTemporary(const std::string& path, std::string_view bytes, std::string& tempPath) {
+  if (path.empty() || path.back() == '/') return EINVAL;
+  const std::string folder = FolderOf(path);
+  const std::string base = path.substr(folder.size());
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    tempPath = TempNameFor(folder, base);
+    fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return errno;
+  }
+  if (fd < 0) return errno;
+
+  struct stat old {};
+  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+
+  if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
+    Abandon(fd, tempPath);
+    return errno;
+  }
+  if (::close(fd) != 0) {
+    Abandon(-1, tempPath);
+    return errno;
+  }
+  return 0;
 }
 
 void SyncFolder(const std::string& folder) {
@@ -120,41 +159,64 @@ int RemoveAtomicWriteLeftovers(const std::string& folder) {
 }
 
 bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
-  if (path.empty() || path.back() == '/') {
-    errno = EINVAL;
-    return false;
-  }
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-
   std::string tempPath;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    tempPath = TempNameFor(folder, base);
-    fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
-  if (fd < 0) return false;
-
-  // A file that is replaced keeps its permissions.
-  struct stat old {};
-  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
-
-  if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
-    Abandon(fd, tempPath);
-    return false;
-  }
-  if (::close(fd) != 0) {
-    Abandon(-1, tempPath);
+  if (const int error = WriteTemporary(path, bytes, tempPath)) {
+    errno = error;
     return false;
   }
   if (::rename(tempPath.c_str(), path.c_str()) != 0) {
     Abandon(-1, tempPath);
     return false;
   }
-  SyncFolder(folder);
+  SyncFolder(FolderOf(path));
   return true;
+}
+
+void WriteFilesAtomic(std::span<AtomicFileChange> changes, unsigned threads) {
+  // The flushes are what the disk waits for: issued together, the file system commits them
+  // together.
+  std::vector<std::string> temporaries(changes.size());
+  std::atomic<size_t> next{0};
+  const auto writeTemporaries = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < changes.size();) {
+      AtomicFileChange& change = changes[i];
+      change.error = change.bytes ? WriteTemporary(change.path, *change.bytes, temporaries[i]) : 0;
+    }
+  };
+  std::vector<std::thread> helpers;
+  const size_t wanted = std::min<size_t>(std::max(threads, 1u), changes.size());
+  for (size_t i = 1; i < wanted; ++i) {
+    try {
+      helpers.emplace_back(writeTemporaries);
+    } catch (const std::system_error&) {
+      break;  // the threads there are (and this one) do the rest
+    }
+  }
+  writeTemporaries();
+  for (std::thread& helper : helpers) helper.join();
+
+  std::vector<std::string> folders;
+  for (size_t i = 0; i < changes.size(); ++i) {
+    AtomicFileChange& change = changes[i];
+    if (change.error != 0) continue;
+    if (change.bytes) {
+      if (::rename(temporaries[i].c_str(), change.path.c_str()) != 0) {
+        change.error = errno;
+        Abandon(-1, temporaries[i]);
+        continue;
+      }
+    } else if (change.path.empty() || change.path.back() == '/') {
+      change.error = EINVAL;
+      continue;
+    } else if (::unlink(change.path.c_str()) != 0) {
+      if (errno != ENOENT) change.error = errno;
+      continue;
+    }
+    folders.push_back(FolderOf(change.path));
+  }
+  std::sort(folders.begin(), folders.end());
+  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+  for (const std::string& folder : folders) SyncFolder(folder);
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 // flushed to disk and then renamed over the target, so a crash leaves the old file or the new
 // one, never a mix of both. Paths are UTF-8 file names.
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,21 @@ std::optional<std::string> ReadWholeFile(const std::string& path, ReadFailure* w
 // Replaces the file with exactly these bytes. False when any step failed; errno then holds the
 // cause, the target is unchanged and no temporary file is left behind.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes);
+
+// One file of a batch of atomic writes: its new bytes, or its deletion when it has none.
+struct AtomicFileChange {
+  std::string path;
+  std::optional<std::string_view> bytes;
+  // After the batch: 0 when the change landed, else the errno of its failure (the file unchanged).
+  int error = 0;
+};
+
+// The changes with the guarantees of WriteFileAtomic (and deletions, where a file that is not
+// there is no failure), at about the disk's own cost: up to `threads` threads write and flush the
+// temporary files together, then they are renamed in the order given, then every folder that
+// changed is flushed once. Each change succeeds or fails on its own. No two changes may name the
+// same file.
+void WriteFilesAtomic(std::span<AtomicFileChange> changes, unsigned threads);
 
 // True for the name of a temporary file of WriteFileAtomic (a base name, no folder).
 bool IsAtomicWriteTempName(std::string_view name);

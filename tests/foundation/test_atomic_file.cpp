@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <optional>
 #include <set>
+#include <vector>
 
 #include "test_folders_support.h"
 
@@ -89,6 +91,43 @@ TEST_F(AtomicFile, FailuresAreReportedWithTheirCause) {
 
   EXPECT_FALSE(platform::WriteFileAtomic("", "x"));
   EXPECT_FALSE(platform::WriteFileAtomic(Path("trailing/"), "x"));
+}
+
+TEST_F(AtomicFile, ABatchLandsEachChangeOnItsOwnAndLeavesNoTemporaryFile) {
+  WriteBytes(Path("old.csv"), "old");
+  WriteBytes(Path("gone.html"), "description");
+  std::filesystem::create_directory(dir_ / "folder");
+  struct Case {
+    std::string name;
+    std::optional<std::string> bytes;  // none: delete
+    int error;
+    std::optional<std::string> after;  // the file's bytes after; none: no such file
+  };
+  const Case cases[] = {
+      {"new.csv", "new", 0, "new"},
+      {"old.csv", "replaced", 0, "replaced"},
+      {"gone.html", std::nullopt, 0, std::nullopt},
+      {"never.html", std::nullopt, 0, std::nullopt},  // a file that is not there is no failure to delete
+      {"no/such/folder.csv", "x", ENOENT, std::nullopt},
+      {"folder", "x", EISDIR, std::nullopt},
+  };
+  std::vector<platform::AtomicFileChange> changes;
+  for (const Case& c : cases) {
+    platform::AtomicFileChange& change = changes.emplace_back();
+    change.path = Path(c.name);
+    if (c.bytes) change.bytes = *c.bytes;
+    change.error = -1;
+  }
+  platform::WriteFilesAtomic(changes, 4);
+  for (size_t i = 0; i < changes.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(changes[i].error, cases[i].error);
+    if (cases[i].name == "folder") continue;
+    const std::optional<std::string> bytes = platform::ReadWholeFile(Path(cases[i].name));
+    EXPECT_EQ(bytes, cases[i].after);
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "folder"));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"folder", "new.csv", "old.csv"}));
 }
 
 TEST_F(AtomicFile, ReadsTheWholeFile) {

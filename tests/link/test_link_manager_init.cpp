@@ -12,6 +12,7 @@
 #include "platform/codepage.h"
 #include "tests/link/test_link_manager_support.h"
 #include "velqor/foundation/folders.h"
+#include "velqor/foundation/headless_wait.h"
 #include "velqor/foundation/log_file.h"
 #include "velqor/foundation/text_fields.h"
 #include "velqor/link/plug_taobao.h"
@@ -97,32 +98,63 @@ TEST_F(ManagerInitTest, SoundPluginIsBoundAndToldThePictureFolders) {
   setenv("PELMORA_PICTURE_FOLDERS", fixtureFolders.c_str(), 1);
 }
 
-// Changes that cannot be written by the time the program ends: the seller is told how many, and
-// why, before it ends.
-TEST_F(ManagerInitTest, TheExitTellsHowManyGoodsCouldNotBeWritten) {
-  CTbManager manager(nullptr, BinFolder());
-  ASSERT_EQ(manager.Init(&shell, &prompt, nullptr), 1);
-  tag_TbUser* account = manager.Accounts().FindOrAddUser(T(linktest::kSeller));
-  ASSERT_NE(account, nullptr);
-  std::vector<tag_TbGoods*> records;
-  for (const char16_t* id : {u"8100001", u"8100002", u"8100003"}) {
-    auto record = std::make_unique<tag_TbGoods>();
-    SetGoodsField(kFieldNumIid, id, *record);
-    record->title = u"宝贝";
-    records.push_back(manager.Goods().AddUserGoods(account, std::move(record), false));
-    ASSERT_NE(records.back(), nullptr);
-    StampGoods(*records.back());
-  }
-  // A folder stands where two of the goods files belong: their writes fail.
-  for (size_t i = 0; i < 2; ++i) std::filesystem::create_directories(U8(*GoodsFilePath(*records[i])));
-  const std::string written = U8(*GoodsFilePath(*records[2]));
+// The exit writes what is not yet on disk under a wait dialog that shows how far it got and
+// cannot be cancelled; the seller is told how many changes could not be written, and why, before
+// the program ends. An exit with nothing to write shows no dialog.
+TEST_F(ManagerInitTest, TheExitWritesUnderAWaitDialogAndTellsHowManyGoodsCouldNotBeWritten) {
+  for (const bool changed : {false, true}) {
+    SCOPED_TRACE(changed ? "changed goods" : "nothing changed");
+    CHeadlessWait jobs;
+    CTbManager manager(nullptr, BinFolder());
+    ASSERT_EQ(manager.Init(&shell, &prompt, &jobs), 1);
+    tag_TbUser* account = manager.Accounts().FindOrAddUser(T(linktest::kSeller));
+    ASSERT_NE(account, nullptr);
+    std::vector<tag_TbGoods*> records;
+    for (const char16_t* id : {u"8100001", u"8100002", u"8100003"}) {
+      auto record = std::make_unique<tag_TbGoods>();
+      SetGoodsField(kFieldNumIid, id, *record);
+      record->title = u"宝贝";
+      records.push_back(manager.Goods().AddUserGoods(account, std::move(record), false));
+      ASSERT_NE(records.back(), nullptr);
+      if (changed) StampGoods(*records.back());
+    }
+    // A folder stands where two of the goods files belong: their writes fail.
+    for (size_t i = 0; i < 2; ++i) std::filesystem::create_directories(U8(*GoodsFilePath(*records[i])));
+    const std::string written = U8(*GoodsFilePath(*records[2]));
+    const size_t boxesBefore = prompt.Boxes().size();
 
-  manager.Exit();
-  const std::vector<Box> boxes = prompt.Boxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, T("2件宝贝无法写入磁盘：") + GetSystemErrorText(EISDIR) + T("\r\n这些宝贝的修改没有保存。"));
-  EXPECT_EQ(boxes[0].type, kMbOk | kMbIconError);
-  EXPECT_TRUE(std::filesystem::is_regular_file(written));
+    manager.Exit();
+    const std::vector<Box> boxes = prompt.Boxes();
+    std::vector<std::pair<int, int>> ranges;
+    bool cancelOff = false;
+    for (const CHeadlessWait::Call& call : jobs.Calls()) {
+      if (call.kind == CHeadlessWait::Call::Kind::kSetRange) ranges.emplace_back(call.low, call.high);
+      if (call.kind == CHeadlessWait::Call::Kind::kEnableCancel) cancelOff = !call.flag;
+    }
+    if (!changed) {
+      EXPECT_TRUE(jobs.Calls().empty()) << "a dialog for nothing to write";
+      EXPECT_EQ(boxes.size(), boxesBefore);
+      EXPECT_FALSE(std::filesystem::exists(written));
+      continue;
+    }
+    EXPECT_EQ(jobs.Texts(), std::vector<tstring>{T("正在保存修改过的宝贝，请稍候……")});
+    EXPECT_EQ(ranges, (std::vector<std::pair<int, int>>{{0, 3}}));
+    EXPECT_TRUE(cancelOff);
+    ASSERT_EQ(boxes.size(), boxesBefore + 1);
+    EXPECT_EQ(boxes.back().text, T("2件宝贝无法写入磁盘：") + GetSystemErrorText(EISDIR) + T("\r\n这些宝贝的修改没有保存。"));
+    EXPECT_EQ(boxes.back().type, kMbOk | kMbIconError);
+    EXPECT_TRUE(std::filesystem::is_regular_file(written));
+    // Each record that could not be written is logged once, with its attempts at the end.
+    const std::string log = LogText(logPath_);
+    for (const char* id : {"8100001", "8100002"}) {
+      const std::string failed = std::string("goods ") + id + " of " + linktest::kSeller + " could not be saved";
+      EXPECT_NE(log.find(failed), std::string::npos) << log;
+      EXPECT_EQ(log.find(failed), log.rfind(failed)) << "logged more than once: " << log;
+      EXPECT_NE(log.find(std::string("goods ") + linktest::kSeller + "/" + id + " still not saved after 1 failed attempts"),
+                std::string::npos)
+          << log;
+    }
+  }
 }
 
 }  // namespace

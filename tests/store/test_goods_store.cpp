@@ -240,6 +240,7 @@ TEST_F(GoodsStoreTest, SavingChangedGoodsWritesStampedRecordsAndChangedDescripti
   tag_TbGoods* described = store_.AddUserGoods(shop_, MakeGoods(u"5003", 1), false);
   fs::remove(GoodsFile("5001"));
   stamped->title = u"改过的标题";
+  StampGoods(*stamped);
   described->desc = u"新的描述";
   described->flags |= kGoodsDescLoaded | kGoodsDescChanged;
   ASSERT_NE(untouched, nullptr);

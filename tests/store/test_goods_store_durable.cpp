@@ -1,8 +1,9 @@
 // Changed goods reach the disk and failed writes are told: the timed save writes stamped records
 // but leaves those the upload step or a job has in hand; a write into a read-only folder or onto a
-// full file system is told with the system's reason and the record stays unsaved; a record that
-// takes a new id is written under it as it moves, and a move a crash cut short is finished at the
-// next load.
+// full file system is told once per failure spell with the system's reason, logged once with a
+// count when the spell ends, and the record stays unsaved until a later save writes it; a record
+// that takes a new id is written under it as it moves, and a move a crash cut short is finished at
+// the next load.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -13,9 +14,12 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "platform/atomic_file.h"
+#include "platform/codepage.h"
 #include "test_goods_store_support.h"
+#include "velqor/foundation/log_file.h"
 #include "velqor/foundation/text_files.h"
 #include "velqor/store/upload_hold.h"
 #include "velqor/store/upload_states.h"
@@ -93,12 +97,28 @@ TEST_F(DurableSaveTest, TheTimedSaveWritesStampedRecordsAndLeavesThoseInOtherHan
 
 // In a child process with a mount name space of its own, the goods folder is made read-only or
 // replaced by a small full file system; the child checks what the saves did and sends back what
-// was wrong (nothing when all held).
+// was wrong (nothing when all held). The child works on the store as a program started on the
+// store root has it (the parent's writer thread does not live on in a forked child).
 class FailingWriteTest : public DurableSaveTest {
  protected:
   enum class Fault { kReadOnly, kFull };
   // What the child says where the machine gives it no mount name space of its own.
   static constexpr char kNoNameSpace[] = "no mount name space: ";
+
+  // The store read from disk, with its own writer, its boxes and the program log.
+  struct LoadedStore {
+    LoadedStore(const tag_PageLvColumnSet& keys, IPrompt& prompt) : store(accounts, pictures, keys) {
+      SetGoodsFilesHost(&store);
+      store.SetPrompt(&prompt);
+      store.InitializeStore(nullptr);
+      account = accounts.SelectUser(kShop);
+    }
+    ~LoadedStore() { SetGoodsFilesHost(nullptr); }
+    CAccountStore accounts{nullptr, nullptr};
+    CPictureStore pictures;
+    CGoodsStore store;
+    tag_TbUser* account = nullptr;
+  };
 
   std::string RunInChild(Fault fault, const std::function<std::string()>& check) {
     int pipeFds[2];
@@ -106,8 +126,14 @@ class FailingWriteTest : public DurableSaveTest {
     const pid_t child = ::fork();
     if (child == 0) {
       ::close(pipeFds[0]);
-      std::string wrong = MakeFault(fault);
-      if (wrong.empty()) wrong = check();
+      std::string wrong = ::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                              ? std::string(kNoNameSpace) + std::strerror(errno)
+                              : MakeFault(fault);
+      try {
+        if (wrong.empty()) wrong = check();
+      } catch (const std::exception& failure) {
+        wrong += std::string("the child threw: ") + failure.what();  // it must not go on as a second test run
+      }
       if (!wrong.empty() && ::write(pipeFds[1], wrong.data(), wrong.size()) < 0) ::_exit(2);
       ::_exit(0);
     }
@@ -126,11 +152,9 @@ class FailingWriteTest : public DurableSaveTest {
     return wrong;
   }
 
- private:
+  // In the child's name space: the fault over the goods folder, made or lifted again.
   std::string MakeFault(Fault fault) {
     const std::string folder = GoodsFolder();
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-      return std::string(kNoNameSpace) + std::strerror(errno);
     if (fault == Fault::kReadOnly) {
       if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
           ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
@@ -138,7 +162,7 @@ class FailingWriteTest : public DurableSaveTest {
       return {};
     }
     // A small file system over the folder, holding the goods files it had, then filled up.
-    const std::string saved = Path("saved-goods");
+    const std::string saved = Path("saved-goods-" + std::to_string(::getpid()) + "-" + std::to_string(++faults_));
     fs::copy(folder, saved);
     if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
       return std::string("no tmpfs: ") + std::strerror(errno);
@@ -149,59 +173,103 @@ class FailingWriteTest : public DurableSaveTest {
     }
     return {};
   }
+  std::string LiftFault() {
+    if (::umount2(GoodsFolder().c_str(), MNT_DETACH) != 0) return std::string("no unmount: ") + std::strerror(errno);
+    return {};
+  }
+
+  // The log's messages (the time stamps cut off) that contain `part`.
+  std::vector<std::string> LogLines(const std::string& part) const {
+    std::ifstream in(Path("store/Log/Velqor.log"), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string text = bytes.size() < 2 ? std::string() : Narrow(platform::Utf16LeToUtf16(bytes.substr(2)));
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+      const std::string line = text.substr(start, end - start);
+      if (line.find(part) != std::string::npos) lines.push_back(line.size() > 20 ? line.substr(20) : line);
+    }
+    return lines;
+  }
+
+  int faults_ = 0;
 };
 
-TEST_F(FailingWriteTest, AFailedSaveIsToldWithTheSystemsReasonAndTheRecordStaysUnsaved) {
+TEST_F(FailingWriteTest, AFailedSaveIsToldOncePerSpellWithTheSystemsReasonAndTheRecordStaysUnsaved) {
   const struct {
     Fault fault;
     int error;
     const char16_t* reason;  // as the seller reads it, whatever the locale
   } cases[] = {{Fault::kReadOnly, EROFS, u"磁盘或文件夹是只读的"}, {Fault::kFull, ENOSPC, u"磁盘空间已满"}};
   tag_TbGoods* record = Add(u"2001");
-  Change(*record, u"旧标题");
-  ASSERT_EQ(store_.SaveGoodsNow({record}), 0);
-  ASSERT_EQ(TitleOnDisk(u"2001"), "旧标题");
-
   for (const auto& c : cases) {
     SCOPED_TRACE(std::strerror(c.error));
+    Change(*record, u"旧标题");
+    ASSERT_EQ(store_.SaveGoodsNow({record}), 0);
+    ASSERT_EQ(TitleOnDisk(u"2001"), "旧标题");
     const std::string wrong = RunInChild(c.fault, [&]() -> std::string {
       std::string wrong;
       const auto expect = [&wrong](bool holds, const std::string& what) {
         if (!holds) wrong += what + "; ";
       };
+      // The child's own log.
+      std::error_code ignored;
+      fs::remove(Path("store/Log/Velqor.log"), ignored);
+      if (!StartProgramLog(u"test")) return "no log";
+      RecordingPrompt prompt;
+      LoadedStore loaded(keys_, prompt);
+      CGoodsStore& store = loaded.store;
+      tag_TbGoods* goods = store.FindUserGoods(loaded.account, 2001);
+      if (!goods) return "the store did not load";
+      // As the seller reads it, whatever the locale; the log gives the same text.
       const tstring reason = c.reason;
-      Change(*record, u"新标题");
-      // The timed saves keep trying; the first failure is told, the ones after it are not.
-      expect(store_.SaveUnsavedGoods() == 1, "the timed save did not fail");
-      expect(record->unsaved, "the record is no longer marked changed");
-      expect(GoodsMayBeUnsaved(), "no later save would try again");
-      expect(store_.SaveUnsavedGoods() == 1, "the timed save did not try again");
-      expect(prompt_.boxes.size() == 1, "the timed saves did not tell once");
-      if (!prompt_.boxes.empty()) {
-        const tstring& box = prompt_.boxes[0];
+      const std::string failedLine = "goods 2001 of " + Narrow(kShop) + " could not be saved: " + Narrow(reason);
+      Change(*goods, u"新标题");
+      // The end of a job tells which goods could not be written and why.
+      expect(store.SaveGoodsNow({goods}) == 1, "the job's end did not fail");
+      expect(prompt.boxes.size() == 1, "the job's end did not tell");
+      if (!prompt.boxes.empty()) {
+        const tstring& box = prompt.boxes[0];
         expect(box.find(u"宝贝“新标题”无法写入磁盘") != tstring::npos, "the box does not name the goods: " + Narrow(box));
         expect(box.find(reason) != tstring::npos, "the box does not give the reason: " + Narrow(box));
       }
+      expect(goods->unsaved, "the record is no longer marked changed");
+      // The timed saves keep trying, without telling the same failure again nor logging each attempt.
+      expect(store.SaveUnsavedGoods() == 1, "the timed save did not fail");
+      expect(goods->unsaved, "the record is no longer marked changed");
+      expect(GoodsMayBeUnsaved(), "no later save would try again");
+      expect(store.SaveUnsavedGoods() == 1, "the timed save did not try again");
+      expect(prompt.boxes.size() == 1, "the timed saves told the job's failure again");
       expect(TitleOnDisk(u"2001") == "旧标题", "the goods file was damaged: " + TitleOnDisk(u"2001"));
-      // The end of a job tells always.
-      expect(store_.SaveGoodsNow({record}) == 1, "the save did not fail");
-      expect(prompt_.boxes.size() == 2, "the job's end was not told");
-      expect(record->unsaved, "the record is no longer marked changed");
-      // The exit counts what it could not write.
-      GoodsWriteFailures failures;
-      expect(store_.SaveChangedGoods(&failures) == 1 && failures.error == c.error, "the exit did not count it");
-      expect(UnwrittenGoodsText(failures, true).find(u"修改没有保存") != tstring::npos, "the exit text");
+      expect(LogLines(failedLine).size() == 1, "the failure was not logged once: " + std::to_string(LogLines(failedLine).size()));
       for (const fs::directory_entry& entry : fs::directory_iterator(GoodsFolder()))
         expect(!platform::IsAtomicWriteTempName(entry.path().filename().string()), "a temporary file was left");
+
+      // The disk takes writes again: the next timed save writes the change and ends the spell.
+      if (const std::string lifted = LiftFault(); !lifted.empty()) return wrong + lifted;
+      expect(store.SaveUnsavedGoods() == 0, "the timed save did not write once it could");
+      expect(!goods->unsaved && TitleOnDisk(u"2001") == "新标题", "the change did not land");
+      expect(LogLines("goods 2001 of " + Narrow(kShop) + " saved after 3 failed attempts").size() == 1,
+             "the spell's end was not logged with its count");
+
+      // A failure after that is a new spell: told and logged again; the exit counts what it could not write.
+      if (const std::string made = MakeFault(c.fault); !made.empty()) return wrong + made;
+      Change(*goods, u"再改的标题");
+      expect(store.SaveUnsavedGoods() == 1, "the timed save did not fail again");
+      expect(prompt.boxes.size() == 2, "a new spell was not told");
+      expect(LogLines(failedLine).size() == 2, "a new spell was not logged");
+      expect(store.SaveGoodsNow({goods}) == 1 && prompt.boxes.size() == 2, "the job's end told the timed save's failure again");
+      GoodsWriteFailures failures;
+      expect(store.SaveChangedGoods(&failures) == 1 && failures.error == c.error, "the exit did not count it");
+      expect(UnwrittenGoodsText(failures, true).find(u"修改没有保存") != tstring::npos, "the exit text");
+      expect(LogLines("goods " + Narrow(kShop) + "/2001 still not saved after 3 failed attempts").size() == 1,
+             "the exit did not log the spell with its count");
+      expect(LogLines(failedLine).size() == 2, "the exit logged every attempt");
       return wrong;
     });
     if (wrong.starts_with(kNoNameSpace)) GTEST_SKIP() << wrong;
     EXPECT_EQ(wrong, "");
   }
-  // Out here nothing failed: the change is written.
-  Change(*record, u"新标题");
-  EXPECT_EQ(store_.SaveUnsavedGoods(), 0);
-  EXPECT_EQ(TitleOnDisk(u"2001"), "新标题");
 }
 
 TEST_F(DurableSaveTest, ARecordThatTakesANewIdIsWrittenUnderItAsItMoves) {

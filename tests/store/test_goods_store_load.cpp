@@ -310,8 +310,8 @@ TEST_F(DamagedGoodsTest, FilesThatDoNotReadWholeAreCountedToldAndLeftAsTheyAre) 
   EXPECT_EQ(NewGoodsId(3001, &account), 3007);
 
   // A changed record and a new one saved, then the exit's saves: the kept files stay as they were.
-  loaded->changeStamp = ProgramClockNow();
   SetGoodsField(FindGoodsFieldId(u"price"), u"299.00", *loaded);
+  StampGoods(*loaded);
   ASSERT_NE(accounts_.SelectUser(kShopName), nullptr);
   auto added = MakeGoods(u"3100");
   added->changeStamp = ProgramClockNow();

@@ -30,6 +30,35 @@ class CAppInitialize final : public CWaitObject {
   CTbManager& manager_;
 };
 
+// The exit save under a wait dialog: the seller sees how far it got. It cannot be cancelled:
+// what it does not write is lost.
+class CExitSave final : public CWaitObject {
+ public:
+  static constexpr char16_t kText[] = u"正在保存修改过的宝贝，请稍候……";
+
+  explicit CExitSave(CGoodsStore& goods) : goods_(goods) {}
+  void OnInit(IWait& wait) override {
+    wait.SetText(kText);
+    wait.EnableCancel(false);
+  }
+  void Run(IWait& wait, platform::Event& /*stop*/) override {
+    unwritten_ = goods_.SaveChangedGoods(&failures_, &wait);
+    ran_ = true;
+  }
+  // After the dialog; a job that never ran (no thread for it) is run here.
+  int Unwritten(GoodsWriteFailures* failures) {
+    if (!ran_) unwritten_ = goods_.SaveChangedGoods(&failures_);
+    if (failures) *failures = failures_;
+    return unwritten_;
+  }
+
+ private:
+  CGoodsStore& goods_;
+  GoodsWriteFailures failures_;
+  int unwritten_ = 0;
+  bool ran_ = false;
+};
+
 }  // namespace
 
 int CTbManager::PromptRelay::MessageBox(tstring_view text, tstring_view caption, unsigned type) {
@@ -137,7 +166,7 @@ void CTbManager::Exit() {
   ReleaseLink();
   // The seller learns before the program ends which changes did not reach the disk.
   GoodsWriteFailures unwritten;
-  if (goods_.SaveChangedGoods(&unwritten) != 0)
+  if (SaveChangedGoods(&unwritten) != 0)
     prompt_.MessageBox(UnwrittenGoodsText(unwritten, true), kPromptCaption, kMbOk | kMbIconError);
   loggedIn_.store(0);
   loggedInAccount_.store(nullptr);
@@ -146,6 +175,16 @@ void CTbManager::Exit() {
   for (tag_PageLvColumnSet& set : columnSets_.lists) DestroyColumnSet(set);
   DestroyColumnSet(columnSets_.goodsKeys);
   columnSetsLoaded_ = false;
+}
+
+int CTbManager::SaveChangedGoods(GoodsWriteFailures* unwritten) {
+  IJobRunner* jobs = jobs_.load();
+  // Nothing to write, or nobody to show it: no dialog.
+  if (!jobs || std::this_thread::get_id() != uiThread_ || goods_.CountChangedGoods() == 0)
+    return goods_.SaveChangedGoods(unwritten);
+  CExitSave job(goods_);
+  jobs->RunWaitDialog(job);
+  return job.Unwritten(unwritten);
 }
 
 int CTbManager::InitializeStore(IWait* progress) {

@@ -64,6 +64,9 @@ class CTbManager final : public IHtmlBuild, public IDownloadLogin {
   // At program exit, in this order: the accounts file saved, the manager thread stopped, the
   // link unbound and freed, changed goods saved, the accounts freed, the column sets freed.
   void Exit();
+  // The exit save (CGoodsStore::SaveChangedGoods): on the user-interface thread with something to
+  // write, under a wait dialog that shows how far it got. The number of records not written.
+  int SaveChangedGoods(GoodsWriteFailures* unwritten);
 
   // With `progress` null, on the user-interface thread only: loads the store in the start-up job
   // under a two-bar wait dialog, then starts the manager thread when it does not exist (from

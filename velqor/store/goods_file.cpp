@@ -14,6 +14,7 @@
 #include "velqor/foundation/csv_whole.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/log.h"
+#include "velqor/foundation/text_convert.h"
 #include "velqor/foundation/text_files.h"
 #include "velqor/foundation/typed_value.h"
 #include "velqor/store/goods_fields.h"
@@ -114,7 +115,17 @@ std::unique_ptr<tag_TbGoods> ReadGoodsTable(std::unique_ptr<tag_CSVNode> table) 
   }
 }
 
+// One of a record's files, through the host's ordered writes when there is one.
+bool WriteRecordFileOrdered(tstring_view path, std::optional<std::string_view> bytes) {
+  if (IGoodsFilesHost* host = GoodsFilesHost()) return host->WriteRecordFile(path, bytes);
+  return bytes ? WriteWholeFile(path, *bytes) : DeleteTbFile(path);
+}
+
 }  // namespace
+
+bool IGoodsFilesHost::WriteRecordFile(tstring_view path, std::optional<std::string_view> bytes) {
+  return bytes ? WriteWholeFile(path, *bytes) : DeleteTbFile(path);
+}
 
 void SetGoodsFilesHost(IGoodsFilesHost* host) { registeredHost.store(host); }
 IGoodsFilesHost* GoodsFilesHost() { return registeredHost.load(); }
@@ -122,7 +133,7 @@ IGoodsFilesHost* GoodsFilesHost() { return registeredHost.load(); }
 std::optional<tstring> GoodsFilePath(const tag_TbGoods& record) { return GoodsPathFor(record.owner, record.num_iid); }
 std::optional<tstring> GoodsDescPath(const tag_TbGoods& record) { return DescPathFor(record.owner, record.num_iid); }
 
-bool WriteGoodsCsv(const tag_PageLvColumnSet& keys, tstring_view path, tag_TbGoods& record) {
+std::optional<std::string> GoodsCsvBytes(const tag_PageLvColumnSet& keys, tag_TbGoods& record) {
   // A goods file is small: a few kilobytes of text.
   CCsvBuilder table(2, 1024, 4096);
   table.SetHeader(0, u"nameK", true);
@@ -137,8 +148,13 @@ bool WriteGoodsCsv(const tag_PageLvColumnSet& keys, tstring_view path, tag_TbGoo
     tag_GoodsValue value;
     if (GetGoodsField(column.fieldId, record, value)) AddRow(table, column.key, value, rows);
   }
-  if (rows == 0) return DeleteTbFile(path);
-  return WriteWholeFile(path, table.RenderAnsi());
+  if (rows == 0) return std::nullopt;
+  return table.RenderAnsi();
+}
+
+bool WriteGoodsCsv(const tag_PageLvColumnSet& keys, tstring_view path, tag_TbGoods& record) {
+  const std::optional<std::string> bytes = GoodsCsvBytes(keys, record);
+  return WriteRecordFileOrdered(path, bytes ? std::optional<std::string_view>(*bytes) : std::nullopt);
 }
 
 bool SaveGoods(tag_TbGoods& record, const tag_PageLvColumnSet& keys) {
@@ -182,9 +198,17 @@ bool SaveGoodsDesc(tag_TbGoods& record) {
   if (!(record.flags & kGoodsDescChanged)) return true;
   const std::optional<tstring> path = GoodsDescPath(record);
   if (!path) return false;
-  const bool written = record.desc.empty() ? DeleteTbFile(*path) : ToFile(*path, record.desc);
+  const std::optional<std::string> bytes = GoodsDescBytes(record);
+  const bool written = WriteRecordFileOrdered(*path, bytes ? std::optional<std::string_view>(*bytes) : std::nullopt);
   if (written) record.flags &= ~kGoodsDescChanged;
   return written;
+}
+
+std::optional<std::string> GoodsDescBytes(const tag_TbGoods& record) {
+  if (record.desc.empty()) return std::nullopt;
+  std::string bytes = ToMultiChars(record.desc);
+  if (bytes.empty()) return std::nullopt;
+  return bytes;
 }
 
 bool RenameGoodsFiles(tag_TbGoods& record, tstring_view newId) {
@@ -196,13 +220,21 @@ bool RenameGoodsFiles(tag_TbGoods& record, tstring_view newId) {
   if (host && host->IsGoodsIdTaken(record, newId)) return false;
 
   const std::optional<tstring> oldGoods = GoodsFilePath(record);
+  const std::optional<tstring> oldDesc = GoodsDescPath(record);
+  // No write of the old names may land after they moved, nor one of the new names after the move.
+  if (host) {
+    std::vector<tstring> paths{*newGoods, *newDesc};
+    for (const std::optional<tstring>& old : {oldGoods, oldDesc})
+      if (old) paths.push_back(*old);
+    host->ForgetRecordFiles(paths);
+  }
   const tag_PageLvColumnSet* keys = host ? host->GoodsKeys() : nullptr;
   if (keys && !keys->columns.empty() && oldGoods) {
-    if (!MoveWithContent(record, *keys, *oldGoods, *newGoods, GoodsDescPath(record), *newDesc, newId)) return false;
+    if (!MoveWithContent(record, *keys, *oldGoods, *newGoods, oldDesc, *newDesc, newId)) return false;
   } else {
     const Move goods = MoveReplacing(oldGoods, *newGoods);
     if (goods == Move::kFailed) return false;
-    if (MoveReplacing(GoodsDescPath(record), *newDesc) == Move::kFailed) {
+    if (MoveReplacing(oldDesc, *newDesc) == Move::kFailed) {
       if (goods == Move::kMoved) std::rename(NativePath(*newGoods).c_str(), NativePath(*oldGoods).c_str());
       return false;
     }
@@ -238,7 +270,8 @@ bool IsGoodsFileName(tstring_view name) {
 
 void DeleteGoods(std::unique_ptr<tag_TbGoods> record) {
   if (!record || record->owner.empty() || record->num_iid.empty()) return;
-  if (const std::optional<tstring> path = GoodsFilePath(*record)) DeleteTbFile(*path);
-  if (const std::optional<tstring> path = GoodsDescPath(*record)) DeleteTbFile(*path);
+  // As ordered writes: a queued write of the files cannot bring them back afterwards.
+  if (const std::optional<tstring> path = GoodsFilePath(*record)) WriteRecordFileOrdered(*path, std::nullopt);
+  if (const std::optional<tstring> path = GoodsDescPath(*record)) WriteRecordFileOrdered(*path, std::nullopt);
   if (IGoodsFilesHost* host = GoodsFilesHost()) host->RemovePictureGoods(record->num_iid);
 }

@@ -7,7 +7,9 @@
 // either, so no outside text can lead a path out of the account's folder.
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "shared/tstring.h"
 #include "velqor/store/column_sets.h"
@@ -30,6 +32,13 @@ class IGoodsFilesHost {
   // The fields every goods file holds: a record that takes a new id is written under it as it
   // moves (RenameGoodsFiles). Null: its files are only moved.
   virtual const tag_PageLvColumnSet* GoodsKeys() { return nullptr; }
+  // Writes one of a record's files now (deletes it for no bytes), in order with the store's other
+  // writes of that file: a queued older write of it never lands afterwards. False with errno set
+  // when it failed. Without a host the file is written directly.
+  virtual bool WriteRecordFile(tstring_view path, std::optional<std::string_view> bytes);
+  // Before a record's files are moved: queued writes of them are dropped and one in flight is
+  // waited for, so that none lands after the move.
+  virtual void ForgetRecordFiles(const std::vector<tstring>& paths) { (void)paths; }
 
  protected:
   ~IGoodsFilesHost() = default;
@@ -49,6 +58,8 @@ std::optional<tstring> GoodsDescPath(const tag_TbGoods& record);
 // lines, none at the end. Without any row the file is deleted instead. True when the file holds
 // the record (or is gone, for no rows).
 bool WriteGoodsCsv(const tag_PageLvColumnSet& keys, tstring_view path, tag_TbGoods& record);
+// What WriteGoodsCsv writes: the file's bytes, or nothing when the file is to be deleted.
+std::optional<std::string> GoodsCsvBytes(const tag_PageLvColumnSet& keys, tag_TbGoods& record);
 // WriteGoodsCsv to the record's goods file; false when it has none.
 bool SaveGoods(tag_TbGoods& record, const tag_PageLvColumnSet& keys);
 // A new record from a goods file (stamp 0, flags 0, no owner); null when the file cannot be read
@@ -65,6 +76,8 @@ const tstring& GetGoodsDesc(tag_TbGoods& record);
 // When the description is marked changed: writes it, or deletes the file for an empty one, and
 // clears the mark once that succeeded. True when nothing was to be done or it succeeded.
 bool SaveGoodsDesc(tag_TbGoods& record);
+// What SaveGoodsDesc writes: the description's bytes, or nothing when the file is to be deleted.
+std::optional<std::string> GoodsDescBytes(const tag_TbGoods& record);
 
 // Moves the record's picture-index entry and its two files to the new id, replacing files of that
 // name. Refused (false, nothing moved) when another record of the owner holds the new id or the

@@ -14,6 +14,7 @@ std::atomic<bool> unsavedHint{false};
 void StampGoods(tag_TbGoods& record) {
   record.changeStamp = ProgramClockNow();
   record.unsaved = true;
+  ++record.changeSerial;
   unsavedHint.store(true);
 }
 

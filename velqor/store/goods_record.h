@@ -39,6 +39,9 @@ struct tag_TbGoods {
   // files clears it): the timed save and the end of a job write such records, and a record whose
   // write failed keeps it, so a later save tries again. Never stored.
   bool unsaved = false;
+  // Counts the record's stamps in this run: a write of a snapshot taken at an older count does not
+  // make the record saved. Never stored.
+  uint32_t changeSerial = 0;
   int32_t uploadState = 0;  // `flagtaobao`: 0 none, 1 to 8 the upload states
   uint32_t flags = 0;       // kGoods* bits above
   int32_t s_flags = 0;

@@ -91,36 +91,6 @@ std::unique_ptr<tag_TbGoods> Unlink(std::vector<std::unique_ptr<tag_TbGoods>>& g
   return taken;
 }
 
-constexpr char16_t kUnwrittenOne[] = u"宝贝“%s”无法写入磁盘：%s";
-constexpr char16_t kUnwrittenMany[] = u"%d件宝贝无法写入磁盘：%s";
-constexpr char16_t kUnwrittenKept[] = u"\r\n修改仍保留在程序中，稍后会再次保存。";
-constexpr char16_t kUnwrittenLost[] = u"\r\n这些宝贝的修改没有保存。";
-
-// The goods file when the record is stamped, the description when it is marked changed. 0 when
-// both are written, else the system's error of the first failure; the record is unsaved until
-// both are written.
-int WriteRecordFiles(tag_TbGoods& record, const tag_PageLvColumnSet& goodsKeys) {
-  const auto failure = [] { return errno != 0 ? errno : EIO; };
-  int error = 0;
-  errno = 0;
-  if (record.changeStamp != 0 && !SaveGoods(record, goodsKeys)) error = failure();
-  errno = 0;
-  if ((record.flags & kGoodsDescChanged) && !SaveGoodsDesc(record) && error == 0) error = failure();
-  record.unsaved = error != 0;
-  if (error != 0) SetUnsavedHint();
-  return error;
-}
-
-bool NeedsWriting(const tag_TbGoods& record) {
-  return !record.owner.empty() && !record.num_iid.empty() && (record.unsaved || (record.flags & kGoodsDescChanged));
-}
-
-// A record the manager thread uploads or a job holds is changed by that thread, which writes it.
-bool InOtherHands(tag_TbUser& account, const tag_TbGoods* record) {
-  const auto entry = account.uploadQueue.Find(record);
-  return (entry != account.uploadQueue.end() && (*entry)->busy) || account.uploadQueue.IsHeld(record);
-}
-
 void CountIn(const tag_TbGoods& record, tag_TbUser& account) {
   if (IsCountedState(record.uploadState)) CountGoods(record, account, +1);
 }
@@ -131,20 +101,6 @@ void CountOut(const tag_TbGoods& record, tag_TbUser& account) {
 }  // namespace
 
 bool IsCountedState(int32_t state) { return state >= 1 && state <= 8; }
-
-void GoodsWriteFailures::Add(const tag_TbGoods& record, int why) {
-  if (count++ != 0) return;
-  error = why;
-  firstTitle = record.title.empty() ? record.num_iid : record.title;
-}
-
-tstring UnwrittenGoodsText(const GoodsWriteFailures& failures, bool atExit) {
-  const tstring reason = GetSystemErrorText(failures.error);
-  // The exit gives the count whatever it is: the seller learns how much is lost.
-  tstring text = failures.count == 1 && !atExit ? platform::Format(kUnwrittenOne, failures.firstTitle, reason)
-                                                : platform::Format(kUnwrittenMany, failures.count, reason);
-  return text + (atExit ? kUnwrittenLost : kUnwrittenKept);
-}
 
 void CountGoods(const tag_TbGoods& record, tag_TbUser& account, int delta) {
   account.localCount += delta;
@@ -296,6 +252,7 @@ tag_TbGoods* CGoodsStore::StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoo
   {
     std::lock_guard<std::mutex> lock(account->goodsLock);
     if (old) replaced = Unlink(account->goods, old);
+    if (replaced) ForgetHandedOver(replaced.get());
     stored->owner = account->name;
     account->goods.push_back(std::move(record));
   }
@@ -337,6 +294,7 @@ int CGoodsStore::RemoveGoods(tag_TbUser* account, tag_TbGoods* record, bool show
   {
     std::lock_guard<std::mutex> lock(account->goodsLock);
     removed = Unlink(account->goods, record);
+    if (removed) ForgetHandedOver(removed.get());
   }
   if (!removed) return 0;
   ReleaseUploadEntries(*account, removed.get(), nullptr);
@@ -361,78 +319,6 @@ tag_TbGoods* CGoodsStore::FindUserGoods(tag_TbUser* account, int64_t id) {
   for (const std::unique_ptr<tag_TbGoods>& goods : account->goods)
     if (goods->numIidNumber == id) return goods.get();
   return nullptr;
-}
-
-bool CGoodsStore::SaveGoodsFiles(tag_TbGoods& record, int* error) {
-  if (record.owner.empty()) {
-    const tag_TbUser* current = accounts_.Current();
-    if (!current) {
-      if (error) *error = ENOENT;
-      return false;
-    }
-    record.owner = current->name;
-  }
-  const int why = WriteRecordFiles(record, goodsKeys_);
-  if (why != 0) WriteLog(u"goods %s of %s could not be saved: %s", record.num_iid, record.owner, GetSystemErrorText(why));
-  if (error) *error = why;
-  return why == 0;
-}
-
-int CGoodsStore::SaveGoodsNow(const std::vector<tag_TbGoods*>& records, Tell tell) {
-  GoodsWriteFailures failures;
-  for (tag_TbGoods* record : records) {
-    int error = 0;
-    if (record && !SaveGoodsFiles(*record, &error)) failures.Add(*record, error);
-  }
-  TellUnwritten(failures, tell);
-  return failures.count;
-}
-
-int CGoodsStore::SaveUnsavedGoods() {
-  if (!TakeUnsavedHint()) return 0;
-  GoodsWriteFailures failures;
-  for (tag_TbUser* account : accounts_.Users()) {
-    // The goods lock keeps the records from being freed; the queue lock keeps the manager thread
-    // and the jobs from taking one while it is written.
-    std::lock_guard<std::mutex> lock(account->goodsLock);
-    std::lock_guard<std::mutex> queue(account->queueLock);
-    for (const std::unique_ptr<tag_TbGoods>& goods : account->goods) {
-      // A record in other hands is not read here; whoever gives it back raises the hint again.
-      if (InOtherHands(*account, goods.get()) || !NeedsWriting(*goods)) continue;
-      const int error = WriteRecordFiles(*goods, goodsKeys_);
-      if (error == 0) continue;
-      WriteLog(u"goods %s of %s could not be saved: %s", goods->num_iid, goods->owner, GetSystemErrorText(error));
-      failures.Add(*goods, error);
-    }
-  }
-  TellUnwritten(failures, Tell::kFirstFailure);
-  return failures.count;
-}
-
-int CGoodsStore::SaveChangedGoods(GoodsWriteFailures* failures) {
-  GoodsWriteFailures unwritten;
-  for (tag_TbUser* account : accounts_.Users()) {
-    std::lock_guard<std::mutex> lock(account->goodsLock);
-    for (const std::unique_ptr<tag_TbGoods>& goods : account->goods) {
-      if (goods->owner.empty() || goods->num_iid.empty()) continue;
-      const int error = WriteRecordFiles(*goods, goodsKeys_);
-      if (error == 0) continue;
-      WriteLogLevel(1, u"goods %s of %s could not be saved: %s", goods->num_iid, goods->owner, GetSystemErrorText(error));
-      unwritten.Add(*goods, error);
-    }
-  }
-  if (failures) *failures = unwritten;
-  return unwritten.count;
-}
-
-void CGoodsStore::TellUnwritten(const GoodsWriteFailures& failures, Tell tell) {
-  if (failures.count == 0) {
-    failureTold_.store(false);
-    return;
-  }
-  const bool toldBefore = failureTold_.exchange(true);
-  if (tell == Tell::kFirstFailure && toldBefore) return;
-  if (IPrompt* prompt = prompt_.load()) prompt->MessageBox(UnwrittenGoodsText(failures, false), u"提示", kMbOk | kMbIconError);
 }
 
 void CGoodsStore::SetApproveStatus(tag_TbGoods& record, tstring_view status) {
@@ -503,6 +389,7 @@ void CGoodsStore::SetUnreadableGoodsAside(tstring_view account, tstring_view id)
     if (!platform::EqualsNoCaseAscii(entry.account, account) || !platform::EqualsNoCaseAscii(entry.fileName, fileName))
       continue;
     const std::string native = NativePath(entry.path);
+    writer_.Forget({native});
     // Named so that it is no goods file any more: the next start neither reads nor counts it.
     if (const std::optional<std::string> moved = platform::RenameAside(native, native, ".damaged")) {
       entry.path = platform::Utf8ToUtf16(*moved);

@@ -1,15 +1,22 @@
 #pragma once
 // The goods of the accounts: loading every account folder at start-up, adding, storing
 // (replacing), finding and removing records with their files, the per-account counters, and
-// saving changed records at exit.
+// saving changed records soon after they change and at exit.
 //
 // Records belong to their account's goods list. Every insertion, removal and search of a list
 // takes the account's goods lock, only for the list operation; the records themselves are not
 // locked. Calls to the window go through the account store's view (store_view.h).
+//
+// Writing: a record's files are taken as bytes by the thread that owns the record at that moment
+// and written by the store's writer (store_writer.h) on a thread of its own, file by file in the
+// order they were taken. A record stays unsaved until a write of bytes taken after its last change
+// went through.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "shared/tstring.h"
@@ -19,7 +26,10 @@
 #include "velqor/store/goods_file.h"
 #include "velqor/store/goods_ids.h"
 #include "velqor/store/goods_record.h"
+#include "velqor/store/goods_snapshot.h"
 #include "velqor/store/picture_store.h"
+#include "velqor/store/store_writer.h"
+#include "velqor/store/write_failures.h"
 
 // True for the upload states that the counters count (1 to 8).
 bool IsCountedState(int32_t state);
@@ -28,20 +38,6 @@ bool IsCountedState(int32_t state);
 // not counting); the waiting count for state 2 or 7, the failed count for 3 or 8. Callers count a
 // record only when IsCountedState.
 void CountGoods(const tag_TbGoods& record, tag_TbUser& account, int delta);
-
-// The goods a save could not write: how many, the first one's title, and the system's error
-// (errno) of the first failure.
-struct GoodsWriteFailures {
-  int count = 0;
-  int error = 0;
-  tstring firstTitle;
-
-  void Add(const tag_TbGoods& record, int why);
-};
-// What the seller is told about them: which goods (or how many) could not be written and the
-// system's reason; at exit, always how many and that those changes are lost, otherwise that a
-// later save tries again.
-tstring UnwrittenGoodsText(const GoodsWriteFailures& failures, bool atExit);
 
 class CGoodsStore final : public IGoodsFilesHost {
  public:
@@ -98,10 +94,12 @@ class CGoodsStore final : public IGoodsFilesHost {
   // record; null, with the record freed, without a current account or for a num_iid shorter than
   // two characters. A record that could not be written is told as `tell` says: a download or an
   // import storing many tells the first failure only, the editor's save every time.
-  // How a failed write is told: always (a job's end, one box for all its records), or only when
-  // no failure was told since the last write that went well (records stored one by one, as a
-  // download stores them, and the timed save: a store that cannot be written asks once).
-  enum class Tell { kAlways, kFirstFailure };
+  // How a failed write is told: always (the editor's save); when one of the records' failure
+  // spells was not told yet (a job's end, one box for all its records: the timed save of the same
+  // records does not tell again); or only when, besides, no failure was told since the last write
+  // that went well (records stored one by one, as a download stores them, and the timed save: a
+  // store that cannot be written asks once).
+  enum class Tell { kAlways, kNewFailures, kFirstFailure };
   // `written` (when given) tells whether the record's files were written.
   tag_TbGoods* StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoods> record, Tell tell, bool* written = nullptr);
   tag_TbGoods* StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoods> record);
@@ -115,22 +113,46 @@ class CGoodsStore final : public IGoodsFilesHost {
 
   // Gives a record without owner to the current account (nothing happens without one), then
   // writes the goods file when the record is stamped and the description when it is marked
-  // changed. False when there is no owner or a write failed; the record then stays unsaved and
-  // `error` (when given) gets the system's error. Tells nobody.
+  // changed, on the calling thread, after any write of those files in flight. False when there is
+  // no owner or a write failed; the record then stays unsaved and `error` (when given) gets the
+  // system's error. Tells nobody. The caller owns the record meanwhile.
   bool SaveGoodsFiles(tag_TbGoods& record, int* error = nullptr);
-  // Writes the records (a job's records when it ends, a stored record) and tells the seller, in
-  // one box, which could not be written and why. The caller vouches that no other thread changes
+  // Writes the records (a job's records when it ends, a stored record) and returns once they are
+  // on disk or failed; the store's writer writes many of them together, before the timed save's
+  // writes. The seller is told in one box which could not be written and why, unless every one of
+  // them was told already in its failure spell. The caller vouches that no other thread changes
   // them meanwhile. The number of records that could not be written.
-  int SaveGoodsNow(const std::vector<tag_TbGoods*>& records, Tell tell = Tell::kAlways);
-  // The timed save: every record of every account with unsaved changes is written, except one the
-  // manager thread is uploading or a job holds (their owners write them when they are done). The
-  // first failure after a write that went well is told; while the store stays unwritable the
-  // timed saves keep trying without asking again. Runs on the user-interface thread, which makes
-  // the other in-place changes of records. The number of records that could not be written.
+  int SaveGoodsNow(const std::vector<tag_TbGoods*>& records, Tell tell = Tell::kNewFailures);
+
+  // The timed save, on the user-interface thread, which makes the other in-place changes of
+  // records. One slice of it: first the writes that ended since are taken in (a record whose write
+  // went through is saved, one whose write failed is tried again by a later pass); then, when
+  // records may be unsaved (GoodsMayBeUnsaved), a pass over every account's records hands those
+  // with unsaved changes to the writer, except one the manager thread is uploading or a job holds
+  // (their owners write them when they are done) and one whose change was handed over already.
+  // A slice works for about `budget`, holding an account's locks only within it, and returns true
+  // while the pass goes on (call again soon); a pass that waits for room in the writer's queue
+  // goes on at the next call. The first failure after a write that went well is
+  // told; while the store stays unwritable the passes keep trying without asking again.
+  bool SaveUnsavedGoodsSlice(std::chrono::microseconds budget = kSliceBudget);
+  static constexpr std::chrono::microseconds kSliceBudget{8000};
+  // A whole timed save: slices until the pass ends, then waits until the writer wrote everything
+  // and takes the results in. The number of records whose write failed.
   int SaveUnsavedGoods();
-  // At exit: the same for every record of every account that has an owner and an id. The number
-  // of records whose files could not be written; `failures` (when given) gets them.
-  int SaveChangedGoods(GoodsWriteFailures* failures = nullptr);
+  // Waits until every write handed to the writer has ended.
+  void WaitForWrites() { writer_.Drain(); }
+  // True when the timed save has nothing on its way: no pass under way, nothing handed over and
+  // not taken in, the writer idle, and no record stamped since the last pass began.
+  bool SaveIdle();
+
+  // At exit, once the manager thread and the timed save stopped: waits for the writer, then
+  // writes every record that is not yet on disk (unsaved changes, or a description marked
+  // changed), many together, reporting to `progress` (may be null). The number of records whose
+  // files could not be written; `failures` (when given) gets them. Failure spells still running
+  // are logged with their counts.
+  int SaveChangedGoods(GoodsWriteFailures* failures = nullptr, IWait* progress = nullptr);
+  // The records SaveChangedGoods would write now, once the writer wrote what it was handed.
+  int CountChangedGoods();
 
   // `approve_status` "onsale", "instock" or nothing, the current account's counters kept right
   // and shown; the record is stamped. Nothing without a current account.
@@ -166,6 +188,11 @@ class CGoodsStore final : public IGoodsFilesHost {
   void RemovePictureGoods(tstring_view key) override;
   void AddPictureGoods(tstring_view key, tstring_view pictureId) override;
   const tag_PageLvColumnSet* GoodsKeys() override { return &goodsKeys_; }
+  bool WriteRecordFile(tstring_view path, std::optional<std::string_view> bytes) override;
+  void ForgetRecordFiles(const std::vector<tstring>& paths) override;
+
+  // The writer, for tests that hold a write in flight.
+  CStoreWriter& Writer() { return writer_; }
 
  private:
   // A goods file or folder that gave no record, with the system's or the reader's reason.
@@ -191,8 +218,39 @@ class CGoodsStore final : public IGoodsFilesHost {
   // Takes the record's upload entry off the queue, or points it at `successor` (the entry goes
   // when `successor` has its own); waits while it is busy.
   void ReleaseUploadEntries(tag_TbUser& account, const tag_TbGoods* record, tag_TbGoods* successor);
-  // Tells the failures (or, with none, notes that writing works again).
+  // Tells the failures as `tell` says.
   void TellUnwritten(const GoodsWriteFailures& failures, Tell tell);
+  // After a write of the record ended with `result`: its failure spell begins, goes on or ends,
+  // and a failure is added to `failures` (when given). A dropped write is no failure.
+  void NoteWrite(const tag_TbGoods& record, int result, GoodsWriteFailures* failures);
+  // Writes the records many together and waits, reporting to `progress` (may be null); the
+  // caller owns them. Their results (0 or an errno), in their order.
+  std::vector<int> WriteRecords(const std::vector<tag_TbGoods*>& records, IWait* progress);
+  // A record leaves its account's list (the goods lock is held): a write of it that ends later
+  // no longer touches it.
+  void ForgetHandedOver(const tag_TbGoods* record);
+
+  // The timed save's state, on the user-interface thread only.
+  struct HandedOver {
+    uint64_t serial = 0;
+    GoodsSnapshot snapshot;  // without the files' bytes, which went to the writer
+  };
+  struct EndedWrite {
+    tstring account;
+    const tag_TbGoods* record = nullptr;
+    uint64_t serial = 0;
+    int result = 0;
+  };
+  // Takes in the writes that ended, until the deadline; false when some are left.
+  bool TakeInEndedWrites(std::chrono::steady_clock::time_point deadline, GoodsWriteFailures& failures);
+  // Hands the record over to the writer (its account's goods and queue locks are held).
+  void HandOver(tag_TbUser& account, tag_TbGoods& record, GoodsWriteFailures& failures);
+  // Waits for the writer, takes in what ended and ends the timed save's pass: nothing the timed
+  // save handed over is still on its way.
+  void SettleTimedSave();
+  // Walks the pass on until it reached the end, the deadline, or the writer's queue is full.
+  enum class Walk { kEnd, kDeadline, kQueueFull };
+  Walk WalkPass(std::chrono::steady_clock::time_point deadline, GoodsWriteFailures& failures);
 
   CAccountStore& accounts_;
   CPictureStore& pictures_;
@@ -203,4 +261,25 @@ class CGoodsStore final : public IGoodsFilesHost {
   std::vector<UnreadableGoods> unreadable_;
   // A failure was told and no write went well since.
   std::atomic<bool> failureTold_{false};
+  CGoodsWriteSpells spells_;
+
+  // Records handed over by the timed save and not yet taken in, by account (under pendingLock_,
+  // taken inside the account's goods lock). An entry goes when its record leaves the list, so an
+  // ended write finds its record only while it is listed.
+  std::mutex pendingLock_;
+  std::unordered_map<const tag_TbGoods*, HandedOver> pending_;
+  uint64_t serials_ = 0;  // under pendingLock_
+  // Writes that ended, for the next slice to take in.
+  std::mutex endedLock_;
+  std::vector<EndedWrite> ended_;
+  // Records left their lists (a pass may have passed over one that moved up).
+  std::atomic<uint64_t> unlinks_{0};
+  // The pass under way.
+  bool passRunning_ = false;
+  size_t passAccount_ = 0;
+  size_t passIndex_ = 0;
+  uint64_t passUnlinks_ = 0;
+
+  // Last: its thread ends, writing what is queued, before the rest goes.
+  CStoreWriter writer_;
 };

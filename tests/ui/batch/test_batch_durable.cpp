@@ -1,6 +1,7 @@
 // A kill -9 after the window showed changes as done: a child process of this test program (the
 // real manager with its thread, the plug-in and the simulator) changes prices by a batch job,
-// publishes a new item (which takes the marketplace's id) and uploads a changed record, then waits.
+// publishes a new item (which takes the marketplace's id), uploads a changed record and changes
+// many records in place on the window thread for the timed save to write, then waits.
 // Once the changes are on disk the child is killed with SIGKILL, and the store it leaves is read
 // again: every change is there, each record once, and every goods file reads whole.
 #include <gtest/gtest.h>
@@ -8,6 +9,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
 
 #include <chrono>
 #include <cstdlib>
@@ -25,6 +29,7 @@
 #include "velqor/store/goods_file.h"
 #include "velqor/store/goods_store.h"
 #include "velqor/store/upload_states.h"
+#include "velqor/ui/app/goods_save_timer.h"
 #include "velqor/ui/batch/batch_jobs.h"
 
 extern char** environ;
@@ -36,6 +41,8 @@ namespace fs = std::filesystem;
 
 // Where the child writes what it did; set by the parent only.
 constexpr char kReportVariable[] = "VELQOR_CRASH_REPORT";
+// Records the child changes on the window thread, for the timed save to write.
+constexpr int kMarkedOnWindow = 60;
 constexpr char kChildTest[] = "BatchCrashChild.ChangesThenWaitsToBeKilled";
 
 // The report: "root <store root>", "account <name>", then "goods <num_iid> <state> <price> <title>"
@@ -103,17 +110,31 @@ TEST_F(BatchCrashChild, ChangesThenWaitsToBeKilled) {
   CBatchJob job = PriceJob(batch, PriceChange{BatchOperation::kMultiply, *ParseDecimalOperand(u"1.1")});
   ASSERT_EQ(wait.Run(job), 1);
 
+  // Many records changed in place on the window thread, as its commands change them: the timed
+  // save, driven as the program drives it, writes them.
+  std::vector<tag_TbGoods*> marked;
+  for (int i = 0; i < kMarkedOnWindow; ++i) marked.push_back(manager.Goods().AddUserGoods(account, NewGoods(), true));
+  for (tag_TbGoods* record : marked) {
+    ASSERT_NE(record, nullptr);
+    record->title = T("窗口里改过的标题 ") + record->num_iid;
+    manager.Queue().MarkGoodsChanged(*record);
+  }
+  CGoodsSaveTimer saver(manager.Goods(), nullptr);
+  saver.Start();
+
   // What the window shows now.
+  std::vector<tag_TbGoods*> shown{priced[0], priced[1], priced[2], fresh, changed};
+  shown.insert(shown.end(), marked.begin(), marked.end());
   std::ofstream report(std::string(reportPath) + ".part");
   report << "root " << U8(StoreRoot()) << "\naccount " << U8(account->name) << "\n";
-  for (tag_TbGoods* record : {priced[0], priced[1], priced[2], fresh, changed})
+  for (tag_TbGoods* record : shown)
     report << "goods " << U8(record->num_iid) << " " << record->uploadState << " " << U8(record->price) << " "
            << U8(record->title) << "\n";
   report << "end\n";
   report.close();
   fs::rename(std::string(reportPath) + ".part", reportPath);
-  // Killed here; the manager thread keeps running meanwhile.
-  for (;;) ::pause();
+  // Killed here; the window's events and the manager thread keep running meanwhile.
+  for (;;) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 // What the store's goods folder holds, read as the store reads it; empty for a file that does
@@ -187,7 +208,7 @@ TEST(BatchCrashTest, AJobsChangesAnUploadAndANewItemSurviveAKill) {
     ::waitpid(child, nullptr, 0);
   }
   ASSERT_TRUE(reported) << "the child did not make its changes";
-  ASSERT_EQ(report.goods.size(), 5u);
+  ASSERT_EQ(report.goods.size(), size_t(5 + kMarkedOnWindow));
   EXPECT_TRUE(onDisk) << "the changes did not reach the disk";
 
   // The store as the next start reads it: each change held, one record each, every file whole.

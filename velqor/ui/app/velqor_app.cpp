@@ -9,7 +9,6 @@
 #include <QFont>
 #include <QMessageBox>
 #include <QStyleFactory>
-#include <QTimer>
 
 #include "platform/atomic_file.h"
 #include "platform/file_lock.h"
@@ -24,6 +23,7 @@
 #include "velqor/store/image_library.h"
 #include "velqor/store/tb_res_manager.h"
 #include "velqor/ui/app/chinese_language.h"
+#include "velqor/ui/app/goods_save_timer.h"
 #include "velqor/ui/app/program_areas.h"
 #include "velqor/ui/app/single_instance.h"
 #include "velqor/ui/app/stop_signals.h"
@@ -102,12 +102,14 @@ bool CVelqorApp::InitInstance() {
                    &CMainFrame::ActivateFromOtherInstance);
   QObject::connect(instance_.get(), &CSingleInstance::activateRequested, frame_,
                    [this](const QString& root) { TellOtherStoreStart(root); });
-  // Changed goods reach the disk within a second or two, not only at exit. The save runs on this
-  // thread, which makes the other in-place changes of records; the manager thread and the jobs
-  // write the records they hold themselves when they are done with them.
-  goodsSaveTimer_ = std::make_unique<QTimer>();
-  QObject::connect(goodsSaveTimer_.get(), &QTimer::timeout, [this] { SaveUnsavedGoods(); });
-  goodsSaveTimer_->start(kGoodsSaveMs);
+  // Changed goods reach the disk within a second or two, not only at exit. Their bytes are taken
+  // on this thread, which makes the other in-place changes of records, in short slices; the
+  // store's writer writes them. The manager thread and the jobs write the records they hold
+  // themselves when they are done with them.
+  goodsSaveTimer_ = std::make_unique<CGoodsSaveTimer>(setup_.manager.Goods(), [this] {
+    return frame_ && frame_->MainWindow() && frame_->MainWindow()->ManagerStarted();
+  });
+  goodsSaveTimer_->Start();
   frame_->show();
   return true;
 }
@@ -197,10 +199,6 @@ void CVelqorApp::OnUpdateAccepted(tstring page) {
     pageAfterExit_ = page;
     RequestClose();
   });
-}
-
-void CVelqorApp::SaveUnsavedGoods() {
-  if (frame_ && frame_->MainWindow() && frame_->MainWindow()->ManagerStarted()) setup_.manager.Goods().SaveUnsavedGoods();
 }
 
 int CVelqorApp::ExitInstance() {

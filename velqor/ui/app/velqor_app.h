@@ -25,7 +25,7 @@
 #include "velqor/ui/shell/shell_seams.h"
 #include "velqor/ui/shell/ui_bridge.h"
 
-class QTimer;
+class CGoodsSaveTimer;
 namespace platform {
 class FileLock;
 }
@@ -56,8 +56,6 @@ struct AppSetup {
 class CVelqorApp {
  public:
   static constexpr char16_t kBuildStamp[] = u"2012022512303001";
-  // How often changed goods are written (the timed save), milliseconds.
-  static constexpr int kGoodsSaveMs = 1000;
   static constexpr char16_t kInstanceText[] = u"VELQOR-{E079CFAF-368C-4376-ADB1-5D65D5D22B9B}";
 
   // Made on the user-interface thread, with the QApplication existing.
@@ -98,8 +96,6 @@ class CVelqorApp {
   void OnUpdateAccepted(tstring page);
   // The check against the update server of the settings, else of the plug-in's settings.
   UpdateCheck UpdateCheckOf();
-  // The timed save of changed goods, once the manager runs.
-  void SaveUnsavedGoods();
 
   AppSetup setup_;
   CUiBridge bridge_;
@@ -109,7 +105,7 @@ class CVelqorApp {
   std::unique_ptr<platform::FileLock> storeLock_;
   std::unique_ptr<CTimerThread> timer_;
   std::unique_ptr<CStopSignals> stopSignals_;
-  std::unique_ptr<QTimer> goodsSaveTimer_;
+  std::unique_ptr<CGoodsSaveTimer> goodsSaveTimer_;
   CMainFrame* frame_ = nullptr;
 
   // The steps that ran, so the stop undoes those and no others.
