@@ -35,3 +35,16 @@ std::unique_ptr<tag_TbGoods> CopyGoods(const tag_TbGoods& record) {
     return nullptr;
   }
 }
+
+std::unique_ptr<tag_TbGoods> CopyGoodsAsIs(const tag_TbGoods& record) {
+  std::unique_ptr<tag_TbGoods> copy = CopyGoods(record);
+  if (!copy) return nullptr;
+  try {
+    copy->failed_reason = record.failed_reason;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  copy->modifiedTime = record.modifiedTime;
+  copy->flags = record.flags & (kGoodsDescLoaded | kGoodsDescChanged);
+  return copy;
+}

@@ -54,6 +54,10 @@ struct tag_TbGoods {
   GoodsImgList mainPicChain;
 
   tstring owner;             // the name of the account that holds the record; empty for none
+  // The num_iid its files still have on disk, when the record took another id since and the move
+  // of its files could not be made then (the disk refused the write): its next save moves them.
+  // Empty while the files are under `num_iid`. Never stored.
+  tstring filedId;
   int64_t modifiedTime = 0;  // `modified` read as local time, seconds since 1970
   tstring failed_reason;     // the error text of the last failed upload
   int32_t cid = 0;
@@ -120,3 +124,6 @@ void SetUnsavedHint();
 // `modifiedTime` 0. The copy holds the description, marked loaded and changed, when the source
 // holds one; otherwise it reads it from the file on first use.
 std::unique_ptr<tag_TbGoods> CopyGoods(const tag_TbGoods& record);
+// A copy that stands for the record as it is (the upload's copy, a copy for another thread): as
+// CopyGoods, but `failed_reason`, `modifiedTime` and the description's marks stay the record's.
+std::unique_ptr<tag_TbGoods> CopyGoodsAsIs(const tag_TbGoods& record);

@@ -187,8 +187,10 @@ void CTbList::RunRowCommand(int id, const void* key) {
 
 void CTbList::CopyAsNew(const void* key) {
   tag_TbUser* account = host_.manager.Accounts().Current();
-  tag_TbGoods* source = LiveRecord(key);
-  if (!account || !source) return;  // the record left meanwhile: there is nothing to copy
+  // Read through the store's copy: the record may be being uploaded, its files moving.
+  const std::unique_ptr<tag_TbGoods> source =
+      account ? host_.manager.Goods().CopyUserGoods(account, static_cast<const tag_TbGoods*>(key)) : nullptr;
+  if (!source) return;  // the record left meanwhile: there is nothing to copy
   const tag_TbGoods* copy = nullptr;
   {
     CGoodsStore::AccountGoods goods(host_.manager.Goods(), *account);
