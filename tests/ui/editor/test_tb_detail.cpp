@@ -744,7 +744,9 @@ TEST_F(TbDetailTest, AnEditOfANewItemLandsOnTheItemItsUploadCreated) {
     EXPECT_EQ(prompt.Boxes().size(), boxes) << LastBox();
     EXPECT_FALSE(Page().IsEditing());
     EXPECT_EQ(account.goods.size(), records) << "the edit was stored as another record";
-    tag_TbGoods* stored = Stored(Page().GoodsId());
+    tag_TbGoods* stored = nullptr;
+    for (const std::unique_ptr<tag_TbGoods>& goods : account.goods)
+      if (U8(goods->title) == c.name) stored = goods.get();
     ASSERT_NE(stored, nullptr);
     EXPECT_NE(stored->numIidNumber, localId);
     EXPECT_EQ(Stored(localId), nullptr);

@@ -37,16 +37,6 @@ std::vector<tag_TbGoods*> CTbList::LiveRecords(const std::vector<const void*>& k
   return records;
 }
 
-tag_TbGoods* CTbList::LiveRecord(const void* key) const {
-  // One key: a scan, without the index LiveRecords builds for many.
-  tag_TbUser* account = host_.manager.Accounts().Current();
-  if (!account || !key) return nullptr;
-  std::lock_guard lock(account->goodsLock);
-  for (const std::unique_ptr<tag_TbGoods>& record : account->goods)
-    if (record.get() == key) return record.get();
-  return nullptr;
-}
-
 std::vector<const void*> CTbList::CheckedKeys() const {
   const CGoodsListModel* model = VisibleModel();
   return model ? model->CheckedKeys() : std::vector<const void*>();
