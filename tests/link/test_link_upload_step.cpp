@@ -651,14 +651,14 @@ TEST_F(UploadStepTest, ASavedDescriptionMarksTheRecordChanged) {
     const std::string descFile = U8(*GoodsDescPath(*record));
 
     // Without save only the record's description changes.
-    SaveDescriptionHtml(accounts, queue, goods, record->numIidNumber, u"<p>新的描述</p>", false);
+    SaveDescriptionHtml(accounts, queue, this->goods, record->numIidNumber, u"<p>新的描述</p>", false);
     EXPECT_EQ(record->desc, u"<p>新的描述</p>");
     EXPECT_EQ(record->flags & (kGoodsDescLoaded | kGoodsDescChanged), kGoodsDescLoaded | kGoodsDescChanged);
     EXPECT_EQ(record->uploadState, c.from);
     EXPECT_NE(ReadFile(descFile), platform::Utf16ToGb936(u"<p>新的描述</p>"));
 
     view.Clear();
-    EXPECT_TRUE(SaveDescriptionHtml(accounts, queue, goods, record->numIidNumber, u"<p>再改一次</p>", true));
+    EXPECT_TRUE(SaveDescriptionHtml(accounts, queue, this->goods, record->numIidNumber, u"<p>再改一次</p>", true));
     EXPECT_EQ(record->uploadState, c.to);
     EXPECT_FALSE(record->flags & kGoodsDescChanged);
     EXPECT_EQ(ReadFile(descFile), platform::Utf16ToGb936(u"<p>再改一次</p>"));
