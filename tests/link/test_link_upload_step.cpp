@@ -4,11 +4,20 @@
 // written before the end of its upload is told.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
@@ -19,8 +28,10 @@
 #include "velqor/foundation/program_clock.h"
 #include "velqor/foundation/text_fields.h"
 #include "velqor/link/upload_step.h"
+#include "tests/wait_until.h"
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_file.h"
+#include "velqor/store/goods_lists.h"
 #include "velqor/store/goods_store.h"
 #include "velqor/store/res_manager.h"
 #include "velqor/store/tb_res_manager.h"
@@ -88,9 +99,243 @@ class UploadStepTest : public LinkStoreTest {
     return u"status " + platform::Format(pattern, title, verb, reason);
   }
 
+  // The gateway holds its answer to `method` while the window does its part on this thread; the
+  // upload runs on a thread of its own meanwhile, as on the manager thread. Whether the window's
+  // part came back while the answer was still held.
+  bool WhileTheUploadWaitsFor(const char* method, const std::function<void()>& window) {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool arrived = false, released = false;
+    itemCalls().SetHook([&](const marketsim::ItemCall& call) {
+      if (call.method != method) return;
+      std::unique_lock<std::mutex> held(lock);
+      arrived = true;
+      changed.notify_all();
+      // Generous: only a window that waits for the upload lets this run out.
+      changed.wait_for(held, std::chrono::seconds(20), [&] { return released; });
+    });
+    std::thread manager([&] { step.UploadNext(*seller, seller, nullptr); });
+    bool cameBack = false;
+    {
+      std::unique_lock<std::mutex> held(lock);
+      changed.wait(held, [&] { return arrived; });
+    }
+    window();
+    {
+      std::lock_guard<std::mutex> held(lock);
+      cameBack = !released;
+      released = true;
+      changed.notify_all();
+    }
+    manager.join();
+    itemCalls().SetHook({});
+    return cameBack;
+  }
+  std::vector<std::string> ItemMethods() {
+    std::vector<std::string> methods;
+    for (const marketsim::ItemCall& call : itemCalls().All()) methods.push_back(call.method);
+    return methods;
+  }
+  // The seller's records as the next start loads them.
+  std::vector<std::unique_ptr<tag_TbGoods>> Reloaded() {
+    std::vector<std::unique_ptr<tag_TbGoods>> records;
+    CAccountStore reloaded(nullptr, nullptr);
+    CPictureStore otherPictures;
+    CGoodsStore store(reloaded, otherPictures, goodsKeys);
+    store.InitializeStore(nullptr);
+    if (tag_TbUser* account = reloaded.FindTbUser(seller->name)) records = std::move(account->goods);
+    reloaded.FreeUsers();
+    return records;
+  }
+
+  // What a child process says where the machine gives it no mount name space of its own.
+  static constexpr char kNoNameSpace[] = "no mount name space: ";
+  // Runs `check` in a child process in which the folder is a small file system that is full (its
+  // files copied in, then a file "filler" taking the rest); the child talks to this process's
+  // simulator. What the child found wrong; empty when all held.
+  static std::string InChildWithFullFolder(const std::string& folder, const std::function<std::string()>& check) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(pipeFds[0]);
+      std::string wrong = FillFolder(folder);
+      if (wrong.empty()) wrong = check();
+      if (!wrong.empty() && ::write(pipeFds[1], wrong.data(), wrong.size()) < 0) ::_exit(2);
+      ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string wrong;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) break;
+      wrong.append(buffer, size_t(n));
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) wrong += " (the child did not end well)";
+    return wrong;
+  }
+  static std::string FillFolder(const std::string& folder) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      return std::string(kNoNameSpace) + std::strerror(errno);
+    const std::string saved = folder + ".saved";
+    fs::copy(folder, saved);
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
+      return std::string("no tmpfs: ") + std::strerror(errno);
+    fs::copy(saved, folder);
+    std::ofstream filler(folder + "/filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size()) && filler.flush()) {
+    }
+    return {};
+  }
+
   CUploadQueue queue{accounts, nullptr};
   CUploadStep step{accounts, queue, link, goods};
 };
+
+// The goods folder is full when the marketplace answers a new item's upload: the record takes
+// the item's id all the same, a later save moves its file to that id, and a change of it goes up
+// as an update of that item, never as a second add.
+TEST_F(UploadStepTest, ANewItemTakesItsIdOnAFullDiskAndIsNeverAddedAgain) {
+  tag_TbGoods* record = Store(NewGoods());
+  const tstring localId = record->num_iid;
+  ASSERT_EQ(queue.QueueGoodsUpload(seller, record), 1);
+  itemCalls().Clear();
+  const std::string folder = U8(DataFolder()) + "/" + U8(seller->name) + "/Goods";
+  const std::string wrong = InChildWithFullFolder(folder, [&]() -> std::string {
+    std::string wrong;
+    const auto expect = [&wrong](bool holds, const std::string& what) {
+      if (!holds) wrong += what + "; ";
+    };
+    expect(step.UploadNext(*seller, seller, nullptr), "nothing was uploaded");
+    expect(record->uploadState == 4, "the upload did not go through: " + U8(record->failed_reason));
+    expect(record->num_iid != localId, "the record kept its local id");
+    expect(record->s_flags & kGoodsOnMarketplace, "the record is not marked as on the marketplace");
+    expect(record->unsaved, "the record is not left for a later save");
+    expect(fs::exists(folder + "/" + U8(localId) + ".csv"), "the goods file under the local id is gone");
+    // Room again: the next save writes the record under its id and removes the old file.
+    fs::remove(folder + "/filler");
+    expect(goods.SaveUnsavedGoods() == 0, "the later save failed");
+    expect(!fs::exists(folder + "/" + U8(localId) + ".csv"), "the goods file under the local id stayed");
+    const std::unique_ptr<tag_TbGoods> onDisk = LoadGoodsCsv(*GoodsFilePath(*record));
+    expect(onDisk && onDisk->num_iid == record->num_iid, "the goods file under the new id does not name it");
+    record->title = T("2012春装新款 雪纺碎花连衣裙 满盘之后");
+    queue.SetUploadState(seller, record, 6);
+    expect(queue.QueueGoodsUpload(seller, record) == 1, "the change was not queued");
+    expect(step.UploadNext(*seller, seller, nullptr) && record->uploadState == 4,
+           "the change did not go up: " + U8(record->failed_reason));
+    return wrong;
+  });
+  if (wrong.starts_with(kNoNameSpace)) GTEST_SKIP() << wrong;
+  EXPECT_EQ(wrong, "");
+  const std::vector<std::string> methods = ItemMethods();
+  EXPECT_EQ(std::count(methods.begin(), methods.end(), "taobao.item.add"), 1);
+  EXPECT_EQ(std::count(methods.begin(), methods.end(), "taobao.item.update"), 1);
+}
+
+// The seller saves an edit of a new item while its upload runs. The window does not wait; the
+// edit takes the record's place and, once the upload ends, the marketplace id, the flag and the
+// picture ids the upload learned: it goes up as a change of the item the upload created, and the
+// next start loads one record.
+TEST_F(UploadStepTest, AnEditSavedDuringTheUploadOfANewItemChangesTheItemTheUploadCreated) {
+  auto made = NewGoods();
+  const tstring picture = NewLocalPicture();
+  AddGoodsItemImg(*made, picture, 0, 0, u"");
+  tag_TbGoods* record = Store(std::move(made));
+  const tstring localId = record->num_iid;
+  ASSERT_EQ(queue.QueueGoodsUpload(seller, record), 1);
+  itemCalls().Clear();
+
+  tag_TbGoods* stored = nullptr;
+  const bool cameBack = WhileTheUploadWaitsFor("taobao.item.add", [&] {
+    std::unique_ptr<tag_TbGoods> edit = CopyGoods(*record);
+    edit->title = T("2012春装新款 雪纺碎花连衣裙 改过的标题");
+    StampGoods(*edit);
+    stored = goods.StoreGoods(record, std::move(edit), CGoodsStore::Tell::kAlways);
+  });
+  EXPECT_TRUE(cameBack) << "the window waited for the upload";
+  ASSERT_NE(stored, nullptr);
+  ASSERT_EQ(seller->goods.size(), 1u);
+  EXPECT_EQ(seller->goods[0].get(), stored);
+  const std::vector<marketsim::ItemCall> added = itemCalls().All();
+  ASSERT_FALSE(added.empty());
+  const std::string itemId = added.front().numIid;
+  ASSERT_FALSE(itemId.empty());
+  EXPECT_EQ(U8(stored->num_iid), itemId);
+  EXPECT_TRUE(stored->s_flags & kGoodsOnMarketplace);
+  EXPECT_EQ(stored->uploadState, 7) << "a change of the item, waiting for upload";
+  EXPECT_EQ(U8(stored->title), "2012春装新款 雪纺碎花连衣裙 改过的标题");
+  const marketsim::Item created = *ShopItem(std::stoull(itemId));
+  ASSERT_EQ(created.images.size(), 1u);
+  ASSERT_EQ(GoodsItemImgs(*stored).size(), 1u);
+  EXPECT_EQ(GoodsItemImgs(*stored).front().id, int64_t(created.images[0].id));
+  EXPECT_EQ(GoodsItemImgs(*stored).front().localId, picture);
+  EXPECT_FALSE(fs::exists(U8(DataFolder()) + "/" + U8(seller->name) + "/Goods/" + U8(localId) + ".csv"));
+  EXPECT_EQ(CUploadQueue::QueueLength(*seller), 1);
+  EXPECT_EQ(CountsOf(*seller), (Counts{.local = 1, .onSale = 1, .inStock = 0, .waiting = 1, .failed = 0}));
+
+  itemCalls().Clear();
+  ASSERT_TRUE(step.UploadNext(*seller, seller, nullptr));
+  EXPECT_EQ(stored->uploadState, 4) << U8(stored->failed_reason);
+  const std::vector<std::string> methods = ItemMethods();
+  EXPECT_EQ(std::count(methods.begin(), methods.end(), "taobao.item.add"), 0);
+  EXPECT_EQ(std::count(methods.begin(), methods.end(), "taobao.item.update"), 1);
+  const marketsim::Item changed = *ShopItem(std::stoull(itemId));
+  EXPECT_EQ(changed.title, "2012春装新款 雪纺碎花连衣裙 改过的标题");
+  EXPECT_EQ(changed.images.size(), 1u) << "the picture went up again";
+  EXPECT_EQ(CountsOf(*seller), (Counts{.local = 1, .onSale = 1, .inStock = 0, .waiting = 0, .failed = 0}));
+
+  const std::vector<std::unique_ptr<tag_TbGoods>> loaded = Reloaded();
+  ASSERT_EQ(loaded.size(), 1u);
+  EXPECT_EQ(U8(loaded[0]->num_iid), itemId);
+  EXPECT_EQ(U8(loaded[0]->title), "2012春装新款 雪纺碎花连衣裙 改过的标题");
+}
+
+// A record a run of an older build left marked as on the marketplace under a local id: its upload
+// is refused rather than adding the item a second time.
+TEST_F(UploadStepTest, ARecordOnTheMarketplaceIsNeverAddedAgain) {
+  auto made = NewGoods();
+  made->s_flags = kGoodsOnMarketplace;
+  made->uploadState = 6;
+  tag_TbGoods* record = Store(std::move(made));
+  ASSERT_EQ(queue.QueueGoodsUpload(seller, record), 1);
+  itemCalls().Clear();
+
+  ASSERT_TRUE(step.UploadNext(*seller, seller, nullptr));
+  EXPECT_EQ(record->uploadState, 8);
+  EXPECT_THAT(U8(record->failed_reason), ::testing::HasSubstr("淘宝网上没有编号为" + U8(record->num_iid)));
+  const std::vector<std::string> methods = ItemMethods();
+  EXPECT_EQ(std::count(methods.begin(), methods.end(), "taobao.item.add"), 0);
+  EXPECT_EQ(std::count(methods.begin(), methods.end(), "taobao.item.update"), 0);
+}
+
+// The description builder saves while the record is uploaded: the record is not changed under
+// the upload; the description takes its place as an edit would and goes up next, so the record
+// never looks in step with the shop without it.
+TEST_F(UploadStepTest, ADescriptionSavedDuringTheUploadGoesUpAfterIt) {
+  tag_TbGoods* record = PublishNew();
+  const tstring id = record->num_iid;
+  queue.SetUploadState(seller, record, 6);
+  ASSERT_EQ(queue.QueueGoodsUpload(seller, record), 1);
+
+  const bool cameBack = WhileTheUploadWaitsFor("taobao.item.update", [&] {
+    EXPECT_TRUE(SaveDescriptionHtml(accounts, queue, goods, record->numIidNumber, u"<p>上传时保存的描述</p>", true));
+  });
+  EXPECT_TRUE(cameBack);
+  ASSERT_EQ(seller->goods.size(), 1u);
+  tag_TbGoods* now = seller->goods[0].get();
+  EXPECT_EQ(now->num_iid, id);
+  EXPECT_EQ(now->uploadState, 7) << "the description is not on the marketplace yet";
+  EXPECT_EQ(GetGoodsDesc(*now), u"<p>上传时保存的描述</p>");
+  ASSERT_TRUE(step.UploadNext(*seller, seller, nullptr));
+  EXPECT_EQ(now->uploadState, 4);
+  EXPECT_EQ(ShopItem(uint64_t(now->numIidNumber))->desc, "<p>上传时保存的描述</p>");
+  EXPECT_EQ(ReadFile(U8(*GoodsDescPath(*now))), platform::Utf16ToGb936(u"<p>上传时保存的描述</p>"));
+}
 
 TEST_F(UploadStepTest, ANewRecordIsPublishedWithTheMarketplacesIdsAndTimes) {
   tag_TbGoods* record = Store(NewGoods());
@@ -406,14 +651,14 @@ TEST_F(UploadStepTest, ASavedDescriptionMarksTheRecordChanged) {
     const std::string descFile = U8(*GoodsDescPath(*record));
 
     // Without save only the record's description changes.
-    SaveDescriptionHtml(accounts, queue, record->numIidNumber, u"<p>新的描述</p>", false);
+    SaveDescriptionHtml(accounts, queue, this->goods, record->numIidNumber, u"<p>新的描述</p>", false);
     EXPECT_EQ(record->desc, u"<p>新的描述</p>");
     EXPECT_EQ(record->flags & (kGoodsDescLoaded | kGoodsDescChanged), kGoodsDescLoaded | kGoodsDescChanged);
     EXPECT_EQ(record->uploadState, c.from);
     EXPECT_NE(ReadFile(descFile), platform::Utf16ToGb936(u"<p>新的描述</p>"));
 
     view.Clear();
-    SaveDescriptionHtml(accounts, queue, record->numIidNumber, u"<p>再改一次</p>", true);
+    EXPECT_TRUE(SaveDescriptionHtml(accounts, queue, this->goods, record->numIidNumber, u"<p>再改一次</p>", true));
     EXPECT_EQ(record->uploadState, c.to);
     EXPECT_FALSE(record->flags & kGoodsDescChanged);
     EXPECT_EQ(ReadFile(descFile), platform::Utf16ToGb936(u"<p>再改一次</p>"));
@@ -425,8 +670,32 @@ TEST_F(UploadStepTest, ASavedDescriptionMarksTheRecordChanged) {
   }
   // An id the current account does not have changes nothing.
   view.Clear();
-  SaveDescriptionHtml(accounts, queue, 123, u"<p>x</p>", true);
+  EXPECT_FALSE(SaveDescriptionHtml(accounts, queue, goods, 123, u"<p>x</p>", true));
   EXPECT_TRUE(view.Calls().empty());
+}
+
+// A description the disk refuses (a folder stands where its file belongs) is told with the
+// system's reason, and the record stays unsaved so that a later save writes it.
+TEST_F(UploadStepTest, ADescriptionThatCannotBeWrittenIsToldAndWrittenLater) {
+  RecordingPrompt prompt;
+  goods.SetPrompt(&prompt);
+  tag_TbGoods* record = PublishNew();
+  const fs::path descFile = U8(*GoodsDescPath(*record));
+  fs::remove(descFile);
+  fs::create_directories(descFile);
+
+  EXPECT_FALSE(SaveDescriptionHtml(accounts, queue, goods, record->numIidNumber, u"<p>写不下的描述</p>", true));
+  ASSERT_EQ(prompt.Boxes().size(), 1u);
+  EXPECT_THAT(U8(prompt.Boxes()[0].text), ::testing::HasSubstr(U8(GetSystemErrorText(EISDIR))));
+  EXPECT_TRUE(record->unsaved);
+  EXPECT_TRUE(record->flags & kGoodsDescChanged);
+  EXPECT_EQ(record->uploadState, 6);
+
+  fs::remove(descFile);
+  EXPECT_EQ(goods.SaveUnsavedGoods(), 0);
+  EXPECT_EQ(ReadFile(descFile.string()), platform::Utf16ToGb936(u"<p>写不下的描述</p>"));
+  EXPECT_FALSE(record->unsaved);
+  goods.SetPrompt(nullptr);
 }
 
 }  // namespace

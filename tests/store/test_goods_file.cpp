@@ -228,16 +228,33 @@ TEST_F(GoodsRename, AnIdThatIsNotDecimalDigitsIsRefused) {
   EXPECT_TRUE(fs::exists(AccountFile("Goods/1700000000.csv")));
 }
 
-TEST_F(GoodsRename, AFailedMovePutsBackWhatWasMoved) {
+// A move the disk refuses puts back what was moved; the record takes the id all the same (it is
+// the marketplace's), and its files move at its next save.
+TEST_F(GoodsRename, AFailedMovePutsBackWhatWasMovedAndTheRecordTakesTheId) {
   // A folder of the new description's name cannot be replaced by the file.
   fs::create_directory(AccountFile("desc/3845112233.html"));
   WriteBytes(AccountFile("desc/3845112233.html/keep"), "x");
-  EXPECT_FALSE(SetGoodsField(kFieldNumIid, u"3845112233", record_));
-  EXPECT_EQ(record_.num_iid, u"1700000000");
+  EXPECT_TRUE(SetGoodsField(kFieldNumIid, u"3845112233", record_));
+  EXPECT_EQ(record_.num_iid, u"3845112233");
+  EXPECT_EQ(record_.filedId, u"1700000000");
+  EXPECT_TRUE(record_.unsaved);
   EXPECT_EQ(ReadBytes(AccountFile("Goods/1700000000.csv")), "goods");
   EXPECT_EQ(ReadBytes(AccountFile("desc/1700000000.html")), "desc");
   EXPECT_FALSE(fs::exists(AccountFile("Goods/3845112233.csv")));
-  EXPECT_TRUE(host_.calls.empty());
+  EXPECT_EQ(host_.calls, (std::vector<tstring>{u"rename 1700000000 3845112233"}));
+
+  // The next save moves them.
+  fs::remove_all(AccountFile("desc/3845112233.html"));
+  tag_PageLvColumnSet keys;
+  for (const char16_t* key : {u"num_iid", u"title"}) keys.columns.push_back({.fieldId = FindGoodsFieldId(key), .key = key});
+  ASSERT_TRUE(SaveGoods(record_, keys));
+  EXPECT_TRUE(record_.filedId.empty());
+  EXPECT_FALSE(fs::exists(AccountFile("Goods/1700000000.csv")));
+  EXPECT_FALSE(fs::exists(AccountFile("desc/1700000000.html")));
+  EXPECT_EQ(ReadBytes(AccountFile("desc/3845112233.html")), "desc");
+  const std::unique_ptr<tag_TbGoods> onDisk = LoadGoodsCsv(platform::Utf8ToUtf16(AccountFile("Goods/3845112233.csv")));
+  ASSERT_NE(onDisk, nullptr);
+  EXPECT_EQ(onDisk->num_iid, u"3845112233");
 }
 
 TEST_F(GoodsRename, ARecordWithoutOwnerTakesAnyIdWithoutTouchingFiles) {

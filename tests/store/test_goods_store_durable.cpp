@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <algorithm>
 #include <functional>
 #include <iterator>
 
@@ -93,6 +94,38 @@ TEST_F(DurableSaveTest, TheTimedSaveWritesStampedRecordsAndLeavesThoseInOtherHan
   EXPECT_EQ(store_.SaveUnsavedGoods(), 0);
   EXPECT_FALSE(fs::exists(GoodsFile(u"1001")));
   EXPECT_TRUE(prompt_.boxes.empty());
+}
+
+// A write that fails while a record replaces another is told once the replacement is whole: the
+// box's event loop may run anything, which must find the record listed and counted in place of the
+// one it replaced.
+TEST_F(DurableSaveTest, AFailedWriteIsToldOnceTheReplacementIsWhole) {
+  tag_TbGoods* old = Add(u"5001");
+  CountGoods(*old, *shop_, +1);
+  fs::create_directories(GoodsFile(u"5001"));
+  struct WatchingPrompt final : IPrompt {
+    std::function<void()> atBox;
+    int MessageBox(tstring_view, tstring_view, unsigned) override {
+      atBox();
+      return kIdOk;
+    }
+  } watching;
+  Counts counted{};
+  bool oldListed = true;
+  size_t listed = 0;
+  watching.atBox = [&] {
+    counted = CountsOf(*shop_);
+    listed = shop_->goods.size();
+    oldListed = std::any_of(shop_->goods.begin(), shop_->goods.end(), [&](const auto& g) { return g.get() == old; });
+  };
+  store_.SetPrompt(&watching);
+  std::unique_ptr<tag_TbGoods> record = MakeGoods(u"5001", kUploadNewQueued);
+  StampGoods(*record);
+  ASSERT_NE(store_.StoreGoods(old, std::move(record), CGoodsStore::Tell::kAlways), nullptr);
+  store_.SetPrompt(&prompt_);
+  EXPECT_EQ(listed, 1u);
+  EXPECT_FALSE(oldListed);
+  EXPECT_EQ(counted, (Counts{.local = 1, .onSale = 0, .inStock = 0, .waiting = 1, .failed = 0}));
 }
 
 // In a child process with a mount name space of its own, the goods folder is made read-only or

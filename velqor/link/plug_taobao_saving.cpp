@@ -4,6 +4,7 @@
 #include "velqor/foundation/preferences.h"
 #include "velqor/link/goods_conversion.h"
 #include "velqor/link/plug_taobao.h"
+#include "shared/result_codes.h"
 
 namespace {
 
@@ -46,6 +47,23 @@ int32_t CPlugTaobao::UploadGoods(tag_TbGoods& goods, AbortHandle stop) {
   IPelmora2* service = Service();
   if (!service) {
     result = rc::kFail;
+  } else if (goods.s_flags & kGoodsOnMarketplace) {
+    // A record on the marketplace only ever changes its item there. The save adds an item the
+    // marketplace answers it does not know, which for this record would list it a second time
+    // (its id lost, or the item deleted on the marketplace): such a save is refused instead.
+    tag_ItemGetQuery query;
+    query.fields = u"num_iid";
+    query.num_iid = goods.num_iid;
+    ServiceReturned<CTOPItem> item(*service, u"CTOPItem");
+    const int32_t found = FetchItem(*service, query, stop, item);
+    if (found == rc::kServiceError && !IsAbortSet(stop)) {
+      message.Format(u"更新商品失败，淘宝网上没有编号为%s的宝贝，不会再次发布：%s", goods.num_iid,
+                     FailureText(*this, found, stop));
+      result = found;
+    } else if (found != 0) {
+      message.Format(u"更新商品失败 %08X %s", static_cast<uint32_t>(found), FailureText(*this, found, stop));
+      result = found;
+    }
   } else if (!(goods.s_flags & kGoodsOnMarketplace) && GetPreferences().TbAdvanceUpload) {
     if (const tag_TbGoods* shape = NewItemTemplate()) {
       CTOPItem request;

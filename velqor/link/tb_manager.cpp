@@ -238,7 +238,7 @@ void CTbManager::SetAutoShowcaseOffset(int32_t offset, bool internal) {
 }
 
 void CTbManager::SaveDescriptionHtml(uintptr_t /*reserved*/, int64_t id, tstring_view html, bool save) {
-  ::SaveDescriptionHtml(accounts_, queue_, id, html, save);
+  ::SaveDescriptionHtml(accounts_, queue_, goods_, id, html, save);
 }
 
 CTbManager& TbManager() {

@@ -10,6 +10,7 @@
 #include "velqor/store/goods_store.h"
 #include "velqor/store/res_manager.h"
 #include "velqor/store/tb_res_manager.h"
+#include "velqor/store/upload_hold.h"
 
 namespace {
 
@@ -19,23 +20,19 @@ void UpdateRow(CAccountStore& accounts, tag_TbGoods& record) {
   if (IStoreView* view = accounts.View()) view->UpdateGoodsRow(&record);
 }
 
+// The description builder's states: a failed new item is new again, a record on the marketplace
+// (in step, in stock or failed) is changed.
+int32_t StateAfterNewDescription(int32_t state) {
+  if (state == kUploadNewFailed) return kUploadNew;
+  if (state == kUploadInStep || state == kUploadInStock || state == kUploadChangedFailed) return kUploadChanged;
+  return state;
+}
+
 // A postage template the account does not have would make the marketplace refuse the item.
 void DropUnknownPostage(tag_TbGoods& record, const tag_TbUser& account) {
   if (record.postage_id == 0 || ResMgr().FindPostageTemplate(account.name, record.postage_id)) return;
   record.postage_id = 0;
   StampGoods(record);
-}
-
-// Publishing a new record puts it on the marketplace (s_flags bit 0): it is counted out as it was
-// counted in before the upload and in as it is now, so the on-sale and in-stock counts follow.
-void RecountMarketplaceFlag(tag_TbUser& account, const tag_TbGoods& record, int32_t flagsBefore) {
-  if (record.s_flags == flagsBefore || !IsCountedState(record.uploadState)) return;
-  tag_TbGoods before;
-  before.s_flags = flagsBefore;
-  before.approve_status = record.approve_status;
-  before.uploadState = record.uploadState;
-  CountGoods(before, account, -1);
-  CountGoods(record, account, +1);
 }
 
 }  // namespace
@@ -48,12 +45,15 @@ bool CUploadStep::UploadNext(tag_TbUser& account, const tag_TbUser* loggedIn, Ab
   if (&account != loggedIn) return false;
   tag_UploadGoods* entry = CUploadQueue::StartNextUpload(account, ProgramClockNow());
   if (!entry) return false;
-  // While the entry is busy the store leaves its record alone.
-  if (!entry->goods) {
+  // The upload works on a copy of the record as it was taken: the listed record stays as it is
+  // for the threads that read it (or the edit that replaces it), and the store puts the result in
+  // place when the upload ends. While the entry is busy only this thread writes the record's files.
+  std::unique_ptr<tag_TbGoods> work = entry->taken ? CopyGoodsAsIs(*entry->taken) : nullptr;
+  if (!entry->goods || !work) {
     CUploadQueue::EndUpload(account, entry);
     return true;
   }
-  tag_TbGoods& record = *entry->goods;
+  tag_TbGoods& record = *work;
   const bool listing = entry->listingOnly != 0;
   const tstring_view verb = listing ? u"上架" : u"上传";
   ShowStatus(platform::Format(listing ? u"正在上架 %s" : u"正在上传 %s", record.title));
@@ -64,31 +64,26 @@ bool CUploadStep::UploadNext(tag_TbUser& account, const tag_TbUser* loggedIn, Ab
   } else {
     DropUnknownPostage(record, account);
     DropUnknownSellerCids(record, &account);
-    const int32_t flagsBefore = record.s_flags;
     result = link_.UploadGoods(record, abort);
-    RecountMarketplaceFlag(account, record, flagsBefore);
   }
 
   tstring text;
   if (result == 0) {
     text = platform::Format(u"%s %s成功", record.title, verb);
-    FinishUpload(account, *entry, true);
+    FinishUpload(account, *entry, record, true);
   } else {
-    FinishUpload(account, *entry, false);
+    FinishUpload(account, *entry, record, false);
     text = platform::Format(u"%s%s失败，%s", record.title, verb, record.failed_reason);
   }
   // The record's new state and id are on disk before the seller reads how it ended. A record that
   // cannot be written stays unsaved for the timed save; the status line tells why.
-  int error = 0;
-  if (!store_.SaveGoodsFiles(record, &error))
+  if (const int error = store_.SettleUpload(account, entry, std::move(work)); error != 0)
     text += platform::Format(kUnwrittenAfterUpload, GetSystemErrorText(error));
   ShowStatus(text);
-  CUploadQueue::EndUpload(account, entry);
   return true;
 }
 
-void CUploadStep::FinishUpload(tag_TbUser& account, tag_UploadGoods& entry, bool ok) {
-  tag_TbGoods& record = *entry.goods;
+void CUploadStep::FinishUpload(tag_TbUser& account, tag_UploadGoods& entry, tag_TbGoods& record, bool ok) {
   int32_t state = record.uploadState;
   if (ok) {
     link_.RefreshListTimes(record);
@@ -103,8 +98,8 @@ void CUploadStep::FinishUpload(tag_TbUser& account, tag_UploadGoods& entry, bool
   } else if (state == kUploadChangedQueued) {
     state = kUploadChangedFailed;
   }
-  if (state != record.uploadState) queue_.SetUploadState(&account, &record, state);
-  UpdateRow(accounts_, record);
+  // The copy is counted when the store puts it in place.
+  record.uploadState = state;
   StampGoods(record);
 }
 
@@ -137,26 +132,36 @@ void DropUnknownSellerCids(tag_TbGoods& record, const tag_TbUser* account) {
   StampGoods(record);
 }
 
-void SaveDescriptionHtml(CAccountStore& accounts, CUploadQueue& queue, int64_t id, tstring_view html, bool save) {
+bool SaveDescriptionHtml(CAccountStore& accounts, CUploadQueue& queue, CGoodsStore& store, int64_t id, tstring_view html,
+                         bool save) {
   tag_TbUser* account = accounts.Current();
-  if (!account) return;
+  if (!account) return false;
   tag_TbGoods* record = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(account->goodsLock);
-    for (const std::unique_ptr<tag_TbGoods>& goods : account->goods) {
-      if (goods->numIidNumber != id) continue;
-      record = goods.get();
-      break;
+  std::unique_ptr<tag_TbGoods> copy = store.CopyUserGoods(account, id, &record);
+  if (!record) return false;
+  // Changed in place only while no other thread has the record.
+  CUploadHold hold(account, {record}, CUploadHold::NoWait{});
+  if (!hold.Held()) {
+    // Being uploaded: the description lands as an edit of the record would, in its place, and the
+    // upload's end merges what it learned into it. A record a job holds is not the window's to
+    // change: the job runs in a dialog over the window, so no builder can save meanwhile.
+    if (!copy || !CUploadQueue::IsBusy(*account, record)) return false;
+    copy->desc = html;
+    copy->flags |= kGoodsDescLoaded | kGoodsDescChanged;
+    if (save) {
+      copy->uploadState = StateAfterNewDescription(copy->uploadState);
+      StampGoods(*copy);
     }
+    return store.StoreGoods(record, std::move(copy), CGoodsStore::Tell::kAlways) != nullptr;
   }
-  if (!record) return;
   record->desc = html;
   record->flags |= kGoodsDescLoaded | kGoodsDescChanged;
-  if (!save) return;
-  SaveGoodsDesc(*record);
-  const int32_t state = record->uploadState;
-  if (state == kUploadNewFailed) queue.SetUploadState(account, record, kUploadNew);
-  else if (state == kUploadInStep || state == kUploadInStock || state == kUploadChangedFailed)
-    queue.SetUploadState(account, record, kUploadChanged);
+  if (!save) return true;
+  const int32_t state = StateAfterNewDescription(record->uploadState);
+  if (state != record->uploadState) queue.SetUploadState(account, record, state);
+  else StampGoods(*record);
+  // Written now, and told when it could not be: the record stays unsaved for a later save.
+  const bool written = store.SaveGoodsNow({record}, CGoodsStore::Tell::kAlways) == 0;
   UpdateRow(accounts, *record);
+  return written;
 }

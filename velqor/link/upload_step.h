@@ -5,8 +5,9 @@
 // directories before an upload, and the description saved through the HTML builder.
 //
 // The step holds the account's queue lock only for list operations. While the service call runs
-// the entry stays in the queue marked busy, so the store waits before it frees or replaces the
-// record; the step takes the entry off by identity when it is done with the record.
+// the entry stays in the queue marked busy and the step works on a copy of the record: the
+// listed record may be read meanwhile, or replaced by an edit, which then takes what the upload
+// learned (CGoodsStore::SettleUpload); the step takes the entry off by identity when it is done.
 #include <cstdint>
 
 #include "shared/abort_handle.h"
@@ -31,10 +32,11 @@ class CUploadStep {
   // it ended. `abort` stops the service calls. False when nothing was worked: another account,
   // an empty queue, or a head entry not yet due (moved to the tail).
   bool UploadNext(tag_TbUser& account, const tag_TbUser* loggedIn, AbortHandle abort);
-  // Applies a result to the entry's record: success fetches the list and delist times and gives
-  // state 4; a failure gives 5 for a listing, else 3 (from 2) or 8 (from 7), or, for an entry
-  // cancelled while it was worked, 1 or 6 as the cancel would have. The record's row is redrawn.
-  void FinishUpload(tag_TbUser& account, tag_UploadGoods& entry, bool ok);
+  // Applies a result to the upload's copy of the entry's record: success fetches the list and
+  // delist times and gives state 4; a failure gives 5 for a listing, else 3 (from 2) or 8 (from
+  // 7), or, for an entry cancelled while it was worked, 1 or 6 as the cancel would have. The copy
+  // is stamped; the store counts it and redraws the row when it puts it in place.
+  void FinishUpload(tag_TbUser& account, tag_UploadGoods& entry, tag_TbGoods& record, bool ok);
 
  private:
   void ShowStatus(tstring_view text);
@@ -52,8 +54,12 @@ class CUploadStep {
 // downloaded, cannot be read, or holds none).
 void DropUnknownSellerCids(tag_TbGoods& record, const tag_TbUser* account);
 
-// The HTML builder's save: the current account's record whose num_iid number is `id` gets `html`
-// as its description (loaded and changed). With `save` the description file is written, state 3
-// becomes 1 and states 4, 5 and 8 become 6 (counted and shown), and the record's row is redrawn.
-// Nothing without a current account or such a record.
-void SaveDescriptionHtml(CAccountStore& accounts, CUploadQueue& queue, int64_t id, tstring_view html, bool save);
+// The HTML builder's save: the current account's record whose num_iid number is `id` (or that
+// took a marketplace id in place of that local one) gets `html` as its description (loaded and
+// changed). With `save` state 3 becomes 1 and states 4, 5 and 8 become 6 (counted and shown), the
+// record's files are written (a failure is told, and the record stays unsaved so that a later
+// save writes it) and its row is redrawn. A record being uploaded is not changed under the
+// upload: the change takes its place as an edit would (CGoodsStore::StoreGoods). False without a
+// current account or such a record, or when the record could not be written.
+bool SaveDescriptionHtml(CAccountStore& accounts, CUploadQueue& queue, CGoodsStore& store, int64_t id, tstring_view html,
+                         bool save);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "shared/tstring.h"
@@ -36,6 +37,9 @@ struct tag_TbUser {
   // the list, not the records, and is held only for list operations.
   std::vector<std::unique_ptr<tag_TbGoods>> goods;
   std::mutex goodsLock;
+  // The local ids of this run's records that took a marketplace id since, with that id: a window
+  // that still names a record by its old id finds it (guarded by the goods lock).
+  std::unordered_map<int64_t, int64_t> movedIds;
 
   // Records in upload state 1 to 8; of those on the marketplace, in stock and on sale; waiting
   // (state 2 or 7) and failed (3 or 8). They only feed the display.

@@ -15,6 +15,7 @@
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_list_text.h"
 #include "velqor/store/goods_lists.h"
+#include "velqor/store/upload_hold.h"
 
 namespace {
 
@@ -54,6 +55,10 @@ void CTbOutCsv::Run(IWait& wait, platform::Event& stop) {
     quoted[c] = table_.items[c].quoted != 0;
     builder->SetHeader(c, table_.items[c].header, quoted[c]);
   }
+
+  // Held while read: an upload ending, or the window, would change them under the job.
+  const CUploadHold hold(account_, std::vector<const tag_TbGoods*>(records_.begin(), records_.end()), &stop);
+  if (!hold.Held()) return;
 
   const std::optional<tstring> pictureFolder = PictureFolderBeside(file_);
   if (pictureFolder) CreateFolderPath(*pictureFolder);

@@ -8,11 +8,16 @@
 #include "velqor/store/exchange_template.h"
 #include "velqor/store/goods_record.h"
 
+struct tag_TbUser;
+
 class CTbOutCsv final : public CWaitObject {
  public:
   // The template and the records (in the order given; they stay the store's) must outlive the job.
-  CTbOutCsv(const tag_TbCsvTable& table, std::vector<tag_TbGoods*> records)
-      : table_(table), records_(std::move(records)) {}
+  // The records are `account`'s: the job holds them while it reads them (reading fills their
+  // parsed lists), so that neither the upload step nor the window changes one meanwhile; a null
+  // account is for records no other thread has.
+  CTbOutCsv(const tag_TbCsvTable& table, std::vector<tag_TbGoods*> records, tag_TbUser* account = nullptr)
+      : table_(table), records_(std::move(records)), account_(account) {}
 
   // A template without columns lets no job start.
   bool HasColumns() const { return !table_.items.empty(); }
@@ -28,6 +33,7 @@ class CTbOutCsv final : public CWaitObject {
  private:
   const tag_TbCsvTable& table_;
   std::vector<tag_TbGoods*> records_;
+  tag_TbUser* account_;
   tstring file_;
   bool written_ = false;
 };

@@ -98,11 +98,22 @@ bool IsListField(int id) {
   return id == kFieldPicUrl || (id >= kFieldSkus && id <= kFieldItemImgs);
 }
 
-// A new num_iid moves the record's files first; a refused move keeps the old id.
+// A new num_iid moves the record's files first; a refused move keeps the old id. The marketplace's
+// id of an item is the record's whatever the disk says: a move the disk would not take is left to
+// the record's next save.
 bool SetNumIid(tstring_view text, tag_TbGoods& record) {
-  if (!record.num_iid.empty() && !platform::EqualsNoCaseAscii(record.num_iid, text) &&
-      !RenameGoodsFiles(record, text))
-    return false;
+  if (!record.num_iid.empty() && !platform::EqualsNoCaseAscii(record.num_iid, text)) {
+    switch (RenameGoodsFiles(record, text)) {
+      case GoodsFilesMove::kRefused:
+        return false;
+      case GoodsFilesMove::kNotWritten:
+        if (record.filedId.empty()) record.filedId = record.num_iid;
+        StampGoods(record);
+        break;
+      case GoodsFilesMove::kMoved:
+        break;
+    }
+  }
   record.num_iid = tstring(text);
   record.numIidNumber = ParseDecimal64(text);
   return true;

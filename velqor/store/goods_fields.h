@@ -74,8 +74,10 @@ bool GetGoodsField(int id, tag_TbGoods& record, tag_GoodsValue& value);
 // Numbers are read as the C library's decimal conversion does; a flag is true for "true" in any
 // letter case or a nonzero number.
 //   num_iid: when the record already has another id (letter case not counting), its files are
-//     moved to the new name first (RenameGoodsFiles); when that is refused the id stays as it was
-//     and the result is false.
+//     moved to the new name first (RenameGoodsFiles); when that is refused (another record holds
+//     the id, or it is no id) the id stays as it was and the result is false. A move the disk
+//     would not take does not stop the record from taking the id: its files keep the old one
+//     (`filedId`) and move at its next save.
 //   desc: marks the description loaded, not changed (a caller that changes it sets both bits).
 //   list_time, delist_time, modified: the parsed date (or seconds) follows the text.
 //   the five list texts: a parsed chain is dropped, changes not yet written into the text with

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <new>
+#include <vector>
 
 #include "platform/atomic_file.h"
 #include "platform/ini_file.h"
@@ -15,6 +16,7 @@
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/log.h"
 #include "velqor/foundation/text_convert.h"
+#include "velqor/foundation/text_fields.h"
 #include "velqor/foundation/text_files.h"
 #include "velqor/foundation/typed_value.h"
 #include "velqor/store/goods_fields.h"
@@ -60,18 +62,25 @@ Move MoveReplacing(const std::optional<tstring>& from, const tstring& to) {
 
 // The record's content under the new id first, over its old goods file (the one atomic step after
 // which the record has its new id on disk), then the description and the goods file to the new
-// names. A failure writes the content back under the old id and puts back what moved.
-bool MoveWithContent(tag_TbGoods& record, const tag_PageLvColumnSet& keys, const tstring& oldGoods,
+// names. A failure writes the content back under the old id and puts back what moved. The record
+// is only read: the content under the new id is written from a copy, so no other reader of the
+// record ever sees it without an id or with one it does not have yet.
+bool MoveWithContent(tag_TbGoods& record, const tag_PageLvColumnSet& keys, tstring_view oldId, const tstring& oldGoods,
                      const tstring& newGoods, const std::optional<tstring>& oldDesc, const tstring& newDesc,
                      tstring_view newId) {
-  tstring oldId = std::move(record.num_iid);
-  record.num_iid = tstring(newId);
-  const bool committed = WriteGoodsCsv(keys, oldGoods, record);
-  record.num_iid = std::move(oldId);
-  if (!committed) return false;
+  const auto underId = [&record](tstring_view id) {
+    tag_TbGoods copy = record;
+    copy.num_iid = tstring(id);
+    return copy;
+  };
+  {
+    tag_TbGoods moved = underId(newId);
+    if (!WriteGoodsCsv(keys, oldGoods, moved)) return false;
+  }
   const auto putBack = [&] {
     const int error = errno;
-    WriteGoodsCsv(keys, oldGoods, record);
+    tag_TbGoods back = underId(oldId);
+    WriteGoodsCsv(keys, oldGoods, back);
     errno = error;
   };
   const Move desc = MoveReplacing(oldDesc, newDesc);
@@ -82,6 +91,32 @@ bool MoveWithContent(tag_TbGoods& record, const tag_PageLvColumnSet& keys, const
   if (std::rename(NativePath(oldGoods).c_str(), NativePath(newGoods).c_str()) != 0) {
     if (desc == Move::kMoved) std::rename(NativePath(newDesc).c_str(), NativePath(*oldDesc).c_str());
     putBack();
+    return false;
+  }
+  return true;
+}
+
+// The files of the record from `oldId` to `newId`; false (errno telling why) when the disk
+// refused.
+bool MoveRecordFiles(tag_TbGoods& record, const tag_PageLvColumnSet* keys, tstring_view oldId,
+                     const tstring& newGoods, const tstring& newDesc, tstring_view newId) {
+  const std::optional<tstring> oldGoods = GoodsPathFor(record.owner, oldId);
+  const std::optional<tstring> oldDesc = DescPathFor(record.owner, oldId);
+  // No write of the old names may land after they moved, nor one of the new names after the move.
+  if (IGoodsFilesHost* host = GoodsFilesHost()) {
+    std::vector<tstring> paths{newGoods, newDesc};
+    for (const std::optional<tstring>& old : {oldGoods, oldDesc})
+      if (old) paths.push_back(*old);
+    host->ForgetRecordFiles(paths);
+  }
+  if (keys && !keys->columns.empty() && oldGoods)
+    return MoveWithContent(record, *keys, oldId, *oldGoods, newGoods, oldDesc, newDesc, newId);
+  const Move goods = MoveReplacing(oldGoods, newGoods);
+  if (goods == Move::kFailed) return false;
+  if (MoveReplacing(oldDesc, newDesc) == Move::kFailed) {
+    const int error = errno;
+    if (goods == Move::kMoved) std::rename(NativePath(newGoods).c_str(), NativePath(*oldGoods).c_str());
+    errno = error;
     return false;
   }
   return true;
@@ -158,6 +193,7 @@ bool WriteGoodsCsv(const tag_PageLvColumnSet& keys, tstring_view path, tag_TbGoo
 }
 
 bool SaveGoods(tag_TbGoods& record, const tag_PageLvColumnSet& keys) {
+  if (!FinishPendingMove(record, keys)) return false;
   const std::optional<tstring> path = GoodsFilePath(record);
   return path && WriteGoodsCsv(keys, *path, record);
 }
@@ -211,35 +247,42 @@ std::optional<std::string> GoodsDescBytes(const tag_TbGoods& record) {
   return bytes;
 }
 
-bool RenameGoodsFiles(tag_TbGoods& record, tstring_view newId) {
-  if (record.owner.empty() || record.num_iid.empty()) return true;
+GoodsFilesMove RenameGoodsFiles(tag_TbGoods& record, tstring_view newId) {
+  const tstring oldId = record.filedId.empty() ? record.num_iid : record.filedId;
+  if (record.owner.empty() || oldId.empty()) return GoodsFilesMove::kMoved;
   const std::optional<tstring> newGoods = GoodsPathFor(record.owner, newId);
   const std::optional<tstring> newDesc = DescPathFor(record.owner, newId);
-  if (!newGoods || !newDesc) return false;
+  if (!newGoods || !newDesc) return GoodsFilesMove::kRefused;
   IGoodsFilesHost* host = GoodsFilesHost();
-  if (host && host->IsGoodsIdTaken(record, newId)) return false;
+  if (host && host->IsGoodsIdTaken(record, newId)) return GoodsFilesMove::kRefused;
+  const bool moved = MoveRecordFiles(record, host ? host->GoodsKeys() : nullptr, oldId, *newGoods, *newDesc, newId);
+  // The index follows the record, which takes the id whether its files could move or not.
+  if (host && !platform::EqualsNoCaseAscii(record.num_iid, newId)) host->RenamePictureGoods(record.num_iid, newId);
+  if (!moved) {
+    WriteLog(u"the files of goods %s could not move to %s: %s", oldId, newId, GetSystemErrorText());
+    return GoodsFilesMove::kNotWritten;
+  }
+  record.filedId.clear();
+  return GoodsFilesMove::kMoved;
+}
 
-  const std::optional<tstring> oldGoods = GoodsFilePath(record);
-  const std::optional<tstring> oldDesc = GoodsDescPath(record);
-  // No write of the old names may land after they moved, nor one of the new names after the move.
-  if (host) {
-    std::vector<tstring> paths{*newGoods, *newDesc};
-    for (const std::optional<tstring>& old : {oldGoods, oldDesc})
-      if (old) paths.push_back(*old);
-    host->ForgetRecordFiles(paths);
+bool FinishPendingMove(tag_TbGoods& record, const tag_PageLvColumnSet& keys) {
+  if (record.filedId.empty() || record.owner.empty()) return true;
+  if (platform::EqualsNoCaseAscii(record.filedId, record.num_iid)) {
+    record.filedId.clear();
+    return true;
   }
-  const tag_PageLvColumnSet* keys = host ? host->GoodsKeys() : nullptr;
-  if (keys && !keys->columns.empty() && oldGoods) {
-    if (!MoveWithContent(record, *keys, *oldGoods, *newGoods, oldDesc, *newDesc, newId)) return false;
-  } else {
-    const Move goods = MoveReplacing(oldGoods, *newGoods);
-    if (goods == Move::kFailed) return false;
-    if (MoveReplacing(oldDesc, *newDesc) == Move::kFailed) {
-      if (goods == Move::kMoved) std::rename(NativePath(*newGoods).c_str(), NativePath(*oldGoods).c_str());
-      return false;
-    }
+  const std::optional<tstring> newGoods = GoodsFilePath(record);
+  const std::optional<tstring> newDesc = GoodsDescPath(record);
+  if (!newGoods || !newDesc) {
+    errno = EINVAL;
+    return false;
   }
-  if (host) host->RenamePictureGoods(record.num_iid, newId);
+  // The record took its id when it could not move: no other record may have it since, and the
+  // callers hold the goods lock that a search of the owner's records would take.
+  if (!MoveRecordFiles(record, &keys, record.filedId, *newGoods, *newDesc, record.num_iid)) return false;
+  WriteLog(u"goods %s moved to its id %s", record.filedId, record.num_iid);
+  record.filedId.clear();
   return true;
 }
 
@@ -271,7 +314,14 @@ bool IsGoodsFileName(tstring_view name) {
 void DeleteGoods(std::unique_ptr<tag_TbGoods> record) {
   if (!record || record->owner.empty() || record->num_iid.empty()) return;
   // As ordered writes: a queued write of the files cannot bring them back afterwards.
-  if (const std::optional<tstring> path = GoodsFilePath(*record)) WriteRecordFileOrdered(*path, std::nullopt);
-  if (const std::optional<tstring> path = GoodsDescPath(*record)) WriteRecordFileOrdered(*path, std::nullopt);
+  const auto remove = [](const std::optional<tstring>& path) {
+    if (path) WriteRecordFileOrdered(*path, std::nullopt);
+  };
+  remove(GoodsFilePath(*record));
+  remove(GoodsDescPath(*record));
+  if (!record->filedId.empty()) {
+    remove(GoodsPathFor(record->owner, record->filedId));
+    remove(DescPathFor(record->owner, record->filedId));
+  }
   if (IGoodsFilesHost* host = GoodsFilesHost()) host->RemovePictureGoods(record->num_iid);
 }

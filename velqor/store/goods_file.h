@@ -60,7 +60,8 @@ std::optional<tstring> GoodsDescPath(const tag_TbGoods& record);
 bool WriteGoodsCsv(const tag_PageLvColumnSet& keys, tstring_view path, tag_TbGoods& record);
 // What WriteGoodsCsv writes: the file's bytes, or nothing when the file is to be deleted.
 std::optional<std::string> GoodsCsvBytes(const tag_PageLvColumnSet& keys, tag_TbGoods& record);
-// WriteGoodsCsv to the record's goods file; false when it has none.
+// WriteGoodsCsv to the record's goods file (its files moved first to its id when they still have
+// an old one, FinishPendingMove); false when it has none.
 bool SaveGoods(tag_TbGoods& record, const tag_PageLvColumnSet& keys);
 // A new record from a goods file (stamp 0, flags 0, no owner); null when the file cannot be read
 // or parsed, does not read whole (its last value's closing quote missing, a line cut short, a line
@@ -79,23 +80,34 @@ bool SaveGoodsDesc(tag_TbGoods& record);
 // What SaveGoodsDesc writes: the description's bytes, or nothing when the file is to be deleted.
 std::optional<std::string> GoodsDescBytes(const tag_TbGoods& record);
 
+// What a move of a record's files to a new id came to.
+enum class GoodsFilesMove {
+  kMoved,       // the files (and the picture-index entry) have the new id; also with nothing to move
+  kRefused,     // another record of the owner holds the new id, or it is no id: nothing changed
+  kNotWritten,  // the disk refused the move (errno tells why): the files keep their old id
+};
 // Moves the record's picture-index entry and its two files to the new id, replacing files of that
-// name. Refused (false, nothing moved) when another record of the owner holds the new id or the
-// new id is not decimal digits; a failed move puts back what was moved. Nothing to do (true)
-// without an owner or an id.
+// name. A failed move puts back what was moved. Nothing to do (kMoved) without an owner or an id.
+// The files are where `filedId` says when it is set, else under `num_iid`; a move that reaches
+// the new id clears `filedId`. The picture-index entry takes the new id also when the disk
+// refused the move: the record takes it all the same (SetGoodsField).
 //
 // With the host's goods keys the goods file lands with its new content: the record as it is, under
 // the new id, is first written over its old goods file in one atomic write; then the description
 // and the goods file take the new name. A crash in between leaves a goods file that already names
 // the new id, which the next start moves on (FinishGoodsFileMove): never the old content under the
-// new name, nor two records.
-bool RenameGoodsFiles(tag_TbGoods& record, tstring_view newId);
+// new name, nor two records. The record itself is only read.
+GoodsFilesMove RenameGoodsFiles(tag_TbGoods& record, tstring_view newId);
+// A record whose files still have an old id (`filedId`) is written under its own id: the move
+// above to `num_iid`, with the content. True when the files are under `num_iid` (or there is no
+// move to make); errno tells why not.
+bool FinishPendingMove(tag_TbGoods& record, const tag_PageLvColumnSet& keys);
 // At loading: `record` (with its owner) was read from the goods file "<fileId>.csv". When it names
 // another id, a move to that id was cut short: its goods file and description (when the new name
 // has none yet) take the record's id. False when a move failed.
 bool FinishGoodsFileMove(const tag_TbGoods& record, tstring_view fileId);
 // Whether a file name of a Goods folder is a goods file's ("<id>.csv", the extension in any case).
 bool IsGoodsFileName(tstring_view name);
-// Deletes the record's two files and its picture-index entry (with the pictures no other record
-// uses), then frees the record. The files of a record without owner or id are left alone.
+// Deletes the record's two files (also those under an old id its files still have) and its
+// picture-index entry (with the pictures no other record uses), then frees the record. The files of a record without owner or id are left alone.
 void DeleteGoods(std::unique_ptr<tag_TbGoods> record);

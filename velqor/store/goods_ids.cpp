@@ -33,6 +33,7 @@ tag_TbGoods* CreateGoodsCopy(tag_TbGoods& source, int64_t now, const tag_PageLvC
   copy->title = platform::Format(u"新建：%s", source.title);
   copy->numIidNumber = NewGoodsId(now, account);
   copy->num_iid = platform::Format(u"%lld", copy->numIidNumber);
+  copy->filedId.clear();  // the source's files are not the copy's
   copy->s_flags &= ~kGoodsOnMarketplace;
   copy->changeStamp = now;
   copy->uploadState = 1;

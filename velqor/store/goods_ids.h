@@ -29,7 +29,8 @@ class IGoodsAccount {
 // an account only the second holds). Do not call with a goods lock held.
 int64_t NewGoodsId(int64_t now, IGoodsAccount* account);
 
-// A new local item from an existing one, appended to the account: the source's description
+// A new local item from an existing one, appended to the account (the source, whose description
+// is loaded into it, is one no other thread changes: a copy the store made, CopyUserGoods): the source's description
 // loaded and copied, the title "新建：<title>", a new id, not on the marketplace, upload state 1,
 // stamped `now`; counted, its goods and description files written, and its pictures entered in
 // the picture index under the new id so they stay while either record uses them. The owner stays

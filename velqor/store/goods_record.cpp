@@ -9,12 +9,15 @@
 
 namespace {
 std::atomic<bool> unsavedHint{false};
+// Change serials are drawn from one counter: a record replaced in place by a copy (the end of an
+// upload) never meets a serial that another of its versions had.
+std::atomic<uint32_t> lastChangeSerial{0};
 }  // namespace
 
 void StampGoods(tag_TbGoods& record) {
   record.changeStamp = ProgramClockNow();
   record.unsaved = true;
-  ++record.changeSerial;
+  record.changeSerial = lastChangeSerial.fetch_add(1) + 1;
   unsavedHint.store(true);
 }
 
@@ -35,4 +38,17 @@ std::unique_ptr<tag_TbGoods> CopyGoods(const tag_TbGoods& record) {
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
+}
+
+std::unique_ptr<tag_TbGoods> CopyGoodsAsIs(const tag_TbGoods& record) {
+  std::unique_ptr<tag_TbGoods> copy = CopyGoods(record);
+  if (!copy) return nullptr;
+  try {
+    copy->failed_reason = record.failed_reason;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  copy->modifiedTime = record.modifiedTime;
+  copy->flags = record.flags & (kGoodsDescLoaded | kGoodsDescChanged);
+  return copy;
 }

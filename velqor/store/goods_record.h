@@ -39,8 +39,8 @@ struct tag_TbGoods {
   // files clears it): the timed save and the end of a job write such records, and a record whose
   // write failed keeps it, so a later save tries again. Never stored.
   bool unsaved = false;
-  // Counts the record's stamps in this run: a write of a snapshot taken at an older count does not
-  // make the record saved. Never stored.
+  // Names the record's last stamp in this run, drawn from one counter for all records: a write of a
+  // snapshot taken at another serial does not make the record saved. Never stored.
   uint32_t changeSerial = 0;
   int32_t uploadState = 0;  // `flagtaobao`: 0 none, 1 to 8 the upload states
   uint32_t flags = 0;       // kGoods* bits above
@@ -57,6 +57,10 @@ struct tag_TbGoods {
   GoodsImgList mainPicChain;
 
   tstring owner;             // the name of the account that holds the record; empty for none
+  // The num_iid its files still have on disk, when the record took another id since and the move
+  // of its files could not be made then (the disk refused the write): its next save moves them.
+  // Empty while the files are under `num_iid`. Never stored.
+  tstring filedId;
   int64_t modifiedTime = 0;  // `modified` read as local time, seconds since 1970
   tstring failed_reason;     // the error text of the last failed upload
   int32_t cid = 0;
@@ -123,3 +127,6 @@ void SetUnsavedHint();
 // `modifiedTime` 0. The copy holds the description, marked loaded and changed, when the source
 // holds one; otherwise it reads it from the file on first use.
 std::unique_ptr<tag_TbGoods> CopyGoods(const tag_TbGoods& record);
+// A copy that stands for the record as it is (the upload's copy, a copy for another thread): as
+// CopyGoods, but `failed_reason`, `modifiedTime` and the description's marks stay the record's.
+std::unique_ptr<tag_TbGoods> CopyGoodsAsIs(const tag_TbGoods& record);

@@ -19,6 +19,7 @@
 #include "velqor/foundation/ordered_work.h"
 #include "velqor/foundation/text_fields.h"
 #include "velqor/store/goods_lists.h"
+#include "velqor/store/upload_merge.h"
 #include "velqor/store/upload_states.h"
 
 namespace fs = std::filesystem;
@@ -249,43 +250,129 @@ tag_TbGoods* CGoodsStore::StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoo
   // A goods file of this id that could not be read is moved aside before the record's own file
   // is written over it.
   SetUnreadableGoodsAside(account->name, stored->num_iid);
+  // While the replaced record is being uploaded, the record is the upload's: its end merges what
+  // it learned into it and writes it. Nobody waits for the upload.
+  bool uploading = false;
+  PicIdList oldPictures, newPictures;
   {
     std::lock_guard<std::mutex> lock(account->goodsLock);
+    std::lock_guard<std::mutex> queueLock(account->queueLock);
     if (old) replaced = Unlink(account->goods, old);
     if (replaced) ForgetHandedOver(replaced.get());
     stored->owner = account->name;
-    account->goods.push_back(std::move(record));
-  }
-  // An upload of the replaced record ends with a write of its own file: the record's file is
-  // written after it, or the old content would stand on disk under a record marked saved.
-  if (replaced) ReleaseUploadEntries(*account, replaced.get(), stored);
-  GoodsWriteFailures unwritten;
-  {
-    // Under the lock: the timed save, which writes listed records under it, never writes this
-    // one at the same time.
-    std::lock_guard<std::mutex> lock(account->goodsLock);
-    int error = 0;
-    if (SaveGoodsFiles(*stored, &error)) {
-      if (written) *written = true;
-    } else {
-      unwritten.Add(*stored, error);
+    CUploadEntryList& queue = account->uploadQueue;
+    if (replaced) {
+      // The files are the replaced record's: a move to its id that they still wait for is the
+      // replacement's to make.
+      if (stored->filedId.empty() && platform::EqualsNoCaseAscii(stored->num_iid, replaced->num_iid))
+        stored->filedId = replaced->filedId;
+      const auto entry = queue.Find(replaced.get());
+      if (entry != queue.end() && (*entry)->busy) {
+        ++(*entry)->replaced;
+        uploading = true;
+      }
+      // The entry follows the record that took the replaced one's place.
+      queue.Retarget(replaced.get(), stored);
+      // The replacement may differ in state, marketplace flag or status: counted afresh, together
+      // with the change of the list, so that an upload ending meanwhile counts it right.
+      CountOut(*replaced, *account);
+      oldPictures = GetGoodsPicIds(*replaced);
+      newPictures = GetGoodsPicIds(*stored);
     }
+    CountIn(*stored, *account);
+    account->goods.push_back(std::move(record));
+    // Kept off the upload step until its files are written.
+    if (!uploading) queue.Hold(stored);
   }
-  TellUnwritten(unwritten, tell);
-  if (replaced) {
-    DropReplacedPictures(*stored, *replaced);
-    // The replacement may differ in state, marketplace flag or status: count it afresh.
-    CountOut(*replaced, *account);
-  }
-  CountIn(*stored, *account);
-  // A record waiting for upload always has its queue entry, whoever stored it (a restore, an
-  // import); one it already has is not doubled.
-  CUploadQueue::RequeueLoadedUpload(*account, stored);
-  accounts_.ShowGoodsCounts(account);
   if (IStoreView* view = RowView()) {
+    // Under the goods lock: the end of an upload changes the record under it.
+    std::lock_guard<std::mutex> lock(account->goodsLock);
     if (!replaced || !view->ReplaceGoodsRow(replaced.get(), stored)) view->AddGoodsRow(stored);
   }
+  GoodsWriteFailures unwritten;
+  if (!uploading) {
+    {
+      std::lock_guard<std::mutex> lock(account->goodsLock);
+      int error = 0;
+      if (SaveGoodsFiles(*stored, &error)) {
+        if (written) *written = true;
+      } else {
+        unwritten.Add(*stored, error);
+      }
+    }
+    // A record waiting for upload always has its queue entry, whoever stored it (a restore, an
+    // import); one it already has is not doubled.
+    CUploadQueue::RequeueLoadedUpload(*account, stored);
+    std::lock_guard<std::mutex> queueLock(account->queueLock);
+    account->uploadQueue.Release(stored);
+  }
+  if (replaced) pictures_.DeleteDroppedPictures(oldPictures, newPictures);
+  accounts_.ShowGoodsCounts(account);
+  replaced.reset();
+  // Told once the replacement is whole: the box's event loop may run anything meanwhile.
+  TellUnwritten(unwritten, tell);
   return stored;
+}
+
+int CGoodsStore::SettleUpload(tag_TbUser& account, tag_UploadGoods* entry, std::unique_ptr<tag_TbGoods> uploaded) {
+  const std::shared_ptr<const tag_TbGoods> before = entry->taken;
+  for (;;) {
+    tag_TbGoods* record = nullptr;
+    uint32_t seen = 0;
+    std::unique_ptr<tag_TbGoods> merged;
+    {
+      std::lock_guard<std::mutex> lock(account.goodsLock);
+      std::lock_guard<std::mutex> queueLock(account.queueLock);
+      record = entry->goods;
+      seen = entry->replaced;
+      if (record && seen != 0 && before) {
+        // An edit or a download took the record's place meanwhile: it keeps its content and
+        // gains what the upload learned.
+        merged = CopyGoodsAsIs(*record);
+        if (merged) {
+          MergeUploadInto(*merged, *before, *uploaded);
+          if (entry->cancelled) merged->uploadState = StateAfterCancel(merged->uploadState);
+        }
+      }
+    }
+    tag_TbGoods& result = merged ? *merged : *uploaded;
+    // The record's files are the upload's until it ends: nobody else writes them meanwhile.
+    int error = 0;
+    if (record) SaveGoodsFiles(result, &error);
+
+    bool uploadAgain = false;
+    {
+      std::unique_lock<std::mutex> lock(account.goodsLock);
+      {
+        std::lock_guard<std::mutex> queueLock(account.queueLock);
+        // Replaced again while it was written: merged into the newest and written again.
+        if (entry->replaced != seen) continue;
+        if (record) {
+          const int64_t oldNumber = record->numIidNumber;
+          const tstring oldId = record->num_iid;
+          CountOut(*record, account);
+          const tstring owner = record->owner;
+          *record = std::move(result);
+          record->owner = owner;
+          CountIn(*record, account);
+          if (record->numIidNumber != oldNumber) {
+            account.movedIds[oldNumber] = record->numIidNumber;
+            // Pictures the edit brought in were entered under the id it had.
+            if (merged) pictures_.RenameGoods(oldId, record->num_iid);
+          }
+          const int32_t state = record->uploadState;
+          uploadAgain = merged && !entry->cancelled && (state == kUploadNewQueued || state == kUploadChangedQueued);
+        }
+      }
+      if (record) {
+        if (IStoreView* view = accounts_.View()) view->UpdateGoodsRow(record);
+      }
+    }
+    if (uploadAgain) CUploadQueue::EndUploadKeepingEntry(account, entry);
+    else CUploadQueue::EndUpload(account, entry);
+    if (&account == accounts_.Current()) accounts_.ShowGoodsCounts(&account);
+    return error;
+  }
 }
 
 int CGoodsStore::RemoveGoods(tag_TbUser* account, tag_TbGoods* record, bool show) {
@@ -311,6 +398,73 @@ int CGoodsStore::RemoveGoods(tag_TbUser* account, tag_TbGoods* record, bool show
   if (IStoreView* rows = RowView()) rows->RemoveGoodsRow(removed.get());
   DeleteGoods(std::move(removed));
   return 1;
+}
+
+namespace {
+
+// The id the account's record of `id` has now: a local id followed to the marketplace id it
+// took. The goods lock is held.
+int64_t CurrentGoodsNumber(const tag_TbUser& account, int64_t id) {
+  // Ids move once, from a local one to the marketplace's; the bound only guards the walk.
+  for (int hops = 0; hops < 4; ++hops) {
+    const auto moved = account.movedIds.find(id);
+    if (moved == account.movedIds.end()) break;
+    id = moved->second;
+  }
+  return id;
+}
+
+}  // namespace
+
+std::unique_ptr<tag_TbGoods> CGoodsStore::CopyUserGoods(tag_TbUser* account, int64_t id, tag_TbGoods** live) {
+  if (live) *live = nullptr;
+  if (!account || id == 0) return nullptr;
+  std::lock_guard<std::mutex> lock(account->goodsLock);
+  const int64_t now = CurrentGoodsNumber(*account, id);
+  for (const std::unique_ptr<tag_TbGoods>& goods : account->goods) {
+    if (goods->numIidNumber != now) continue;
+    std::unique_ptr<tag_TbGoods> copy = CopyToHandOut(*account, *goods);
+    if (copy && live) *live = goods.get();
+    return copy;
+  }
+  return nullptr;
+}
+
+std::unique_ptr<tag_TbGoods> CGoodsStore::CopyUserGoods(tag_TbUser* account, const tag_TbGoods* record) {
+  if (!account || !record) return nullptr;
+  std::lock_guard<std::mutex> lock(account->goodsLock);
+  for (const std::unique_ptr<tag_TbGoods>& goods : account->goods)
+    if (goods.get() == record) return CopyToHandOut(*account, *goods);
+  return nullptr;
+}
+
+std::unique_ptr<tag_TbGoods> CGoodsStore::CopyToHandOut(tag_TbUser& account, const tag_TbGoods& record) {
+  std::shared_ptr<const tag_TbGoods> taken;
+  bool replaced = false;
+  {
+    std::lock_guard<std::mutex> queueLock(account.queueLock);
+    const auto entry = account.uploadQueue.Find(&record);
+    if (entry != account.uploadQueue.end() && (*entry)->busy) {
+      taken = (*entry)->taken;
+      replaced = (*entry)->replaced != 0;
+    }
+  }
+  // A record being uploaded is copied as the upload took it (its description read then), not
+  // from its files, which the upload moves and writes; one that took its place meanwhile is
+  // copied itself, with that description where it has not read its own.
+  const tag_TbGoods& source = taken && !replaced ? *taken : record;
+  std::unique_ptr<tag_TbGoods> copy = CopyGoods(source);
+  if (!copy) return nullptr;
+  try {
+    copy->failed_reason = source.failed_reason;
+    if (taken && replaced && !(copy->flags & kGoodsDescLoaded) && !taken->desc.empty()) {
+      copy->desc = taken->desc;
+      copy->flags |= kGoodsDescLoaded | kGoodsDescChanged;
+    }
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return copy;
 }
 
 tag_TbGoods* CGoodsStore::FindUserGoods(tag_TbUser* account, int64_t id) {
@@ -347,6 +501,11 @@ void CGoodsStore::ReleaseUploadEntries(tag_TbUser& account, const tag_TbGoods* r
     return entry == queue.end() || !(*entry)->busy;
   });
   queue.Retarget(record, successor);
+}
+
+bool CGoodsStore::LeftGoodsNumber(tag_TbUser& account, int64_t id) {
+  std::lock_guard<std::mutex> lock(account.goodsLock);
+  return account.movedIds.contains(id);
 }
 
 void CGoodsStore::AccountGoods::CountNewGoods(const tag_TbGoods& record) {

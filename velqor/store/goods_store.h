@@ -5,7 +5,11 @@
 //
 // Records belong to their account's goods list. Every insertion, removal and search of a list
 // takes the account's goods lock, only for the list operation; the records themselves are not
-// locked. Calls to the window go through the account store's view (store_view.h).
+// locked. One thread changes a record at a time: the window thread, while no other thread holds
+// it; the manager thread while it uploads it (its entry busy: it works on a copy, and puts the
+// result in place under the goods lock); a job while it holds it (upload_hold.h). Other threads
+// read a record under the goods lock, or read a copy. Calls to the window go through the account
+// store's view (store_view.h).
 //
 // Writing: a record's files are taken as bytes by the thread that owns the record at that moment
 // and written by the store's writer (store_writer.h) on a thread of its own, file by file in the
@@ -89,11 +93,15 @@ class CGoodsStore final : public IGoodsFilesHost {
   // list; otherwise as a new record): the record becomes the current account's, `old`'s pictures
   // that the record no longer uses are dropped, both are counted again, the record's files are
   // saved, its row replaces `old`'s (or is added) and `old` is freed. Upload entries of `old`
-  // follow the record; one being uploaded is waited for first. A goods file of the record's id that
-  // could not be read at start-up is moved aside first (SetUnreadableGoodsAside). Returns the
-  // record; null, with the record freed, without a current account or for a num_iid shorter than
-  // two characters. A record that could not be written is told as `tell` says: a download or an
-  // import storing many tells the first failure only, the editor's save every time.
+  // follow the record. When `old` is being uploaded nothing waits: the record takes its place
+  // at once and is the upload's until it ends, which merges what it learned into the record
+  // (its marketplace id above all, so an edit of a new item becomes a change of the item the
+  // upload created) and writes it (SettleUpload). A goods file of the record's id that could not
+  // be read at start-up is moved aside first (SetUnreadableGoodsAside). Returns the record;
+  // null, with the record freed, without a current account or for a num_iid shorter than two
+  // characters. A record that could not be written is told, once the replacement is whole, as
+  // `tell` says: a download or an import storing many tells the first failure only, the editor's
+  // save every time.
   // How a failed write is told: always (the editor's save); when one of the records' failure
   // spells was not told yet (a job's end, one box for all its records: the timed save of the same
   // records does not tell again); or only when, besides, no failure was told since the last write
@@ -110,6 +118,24 @@ class CGoodsStore final : public IGoodsFilesHost {
   int RemoveGoods(tag_TbUser* account, tag_TbGoods* record, bool show);
   // The account's record whose num_iid number is `id`; null when none.
   tag_TbGoods* FindUserGoods(tag_TbUser* account, int64_t id);
+  // A copy to edit or to copy from (CopyGoods, with `failed_reason`) of the account's record
+  // whose num_iid number is `id`, or of the record that took a marketplace id since in place of
+  // that local id; `live` (when given) gets the record. Made under the goods lock, so no other
+  // thread frees or changes the record meanwhile. A record being uploaded is copied as its upload
+  // took it, description included: its files are the upload's until it ends. Null when the
+  // account has no such record.
+  std::unique_ptr<tag_TbGoods> CopyUserGoods(tag_TbUser* account, int64_t id, tag_TbGoods** live = nullptr);
+  // The same for the record itself, when the account still holds it.
+  std::unique_ptr<tag_TbGoods> CopyUserGoods(tag_TbUser* account, const tag_TbGoods* record);
+
+  // The manager thread's end of an upload (its entry busy): `uploaded` is its copy of the
+  // record as the marketplace answered. The record, or the one that took its place meanwhile
+  // with what the upload learned merged in (upload_merge.h), is written, then takes that content
+  // in place under the goods lock, counted afresh, its row redrawn; a local id it left is noted
+  // so that a window naming it finds the record. The entry then goes, or, for a replacement
+  // waiting for upload, stays as a new one so that the change is uploaded next. 0 when the files
+  // were written, else the system's error (the record stays unsaved for a later save).
+  int SettleUpload(tag_TbUser& account, tag_UploadGoods* entry, std::unique_ptr<tag_TbGoods> uploaded);
 
   // Gives a record without owner to the current account (nothing happens without one), then
   // writes the goods file when the record is stamped and the description when it is marked
@@ -169,8 +195,11 @@ class CGoodsStore final : public IGoodsFilesHost {
     AccountGoods(CGoodsStore& store, tag_TbUser& account) : store_(store), account_(account) {}
     tstring Name() override { return account_.name; }
     // A goods file that could not be read keeps its id: a new record must not be saved over it.
+    // Nor is a local id handed out again that a record left for its marketplace id this run: a
+    // window may still name the record by it.
     bool HasGoodsNumber(int64_t id) override {
-      return store_.FindUserGoods(&account_, id) != nullptr || store_.HoldsUnreadableGoods(account_.name, id);
+      return store_.FindUserGoods(&account_, id) != nullptr || store_.HoldsUnreadableGoods(account_.name, id) ||
+             store_.LeftGoodsNumber(account_, id);
     }
     void CountNewGoods(const tag_TbGoods& record) override;
     tag_TbGoods* AddGoods(std::unique_ptr<tag_TbGoods> record) override {
@@ -211,10 +240,14 @@ class CGoodsStore final : public IGoodsFilesHost {
   // True when the account folder holds an unreadable goods file of that id ("<id>.csv").
   bool HoldsUnreadableGoods(tstring_view account, tstring_view id) const;
   bool HoldsUnreadableGoods(tstring_view account, int64_t id) const;
+  // True when a record of the account took a marketplace id in place of this local one.
+  static bool LeftGoodsNumber(tag_TbUser& account, int64_t id);
 
   // The view, or null while the store loads.
   IStoreView* RowView() const;
   void SetApproveStatus(tag_TbGoods& record, tstring_view status);
+  // A copy of a listed record for CopyUserGoods; the goods lock is held.
+  std::unique_ptr<tag_TbGoods> CopyToHandOut(tag_TbUser& account, const tag_TbGoods& record);
   // Takes the record's upload entry off the queue, or points it at `successor` (the entry goes
   // when `successor` has its own); waits while it is busy.
   void ReleaseUploadEntries(tag_TbUser& account, const tag_TbGoods* record, tag_TbGoods* successor);

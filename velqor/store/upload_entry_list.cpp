@@ -53,7 +53,10 @@ void CUploadEntryList::RotateHeadToTail() {
 void CUploadEntryList::Retarget(const tag_TbGoods* record, tag_TbGoods* successor) {
   const iterator at = Find(record);
   if (at == entries_.end() || record == successor) return;
-  if (!successor || byRecord_.contains(successor)) {
+  if (successor && (*at)->busy) {
+    // The entry being worked stays: the upload's end looks for it.
+    if (const iterator own = Find(successor); own != entries_.end()) erase(own);
+  } else if (!successor || byRecord_.contains(successor)) {
     erase(at);
     return;
   }

@@ -22,6 +22,14 @@ struct tag_TbGoods;
 struct tag_UploadGoods {
   tag_TbGoods* goods = nullptr;  // the record; owned by the account's goods list
   int32_t busy = 0;              // 1 while the manager thread works on the entry
+  // While busy: the record as the upload took it, description included. The manager thread
+  // uploads a copy of it, so the listed record does not change under the threads that read it;
+  // a copy of a record being uploaded is made from this one (its files are the upload's).
+  std::shared_ptr<const tag_TbGoods> taken;
+  // While busy: how often the record was replaced (an edit saved, a download stored) since the
+  // upload took it. The upload's end then merges what it learned into the replacement instead
+  // of putting its own copy in place.
+  uint32_t replaced = 0;
   int64_t dueTime = 0;           // earliest next attempt, program-clock seconds; 0 for a new entry
   int32_t retries = 0;
   int32_t listingOnly = 0;       // 1: only puts the item on sale
@@ -65,7 +73,7 @@ class CUploadEntryList {
   // The head entry moves to the tail.
   void RotateHeadToTail();
   // The record's entry is the successor's from now on. When the successor has an entry of its
-  // own, the record's entry is freed instead.
+  // own, the record's entry is freed instead, unless it is busy: then the successor's goes.
   void Retarget(const tag_TbGoods* record, tag_TbGoods* successor);
 
   // Holds on records, counted, so that holds of one record may overlap: the upload step passes

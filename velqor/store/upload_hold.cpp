@@ -37,6 +37,23 @@ CUploadHold::CUploadHold(tag_TbUser* account, std::vector<const tag_TbGoods*> re
   held_ = true;
 }
 
+CUploadHold::CUploadHold(tag_TbUser* account, std::vector<const tag_TbGoods*> records, NoWait)
+    : account_(account), records_(std::move(records)) {
+  if (!account_) {
+    held_ = true;
+    return;
+  }
+  std::lock_guard<std::mutex> lock(account_->queueLock);
+  CUploadEntryList& queue = account_->uploadQueue;
+  const bool inOtherHands = std::any_of(records_.begin(), records_.end(), [&](const tag_TbGoods* record) {
+    const auto entry = queue.Find(record);
+    return (entry != queue.end() && (*entry)->busy) || queue.IsHeld(record);
+  });
+  if (inOtherHands) return;
+  for (const tag_TbGoods* record : records_) queue.Hold(record);
+  held_ = true;
+}
+
 CUploadHold::~CUploadHold() {
   if (!account_ || !held_) return;
   std::lock_guard<std::mutex> lock(account_->queueLock);

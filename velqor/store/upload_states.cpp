@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "velqor/store/goods_file.h"
 #include "velqor/store/goods_store.h"
 
 namespace {
@@ -72,14 +73,24 @@ void CUploadQueue::MarkGoodsChanged(tag_TbGoods& record) {
 int CUploadQueue::QueueGoodsUpload(tag_TbUser* account, tag_TbGoods* record) {
   if (!account || !record) return 0;
   const int32_t state = record->uploadState;
-  if (state == kUploadNew) SetUploadState(account, record, kUploadNewQueued);
-  else if (state == kUploadChanged) SetUploadState(account, record, kUploadChangedQueued);
-  else if (state == kUploadNewQueued || state == kUploadChangedQueued) Stamp(*record);
-  else return 0;
-  // The state is set before the entry exists, so the manager thread never works a record that
-  // is not yet in a queued state.
-  std::lock_guard<std::mutex> lock(account->queueLock);
-  AddEntryLocked(account->uploadQueue, record, false);
+  int32_t queued = state;
+  if (state == kUploadNew) queued = kUploadNewQueued;
+  else if (state == kUploadChanged) queued = kUploadChangedQueued;
+  else if (state != kUploadNewQueued && state != kUploadChangedQueued) return 0;
+  {
+    // Under the lock, the state is set before the entry exists, so the manager thread never
+    // takes a record half changed, nor one not yet in a queued state.
+    std::lock_guard<std::mutex> lock(account->queueLock);
+    const auto found = account->uploadQueue.Find(record);
+    if (found != account->uploadQueue.end() && (*found)->busy) {
+      // Being uploaded (so queued already): the manager thread has the record, and writes it.
+      (*found)->cancelled = 0;
+      return 1;
+    }
+    ApplyState(account, *record, queued);
+    AddEntryLocked(account->uploadQueue, record, false);
+  }
+  ShowCounts(account);
   return 1;
 }
 
@@ -192,8 +203,24 @@ tag_UploadGoods* CUploadQueue::StartNextUpload(tag_TbUser& account, int64_t now)
     queue.RotateHeadToTail();
     return nullptr;
   }
+  // Taken under the lock that keeps the record from being replaced or freed meanwhile; nobody
+  // else changes it while it is held off or busy.
+  std::shared_ptr<tag_TbGoods> taken;
+  if (head->goods) {
+    taken = CopyGoodsAsIs(*head->goods);
+    if (!taken) return nullptr;  // no memory: the next turn tries again
+    GetGoodsDesc(*taken);
+  }
+  head->taken = std::move(taken);
+  head->replaced = 0;
   head->busy = 1;
   return head;
+}
+
+bool CUploadQueue::IsBusy(tag_TbUser& account, const tag_TbGoods* record) {
+  std::lock_guard<std::mutex> lock(account.queueLock);
+  const auto entry = account.uploadQueue.Find(record);
+  return entry != account.uploadQueue.end() && (*entry)->busy;
 }
 
 bool CUploadQueue::IsCancelled(tag_TbUser& account, const tag_UploadGoods& entry) {
@@ -208,5 +235,19 @@ void CUploadQueue::EndUpload(tag_TbUser& account, tag_UploadGoods* entry) {
   if (found != account.uploadQueue.end()) account.uploadQueue.erase(found);
   account.queueIdle.notify_all();
   // The timed save passed the record over while it was uploaded: it looks again.
+  SetUnsavedHint();
+}
+
+void CUploadQueue::EndUploadKeepingEntry(tag_TbUser& account, tag_UploadGoods* entry) {
+  std::lock_guard<std::mutex> lock(account.queueLock);
+  const auto found = account.uploadQueue.FindEntry(entry);
+  if (found != account.uploadQueue.end()) {
+    tag_UploadGoods& kept = **found;
+    kept.busy = 0;
+    kept.taken.reset();
+    kept.replaced = 0;
+    kept.cancelled = 0;
+  }
+  account.queueIdle.notify_all();
   SetUnsavedHint();
 }

@@ -43,8 +43,8 @@ class CUploadQueue {
   // For a record in state 1, 2, 6 or 7: 1 becomes 2 and 6 becomes 7, the record is stamped, and
   // an entry is added at the head unless the record has one already. An existing entry stays in
   // its place: a waiting listing-only one becomes an upload, and a cancelled one still being
-  // uploaded counts as queued again. 1, or 0 with nothing changed for a null argument or another
-  // state.
+  // uploaded counts as queued again (the record, which the manager thread has in hand, is left
+  // alone). 1, or 0 with nothing changed for a null argument or another state.
   int QueueGoodsUpload(tag_TbUser* account, tag_TbGoods* record);
   // For a record in state 5: a listing-only entry at the head (unless the record has an entry)
   // and the record stamped; the state stays 5. 1, else 0.
@@ -80,15 +80,21 @@ class CUploadQueue {
   static void RequeueLoadedUpload(tag_TbUser& account, tag_TbGoods* record);
 
   // The manager thread's side of one upload step.
-  // Marks the head entry busy and returns it; null when the queue is empty, or when the head is
-  // not due yet (its due time not before `now`): then it moves to the tail. Entries of records
+  // Marks the head entry busy and returns it, with a copy of its record as it is now (`taken`,
+  // description loaded) for the upload to work on; null when the queue is empty, or when the head
+  // is not due yet (its due time not before `now`): then it moves to the tail. Entries of records
   // held off the upload step (upload_hold.h) move to the tail first; null when all are held.
   static tag_UploadGoods* StartNextUpload(tag_TbUser& account, int64_t now);
+  // Whether the manager thread is uploading the record (its entry is busy).
+  static bool IsBusy(tag_TbUser& account, const tag_TbGoods* record);
   // Whether the busy entry was cancelled meanwhile.
   static bool IsCancelled(tag_TbUser& account, const tag_UploadGoods& entry);
   // Takes the busy entry off the queue by identity, frees it and wakes whoever waits for the
   // queue to be idle (the store, before it frees or replaces the entry's record).
   static void EndUpload(tag_TbUser& account, tag_UploadGoods* entry);
+  // The same, but the entry stays in its place as a new one, for the record to be uploaded again
+  // (an edit saved while its upload ran).
+  static void EndUploadKeepingEntry(tag_TbUser& account, tag_UploadGoods* entry);
 
   // The account whose counters and queue a record belongs to: its owner, else the current account.
   tag_TbUser* AccountOf(const tag_TbGoods& record) const;

@@ -17,8 +17,12 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "platform/format.h"
 #include "tests/ui/editor/detail_test_support.h"
@@ -26,6 +30,7 @@
 #include "velqor/foundation/program_clock.h"
 #include "velqor/foundation/text_fields.h"
 #include "velqor/link/tb_manager.h"
+#include "velqor/link/upload_step.h"
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_file.h"
 #include "velqor/store/goods_list_text.h"
@@ -693,6 +698,82 @@ TEST_F(TbDetailTest, SavingARecordThatWasDeletedMeanwhileAsksBeforeAddingItAnew)
   EXPECT_EQ(U8(saved->title), "被删除后再保存");
   EXPECT_EQ(saved->uploadState, 1);
   EXPECT_EQ(Boxes().back(), "记录添加成功！");
+}
+
+// The page was opened on a new item before its upload. Saved after the upload ended, it finds the
+// record under the marketplace's id; saved while the upload runs, the window does not wait and
+// the edit takes the record's place. Either way the edit lands on the item the upload created:
+// one record, never a second add, also after a restart.
+TEST_F(TbDetailTest, AnEditOfANewItemLandsOnTheItemItsUploadCreated) {
+  const struct {
+    const char* name;
+    bool duringUpload;
+    int state;  // the record's upload state after the save
+  } cases[] = {{"saved after the upload", false, 6}, {"saved during the upload", true, 7}};
+  LogInThroughManager();
+  tag_TbUser& account = SellerAccount();
+  CUploadStep& step = *manager.UploadStep();
+  size_t adds = GatewayCalls("taobao.item.add");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tag_TbGoods* record = QueueNewGoods();
+    ASSERT_NE(record, nullptr);
+    const int64_t localId = record->numIidNumber;
+    const size_t records = account.goods.size();
+    Edit(record);
+    Type(kIdTitle, c.name);
+    const size_t boxes = prompt.Boxes().size();
+    if (!c.duringUpload) {
+      ASSERT_TRUE(step.UploadNext(account, manager.LoggedInAccount(), nullptr));
+      EXPECT_TRUE(Page().SaveRecord());
+    } else {
+      std::mutex lock;
+      std::condition_variable changed;
+      bool arrived = false, released = false;
+      itemCalls().SetHook([&](const marketsim::ItemCall& call) {
+        if (call.method != "taobao.item.add") return;
+        std::unique_lock<std::mutex> held(lock);
+        arrived = true;
+        changed.notify_all();
+        // Generous: only a window that waits for the upload lets this run out.
+        changed.wait_for(held, std::chrono::seconds(20), [&] { return released; });
+      });
+      std::thread uploading([&] { step.UploadNext(account, manager.LoggedInAccount(), nullptr); });
+      {
+        std::unique_lock<std::mutex> held(lock);
+        changed.wait(held, [&] { return arrived; });
+      }
+      EXPECT_TRUE(Page().SaveRecord());
+      bool cameBack = false;
+      {
+        std::lock_guard<std::mutex> held(lock);
+        cameBack = !released;
+        released = true;
+        changed.notify_all();
+      }
+      uploading.join();
+      itemCalls().SetHook({});
+      EXPECT_TRUE(cameBack) << "the window waited for the upload";
+    }
+    EXPECT_EQ(prompt.Boxes().size(), boxes) << LastBox();
+    EXPECT_FALSE(Page().IsEditing());
+    EXPECT_EQ(account.goods.size(), records) << "the edit was stored as another record";
+    tag_TbGoods* stored = nullptr;
+    for (const std::unique_ptr<tag_TbGoods>& goods : account.goods)
+      if (U8(goods->title) == c.name) stored = goods.get();
+    ASSERT_NE(stored, nullptr);
+    EXPECT_NE(stored->numIidNumber, localId);
+    EXPECT_EQ(Stored(localId), nullptr);
+    EXPECT_TRUE(stored->s_flags & kGoodsOnMarketplace);
+    EXPECT_EQ(U8(stored->title), c.name);
+    EXPECT_EQ(stored->uploadState, c.state);
+    EXPECT_EQ(GatewayCalls("taobao.item.add"), ++adds);
+    if (stored->uploadState == 6) ASSERT_EQ(manager.Queue().QueueGoodsUpload(&account, stored), 1);
+    ASSERT_TRUE(step.UploadNext(account, manager.LoggedInAccount(), nullptr));
+    EXPECT_EQ(stored->uploadState, 4) << U8(stored->failed_reason);
+    EXPECT_EQ(GatewayCalls("taobao.item.add"), adds) << "the change was added as another item";
+    EXPECT_EQ(ShopItem(uint64_t(stored->numIidNumber))->title, c.name);
+  }
 }
 
 }  // namespace

@@ -45,23 +45,6 @@ QTimer* SingleShotTimer(QObject* owner, int id, int delayMs) {
   return timer;
 }
 
-// A private copy of the account's record `id`, made under the goods lock so that no other thread
-// frees the record meanwhile, with the failure text a copy leaves out; `live` is the record.
-std::unique_ptr<tag_TbGoods> CopyOfGoods(tag_TbUser* account, int64_t id, tag_TbGoods** live = nullptr) {
-  if (live) *live = nullptr;
-  if (!account || id == 0) return nullptr;
-  std::lock_guard<std::mutex> lock(account->goodsLock);
-  for (const std::unique_ptr<tag_TbGoods>& goods : account->goods) {
-    if (goods->numIidNumber != id) continue;
-    std::unique_ptr<tag_TbGoods> copy = CopyGoods(*goods);
-    if (!copy) return nullptr;
-    copy->failed_reason = goods->failed_reason;
-    if (live) *live = goods.get();
-    return copy;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 CTbDetail::CTbDetail(DetailHost host, QWidget* parent)
@@ -200,7 +183,8 @@ bool CTbDetail::SaveRecord() {
   tag_TbUser* account = host_.manager.Accounts().Current();
   if (!account) return false;
   tag_TbGoods* old = nullptr;
-  std::unique_ptr<tag_TbGoods> base = CopyOfGoods(account, goodsId_.load(), &old);
+  // The record the page was opened on, also when its upload gave it the marketplace's id since.
+  std::unique_ptr<tag_TbGoods> base = host_.manager.Goods().CopyUserGoods(account, goodsId_.load(), &old);
   if (goodsId_.load() != 0 && !old &&
       AskUser(services_, this, kDeletedQuestion, u"", kMbYesNo | kMbIconQuestion) != kIdYes) {
     return false;
@@ -232,11 +216,13 @@ bool CTbDetail::SaveRecord() {
 
 bool CTbDetail::ShowRecord(int64_t id) {
   tag_TbUser* account = host_.manager.Accounts().Current();
-  const std::unique_ptr<tag_TbGoods> record = CopyOfGoods(account, id);
+  const std::unique_ptr<tag_TbGoods> record = host_.manager.Goods().CopyUserGoods(account, id);
   if (!record) {
     ClearForm();
     return false;
   }
+  // A record that took its marketplace id since is held by that id from now on.
+  if (record->numIidNumber != id && goodsId_.load() == id) SetGoodsId(record->numIidNumber);
   WaitCursor wait;
   lists_.AddGoodsClass(record->cid);
   SetForm(Form().Load(*record));

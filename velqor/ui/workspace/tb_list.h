@@ -133,7 +133,6 @@ class CTbList final : public QWidget, public IMiniSearch, public IMiniInfo, publ
 
   // Live records of the current account (user-interface thread).
   std::vector<tag_TbGoods*> LiveRecords(const std::vector<const void*>& keys) const;
-  tag_TbGoods* LiveRecord(const void* key) const;
   std::vector<const void*> CheckedKeys() const;
   std::vector<int> SelectedRows() const;
   const void* KeyOfRow(int row) const;

@@ -49,7 +49,7 @@ void CTbList::RunExchangeCommand(int id) {
     case kExportCsv: {
       const tag_TbCsvTable* table = CsvTemplate();
       if (!table) return;
-      CTbOutCsv job(*table, LiveRecords(CheckedKeys()));
+      CTbOutCsv job(*table, LiveRecords(CheckedKeys()), manager.Accounts().Current());
       RunCsvExport(host_.files, host_.prompt, host_.jobs, job);
       return;
     }

@@ -37,16 +37,6 @@ std::vector<tag_TbGoods*> CTbList::LiveRecords(const std::vector<const void*>& k
   return records;
 }
 
-tag_TbGoods* CTbList::LiveRecord(const void* key) const {
-  // One key: a scan, without the index LiveRecords builds for many.
-  tag_TbUser* account = host_.manager.Accounts().Current();
-  if (!account || !key) return nullptr;
-  std::lock_guard lock(account->goodsLock);
-  for (const std::unique_ptr<tag_TbGoods>& record : account->goods)
-    if (record.get() == key) return record.get();
-  return nullptr;
-}
-
 std::vector<const void*> CTbList::CheckedKeys() const {
   const CGoodsListModel* model = VisibleModel();
   return model ? model->CheckedKeys() : std::vector<const void*>();
@@ -187,8 +177,10 @@ void CTbList::RunRowCommand(int id, const void* key) {
 
 void CTbList::CopyAsNew(const void* key) {
   tag_TbUser* account = host_.manager.Accounts().Current();
-  tag_TbGoods* source = LiveRecord(key);
-  if (!account || !source) return;  // the record left meanwhile: there is nothing to copy
+  // Read through the store's copy: the record may be being uploaded, its files moving.
+  const std::unique_ptr<tag_TbGoods> source =
+      account ? host_.manager.Goods().CopyUserGoods(account, static_cast<const tag_TbGoods*>(key)) : nullptr;
+  if (!source) return;  // the record left meanwhile: there is nothing to copy
   const tag_TbGoods* copy = nullptr;
   {
     CGoodsStore::AccountGoods goods(host_.manager.Goods(), *account);
