@@ -16,6 +16,13 @@ size_t HashOf(const tstring& text) { return std::hash<tstring>{}(text); }
 GoodsSnapshot TakeGoodsSnapshot(tag_TbGoods& record, const tag_PageLvColumnSet& keys) {
   GoodsSnapshot snapshot;
   snapshot.changeSerial = record.changeSerial;
+  // Files still under an id the record left (the disk refused their move) move first, with the
+  // content: written under the new id beside them, they would load as a second record.
+  errno = 0;
+  if (!record.filedId.empty() && !FinishPendingMove(record, keys)) {
+    snapshot.error = errno != 0 ? errno : EIO;
+    return snapshot;
+  }
   if (record.changeStamp != 0) {
     const std::optional<tstring> path = GoodsFilePath(record);
     if (!path) {
