@@ -121,6 +121,7 @@ IGoodsFilesHost* GoodsFilesHost() { return registeredHost.load(); }
 
 std::optional<tstring> GoodsFilePath(const tag_TbGoods& record) { return GoodsPathFor(record.owner, record.num_iid); }
 std::optional<tstring> GoodsDescPath(const tag_TbGoods& record) { return DescPathFor(record.owner, record.num_iid); }
+std::optional<tstring> GoodsDescPathFor(tstring_view owner, tstring_view id) { return DescPathFor(owner, id); }
 
 bool WriteGoodsCsv(const tag_PageLvColumnSet& keys, tstring_view path, tag_TbGoods& record) {
   // A goods file is small: a few kilobytes of text.
@@ -235,6 +236,8 @@ bool IsGoodsFileName(tstring_view name) {
   return name.size() > kExtension.size() &&
          platform::EqualsNoCaseAscii(name.substr(name.size() - kExtension.size()), kExtension);
 }
+
+bool IsSetAsideGoodsFileName(tstring_view name) { return name.ends_with(kSetAsideExtension); }
 
 void DeleteGoods(std::unique_ptr<tag_TbGoods> record) {
   if (!record || record->owner.empty() || record->num_iid.empty()) return;
