@@ -218,9 +218,15 @@ void CGoodsStore::RebuildPictureIndex() {
   PicGoodsList records;
   for (tag_TbUser* account : accounts_.Users()) {
     std::lock_guard<std::mutex> lock(account->goodsLock);
-    for (const std::unique_ptr<tag_TbGoods>& goods : account->goods) {
-      std::vector<tstring> ids = PeekGoodsPicIds(*goods);
-      if (!ids.empty()) records.push_back(tag_PicGoods{goods->num_iid, std::move(ids)});
+    const std::vector<std::unique_ptr<tag_TbGoods>>& goods = account->goods;
+    // A few helpers read the records' picture lists at once, as the load read their files.
+    std::vector<std::vector<tstring>> ids(goods.size());
+    COrderedWork peeking(
+        goods.size(), [&](size_t i) { ids[i] = PeekGoodsPicIds(*goods[i]); },
+        COrderedWork::HelpersFor(goods.size(), kLoadHelpers));
+    for (size_t i = 0; i < goods.size(); ++i) {
+      peeking.WaitFor(i);
+      if (!ids[i].empty()) records.push_back(tag_PicGoods{goods[i]->num_iid, std::move(ids[i])});
     }
   }
   PicIdList kept;

@@ -367,22 +367,24 @@ int CPictureStore::MergeIndexLocked(const PicGoodsList& list) {
   std::unordered_map<tstring, size_t> positions;
   positions.reserve(goods_.size() + list.size());
   for (size_t i = 0; i < goods_.size(); ++i) positions.emplace(LowerAscii(goods_[i].key), i);
+  bool changed = false;
   int added = 0;
   for (const tag_PicGoods& source : list) {
     if (!IsStorableKey(source.key)) continue;
     const auto [position, isNew] = positions.emplace(LowerAscii(source.key), goods_.size());
     if (isNew) {
       goods_.push_back(tag_PicGoods{source.key, {}});
-      MarkChanged();
+      changed = true;
     }
     tag_PicGoods& entry = goods_[position->second];
     for (const tstring& id : source.ids) {
       if (!IsPictureId(id) || Contains(entry.ids, id)) continue;
       entry.ids.push_back(LowerAscii(id));
-      MarkChanged();
+      changed = true;
       ++added;
     }
   }
+  if (changed) MarkChanged();
   return added;
 }
 
