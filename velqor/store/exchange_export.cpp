@@ -69,7 +69,10 @@ void CTbOutCsv::Run(IWait& wait, platform::Event& stop) {
   };
 
   for (size_t r = 0; r < records_.size(); ++r) {
-    if (stop.IsSet()) return dropMadeFolder();
+    if (stop.IsSet()) {
+      dropMadeFolder();
+      return;
+    }
     tag_TbGoods& record = *records_[r];
     wait.SetPos(int(r) + 2);
     wait.SetText(platform::Format(u"正在添加 %s", record.title));
@@ -103,7 +106,10 @@ void CTbOutCsv::Run(IWait& wait, platform::Event& stop) {
   }
 
   const tstring text = builder->Render(u'\t');
-  if (text.empty()) return dropMadeFolder();
+  if (text.empty()) {
+    dropMadeFolder();
+    return;
+  }
   errno = 0;
   if (!platform::WriteFileAtomic(NativePath(file_), ExchangeFileBytes(text))) {
     const tstring reason = GetSystemErrorText(errno != 0 ? errno : EIO);
