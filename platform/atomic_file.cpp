@@ -114,8 +114,12 @@ std::optional<std::string> ReadWholeFile(const std::string& path, ReadFailure* w
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fail(errno == ENOENT || errno == ENOTDIR ? ReadFailure::kMissing : ReadFailure::kUnreadable);
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  const bool statFailed = ::fstat(fd, &st) != 0;
+  if (statFailed || !S_ISREG(st.st_mode)) {
+    // A folder or a device in the file's place: errno says so for the caller's message.
+    const int error = statFailed ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     ::close(fd);
+    errno = error;
     return fail(ReadFailure::kUnreadable);
   }
   std::string bytes;

@@ -11,7 +11,12 @@ namespace platform {
 std::unique_ptr<FileLock> FileLock::TryLock(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   // A lock file on a store that cannot be written is still a lock.
-  if (fd < 0 && errno != ENOENT) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && errno != ENOENT) {
+    const int cannotCreate = errno;
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // No lock file to fall back on: the reason is why it could not be made.
+    if (fd < 0 && errno == ENOENT) errno = cannotCreate;
+  }
   if (fd < 0) return nullptr;
   int locked;
   do {

@@ -2,11 +2,16 @@
 // listing by state and page, the workers, the records with their pictures and sale properties,
 // existing goods skipped or replaced, failed pages and items, and a cancel.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include "platform/event.h"
@@ -16,6 +21,7 @@
 #include "velqor/link/goods_downloader.h"
 #include "velqor/link/goods_downloader_lists.h"
 #include "velqor/store/goods_file.h"
+#include "velqor/foundation/folders.h"
 #include "velqor/store/goods_lists.h"
 #include "velqor/store/res_manager.h"
 #include "velqor/store/tb_res_manager.h"
@@ -154,6 +160,44 @@ TEST_F(OwnShopDownloadTest, FortyFiveItemsOnSaleAreStoredWithTheirPicturesAndSal
   EXPECT_EQ(boxes[0].caption, u"下载提示");
   EXPECT_EQ(boxes[0].type, kMbOk | kMbIconInformation);
   EXPECT_EQ(view.ListRefills(), 1) << "the on-sale list is shown again";
+}
+
+// A goods folder that cannot be written (a read-only mount in a mount name space of the thread
+// that runs the downloads): the report counts as downloaded what reached the disk and says how
+// many goods could not be written, also on a second download, after the store told the failure.
+TEST_F(OwnShopDownloadTest, ADownloadOntoAGoodsFolderThatCannotBeWrittenCountsWhatReachedTheDisk) {
+  const int onSale = static_cast<int>(ShopItems("onsale").size());
+  ASSERT_GT(onSale, 0);
+  goods.SetPrompt(&prompt);
+  const std::string folder = U8(DataFolder()) + "/" + U8(seller->name) + "/Goods";
+  std::filesystem::create_directories(folder);
+  std::string noNameSpace;
+  std::thread([&] {
+    // The mount is this thread's (and the threads it starts) alone: it ends with the thread.
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+      noNameSpace = std::strerror(errno);
+      return;
+    }
+    for (int run = 1; run <= 2; ++run) {
+      SCOPED_TRACE(run);
+      CGoodsGetList job(Store(), ExistingGoods::kReplace, false);
+      ASSERT_EQ(RunDownloader(Host(), job), 1);
+      EXPECT_EQ(job.Stored(), onSale);
+      EXPECT_EQ(job.Unwritten(), onSale);
+      EXPECT_EQ(view.StatusTexts().back(), platform::Format(u"0件宝贝下载成功，%d件无法写入磁盘！", onSale));
+      ASSERT_FALSE(prompt.Boxes().empty());
+      const Box box = prompt.Boxes().back();
+      EXPECT_EQ(box.text, platform::Format(u"从淘宝网下载数据完毕。\r\n%d件宝贝无法写入磁盘，修改仍保留在程序中，稍后会再次保存。",
+                                           onSale));
+      EXPECT_EQ(box.type, kMbOk | kMbIconWarning);
+    }
+  }).join();
+  if (!noNameSpace.empty()) GTEST_SKIP() << "no read-only mount: " << noNameSpace;
+  // The records are in the store, waiting for a save that can write them.
+  EXPECT_EQ(seller->goods.size(), static_cast<size_t>(onSale));
+  for (const auto& record : seller->goods) EXPECT_TRUE(record->unsaved);
 }
 
 TEST_F(OwnShopDownloadTest, InStockDownloadListsInStockAndIrregularItemsAsUploadState5) {

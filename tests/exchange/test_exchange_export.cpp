@@ -1,10 +1,19 @@
 // The export of goods records to the exchange file: its bytes, its value mappings and the
 // pictures copied beside it.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 
 #include "test_exchange_support.h"
 #include "velqor/store/exchange_export.h"
 #include "velqor/store/exchange_format.h"
+#include "velqor/foundation/text_fields.h"
 
 namespace exchange_test {
 namespace {
@@ -104,15 +113,68 @@ TEST_F(ExportTest, CellsWithTabsLineBreaksOrQuotesAreQuotedAndReadBack) {
   EXPECT_EQ(back->Cell(1, 1), tstring_view(u"0"));
 }
 
-TEST_F(ExportTest, FileThatCannotBeWrittenIsReported) {
-  tag_TbGoods* plain = StorePlainRecord(u"4005", u"丙");
+// A file that cannot be written is told with the system's reason, and the picture folder the
+// export made beside it goes again: where a folder stands in the file's place, and on a full disk
+// (a small full file system in a mount name space of a child process).
+TEST_F(ExportTest, FileThatCannotBeWrittenIsReportedWithItsReasonAndLeavesNoFolder) {
+  tag_TbGoods* rich = StoreRichRecord();
+  const tag_TbCsvTable table = MakeTemplate({{u"宝贝名称", u"title", true}, {u"新图片", u"item_imgs", true}});
+  // Checks the export of `file` (within the test's folder); what was wrong, empty when all held.
+  const auto exportFails = [&](const std::string& file, int error) {
+    std::string wrong;
+    const auto expect = [&wrong](bool holds, const std::string& what) {
+      if (!holds) wrong += what + "; ";
+    };
+    expect(Export(table, {rich}, file) == 1 && !written_, "the export did not fail");
+    const std::vector<tstring> boxes = MessageTexts(wait_);
+    const tstring told = u"文件 " + WidePath(file) + u" 写入失败：" + GetSystemErrorText(error);
+    expect(!boxes.empty() && boxes.back().find(told) != tstring::npos,
+           "not told with the reason: " + (boxes.empty() ? std::string() : Narrow(boxes.back())));
+    const std::string folder = file.substr(0, file.rfind('.'));
+    expect(!fs::exists(Path(folder)), "the picture folder " + folder + " was left");
+    return wrong;
+  };
+
   fs::create_directories(Path("taken.csv"));  // a folder stands where the file would go
-  EXPECT_EQ(Export(MakeTemplate({{u"宝贝名称", u"title", true}}), {plain}, "taken.csv"), 1);
-  EXPECT_FALSE(written_);
-  const std::vector<tstring> boxes = MessageTexts(wait_);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].find(u"写入失败"), tstring::npos);
+  EXPECT_EQ(exportFails("taken.csv", EISDIR), "");
   EXPECT_TRUE(fs::is_directory(Path("taken.csv")));
+
+  fs::create_directories(Path("full"));
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    std::string wrong;
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", Path("full").c_str(), "tmpfs", 0, "size=64k") != 0) {
+      wrong = std::string("no tmpfs: ") + std::strerror(errno);
+    } else {
+      std::ofstream filler(Path("full/filler"), std::ios::binary);
+      const std::string block(4096, 'x');
+      while (filler.write(block.data(), block.size()) && filler.flush()) {
+      }
+      filler.close();
+      wrong = exportFails("full/goods.csv", ENOSPC);
+    }
+    if (!wrong.empty() && ::write(pipeFds[1], wrong.data(), wrong.size()) < 0) ::_exit(2);
+    ::_exit(0);
+  }
+  ::close(pipeFds[1]);
+  std::string wrong;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    wrong.append(buffer, size_t(n));
+  }
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (wrong.starts_with("no tmpfs: ")) GTEST_SKIP() << wrong;
+  EXPECT_EQ(wrong, "");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(ExportTest, StoppedExportLeavesTheOldFile) {

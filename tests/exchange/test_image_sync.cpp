@@ -127,6 +127,13 @@ TEST_F(ImageSyncTest, WhileARecordCouldNotBeReadNothingIsDeletedAndTheBoxSaysWhy
          WriteBytes(DataPath(Narrow(kShop) + "/Goods/7001.csv"), "nameK,valueK\r\n\"num_iid\",\"70");
        },
        tstring(u"有1个宝贝文件无法读取（如“") + kShop + u"/Goods/7001.csv”）。\r\n为免删除它们仍在使用的图片，本次清理没有删除任何图片。"},
+      // A damaged record the store set aside, whose file cannot be read: its pictures are unknown.
+      {"a set-aside goods file that cannot be read",
+       [this] {
+         fs::create_directories(DataPath(Narrow(kShop) + "/Goods"));
+         fs::create_symlink("7002.csv.damaged", DataPath(Narrow(kShop) + "/Goods/7002.csv.damaged"));
+       },
+       tstring(u"有1个宝贝文件无法读取（如“") + kShop + u"/Goods/7002.csv.damaged”）。\r\n为免删除它们仍在使用的图片，本次清理没有删除任何图片。"},
       // A Goods folder that cannot be listed: every record in it is unknown.
       {"a Goods folder that cannot be listed",
        [&] {
@@ -141,6 +148,7 @@ TEST_F(ImageSyncTest, WhileARecordCouldNotBeReadNothingIsDeletedAndTheBoxSaysWhy
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     fs::remove(DataPath(Narrow(kShop) + "/Goods/7001.csv"));
+    fs::remove(DataPath(Narrow(kShop) + "/Goods/7002.csv.damaged"));
     if (fs::is_regular_file(otherGoods)) fs::remove(otherGoods);
     c.damage();
     const PicGoodsList before = pictures_.CopyIndex();
@@ -158,6 +166,21 @@ TEST_F(ImageSyncTest, WhileARecordCouldNotBeReadNothingIsDeletedAndTheBoxSaysWhy
     EXPECT_EQ(boxes[0].text, c.box);
     EXPECT_EQ(boxes[0].type, kMbOk | kMbIconWarning);
   }
+}
+
+// A damaged goods file the store set aside when it stored a record of its id: no record stands
+// for it, but the pictures it names are still that record's.
+TEST_F(ImageSyncTest, PicturesASetAsideGoodsFileNamesStay) {
+  fs::create_directories(DataPath(Narrow(kShop) + "/Goods"));
+  WriteBytes(DataPath(Narrow(kShop) + "/Goods/5001.csv (2).damaged"),
+             "nameK,valueK\r\n\"num_iid\",\"5001\"\r\n\"item_imgs\",\"" + Narrow(kOrphanPic) + ":0:0:|;" +
+                 Narrow(kDeadKeyPic) + ":0:1:|;\"\r\n\"title\",\"cu");
+  CHeadlessWait wait;
+  EXPECT_EQ(RunImageSync(wait, accounts_, pictures_), 1);
+  for (const tstring& id : {kOrphanPic, kDeadKeyPic}) EXPECT_TRUE(PictureExists(id)) << Narrow(id);
+  EXPECT_FALSE(PictureExists(kUnusedPic));
+  ASSERT_EQ(BoxesOf(wait).size(), 1u);
+  EXPECT_EQ(BoxesOf(wait)[0].text, u"1张图片被删除");
 }
 
 TEST_F(ImageSyncTest, CancellingDuringTheWalkChangesNothing) {

@@ -106,6 +106,19 @@ TEST_F(Folders, CreateFolderPathMakesEveryMissingLevel) {
   EXPECT_FALSE(CreateFolderPath(WidePath("a/file/sub")));
 }
 
+TEST_F(Folders, CreateFolderPathBelowMakesNothingOutsideItsBaseNorWithoutIt) {
+  fs::create_directories(Path("store"));
+  EXPECT_TRUE(CreateFolderPathBelow(WidePath("store"), WidePath("store/tbsx/TbValues")));
+  EXPECT_TRUE(fs::is_directory(Path("store/tbsx/TbValues")));
+  EXPECT_TRUE(CreateFolderPathBelow(WidePath("store"), WidePath("store")));
+  EXPECT_FALSE(CreateFolderPathBelow(WidePath("store"), WidePath("storeroom/a")));
+  EXPECT_FALSE(fs::exists(Path("storeroom")));
+  // The store moved away: nothing of it is made again.
+  fs::rename(Path("store"), Path("moved"));
+  EXPECT_FALSE(CreateFolderPathBelow(WidePath("store"), WidePath("store/tbsx/TbProperties")));
+  EXPECT_FALSE(fs::exists(Path("store")));
+}
+
 TEST_F(Folders, APathThatDoesNotFitIsRefusedNotCut) {
   const tstring fits(kMaxPathLength - 2, u'x');
   EXPECT_EQ(FormatPath(u"%s/%s", u"", fits), u"/" + fits);

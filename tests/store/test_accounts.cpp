@@ -1,7 +1,10 @@
 // The accounts file "tb_users.xml" and the account list with its current account.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "test_accounts_support.h"
+#include "velqor/foundation/text_fields.h"
 #include "velqor/store/accounts.h"
 
 namespace accounts_test {
@@ -158,14 +161,21 @@ TEST_F(AccountsTest, SavingWithoutAccountsDeletesTheFile) {
   EXPECT_FALSE(fs::exists(UsersFile()));
 }
 
-TEST_F(AccountsTest, AFileThatCannotBeReadIsNeverWrittenOver) {
+TEST_F(AccountsTest, AFileThatCannotBeReadIsToldOnceAndNeverWrittenOver) {
   // A folder in the file's place reads as "exists but unreadable".
   fs::create_directory(UsersFile());
+  RecordingPrompt prompt;
   CAccountStore store(nullptr, nullptr);
+  store.SetPrompt(&prompt);
   store.LoadUsers();
+  ASSERT_EQ(prompt.boxes.size(), 1u);
+  EXPECT_NE(prompt.boxes[0].find(u"账户文件 " + platform::Utf8ToUtf16(UsersFile()) + u" 无法读取："), tstring::npos)
+      << Narrow(prompt.boxes[0]);
+  EXPECT_NE(prompt.boxes[0].find(GetSystemErrorText(EISDIR)), tstring::npos) << Narrow(prompt.boxes[0]);
   store.SelectUser(u"someone");
   EXPECT_FALSE(store.SaveUsers());
   EXPECT_TRUE(fs::is_directory(UsersFile()));
+  EXPECT_EQ(prompt.boxes.size(), 1u) << "told once";
 }
 
 TEST_F(AccountsTest, SelectingSwitchesFindsWithoutCaseAndRefusesUnsafeNames) {

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "test_accounts_support.h"
 #include "velqor/foundation/headless_wait.h"
+#include "velqor/foundation/text_fields.h"
 #include "velqor/store/goods_file.h"
 #include "velqor/store/goods_ids.h"
 #include "velqor/store/goods_store.h"
@@ -104,6 +106,15 @@ TEST_F(StoreLoadTest, TwoAccountFixtureLoadsWithItsCounters) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), u"杭州小店"), texts.end());
 }
 
+TEST_F(StoreLoadTest, AGoodsFolderThatCannotBeListedIsToldByItsName) {
+  fs::create_directories(DataPath("flat"));
+  WriteBytes(DataPath("flat/Goods"), "not a folder");
+  EXPECT_EQ(store_.InitializeStore(nullptr), 0);
+  EXPECT_EQ(store_.UnreadableGoodsMessage(),
+            u"有 1 个宝贝文件夹无法读取，其中的宝贝没有载入。这些文件夹留在原处，未作改动。\r\n" +
+                platform::Utf8ToUtf16(DataPath("flat/Goods")) + u"：" + GetSystemErrorText(ENOTDIR));
+}
+
 TEST_F(StoreLoadTest, FolderWithOnlyUnreadableGoodsMakesNoAccount) {
   fs::create_directories(DataPath("broken/Goods"));
   WriteBytes(DataPath("broken/Goods/1.csv"), "nothing,here\r\n\"a\",\"b\"");
@@ -114,15 +125,19 @@ TEST_F(StoreLoadTest, FolderWithOnlyUnreadableGoodsMakesNoAccount) {
 
 TEST_F(StoreLoadTest, ACutPictureIndexIsRebuiltFromTheLoadedRecordsBeforeARecordIsDeleted) {
   const std::string shared(32, 'a'), own(32, 'b');
+  enum class Damage { kNone, kCut, kUnreadable };
   struct Case {
     const char* label;
-    bool unreadableFile;
+    Damage damage;
     bool ownDeleted;
+    bool needsRebuild;
   };
   const Case cases[] = {
-      {"every goods file reads", false, true},
-      // A goods file that could not be read may use any picture: deletions stay held.
-      {"a goods file does not read", true, false},
+      {"every goods file reads", Damage::kNone, true, false},
+      // A goods file that does not read whole still names its pictures.
+      {"a cut goods file names the picture", Damage::kCut, false, false},
+      // One whose bytes cannot be read may use any picture: deletions stay held.
+      {"a goods file cannot be read at all", Damage::kUnreadable, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -135,7 +150,10 @@ TEST_F(StoreLoadTest, ACutPictureIndexIsRebuiltFromTheLoadedRecordsBeforeARecord
       WriteBytes(DataPath("shop/Goods/" + std::to_string(id) + ".csv"),
                  "nameK,valueK\r\n\"num_iid\",\"" + std::to_string(id) + "\"\r\n\"item_imgs\",\"" + pictures + "\"");
     }
-    if (c.unreadableFile) WriteBytes(DataPath("shop/Goods/1044.csv"), "garbage");
+    if (c.damage == Damage::kCut)
+      WriteBytes(DataPath("shop/Goods/1044.csv"),
+                 "nameK,valueK\r\n\"num_iid\",\"1044\"\r\n\"item_imgs\",\"" + own + ":0:0:|;");
+    if (c.damage == Damage::kUnreadable) fs::create_symlink("1044.csv", DataPath("shop/Goods/1044.csv"));
     for (const std::string& picture : {shared, own}) WriteBytes(DataPath("__pictures/" + picture + ".jpg"), "jpeg");
     // The index was cut in its second record: only 1001 is left of it.
     WriteBytes(DataPath("__pictures/Goods.txt"), "1001:" + shared + ":" + own + ";1002:" + shared.substr(0, 5));
@@ -143,7 +161,7 @@ TEST_F(StoreLoadTest, ACutPictureIndexIsRebuiltFromTheLoadedRecordsBeforeARecord
     SetGoodsFilesHost(&store_);
 
     ASSERT_EQ(store_.InitializeStore(nullptr), 43);
-    EXPECT_EQ(pictures_.NeedsRebuild(), c.unreadableFile);
+    EXPECT_EQ(pictures_.NeedsRebuild(), c.needsRebuild);
     tag_TbUser* shop = accounts_.FindTbUser(u"shop");
     ASSERT_NE(shop, nullptr);
     tag_TbGoods* first = store_.FindUserGoods(shop, 1001);
@@ -238,6 +256,7 @@ class DamagedGoodsTest : public StoreLoadTest {
   }
   std::string GoodsFile(const std::string& id) const { return DataPath(Narrow(kShopName) + "/Goods/" + id + ".csv"); }
   std::string DamagedCopy(const std::string& id) const { return GoodsFile(id) + ".damaged"; }
+  std::string DescFile(const std::string& id) const { return DataPath(Narrow(kShopName) + "/desc/" + id + ".html"); }
 
   // The bytes the program writes for a record with pictures and SKUs.
   std::string WholeGoodsFile(const std::string& id) {
@@ -302,7 +321,10 @@ TEST_F(DamagedGoodsTest, FilesThatDoNotReadWholeAreCountedToldAndLeftAsTheyAre) 
   EXPECT_EQ(store_.UnreadableGoodsCount(), 8);
   EXPECT_NE(std::find(unreadable.begin(), unreadable.end(), platform::Utf8ToUtf16(DataPath("flat/Goods"))),
             unreadable.end());
-  EXPECT_TRUE(store_.UnreadableGoodsMessage().starts_with(u"有 8 个宝贝文件无法读取，没有载入。")) << Narrow(store_.UnreadableGoodsMessage());
+  // The folder is named: it may hold any number of goods.
+  const tstring told = store_.UnreadableGoodsMessage();
+  EXPECT_TRUE(told.starts_with(u"有 1 个宝贝文件夹和 7 个宝贝文件无法读取，没有载入。")) << Narrow(told);
+  EXPECT_NE(told.find(u"\r\n" + platform::Utf8ToUtf16(DataPath("flat/Goods")) + u"："), tstring::npos) << Narrow(told);
   EXPECT_TRUE(prompt.boxes.empty());  // the accounts file was sound; the goods are told by the start-up
 
   // A new local id passes over the names of the files kept.
@@ -326,13 +348,19 @@ TEST_F(DamagedGoodsTest, FilesThatDoNotReadWholeAreCountedToldAndLeftAsTheyAre) 
   EXPECT_EQ(ReadBytes(DataPath("flat/Goods")), "not a folder");
   EXPECT_NE(ReadBytes(GoodsFile("3000")).find("299.00"), std::string::npos);
 
-  // A download of the item of a kept file: the kept file moves aside, as it was, before the new
-  // record's file is written, and stays counted.
+  // A download of the item of a kept file: the kept file moves aside, as it was, with its
+  // description, before the new record's files are written, and stays counted.
+  fs::create_directories(fs::path(DescFile("3002")).parent_path());
+  WriteBytes(DescFile("3002"), Gb(u"<p>旧的描述</p>"));
   auto downloaded = MakeGoods(u"3002");
   downloaded->changeStamp = ProgramClockNow();
+  downloaded->desc = u"<p>下载的描述</p>";
+  downloaded->flags |= kGoodsDescLoaded | kGoodsDescChanged;
   ASSERT_NE(store_.StoreGoods(nullptr, std::move(downloaded)), nullptr);
   EXPECT_EQ(ReadBytes(DamagedCopy("3002")), cases[1].bytes);
   EXPECT_NE(ReadBytes(GoodsFile("3002")).find(Gb(u"宝贝 3002")), std::string::npos);
+  EXPECT_EQ(ReadBytes(DescFile("3002") + ".damaged"), Gb(u"<p>旧的描述</p>"));
+  EXPECT_EQ(ReadBytes(DescFile("3002")), Gb(u"<p>下载的描述</p>"));
   EXPECT_EQ(store_.UnreadableGoodsCount(), 8);
   const std::vector<tstring> paths = store_.UnreadableGoodsPaths();
   EXPECT_NE(std::find(paths.begin(), paths.end(), platform::Utf8ToUtf16(DamagedCopy("3002"))), paths.end());

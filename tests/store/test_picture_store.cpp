@@ -148,6 +148,43 @@ TEST_F(PictureStoreTest, ACutIndexDeletesNoPictureUntilItIsRebuiltFromTheRecords
   EXPECT_EQ(ReadBytes(IndexPath()), "3:" + IdText('a') + ":" + IdText('c') + ";");
 }
 
+// Goods files that gave no record at start-up: the ids a damaged one names are kept; while one
+// could not be read at all, no picture is deleted, but the whole index is still saved.
+TEST_F(PictureStoreTest, PicturesOfGoodsFilesThatGaveNoRecordAreNotDeleted) {
+  for (char digit : {'a', 'b', 'c'}) MakePictureFile(digit);
+  WriteBytes(IndexPath(), "1:" + IdText('a') + ":" + IdText('b') + ";2:" + IdText('c') + ";");
+  ASSERT_TRUE(store_.Load());
+  store_.RebuildFrom({{u"1", {Id(u'a'), Id(u'b')}}, {u"2", {Id(u'c')}}}, {Id(u'b')});
+  store_.RemoveGoods(u"1");
+  EXPECT_FALSE(fs::exists(PictureFile('a')));
+  EXPECT_TRUE(fs::exists(PictureFile('b'))) << "a damaged goods file names it";
+
+  CPictureStore held;
+  ASSERT_TRUE(held.Load());
+  held.RebuildFrom({{u"2", {Id(u'c')}}}, {}, false);
+  held.RemoveGoods(u"2");
+  held.DeleteDroppedPictures({Id(u'b')}, {});
+  EXPECT_TRUE(fs::exists(PictureFile('b')));
+  EXPECT_TRUE(fs::exists(PictureFile('c')));
+  EXPECT_TRUE(held.Save());
+  EXPECT_EQ(ReadBytes(IndexPath()), "1:" + IdText('a') + ":" + IdText('b') + ";");
+}
+
+TEST_F(PictureStoreTest, TheIdsABytesTextNames) {
+  const std::string a = IdText('a'), b = IdText('B'), c = IdText('c');
+  const struct {
+    std::string bytes;
+    std::vector<tstring> ids;
+  } cases[] = {
+      {"\"item_imgs\",\"" + a + ":0:0:|;" + b + ":0:1:|http://x/" + c + ".jpg;\"", {Id(u'a'), Id(u'b'), Id(u'c')}},
+      {a + ";" + a + ";" + IdText('A'), {Id(u'a')}},
+      {a.substr(1) + ";" + a + "f;" + c.substr(0, 20), {}},  // 31 and 33 digits, a cut one
+      {"\xb0\xa1" + c + "\xb0\xa1", {Id(u'c')}},               // beside characters of the code page
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PictureIdsNamedIn(c.bytes), c.ids) << c.bytes;
+}
+
 TEST_F(PictureStoreTest, AMissingFileLoadsAnEmptyIndex) {
   EXPECT_TRUE(store_.Load());
   EXPECT_TRUE(store_.CopyIndex().empty());
@@ -217,6 +254,21 @@ TEST_F(PictureStoreTest, AfterASaveTheNextChangeStartsNewDeadlines) {
   SetProgramClock(kStart + 510);
   store_.SaveIfDue();
   EXPECT_NE(ReadBytes(IndexPath()).find("1002:" + IdText('e') + ";"), std::string::npos);
+}
+
+// The seller sets the computer's clock back after a change (an hour, a day): the change is saved
+// as though the clock had not moved, not once the clock is back where it was.
+TEST_F(PictureStoreTest, AClockSetBackHoldsNoSaveOff) {
+  for (const int64_t back : {int64_t(60), int64_t(3600), int64_t(86400)}) {
+    SCOPED_TRACE(back);
+    fs::remove(IndexPath());
+    SetProgramClock(kStart);
+    ASSERT_TRUE(store_.AddPicture(u"1001", DigestToHex(Md5Buffer(std::to_string(back)).data(), false)));
+    SetProgramClock(kStart - back);
+    store_.SaveIfDue();
+    EXPECT_TRUE(IndexExists());
+    EXPECT_FALSE(store_.HasUnsavedChanges());
+  }
 }
 
 TEST_F(PictureStoreTest, OperationsThatChangeNothingSetNoDeadline) {

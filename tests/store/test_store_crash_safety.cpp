@@ -1,7 +1,9 @@
 // A crash while the store saves: a child process writes goods files, descriptions, the accounts
 // file and the picture index over and over, and is killed (SIGKILL) at random moments. After every
 // kill each file holds one whole version, the one before or one after, never a mix of two, and
-// the store loads. The kill moments are random; what is checked is not.
+// the store loads. The kill moments are random; what is checked is not. And a kill after a record
+// took a picture another record has, before the picture index was saved: the next start still
+// knows both use it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -9,6 +11,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
+#include <mutex>
 #include <random>
 #include <set>
 #include <string>
@@ -19,6 +23,8 @@
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/text_files.h"
 #include "velqor/store/goods_file.h"
+#include "velqor/store/goods_ids.h"
+#include "velqor/store/goods_lists.h"
 
 namespace accounts_test {
 namespace {
@@ -247,6 +253,107 @@ TEST_F(StoreCrashTest, FilesAreWholeAfterAKillAndTheStoreLoads) {
   const tag_TbUser* shop = accounts.FindTbUser(kShop);
   ASSERT_NE(shop, nullptr);
   EXPECT_EQ(shop->goods.size(), size_t(kGoods));
+}
+
+// A record that takes a picture another record has is on disk at once; the picture index is saved
+// some seconds later. A child process makes such a record and is killed before that save; the
+// next start deletes the first record, and the picture the second one names stays.
+class PictureIndexCrashTest : public GoodsStoreFixture {
+ protected:
+  void SetUp() override {
+    GoodsStoreFixture::SetUp();
+    for (const char16_t* key : {u"num_iid", u"title", u"item_imgs", u"flagtaobao"}) {
+      tag_PageLvColumn column;
+      column.key = key;
+      column.fieldId = FindGoodsFieldId(key);
+      keys_.columns.push_back(column);
+    }
+  }
+
+  // Runs `take` in a child process, which then waits to be killed; kills it once `take` is done.
+  // False when the child ended by itself.
+  static bool RunAndKill(const std::function<void()>& take) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return false;
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+      ::close(pipeFds[0]);
+      take();
+      const char byte = 'k';
+      if (::write(pipeFds[1], &byte, 1) != 1) ::_exit(3);
+      for (;;) ::pause();
+    }
+    ::close(pipeFds[1]);
+    char byte = 0;
+    ssize_t n;
+    do n = ::read(pipeFds[0], &byte, 1);
+    while (n < 0 && errno == EINTR);
+    ::close(pipeFds[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return n == 1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  }
+};
+
+TEST_F(PictureIndexCrashTest, APictureASecondRecordTookSurvivesAKillAndTheFirstRecordsDeletion) {
+  const tstring picture(32, u'c');
+  const std::string pictureFile = DataPath("__pictures/" + std::string(32, 'c') + ".jpg");
+  struct Case {
+    const char* what;
+    std::function<void(tag_TbGoods& original)> take;
+  };
+  const Case cases[] = {
+      {"a copy (复制粘贴为新本地仓库宝贝)",
+       [this](tag_TbGoods& original) {
+         CGoodsStore::AccountGoods account(store_, *shop_);
+         ASSERT_NE(CreateGoodsCopy(original, kStoreNow, keys_, &account), nullptr);
+       }},
+      // The editor, a collect and an import put the picture into the index, then store the record.
+      {"a stored record given the picture",
+       [this, &picture](tag_TbGoods&) {
+         auto record = MakeGoods(u"7200002", 1);
+         AddGoodsItemImg(*record, picture, 0, 0, u"");
+         StampGoods(*record);
+         ASSERT_TRUE(pictures_.AddPicture(record->num_iid, picture));
+         ASSERT_NE(store_.StoreGoods(nullptr, std::move(record)), nullptr);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(DataPath(Narrow(kShop)));
+    ASSERT_TRUE(CreateUserFolders(kShop));
+    WriteBytes(pictureFile, "jpeg");
+    // The first record and its picture, with the index saved as it should be.
+    auto made = MakeGoods(u"7200001", 1);
+    AddGoodsItemImg(*made, picture, 0, 0, u"");
+    StampGoods(*made);
+    tag_TbGoods* original = store_.AddUserGoods(shop_, std::move(made), true);
+    ASSERT_NE(original, nullptr);
+    ASSERT_TRUE(pictures_.AddPicture(original->num_iid, picture));
+    ASSERT_TRUE(pictures_.Save());
+
+    ASSERT_TRUE(RunAndKill([&] { c.take(*original); })) << "the child did not take the picture";
+
+    // The next start.
+    CAccountStore accounts(nullptr, nullptr);
+    CPictureStore pictures;
+    ASSERT_TRUE(pictures.Load());
+    CGoodsStore store(accounts, pictures, keys_);
+    SetGoodsFilesHost(&store);
+    ASSERT_EQ(store.InitializeStore(nullptr), 2);
+    tag_TbUser* shop = accounts.FindTbUser(kShop);
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(store.RemoveGoods(shop, store.FindUserGoods(shop, 7200001), false), 1);
+    EXPECT_TRUE(fs::exists(pictureFile)) << "the picture the other record names was deleted";
+    SetGoodsFilesHost(&store_);
+
+    // The next case starts from nothing.
+    std::lock_guard<std::mutex> lock(shop_->goodsLock);
+    shop_->goods.clear();
+    pictures_.RemoveIds(pictures_.CopyIndex());
+  }
 }
 
 }  // namespace

@@ -211,6 +211,21 @@ TEST_F(PropertiesTest, AFileThatDoesNotReadWholeIsFetchedAgainAndReplaced) {
   }
 }
 
+// The store folder moved away while the program runs (the editor then asks for a category's
+// tables): what is fetched serves the run, and no part of the store is made again at the old place.
+TEST_F(PropertiesTest, AStoreMovedAwayIsNotMadeAgainAtItsOldPlace) {
+  source_.categories = {{16, 0, u"女装"}};
+  fs::rename(Path("store"), Path("moved"));
+  const tag_TbRes* res = manager_.GetTbRes(16);
+  ASSERT_NE(res, nullptr);
+  EXPECT_EQ(Pids(res->properties), (std::vector<int32_t>{20000, 1627207}));
+  const tag_TbCategory* tree = manager_.GetTbCategories();
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->children.size(), 1u);
+  EXPECT_FALSE(fs::exists(Path("store")));
+  EXPECT_FALSE(fs::exists(Path("moved/tbsx/TbCategory.csv"))) << "the moved store is not written either";
+}
+
 TEST_F(PropertiesTest, AnEmptyAnswerIsKeptForTheRunWithoutAFile) {
   const tag_TbRes* res = manager_.GetTbRes(30);
   EXPECT_EQ(Pids(res->properties), (std::vector<int32_t>{13021751}));

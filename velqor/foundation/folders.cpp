@@ -91,6 +91,21 @@ bool CreateFolderPath(tstring_view path) {
   return IsFolder(native);
 }
 
+bool CreateFolderPathBelow(tstring_view base, tstring_view path) {
+  const std::string nativeBase = NativePath(base);
+  const std::string native = NativePath(path);
+  if (nativeBase.empty() || !IsFolder(nativeBase)) return false;
+  if (native == nativeBase) return true;
+  if (!native.starts_with(nativeBase) || native[nativeBase.size()] != '/') return false;
+  for (size_t slash = native.find('/', nativeBase.size() + 1); slash != std::string::npos;
+       slash = native.find('/', slash + 1)) {
+    const std::string part = native.substr(0, slash);
+    if (!IsFolder(part)) MakeFolder(part);
+  }
+  if (native.back() != '/' && !IsFolder(native)) MakeFolder(native);
+  return IsFolder(native);
+}
+
 bool InitFolders() {
   FolderTexts texts;
   texts.program = platform::Utf8ToUtf16(platform::ProgramDirectory());

@@ -41,6 +41,11 @@ bool CreateUserFolders(tstring_view account);
 // Creates every missing folder along the path, one level at a time. True when the whole path
 // is a folder afterwards.
 bool CreateFolderPath(tstring_view path);
+// The same for a path inside `base` (the store root, for the store's own folders), below `base`
+// only: when `base` is no folder (the store was moved or removed while the program runs), or the
+// path lies outside it, nothing is made and the result is false, so that no part of a store
+// appears again at its old place.
+bool CreateFolderPathBelow(tstring_view base, tstring_view path);
 
 // The formatted path, or nothing when it is longer than kMaxPathLength.
 std::optional<tstring> FormatPathText(tstring formatted);

@@ -56,7 +56,7 @@ std::optional<MovedPicture> MovePictureToSpace(CPlugTaobao& link, tstring_view a
 
   MovedPicture moved{tstring(spaceAddress.view()), *copyFolder + u"/" + name};
   std::error_code error;
-  if (CreateFolderPath(*copyFolder)) fs::rename(NativePath(*download), NativePath(moved.localFile), error);
+  if (CreateFolderPathBelow(root, *copyFolder)) fs::rename(NativePath(*download), NativePath(moved.localFile), error);
   else error = std::make_error_code(std::errc::no_such_file_or_directory);
   if (error) {
     // The picture is in the space all the same; only the local copy is lost.

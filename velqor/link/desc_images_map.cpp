@@ -122,7 +122,7 @@ bool CDescImageMap::SaveDescImageIndex() {
 bool CDescImageMap::SaveLocked() const {
   if (account_.empty()) return true;
   const std::optional<tstring> folder = DescImageMapFolder(account_);
-  if (!folder || !CreateFolderPath(*folder)) return false;
+  if (!folder || !CreateFolderPathBelow(StoreRoot(), *folder)) return false;
   bool saved = true;
   for (const tag_ShopImagesContent& entry : entries_) {
     if (entry.images.empty() || unreadFolders_.count(entry.id)) continue;

@@ -238,8 +238,13 @@ void CGoodsDownloader::StoreFetched(tag_GoodsItem item, IWait& wait) {
   // land in another account.
   if (record && target_ && store_.accounts.Current() == target_) {
     tag_TbGoods* old = store_.goods.FindUserGoods(target_, record->numIidNumber);
-    if (store_.goods.StoreGoods(old, std::move(record))) ++stored_;
-    else CountFailed(platform::Format(u"宝贝%s未能保存", item.numIidText));
+    bool written = false;
+    if (store_.goods.StoreGoods(old, std::move(record), CGoodsStore::Tell::kFirstFailure, &written)) {
+      ++stored_;
+      if (!written) ++unwritten_;
+    } else {
+      CountFailed(platform::Format(u"宝贝%s未能保存", item.numIidText));
+    }
   } else if (record) {
     CountFailed(platform::Format(u"宝贝%s未能保存：当前帐号已不是下载开始时的帐号", item.numIidText));
   }

@@ -88,37 +88,49 @@ int RunDownloader(const DownloadHost& host, CGoodsDownloader& job) {
   ShowStatus(host, u"下载进行中......");
   const int result = host.jobs.RunWaitDialog(job);
   if (job.ClassesChanged() && host.window) host.window->ReloadClassTree();
-  const int32_t stored = job.Stored();
+  // What the report counts as downloaded reached the disk; the records that could not be written
+  // are told apart on every path, also when the store told a write failure before this download.
+  const int32_t unwritten = job.Unwritten();
+  const int32_t stored = job.Stored() - unwritten;
   const int32_t failed = job.Failed();
+  const tstring unwrittenStatus = unwritten == 0 ? tstring() : platform::Format(u"，%d件无法写入磁盘", unwritten);
+  const tstring unwrittenBox =
+      unwritten == 0 ? tstring() : platform::Format(u"\r\n%d件宝贝无法写入磁盘，修改仍保留在程序中，稍后会再次保存。", unwritten);
   if (result == 1 && job.ListingFailed()) {
     // The items that failed one by one are told too, as in a download whose listing went through.
     if (failed == 0) {
-      ShowStatus(host, platform::Format(u"下载宝贝列表失败：%s", job.ListingFailure()));
-      host.prompt.MessageBox(
-          platform::Format(u"从淘宝网下载宝贝列表失败，已下载%d件宝贝。\r\n%s", stored, job.ListingFailure()),
-          kReportCaption, kMbOk | kMbIconError);
+      ShowStatus(host, platform::Format(u"下载宝贝列表失败：%s%s", job.ListingFailure(), unwrittenStatus));
+      host.prompt.MessageBox(platform::Format(u"从淘宝网下载宝贝列表失败，已下载%d件宝贝。\r\n%s%s", stored,
+                                              job.ListingFailure(), unwrittenBox),
+                             kReportCaption, kMbOk | kMbIconError);
     } else {
-      ShowStatus(host, platform::Format(u"下载宝贝列表失败：%s，%d件下载失败", job.ListingFailure(), failed));
-      host.prompt.MessageBox(platform::Format(u"从淘宝网下载宝贝列表失败，已下载%d件宝贝，%d件下载失败。\r\n%s\r\n%s",
-                                              stored, failed, job.ListingFailure(), job.FirstFailure()),
+      ShowStatus(host, platform::Format(u"下载宝贝列表失败：%s，%d件下载失败%s", job.ListingFailure(), failed,
+                                        unwrittenStatus));
+      host.prompt.MessageBox(platform::Format(u"从淘宝网下载宝贝列表失败，已下载%d件宝贝，%d件下载失败。\r\n%s\r\n%s%s",
+                                              stored, failed, job.ListingFailure(), job.FirstFailure(), unwrittenBox),
                              kReportCaption, kMbOk | kMbIconError);
     }
   } else if (result == 1) {
     const tstring done = job.HasCategoryFilter() ? platform::Format(u"%d件符合条件的宝贝下载成功", stored)
                                                  : platform::Format(u"%d件宝贝下载成功", stored);
-    if (failed == 0) {
+    if (failed == 0 && unwritten == 0) {
       ShowStatus(host, done + u"！");
       host.prompt.MessageBox(kDownloadFinished, kReportCaption, kMbOk | kMbIconInformation);
+    } else if (failed == 0) {
+      ShowStatus(host, done + unwrittenStatus + u"！");
+      host.prompt.MessageBox(tstring(kDownloadFinished) + u"。" + unwrittenBox, kReportCaption, kMbOk | kMbIconWarning);
     } else {
-      ShowStatus(host, platform::Format(u"%s，%d件下载失败！", done, failed));
-      host.prompt.MessageBox(platform::Format(u"从淘宝网下载数据完毕，%d件宝贝下载失败，本地原有的记录未被改动。\r\n%s",
-                                              failed, job.FirstFailure()),
+      ShowStatus(host, platform::Format(u"%s，%d件下载失败%s！", done, failed, unwrittenStatus));
+      host.prompt.MessageBox(platform::Format(u"从淘宝网下载数据完毕，%d件宝贝下载失败，本地原有的记录未被改动。\r\n%s%s",
+                                              failed, job.FirstFailure(), unwrittenBox),
                              kReportCaption, kMbOk | kMbIconWarning);
     }
   } else if (result == 2) {
-    ShowStatus(host, failed == 0 ? platform::Format(u"操作被取消，已成功下载%d件宝贝！", stored)
-                                 : platform::Format(u"操作被取消，已成功下载%d件宝贝，%d件下载失败！", stored, failed));
-    host.prompt.MessageBox(kDownloadCancelled, kReportCaption, kMbOk | kMbIconInformation);
+    ShowStatus(host, failed == 0 ? platform::Format(u"操作被取消，已成功下载%d件宝贝%s！", stored, unwrittenStatus)
+                                 : platform::Format(u"操作被取消，已成功下载%d件宝贝，%d件下载失败%s！", stored, failed,
+                                                    unwrittenStatus));
+    host.prompt.MessageBox(tstring(kDownloadCancelled) + unwrittenBox, kReportCaption,
+                           kMbOk | (unwritten == 0 ? kMbIconInformation : kMbIconWarning));
   }
   // The marketplace no longer takes the session: the seller logs in again before going on.
   if (job.SessionRefused()) {

@@ -1,6 +1,7 @@
 #include "velqor/store/accounts.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
@@ -23,6 +24,8 @@ constexpr char16_t kDamagedUsersKept[] =
     u"账户文件 tb_users.xml 已损坏，无法读取。原文件已保留为 %s；账户列表将根据各账户的文件夹重建。";
 constexpr char16_t kDamagedUsersStays[] =
     u"账户文件 %s 已损坏，无法读取，也无法另存（%s）。本次运行不会改写该文件。";
+constexpr char16_t kUnreadableUsers[] =
+    u"账户文件 %s 无法读取：%s\r\n该文件留在原处，本次运行不会改写它；本次运行中对账户的修改不会保存。";
 
 // The account's text elements, in the order they are written.
 struct TextElement {
@@ -107,9 +110,11 @@ UsersFileContent ReadUsersFile(tstring_view path) {
   const std::unique_ptr<tag_XmlNode> root = LoadXmlFile(path);
   if (!root) {
     platform::ReadFailure why = platform::ReadFailure::kMissing;
+    errno = 0;
     platform::ReadWholeFile(NativePath(path), &why);
     content.unreadable = why == platform::ReadFailure::kUnreadable;
     content.damaged = why == platform::ReadFailure::kNone;
+    if (content.unreadable) content.reason = GetSystemErrorText(errno != 0 ? errno : EIO);
     return content;
   }
   for (const std::unique_ptr<tag_XmlNode>& child : root->children) {
@@ -168,6 +173,12 @@ void CAccountStore::LoadUsers() {
   UsersFileContent content = ReadUsersFile(*path);
   // What cannot be kept aside must not be lost: the file stays and is not written over.
   const bool neverWrite = content.unreadable || (content.damaged && !KeepDamagedFile(*path));
+  if (content.unreadable) {
+    // Told here, once: the exit's save that leaves the file alone only logs.
+    WriteLogLevel(1, u"tb_users.xml could not be read: %s", content.reason);
+    if (IPrompt* prompt = prompt_.load())
+      prompt->MessageBox(platform::Format(kUnreadableUsers, *path, content.reason), u"提示", kMbOk | kMbIconWarning);
+  }
   for (const std::unique_ptr<tag_TbUser>& user : content.users) {
     if (!(user->flags & kUserRememberPassword)) continue;
     // Remembered: the store may hold the password, also when it cannot be read now.

@@ -90,6 +90,7 @@ struct UsersFileContent {
   tstring defaultAccount;    // the root's "def_account"; empty when absent
   bool unreadable = false;   // the file exists but could not be read: never write over it
   bool damaged = false;      // the file reads but is no accounts file (cut, empty, not XML)
+  tstring reason;            // why an unreadable file could not be read
 };
 
 // "<data folder>/tb_users.xml"; nothing before the folders are set up.
@@ -126,7 +127,8 @@ class CAccountStore {
   // secret store (and hands it those an older file held itself), then selects the file's "def_account", else the first account. A file that
   // reads but is damaged is moved aside to "tb_users.damaged.xml" (" (2)", " (3)"... when that is
   // taken) and the seller is told once; the next save then writes the list rebuilt from the
-  // account folders. A damaged file that cannot be moved aside is never written over.
+  // account folders. A damaged file that cannot be moved aside is never written over, nor is one
+  // that cannot be read at all, which is told once with the system's reason.
   void LoadUsers();
   // Writes "tb_users.xml" and brings the secret store in line where this run left something to
   // do (see SettlePassword): the store is not asked at all when nothing is to be stored or

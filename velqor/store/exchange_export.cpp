@@ -1,5 +1,7 @@
 #include "velqor/store/exchange_export.h"
 
+#include <cerrno>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <utility>
@@ -10,6 +12,7 @@
 #include "velqor/foundation/csv.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/log.h"
+#include "velqor/foundation/text_fields.h"
 #include "velqor/store/exchange_format.h"
 #include "velqor/store/exchange_pictures.h"
 #include "velqor/store/goods_fields.h"
@@ -61,10 +64,20 @@ void CTbOutCsv::Run(IWait& wait, platform::Event& stop) {
   if (!hold.Held()) return;
 
   const std::optional<tstring> pictureFolder = PictureFolderBeside(file_);
+  // A picture folder this export makes goes again, with the copies in it, when the file is not
+  // written: a failed or stopped export leaves nothing behind.
+  std::error_code ignored;
+  const bool makesFolder = pictureFolder && !std::filesystem::exists(NativePath(*pictureFolder), ignored);
   if (pictureFolder) CreateFolderPath(*pictureFolder);
+  const auto dropMadeFolder = [&] {
+    if (makesFolder) std::filesystem::remove_all(NativePath(*pictureFolder), ignored);
+  };
 
   for (size_t r = 0; r < records_.size(); ++r) {
-    if (stop.IsSet()) return;
+    if (stop.IsSet()) {
+      dropMadeFolder();
+      return;
+    }
     tag_TbGoods& record = *records_[r];
     wait.SetPos(int(r) + 2);
     wait.SetText(platform::Format(u"正在添加 %s", record.title));
@@ -98,10 +111,16 @@ void CTbOutCsv::Run(IWait& wait, platform::Event& stop) {
   }
 
   const tstring text = builder->Render(u'\t');
-  if (text.empty()) return;
+  if (text.empty()) {
+    dropMadeFolder();
+    return;
+  }
+  errno = 0;
   if (!platform::WriteFileAtomic(NativePath(file_), ExchangeFileBytes(text))) {
-    WriteLogLevel(1, u"导出文件 %s 写入失败", file_);
-    wait.MessageBox(platform::Format(u"文件 %s 写入失败！", file_), u"提示", kMbOk | kMbIconError);
+    const tstring reason = GetSystemErrorText(errno != 0 ? errno : EIO);
+    dropMadeFolder();
+    WriteLogLevel(1, u"导出文件 %s 写入失败：%s", file_, reason);
+    wait.MessageBox(platform::Format(u"文件 %s 写入失败：%s", file_, reason), u"提示", kMbOk | kMbIconError);
     return;
   }
   written_ = true;

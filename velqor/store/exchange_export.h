@@ -27,7 +27,8 @@ class CTbOutCsv final : public CWaitObject {
   bool Written() const { return written_; }
 
   // One line per record under the template's header line. A stop before the end leaves the file
-  // as it was. A file that cannot be written is reported in a message box.
+  // as it was. A file that cannot be written is reported in a message box with the system's
+  // reason. When the file is not written, a picture folder the export made is removed again.
   void Run(IWait& wait, platform::Event& stop) override;
 
  private:

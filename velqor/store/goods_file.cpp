@@ -167,6 +167,7 @@ IGoodsFilesHost* GoodsFilesHost() { return registeredHost.load(); }
 
 std::optional<tstring> GoodsFilePath(const tag_TbGoods& record) { return GoodsPathFor(record.owner, record.num_iid); }
 std::optional<tstring> GoodsDescPath(const tag_TbGoods& record) { return DescPathFor(record.owner, record.num_iid); }
+std::optional<tstring> GoodsDescPathFor(tstring_view owner, tstring_view id) { return DescPathFor(owner, id); }
 
 std::optional<std::string> GoodsCsvBytes(const tag_PageLvColumnSet& keys, tag_TbGoods& record) {
   // A goods file is small: a few kilobytes of text.
@@ -310,6 +311,8 @@ bool IsGoodsFileName(tstring_view name) {
   return name.size() > kExtension.size() &&
          platform::EqualsNoCaseAscii(name.substr(name.size() - kExtension.size()), kExtension);
 }
+
+bool IsSetAsideGoodsFileName(tstring_view name) { return name.ends_with(kSetAsideExtension); }
 
 void DeleteGoods(std::unique_ptr<tag_TbGoods> record) {
   if (!record || record->owner.empty() || record->num_iid.empty()) return;

@@ -51,6 +51,8 @@ IGoodsFilesHost* GoodsFilesHost();
 // The record's file paths; nothing when it has none (see above) or the path is too long.
 std::optional<tstring> GoodsFilePath(const tag_TbGoods& record);
 std::optional<tstring> GoodsDescPath(const tag_TbGoods& record);
+// The description file of the goods of that owner and id, whether or not such a record is loaded.
+std::optional<tstring> GoodsDescPathFor(tstring_view owner, tstring_view id);
 
 // Writes the goods file: the header "nameK,valueK", then "s_flags" and one row per column of the
 // goods key set ("TbGoods.xml") in its order, `desc` left out, with the field's value as text;
@@ -108,6 +110,12 @@ bool FinishPendingMove(tag_TbGoods& record, const tag_PageLvColumnSet& keys);
 bool FinishGoodsFileMove(const tag_TbGoods& record, tstring_view fileId);
 // Whether a file name of a Goods folder is a goods file's ("<id>.csv", the extension in any case).
 bool IsGoodsFileName(tstring_view name);
+// The extension a damaged record's files get when the store sets them aside
+// ("<id>.csv.damaged", "<id>.csv (2).damaged"...): no goods file any more, but the pictures such a
+// goods file names stay in use.
+inline constexpr char16_t kSetAsideExtension[] = u".damaged";
+bool IsSetAsideGoodsFileName(tstring_view name);
 // Deletes the record's two files (also those under an old id its files still have) and its
-// picture-index entry (with the pictures no other record uses), then frees the record. The files of a record without owner or id are left alone.
+// picture-index entry (with the pictures no other record uses), then frees the record. The files
+// of a record without owner or id are left alone.
 void DeleteGoods(std::unique_ptr<tag_TbGoods> record);

@@ -172,14 +172,28 @@ std::optional<tag_GoodsImg> TakeItemImgByPosition(int32_t position, GoodsImgList
   return Take(chain, [&](const tag_GoodsImg& node) { return node.position == position; });
 }
 
-std::vector<tstring> GetGoodsPicIds(tag_TbGoods& record) {
-  constexpr size_t kPictureIdLength = 32;
+namespace {
+
+constexpr size_t kPictureIdLength = 32;
+
+std::vector<tstring> PicIdsOf(const GoodsImgList& items, const GoodsPropImgList& properties) {
   std::vector<tstring> ids;
-  for (const tag_GoodsImg& node : GoodsItemImgs(record))
+  for (const tag_GoodsImg& node : items)
     if (node.localId.size() == kPictureIdLength) ids.push_back(node.localId);
-  for (const tag_GoodsPropImg& node : GoodsPropImgs(record))
+  for (const tag_GoodsPropImg& node : properties)
     if (node.localId.size() == kPictureIdLength) ids.push_back(node.localId);
   return ids;
+}
+
+}  // namespace
+
+std::vector<tstring> GetGoodsPicIds(tag_TbGoods& record) {
+  return PicIdsOf(GoodsItemImgs(record), GoodsPropImgs(record));
+}
+
+std::vector<tstring> PeekGoodsPicIds(const tag_TbGoods& record) {
+  return PicIdsOf(ParseItemImgs(CurrentGoodsListText(record, kFieldItemImgs)),
+                  ParsePropImgs(CurrentGoodsListText(record, kFieldPropImgs)));
 }
 
 namespace {

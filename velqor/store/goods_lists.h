@@ -72,6 +72,9 @@ std::optional<tag_GoodsImg> TakeItemImgByPosition(int32_t position, GoodsImgList
 // The local picture ids of the item pictures and then of the property pictures, in list order,
 // each of exactly 32 characters (the ids the picture index holds for the record).
 std::vector<tstring> GetGoodsPicIds(tag_TbGoods& record);
+// The same ids, read from the record as it stands without parsing its lists into it: a walk over
+// every record of the store leaves them as it found them.
+std::vector<tstring> PeekGoodsPicIds(const tag_TbGoods& record);
 
 // The distinct "pid:vid" pairs of all SKUs, each as "%d:%d;" in the order first met; pairs of two
 // zeros are left out. Empty without pairs.

@@ -54,11 +54,19 @@ constexpr char16_t kNoUsableId[] = u"文件中没有可用的宝贝编号";
 constexpr char16_t kOutOfMemory[] = u"内存不足";
 constexpr char16_t kUnreadableGoodsBox[] =
     u"有 %d 个宝贝文件无法读取，没有载入。这些文件留在原处，未作改动。\r\n%s：%s";
+constexpr char16_t kUnreadableFoldersBox[] =
+    u"有 %d 个宝贝文件夹无法读取，其中的宝贝没有载入。这些文件夹留在原处，未作改动。\r\n%s：%s";
+constexpr char16_t kUnreadableBothBox[] =
+    u"有 %d 个宝贝文件夹和 %d 个宝贝文件无法读取，没有载入。它们留在原处，未作改动。\r\n%s：%s";
 
 // A goods file read for loading: its record, or why it gave none.
 struct GoodsFileRead {
   std::unique_ptr<tag_TbGoods> record;
   tstring reason;  // empty with a record, and for a file that is gone
+  // Without a record: the picture ids its bytes name, or, when its bytes could not be read,
+  // that they are unknown.
+  PicIdList pictureIds;
+  bool picturesUnknown = false;
 };
 
 GoodsFileRead ReadGoodsFile(const tstring& path) {
@@ -69,16 +77,23 @@ GoodsFileRead ReadGoodsFile(const tstring& path) {
     const std::optional<std::string> bytes = platform::ReadWholeFile(NativePath(path), &why);
     if (!bytes) {
       // A file that went away since the folder was listed holds nothing to keep.
-      if (why != platform::ReadFailure::kMissing) read.reason = GetSystemErrorText(errno != 0 ? errno : EIO);
+      if (why != platform::ReadFailure::kMissing) {
+        read.reason = GetSystemErrorText(errno != 0 ? errno : EIO);
+        read.picturesUnknown = true;
+      }
       return read;
     }
     read.record = ParseGoodsCsv(*bytes, path);
     if (!read.record) read.reason = kNotWhole;
     else if (!HasUsableId(*read.record)) read.reason = kNoUsableId;
-    if (!read.reason.empty()) read.record.reset();
+    if (!read.reason.empty()) {
+      read.record.reset();
+      read.pictureIds = PictureIdsNamedIn(*bytes);
+    }
   } catch (const std::bad_alloc&) {
     read.record.reset();
     read.reason = kOutOfMemory;
+    read.picturesUnknown = true;
   }
   return read;
 }
@@ -122,10 +137,15 @@ int CGoodsStore::InitializeStore(IWait* progress) {
   {
     std::lock_guard<std::mutex> lock(unreadableLock_);
     unreadable_.clear();
+    unloadedPictureIds_.clear();
+    unloadedPicturesUnknown_ = false;
   }
   std::error_code listFailure;
   std::vector<tstring> folders = ListEntries(data, true, &listFailure);
-  if (listFailure) NoteUnreadable({data, {}, {}, GetSystemErrorText(listFailure.value())});
+  if (listFailure) {
+    NoteUnreadable({data, {}, {}, GetSystemErrorText(listFailure.value())});
+    NoteUnloadedPictures({}, true);
+  }
   std::erase_if(folders, [](const tstring& name) { return name == kPictureFolder; });
   IWait2* detail = progress ? progress->GetWait2() : nullptr;
   if (detail) progress->SetRange(0, int(folders.size()), true);
@@ -152,27 +172,51 @@ int CGoodsStore::InitializeStore(IWait* progress) {
 }
 
 void CGoodsStore::RebuildPictureIndex() {
-  if (!pictures_.NeedsRebuild()) return;
   PicGoodsList records;
   for (tag_TbUser* account : accounts_.Users()) {
     std::lock_guard<std::mutex> lock(account->goodsLock);
-    for (const std::unique_ptr<tag_TbGoods>& goods : account->goods) {
-      std::vector<tstring> ids = GetGoodsPicIds(*goods);
-      if (!ids.empty()) records.push_back(tag_PicGoods{goods->num_iid, std::move(ids)});
+    const std::vector<std::unique_ptr<tag_TbGoods>>& goods = account->goods;
+    // A few helpers read the records' picture lists at once, as the load read their files.
+    std::vector<std::vector<tstring>> ids(goods.size());
+    COrderedWork peeking(
+        goods.size(), [&](size_t i) { ids[i] = PeekGoodsPicIds(*goods[i]); },
+        COrderedWork::HelpersFor(goods.size(), kLoadHelpers));
+    for (size_t i = 0; i < goods.size(); ++i) {
+      peeking.WaitFor(i);
+      if (!ids[i].empty()) records.push_back(tag_PicGoods{goods[i]->num_iid, std::move(ids[i])});
     }
   }
-  // A goods file that could not be read may use any picture: until it reads, nothing is deleted.
-  const bool everyRecordRead = UnreadableGoodsCount() == 0;
-  WriteLog(u"图片索引文件不完整，已按%d个宝贝记录重建%s", static_cast<int>(records.size()),
-           everyRecordRead ? u"" : u"（有宝贝文件无法读取，暂不删除图片）");
-  pictures_.RebuildFrom(records, everyRecordRead);
+  PicIdList kept;
+  bool allKnown = true;
+  {
+    std::lock_guard<std::mutex> lock(unreadableLock_);
+    kept = unloadedPictureIds_;
+    allKnown = !unloadedPicturesUnknown_;
+  }
+  const bool wasCut = pictures_.NeedsRebuild();
+  // A goods file that could not be read at all may use any picture: until it reads, nothing is
+  // deleted.
+  if (wasCut || !allKnown)
+    WriteLog(u"图片索引%s已按%d个宝贝记录核对%s", wasCut ? u"文件不完整，" : u"", static_cast<int>(records.size()),
+             allKnown ? u"" : u"（有宝贝文件无法读取，暂不删除图片）");
+  pictures_.RebuildFrom(records, kept, allKnown);
 }
 
 tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tstring_view name) {
   const tstring goodsFolder = tstring(folder) + u"/Goods";
   std::error_code listFailure;
   std::vector<tstring> files = ListEntries(goodsFolder, false, &listFailure);
-  if (listFailure) NoteUnreadable({goodsFolder, tstring(name), {}, GetSystemErrorText(listFailure.value())});
+  if (listFailure) {
+    NoteUnreadable({goodsFolder, tstring(name), {}, GetSystemErrorText(listFailure.value())});
+    NoteUnloadedPictures({}, true);
+  }
+  // The files of damaged records set aside in an earlier run are no goods files, but the
+  // pictures they name stay in use.
+  for (const tstring& file : files) {
+    if (!IsSetAsideGoodsFileName(file)) continue;
+    const std::optional<std::string> bytes = platform::ReadWholeFile(NativePath(goodsFolder + u"/" + file));
+    NoteUnloadedPictures(bytes ? PictureIdsNamedIn(*bytes) : PicIdList(), !bytes);
+  }
   std::erase_if(files, [](const tstring& file) { return !IsGoodsFileName(file); });
   IWait2* detail = progress ? progress->GetWait2() : nullptr;
   if (detail) detail->SetRange2(0, int(files.size()), true);
@@ -197,6 +241,7 @@ tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tst
     if (!record) {
       if (!parsed[i].reason.empty())
         NoteUnreadable({goodsFolder + u"/" + files[i], tstring(name), files[i], std::move(parsed[i].reason)});
+      NoteUnloadedPictures(parsed[i].pictureIds, parsed[i].picturesUnknown);
       continue;
     }
     if (!account) {
@@ -210,6 +255,7 @@ tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tst
     if (!FinishGoodsFileMove(*record, tstring_view(files[i]).substr(0, files[i].size() - 4))) {
       NoteUnreadable({goodsFolder + u"/" + files[i], tstring(name), files[i],
                       platform::Format(u"文件中的宝贝编号%s已有另一个宝贝文件", record->num_iid)});
+      NoteUnloadedPictures(PeekGoodsPicIds(*record), false);
       continue;
     }
     if (detail) detail->SetDetailText(record->title);
@@ -521,6 +567,12 @@ void CGoodsStore::NoteUnreadable(UnreadableGoods entry) {
   unreadable_.push_back(std::move(entry));
 }
 
+void CGoodsStore::NoteUnloadedPictures(const PicIdList& ids, bool unknown) {
+  std::lock_guard<std::mutex> lock(unreadableLock_);
+  unloadedPictureIds_.insert(unloadedPictureIds_.end(), ids.begin(), ids.end());
+  if (unknown) unloadedPicturesUnknown_ = true;
+}
+
 int CGoodsStore::UnreadableGoodsCount() const {
   std::lock_guard<std::mutex> lock(unreadableLock_);
   return int(unreadable_.size());
@@ -536,8 +588,15 @@ std::vector<tstring> CGoodsStore::UnreadableGoodsPaths() const {
 tstring CGoodsStore::UnreadableGoodsMessage() const {
   std::lock_guard<std::mutex> lock(unreadableLock_);
   if (unreadable_.empty()) return {};
-  const UnreadableGoods& first = unreadable_.front();
-  return platform::Format(kUnreadableGoodsBox, int(unreadable_.size()), first.path, first.reason);
+  // A folder that could not be listed is named first: it may hold any number of goods.
+  const auto isFolder = [](const UnreadableGoods& entry) { return entry.fileName.empty(); };
+  const int folders = int(std::count_if(unreadable_.begin(), unreadable_.end(), isFolder));
+  const int files = int(unreadable_.size()) - folders;
+  const auto folder = std::find_if(unreadable_.begin(), unreadable_.end(), isFolder);
+  const UnreadableGoods& first = folder != unreadable_.end() ? *folder : unreadable_.front();
+  if (folders == 0) return platform::Format(kUnreadableGoodsBox, files, first.path, first.reason);
+  if (files == 0) return platform::Format(kUnreadableFoldersBox, folders, first.path, first.reason);
+  return platform::Format(kUnreadableBothBox, folders, files, first.path, first.reason);
 }
 
 void CGoodsStore::SetUnreadableGoodsAside(tstring_view account, tstring_view id) {
@@ -549,14 +608,24 @@ void CGoodsStore::SetUnreadableGoodsAside(tstring_view account, tstring_view id)
       continue;
     const std::string native = NativePath(entry.path);
     writer_.Forget({native});
+    const std::string extension = NativePath(kSetAsideExtension);
     // Named so that it is no goods file any more: the next start neither reads nor counts it.
-    if (const std::optional<std::string> moved = platform::RenameAside(native, native, ".damaged")) {
+    if (const std::optional<std::string> moved = platform::RenameAside(native, native, extension)) {
       entry.path = platform::Utf8ToUtf16(*moved);
       entry.fileName = entry.path.substr(entry.path.rfind(u'/') + 1);
       WriteLogLevel(1, u"goods file that could not be read kept as %s", entry.path);
     } else {
       WriteLogLevel(1, u"goods file %s that could not be read could not be kept aside: %s", entry.path,
                     GetSystemErrorText());
+    }
+    // Its description goes with it: the new record's would be written over it.
+    if (const std::optional<tstring> desc = GoodsDescPathFor(entry.account, id)) {
+      const std::string nativeDesc = NativePath(*desc);
+      writer_.Forget({nativeDesc});
+      if (const std::optional<std::string> moved = platform::RenameAside(nativeDesc, nativeDesc, extension))
+        WriteLogLevel(1, u"its description kept as %s", platform::Utf8ToUtf16(*moved));
+      else if (errno != ENOENT)
+        WriteLogLevel(1, u"its description %s could not be kept aside: %s", *desc, GetSystemErrorText());
     }
     return;
   }

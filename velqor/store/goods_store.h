@@ -58,13 +58,14 @@ class CGoodsStore final : public IGoodsFilesHost {
   // Loads every folder of the data folder but "__pictures" as an account folder, in the order the
   // file system lists them, reporting to `progress` (may be null): with a second bar the first
   // counts folders, the second goods files. No goods row is added while loading; afterwards the
-  // current account's counters are shown and the goods list is refilled. A picture index that
-  // was not read whole is then rebuilt from the loaded records (RebuildPictureIndex). The number
-  // of records loaded. What could not be read (see UnreadableGoodsCount) is counted afresh.
+  // current account's counters are shown and the goods list is refilled. The picture index is
+  // then checked against the loaded records (RebuildPictureIndex). The number of records loaded.
+  // What could not be read (see UnreadableGoodsCount) is counted afresh.
   int InitializeStore(IWait* progress);
-  // When the picture index needs it: every loaded record's picture ids merged into the index, so
-  // that no picture a record uses is deleted with another record. While some goods file could not
-  // be read (UnreadableGoodsCount) deletions stay held.
+  // Every loaded record's picture ids merged into the picture index, which may lag behind the
+  // goods files (a kill before its save), so that no picture a record uses is deleted with
+  // another record; the pictures named by goods files that gave no record (damaged ones, those
+  // set aside) are kept. While some goods file could not be read at all, deletions stay held.
   void RebuildPictureIndex();
   // Loads the goods files "<folder>/Goods/*.csv" into the account `name`, which is made at the
   // first record read; records in state 2 or 7 are queued for upload again. A few helper threads
@@ -81,8 +82,8 @@ class CGoodsStore final : public IGoodsFilesHost {
   int UnreadableGoodsCount() const;
   // Their paths in the order met.
   std::vector<tstring> UnreadableGoodsPaths() const;
-  // What the start-up tells the seller: how many could not be read, the first of them with the
-  // reason. Empty when everything read.
+  // What the start-up tells the seller: how many goods files and folders could not be read, the
+  // first folder (else the first file) with the reason. Empty when everything read.
   tstring UnreadableGoodsMessage() const;
 
   // Appends the record to the account (with its files saved first when `save`) and adds its row.
@@ -232,6 +233,8 @@ class CGoodsStore final : public IGoodsFilesHost {
     tstring reason;
   };
   void NoteUnreadable(UnreadableGoods entry);
+  // Picture ids named by a goods file that gave no record; `unknown`: its bytes could not be read.
+  void NoteUnloadedPictures(const PicIdList& ids, bool unknown);
   // A record of the id of an unreadable goods file enters the account (a download, an import):
   // the unreadable file moves aside to "<id>.csv.damaged" (" (2)"... when taken) before the
   // record's own file is written, so it is not written over. It stays noted for this run; being
@@ -292,6 +295,8 @@ class CGoodsStore final : public IGoodsFilesHost {
   std::atomic<bool> loading_{false};
   mutable std::mutex unreadableLock_;
   std::vector<UnreadableGoods> unreadable_;
+  PicIdList unloadedPictureIds_;
+  bool unloadedPicturesUnknown_ = false;
   // A failure was told and no write went well since.
   std::atomic<bool> failureTold_{false};
   CGoodsWriteSpells spells_;

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <unordered_set>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "platform/format.h"
 #include "platform/ini_file.h"
@@ -139,6 +141,14 @@ UnreadGoods FindUnreadGoods(CAccountStore& accounts) {
     for (; !goodsError && files != fs::directory_iterator(); files.increment(goodsError)) {
       const tstring file = platform::Utf8ToUtf16(files->path().filename().string());
       if (IsGoodsFileName(file)) account.files.push_back(file);
+      if (!IsSetAsideGoodsFileName(file)) continue;
+      const std::optional<std::string> bytes = platform::ReadWholeFile(files->path().string());
+      if (!bytes) {
+        if (unread.files++ == 0) unread.example = name + u"/Goods/" + file;
+        continue;
+      }
+      const PicIdList named = PictureIdsNamedIn(*bytes);
+      unread.setAsidePictures.insert(unread.setAsidePictures.end(), named.begin(), named.end());
     }
     // An account without a Goods folder has no goods; any other failure hides its goods.
     if (goodsError && goodsError != std::errc::no_such_file_or_directory) folderFailed(goodsPath, goodsError);
@@ -218,7 +228,10 @@ void CImageSync::Run(IWait& wait, platform::Event& stop) {
   // A fresh copy: a picture another thread added to the index meanwhile is kept.
   PicIdList files = PictureFileIds();
   const PicGoodsList index = pictures_.CopyIndex();
-  std::erase_if(files, [&](const tstring& id) { return NamedByIndex(index, id); });
+  std::erase_if(files, [&](const tstring& id) {
+    return NamedByIndex(index, id) || std::any_of(unread.setAsidePictures.begin(), unread.setAsidePictures.end(),
+                                                  [&](const tstring& kept) { return platform::EqualsNoCaseAscii(kept, id); });
+  });
   const int deleted = DeletePictureFiles(files);
 
   const tstring message = deleted > 0 ? platform::Format(u"%d张图片被删除", deleted) : tstring(u"没有图片被删除");

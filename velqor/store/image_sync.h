@@ -10,12 +10,14 @@
 // no loaded record of their account stands for, so the store could not read them and the
 // pictures they use are unknown, and the first folder that could not be listed (with the
 // system's reason). The store's own list of the goods files it could not read may take this
-// walk's place.
+// walk's place. The goods files of damaged records the store set aside are read on the way: the
+// pictures they name stay in use (one that cannot be read counts as unread).
 struct UnreadGoods {
   int files = 0;
   tstring example;  // the first such file, "<account>/Goods/<name>"
   tstring folder;   // the first folder that could not be listed; empty when none
   tstring reason;
+  PicIdList setAsidePictures;  // named by the set-aside goods files
 };
 UnreadGoods FindUnreadGoods(CAccountStore& accounts);
 

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
@@ -131,6 +133,26 @@ int DeletePictureFiles(const PicIdList& ids) {
   return deleted;
 }
 
+PicIdList PictureIdsNamedIn(std::string_view bytes) {
+  PicIdList ids;
+  std::unordered_set<tstring> seen;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    if (!IsHexDigit(static_cast<unsigned char>(bytes[at]))) {
+      ++at;
+      continue;
+    }
+    size_t end = at;
+    while (end < bytes.size() && IsHexDigit(static_cast<unsigned char>(bytes[end]))) ++end;
+    if (end - at == kPictureIdLength) {
+      tstring id = LowerAscii(platform::Utf8ToUtf16(bytes.substr(at, end - at)));
+      if (seen.insert(id).second) ids.push_back(std::move(id));
+    }
+    at = end;
+  }
+  return ids;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 bool CPictureStore::Load() {
@@ -178,12 +200,14 @@ bool CPictureStore::NeedsRebuild() const {
   return notWhole_;
 }
 
-void CPictureStore::RebuildFrom(const PicGoodsList& records, bool everyRecordRead) {
+void CPictureStore::RebuildFrom(const PicGoodsList& records, const PicIdList& kept, bool allKnown) {
   std::lock_guard<std::mutex> guard(lock_);
   MergeIndexLocked(records);
-  // While a record could not be read the cut file stays as it is (SaveLocked), so the next start
-  // finds it cut again and holds deletions again.
-  if (!everyRecordRead) return;
+  kept_ = kept;
+  deletionsHeld_ = !allKnown;
+  // While a goods file could not be read the cut file stays as it is (SaveLocked), so the next
+  // start finds it cut again and holds deletions again.
+  if (!allKnown) return;
   if (notWhole_ && !unreadable_) MarkChanged();  // the fuller index replaces the cut file
   notWhole_ = false;
 }
@@ -220,8 +244,13 @@ bool CPictureStore::SaveLocked() {
 void CPictureStore::SaveIfDue() {
   std::lock_guard<std::mutex> guard(lock_);
   const int64_t now = ProgramClockNow();
-  const bool shortDue = shortDeadline_ != 0 && now >= shortDeadline_;
-  const bool longDue = longDeadline_ != 0 && now >= longDeadline_;
+  // A deadline is never set further ahead than its delay: one that is lies in a clock set back
+  // since, and waiting for it would hold the save off for as long as the clock went back.
+  const auto due = [now](int64_t deadline, int64_t delay) {
+    return deadline != 0 && (now >= deadline || deadline - now > delay);
+  };
+  const bool shortDue = due(shortDeadline_, kSaveDelaySeconds);
+  const bool longDue = due(longDeadline_, kLongestSaveDelaySeconds);
   if ((shortDue || longDue) && SaveLocked()) {
     shortDeadline_ = 0;
     longDeadline_ = 0;
@@ -243,8 +272,9 @@ PicGoodsList::iterator CPictureStore::FindKey(tstring_view key) {
   return std::find_if(goods_.begin(), goods_.end(), [&](const tag_PicGoods& entry) { return SameText(entry.key, key); });
 }
 
-bool CPictureStore::UsedByAnyKey(tstring_view id) const {
-  return std::any_of(goods_.begin(), goods_.end(), [&](const tag_PicGoods& entry) { return Contains(entry.ids, id); });
+bool CPictureStore::InUse(tstring_view id) const {
+  return Contains(kept_, id) ||
+         std::any_of(goods_.begin(), goods_.end(), [&](const tag_PicGoods& entry) { return Contains(entry.ids, id); });
 }
 
 bool CPictureStore::AddPicture(tstring_view key, tstring_view id) {
@@ -307,17 +337,17 @@ void CPictureStore::RemoveGoods(tstring_view key) {
   goods_.erase(entry);
   MarkChanged();
   // An index that was not read whole may lack every other key that uses these pictures.
-  if (notWhole_) return;
+  if (notWhole_ || deletionsHeld_) return;
   for (const tstring& id : ids) {
-    if (!UsedByAnyKey(id)) DeletePictureFile(id);
+    if (!InUse(id)) DeletePictureFile(id);
   }
 }
 
 void CPictureStore::DeleteDroppedPictures(const PicIdList& oldIds, const PicIdList& keptIds) {
   std::lock_guard<std::mutex> guard(lock_);
-  if (notWhole_) return;
+  if (notWhole_ || deletionsHeld_) return;
   for (const tstring& id : oldIds) {
-    if (!Contains(keptIds, id) && !UsedByAnyKey(id)) DeletePictureFile(id);
+    if (!Contains(keptIds, id) && !InUse(id)) DeletePictureFile(id);
   }
 }
 
@@ -332,22 +362,29 @@ int CPictureStore::MergeIndex(const PicGoodsList& list) {
 }
 
 int CPictureStore::MergeIndexLocked(const PicGoodsList& list) {
+  // The start merges every record of the store: keys are found through a table, not by walking
+  // the index once per record. The first entry of a repeated key is the one FindKey finds.
+  std::unordered_map<tstring, size_t> positions;
+  positions.reserve(goods_.size() + list.size());
+  for (size_t i = 0; i < goods_.size(); ++i) positions.emplace(LowerAscii(goods_[i].key), i);
+  bool changed = false;
   int added = 0;
   for (const tag_PicGoods& source : list) {
     if (!IsStorableKey(source.key)) continue;
-    auto entry = FindKey(source.key);
-    if (entry == goods_.end()) {
+    const auto [position, isNew] = positions.emplace(LowerAscii(source.key), goods_.size());
+    if (isNew) {
       goods_.push_back(tag_PicGoods{source.key, {}});
-      entry = std::prev(goods_.end());
-      MarkChanged();
+      changed = true;
     }
+    tag_PicGoods& entry = goods_[position->second];
     for (const tstring& id : source.ids) {
-      if (!IsPictureId(id) || Contains(entry->ids, id)) continue;
-      entry->ids.push_back(LowerAscii(id));
-      MarkChanged();
+      if (!IsPictureId(id) || Contains(entry.ids, id)) continue;
+      entry.ids.push_back(LowerAscii(id));
+      changed = true;
       ++added;
     }
   }
+  if (changed) MarkChanged();
   return added;
 }
 

@@ -10,9 +10,14 @@
 // operation on the index takes its lock. A change sets two save deadlines on the program clock:
 // SaveIfDue, called every second by the timer thread, saves 10 s after the last change, and a
 // steady stream of changes at the latest 120 s after the first unsaved one.
+//
+// The file may lag behind the goods files it guards (a kill between a record's write and the
+// next save of the index): the goods store checks the index against every loaded record at each
+// start (RebuildFrom) before anything can be deleted.
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "shared/abort_handle.h"
@@ -41,6 +46,9 @@ std::optional<tstring> PictureFilePath(tstring_view id);
 bool CopyPictureIntoStore(tstring_view file, tstring_view id, int* error = nullptr, bool* created = nullptr);
 // Deletes "<id>.jpg" for each id of the list; the number of files deleted. Files only: no lock.
 int DeletePictureFiles(const PicIdList& ids);
+// The picture ids a file's bytes name: every run of exactly 32 hexadecimal digits, in lower case,
+// each once. A goods file that does not read whole still names its pictures this way.
+PicIdList PictureIdsNamedIn(std::string_view bytes);
 
 class CPictureStore {
  public:
@@ -63,16 +71,19 @@ class CPictureStore {
   // True while the index read at Load was not whole (or could not be read) and has not been
   // rebuilt.
   bool NeedsRebuild() const;
-  // Adds each record's ids (MergeIndex) to what was read whole, so every key that uses a picture
-  // is known again, and lets deletions go on; with `everyRecordRead` false (some goods file could
-  // not be read, so its pictures are still unknown) deletions stay held. The goods store calls it
-  // once every record is loaded.
-  void RebuildFrom(const PicGoodsList& records, bool everyRecordRead = true);
+  // Checks the index against the goods files once every record is loaded: each record's ids are
+  // added where the index lacks them (a save of the index that a kill cut off), `kept` are the
+  // ids named by goods files that gave no record (damaged, set aside), which are never deleted in
+  // this run, and an index that was not read whole is whole again. With `allKnown` false (a goods
+  // file could not be read at all, so the pictures it names are unknown) no picture is deleted in
+  // this run and a cut index stays unsaved.
+  void RebuildFrom(const PicGoodsList& records, const PicIdList& kept = {}, bool allKnown = true);
   // Writes the index in one atomic replacement of "Goods.txt"; entries without ids are left out,
   // and an index without entries deletes the file. False when nothing was written.
   bool Save();
   // Saves when the short or the long deadline has been reached; a save that succeeded clears
-  // both, one that failed keeps them, so the next call tries again.
+  // both, one that failed keeps them, so the next call tries again. A deadline further ahead than
+  // its delay counts as reached: the clock was set back after the change.
   void SaveIfDue();
   // True while a change has not been saved: the exit saves then.
   bool HasUnsavedChanges() const;
@@ -105,7 +116,8 @@ class CPictureStore {
 
  private:
   PicGoodsList::iterator FindKey(tstring_view key);
-  bool UsedByAnyKey(tstring_view id) const;
+  // Named by a key, or kept: then no deletion may take its file.
+  bool InUse(tstring_view id) const;
   bool AddPictureLocked(tstring_view key, tstring_view id);
   int MergeIndexLocked(const PicGoodsList& list);
   bool SaveLocked();
@@ -117,4 +129,6 @@ class CPictureStore {
   int64_t longDeadline_ = 0;   // program-clock seconds; 0: none
   bool unreadable_ = false;    // "Goods.txt" exists but could not be read: never saved over
   bool notWhole_ = false;      // read in part or not at all, not rebuilt yet: nothing deleted or saved
+  bool deletionsHeld_ = false;  // some goods file's pictures are unknown: nothing deleted
+  PicIdList kept_;              // named by goods files that gave no record
 };

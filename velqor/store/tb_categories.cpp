@@ -181,7 +181,7 @@ std::unique_ptr<tag_TbCategory> CTBResManager::ObtainCategories() {
   auto root = std::make_unique<tag_TbCategory>();
   if (source->GetItemCats(root.get()) == 1) {
     // An answer without a usable category must not replace the file that is there.
-    if (file && !root->children.empty() && !TbFileUnreadable(*file) && CreateParentFolder(*file))
+    if (file && !root->children.empty() && !TbFileUnreadable(*file) && CreateParentFolder(Folders().storeRoot, *file))
       SaveTbCategories(*root, *file);
   } else {
     root->children.clear();

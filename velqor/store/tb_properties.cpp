@@ -208,8 +208,8 @@ namespace {
 // A file that is there but does not read whole counts as missing: settling on what it holds would
 // show an empty or short grid, and a save from that grid would strip the goods' properties.
 template <typename Row, typename Fetch, typename Load, typename Save>
-bool SettleList(const std::optional<tstring>& file, ITbTableSource* source, std::vector<Row>& list, Fetch fetch,
-                Load load, Save save) {
+bool SettleList(tstring_view storeRoot, const std::optional<tstring>& file, ITbTableSource* source,
+                std::vector<Row>& list, Fetch fetch, Load load, Save save) {
   if (file && GetFileWriteTime(*file)) {
     if (std::optional<std::vector<Row>> loaded = load(*file)) {
       list = std::move(*loaded);
@@ -221,7 +221,7 @@ bool SettleList(const std::optional<tstring>& file, ITbTableSource* source, std:
   if (fetch(source, fetched) != 0) return false;
   list = std::move(fetched);
   // A file that cannot be made is skipped: the rows still serve this run.
-  if (!list.empty() && file && !TbFileUnreadable(*file) && CreateParentFolder(*file)) save(list, *file);
+  if (!list.empty() && file && !TbFileUnreadable(*file) && CreateParentFolder(storeRoot, *file)) save(list, *file);
   return true;
 }
 
@@ -262,14 +262,15 @@ const tag_TbRes* CTBResManager::GetTbRes(int32_t cid) {
   res->cid = cid;
   if (previous) *res = *previous;
   ITbTableSource* source = Source();
+  const tstring storeRoot = Folders().storeRoot;
   const bool propertiesNow =
       propertiesSettled ||
-      SettleList(TbsxFile(platform::Format(u"TbProperties/TbProperty_%d.csv", cid)), source, res->properties,
+      SettleList(storeRoot, TbsxFile(platform::Format(u"TbProperties/TbProperty_%d.csv", cid)), source, res->properties,
                  [cid](ITbTableSource* s, std::vector<tag_TbProperty>& t) { return s->GetItemProps(cid, t); },
                  LoadTbProperties, SaveTbProperties);
   const bool valuesNow =
       valuesSettled ||
-      SettleList(TbsxFile(platform::Format(u"TbValues/TbValue_%d.csv", cid)), source, res->values,
+      SettleList(storeRoot, TbsxFile(platform::Format(u"TbValues/TbValue_%d.csv", cid)), source, res->values,
                  [cid](ITbTableSource* s, std::vector<tag_TbValue>& t) { return s->GetItemPropValues(cid, t); },
                  LoadTbValues, SaveTbValues);
 

@@ -25,9 +25,9 @@ bool TbFileUnreadable(tstring_view file) {
 
 bool DeleteTbFile(tstring_view file) { return ::unlink(NativePath(file).c_str()) == 0 || errno == ENOENT; }
 
-bool CreateParentFolder(tstring_view file) {
+bool CreateParentFolder(tstring_view base, tstring_view file) {
   const size_t slash = file.rfind(u'/');
-  return slash != tstring_view::npos && slash > 0 && CreateFolderPath(file.substr(0, slash));
+  return slash != tstring_view::npos && slash > 0 && CreateFolderPathBelow(base, file.substr(0, slash));
 }
 
 CTBResManager::CTBResManager() = default;

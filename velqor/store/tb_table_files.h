@@ -13,8 +13,9 @@
 bool TbFileUnreadable(tstring_view file);
 // Deletes the file; true also when it was already gone.
 bool DeleteTbFile(tstring_view file);
-// Makes the folder that holds the file, with every missing folder above it.
-bool CreateParentFolder(tstring_view file);
+// Makes the folder that holds the file, with every missing folder above it up to the store root
+// `base`: nothing outside it, and nothing at all once the store is gone from there.
+bool CreateParentFolder(tstring_view base, tstring_view file);
 
 // Loads the categories of the file into `root` (which should have no children): parents found
 // by id, also when they come later in the file; nodes whose parent never comes are dropped.

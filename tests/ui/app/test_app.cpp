@@ -40,8 +40,10 @@
 #include "tools/marketsim/server.h"
 #include "tools/marketsim/update_site.h"
 #include "velqor/foundation/folders.h"
+#include "velqor/foundation/log_file.h"
 #include "velqor/foundation/preferences.h"
 #include "velqor/foundation/program_clock.h"
+#include "velqor/foundation/text_fields.h"
 #include "velqor/link/tb_manager.h"
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_file.h"
@@ -481,6 +483,33 @@ TEST_F(AppRun, OneProgramPerStoreLeftoversGoAndChangesAreWrittenSoon) {
   EXPECT_TRUE(platform::FileLock::TryLock(lockPath)) << "given back at the end";
   std::error_code ignored;
   for (const std::string& runtime : runtimes) fs::remove_all(runtime, ignored);
+}
+
+// A store whose lock file cannot be made (here its name points into a folder that does not
+// exist; a network file system without locks fails alike): the program runs, but the seller is
+// told, with the system's reason, that a second program would not be kept off the store, and the
+// log says so.
+TEST_F(AppRun, AStoreThatCannotBeLockedIsToldAndLogged) {
+  const std::string root = getenv("VELQOR_STORE_ROOT");
+  fs::create_symlink("/nonexistent-velqor-folder/Velqor.lock", root + "/Velqor.lock");
+  ProgramLog().Close();  // an earlier test's program may have left it open on its own store
+  const std::string runtime = TempFolder("runtime");
+  CTbManager manager(nullptr, BinFolder());
+  ScriptedBoxes boxes;
+  {
+    CVelqorApp app(TestSetup(manager, boxes, runtime));
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    const std::string told = boxes.Texts()[0];
+    EXPECT_NE(told.find("无法锁定数据文件夹“" + root + "”：" + U8(GetSystemErrorText(ENOENT))), std::string::npos) << told;
+    EXPECT_NE(told.find("无法阻止另一个Velqor程序同时打开"), std::string::npos) << told;
+    app.ExitInstance();
+  }
+  const std::string log = LogText(root);
+  EXPECT_NE(log.find("无法锁定，未受保护"), std::string::npos) << log;
+  EXPECT_NE(log.find(U8(GetSystemErrorText(ENOENT))), std::string::npos);
+  std::error_code ignored;
+  fs::remove_all(runtime, ignored);
 }
 
 // The real program, twice: the second start quits at once without making its store, and the

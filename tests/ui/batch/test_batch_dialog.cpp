@@ -328,7 +328,9 @@ TEST_F(BatchDialogTest, TheBuildersPageLeavesTheDialogWhereItWas) {
   EXPECT_EQ(dialog->pos(), placed);
 }
 
-TEST_F(BatchDialogTest, LeavingMovesTheUploadStatesOnlyAfterAChange) {
+// A change moves the states at the job's end, written with the change, so that a record changed
+// with the dialog still open never looks in step with the shop; leaving then writes nothing.
+TEST_F(BatchDialogTest, AChangeMovesTheUploadStatesWithItsWriteAndLeavingOnlyCloses) {
   struct Case {
     int32_t state;
     int32_t after;
@@ -352,15 +354,20 @@ TEST_F(BatchDialogTest, LeavingMovesTheUploadStatesOnlyAfterAChange) {
   QWidget* page = Page(*changed, CTbBatchDlg::kUpdatePage);
   Control<QLineEdit>(page, kUpdateTitleFind)->setText(QStringLiteral("不存在"));
   Control<QPushButton>(page, kUpdateTitleReplace)->click();  // changes no title, still a change
-  changed->close();
-  EXPECT_EQ(changed->result(), QDialog::Accepted);
-  EXPECT_EQ(batchJobs.Texts().back(), kFinishBatchText);
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].state);
     EXPECT_EQ(records[i]->uploadState, cases[i].after);
     const bool failed = cases[i].state == 3 || cases[i].state == 8;
     EXPECT_EQ(records[i]->failed_reason.empty(), failed);
+    const std::unique_ptr<tag_TbGoods> onDisk = LoadGoodsCsv(*GoodsFilePath(*records[i]));
+    ASSERT_NE(onDisk, nullptr);
+    EXPECT_EQ(onDisk->uploadState, cases[i].after) << "the state is written with the change";
   }
+  const size_t jobTexts = batchJobs.Texts().size();
+  changed->close();
+  EXPECT_EQ(changed->result(), QDialog::Accepted);
+  EXPECT_EQ(batchJobs.Texts().size(), jobTexts) << "leaving runs no job: nothing is left to move or write";
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(records[i]->uploadState, cases[i].after);
 }
 
 TEST_F(BatchDialogTest, ACancelledJobStampsWhatItChangedAndLeavingStillMovesTheStates) {
@@ -383,6 +390,9 @@ TEST_F(BatchDialogTest, ACancelledJobStampsWhatItChangedAndLeavingStillMovesTheS
   EXPECT_EQ(records[1]->changeStamp, clock);
   EXPECT_EQ(records[2]->changeStamp, 0);
   EXPECT_EQ(dialog->Records().ModificationStamp(), clock);
+  EXPECT_EQ(records[0]->uploadState, kUploadChanged);
+  EXPECT_EQ(records[1]->uploadState, kUploadChanged);
+  EXPECT_EQ(records[2]->uploadState, kUploadInStep) << "not reached: it moves when the dialog is left";
 
   // The seller cancels the move of the states as well: it cannot stop part way.
   batchJobs.OnCall([this](const CHeadlessWait::Call& call) {
@@ -391,36 +401,43 @@ TEST_F(BatchDialogTest, ACancelledJobStampsWhatItChangedAndLeavingStillMovesTheS
   dialog->close();
   batchJobs.OnCall(nullptr);
   EXPECT_EQ(dialog->result(), QDialog::Accepted);
+  EXPECT_EQ(batchJobs.Texts().back(), kFinishBatchText);
   for (const tag_TbGoods* record : records) EXPECT_EQ(record->uploadState, kUploadChanged);
 }
 
-// Leaving waits for an upload of one of the records to end before it moves the states; cancelled
-// while it waits, it moves none and the dialog stays, so that leaving again moves them all. The
-// upload step is played by hand: its entry is busy until it is ended.
+// Leaving waits for an upload of one of the records still to move to end before it moves the
+// states; cancelled while it waits, it moves none and the dialog stays, so that leaving again
+// moves them all. The upload step is played by hand: its entry is busy until it is ended.
 TEST_F(BatchDialogTest, LeavingCancelledWhileAnUploadRunsKeepsTheDialogOpen) {
-  tag_TbGoods* uploading = QueueNewGoods();
-  ASSERT_NE(uploading, nullptr);
-  records.push_back(uploading);
+  // The last record is in the shop's stock and waits to be put on sale.
+  manager.Queue().SetUploadState(account, records[2], kUploadInStock);
+  ASSERT_EQ(manager.Queue().QueueGoodsListing(account, records[2]), 1);
+  // A change that stops after the first record: the others keep their states for now.
+  batchJobs.OnCall([this](const CHeadlessWait::Call& call) {
+    if (call.kind == CHeadlessWait::Call::Kind::kSetPos && call.low == 1) batchJobs.Cancel();
+  });
   auto dialog = Open(1);
   QWidget* page = Page(*dialog, CTbBatchDlg::kUpdatePage);
   Control<QLineEdit>(page, kUpdateAmountOperand)->setText(QStringLiteral("1"));
   Control<QPushButton>(page, kUpdateAmount)->click();
+  batchJobs.OnCall(nullptr);
   ASSERT_NE(dialog->Records().ModificationStamp(), 0);
+  EXPECT_EQ(records[0]->uploadState, kUploadChanged);
 
   tag_UploadGoods* busy = CUploadQueue::StartNextUpload(*account, ProgramClockNow() + 1);
   ASSERT_NE(busy, nullptr);
-  ASSERT_EQ(busy->goods, uploading);
-  batchJobs.Cancel();  // at once: while the job waits for the upload to end
+  ASSERT_EQ(busy->goods, records[2]);
+  batchJobs.Cancel();  // at once: while the job waits for the listing to end
   dialog->close();
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_NE(dialog->result(), QDialog::Accepted);
-  for (size_t i = 0; i + 1 < records.size(); ++i) EXPECT_EQ(records[i]->uploadState, kUploadInStep) << "none moved";
+  EXPECT_EQ(records[1]->uploadState, kUploadInStep) << "none moved";
+  EXPECT_EQ(records[2]->uploadState, kUploadInStock) << "none moved";
 
   CUploadQueue::EndUpload(*account, busy);
   dialog->close();
   EXPECT_EQ(dialog->result(), QDialog::Accepted);
-  for (size_t i = 0; i + 1 < records.size(); ++i) EXPECT_EQ(records[i]->uploadState, kUploadChanged);
-  EXPECT_EQ(uploading->uploadState, kUploadNewQueued) << "still queued: it is uploaded with the change";
+  for (const tag_TbGoods* record : records) EXPECT_EQ(record->uploadState, kUploadChanged);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // A kill -9 after the window showed changes as done: a child process of this test program (the
-// real manager with its thread, the plug-in and the simulator) changes prices by a batch job,
-// publishes a new item (which takes the marketplace's id), uploads a changed record and changes
-// many records in place on the window thread for the timed save to write, then waits.
-// Once the changes are on disk the child is killed with SIGKILL, and the store it leaves is read
-// again: every change is there, each record once, and every goods file reads whole.
+// real manager with its thread, the plug-in and the simulator) changes prices with "保存" in the
+// batch dialog and leaves the dialog open, publishes a new item (which takes the marketplace's id),
+// uploads a changed record and changes many records in place on the window thread for the timed
+// save to write, then waits. Once the changes are on disk the child is killed with SIGKILL, and the
+// store it leaves is read again: every change is there, each record once, every goods file reads
+// whole, and the records the batch changed show as changed, to be uploaded.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -20,6 +21,10 @@
 #include <map>
 #include <sstream>
 #include <thread>
+#include <vector>
+
+#include <QLineEdit>
+#include <QPushButton>
 
 #include "platform/atomic_file.h"
 #include "tests/ui/batch/batch_test_support.h"
@@ -30,7 +35,9 @@
 #include "velqor/store/goods_store.h"
 #include "velqor/store/upload_states.h"
 #include "velqor/ui/app/goods_save_timer.h"
-#include "velqor/ui/batch/batch_jobs.h"
+#include "velqor/ui/batch/batch_dialog.h"
+#include "velqor/ui/batch/batch_edit_page.h"
+#include "velqor/ui/command_ids.h"
 
 extern char** environ;
 
@@ -46,7 +53,8 @@ constexpr int kMarkedOnWindow = 60;
 constexpr char kChildTest[] = "BatchCrashChild.ChangesThenWaitsToBeKilled";
 
 // The report: "root <store root>", "account <name>", then "goods <num_iid> <state> <price> <title>"
-// per record as the window shows it, and "end" last.
+// per record as the window shows it, "priced <num_iid>" per record the batch dialog changed, and
+// "end" last.
 struct Expected {
   int state;
   std::string price;
@@ -56,6 +64,7 @@ struct Report {
   std::string root;
   std::string account;
   std::map<std::string, Expected> goods;
+  std::vector<std::string> priced;  // the ids the batch dialog changed
   bool complete = false;
 };
 
@@ -69,6 +78,7 @@ Report ReadReport(const std::string& path) {
     if (kind == "root") std::getline(words >> std::ws, report.root);
     else if (kind == "account") std::getline(words >> std::ws, report.account);
     else if (kind == "end") report.complete = true;
+    else if (kind == "priced") report.priced.emplace_back(line.substr(7));
     else if (kind == "goods") {
       std::string id;
       Expected expected;
@@ -87,9 +97,14 @@ TEST_F(BatchCrashChild, ChangesThenWaitsToBeKilled) {
   const char* reportPath = std::getenv(kReportVariable);
   if (!reportPath) GTEST_SKIP() << "the child of BatchCrashTest";
 
-  // Three records whose prices a batch job changes.
+  // Three records whose prices the batch dialog changes: in step with the shop, in its stock, and
+  // one whose last upload failed.
   std::vector<tag_TbGoods*> priced;
-  for (int i = 0; i < 3; ++i) priced.push_back(manager.Goods().AddUserGoods(account, NewGoods(), true));
+  for (const int32_t state : {kUploadInStep, kUploadInStock, kUploadChangedFailed}) {
+    std::unique_ptr<tag_TbGoods> goods = NewGoods();
+    goods->uploadState = state;
+    priced.push_back(manager.Goods().AddUserGoods(account, std::move(goods), true));
+  }
   // A new item to publish, and one that is published, changed and uploaded again.
   tag_TbGoods* fresh = QueueNewGoods();
   tag_TbGoods* changed = QueueNewGoods();
@@ -105,10 +120,13 @@ TEST_F(BatchCrashChild, ChangesThenWaitsToBeKilled) {
   ASSERT_EQ(manager.Queue().QueueGoodsUpload(account, changed), 1);
   ASSERT_TRUE(PumpUntil([this] { return CUploadQueue::QueueLength(*account) == 0; }));
 
-  CBatchRecords batch(priced, account, &manager.Goods());
-  CHeadlessWait wait;
-  CBatchJob job = PriceJob(batch, PriceChange{BatchOperation::kMultiply, *ParseDecimalOperand(u"1.1")});
-  ASSERT_EQ(wait.Run(job), 1);
+  // "保存" on the field form with a new price; the dialog stays open.
+  CTbBatchDlg dialog(0, priced, 3, BatchDialogHost{manager, prompt, jobs}, nullptr);
+  dialog.show();
+  dialog.EditPage()->Fill();
+  Control<QLineEdit>(dialog.EditPage(), editor_ids::kIdPrice)->setText(QStringLiteral("88.00"));
+  Control<QPushButton>(&dialog, batch_ids::kOk)->click();
+  ASSERT_EQ(U8(priced[0]->price), "88.00");
 
   // Many records changed in place on the window thread, as its commands change them: the timed
   // save, driven as the program drives it, writes them.
@@ -130,6 +148,7 @@ TEST_F(BatchCrashChild, ChangesThenWaitsToBeKilled) {
   for (tag_TbGoods* record : shown)
     report << "goods " << U8(record->num_iid) << " " << record->uploadState << " " << U8(record->price) << " "
            << U8(record->title) << "\n";
+  for (tag_TbGoods* record : priced) report << "priced " << U8(record->num_iid) << "\n";
   report << "end\n";
   report.close();
   fs::rename(std::string(reportPath) + ".part", reportPath);
@@ -209,6 +228,7 @@ TEST(BatchCrashTest, AJobsChangesAnUploadAndANewItemSurviveAKill) {
   }
   ASSERT_TRUE(reported) << "the child did not make its changes";
   ASSERT_EQ(report.goods.size(), size_t(5 + kMarkedOnWindow));
+  ASSERT_EQ(report.priced.size(), 3u);
   EXPECT_TRUE(onDisk) << "the changes did not reach the disk";
 
   // The store as the next start reads it: each change held, one record each, every file whole.
@@ -223,9 +243,18 @@ TEST(BatchCrashTest, AJobsChangesAnUploadAndANewItemSurviveAKill) {
   CPictureStore pictures;
   tag_PageLvColumnSet keys;
   CGoodsStore store(accounts, pictures, keys);
-  const tag_TbUser* loaded = store.LoadUserGoods(T(report.root + "/data/" + report.account), nullptr, T(report.account));
+  tag_TbUser* loaded = store.LoadUserGoods(T(report.root + "/data/" + report.account), nullptr, T(report.account));
   ASSERT_NE(loaded, nullptr);
   EXPECT_EQ(loaded->goods.size(), report.goods.size());
+  // The records the batch changed show as changed and go into the upload queue.
+  CUploadQueue queue(accounts, nullptr);
+  for (const std::string& id : report.priced) {
+    SCOPED_TRACE(id);
+    tag_TbGoods* record = store.FindUserGoods(loaded, std::stoll(id));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->uploadState, kUploadChanged);
+    EXPECT_EQ(queue.QueueGoodsUpload(loaded, record), 1);
+  }
 
   std::error_code ignored;
   fs::remove_all(report.root, ignored);

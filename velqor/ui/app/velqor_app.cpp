@@ -19,6 +19,7 @@
 #include "velqor/foundation/log_file.h"
 #include "velqor/foundation/preferences.h"
 #include "velqor/foundation/program_clock.h"
+#include "velqor/foundation/text_fields.h"
 #include "velqor/link/tb_manager.h"
 #include "velqor/store/image_library.h"
 #include "velqor/store/tb_res_manager.h"
@@ -38,6 +39,9 @@ namespace {
 
 constexpr char16_t kFoldersFailed[] = u"无法建立数据文件夹：%s\r\n系统无法继续！";
 constexpr char16_t kStoreInUse[] = u"数据文件夹“%s”正被另一个Velqor程序使用，本程序将退出。";
+constexpr char16_t kStoreUnlocked[] =
+    u"无法锁定数据文件夹“%s”：%s\r\n本程序照常运行，但无法阻止另一个Velqor程序同时打开这个数据文件夹；"
+    u"两个程序同时修改会互相覆盖数据，请勿同时运行。";
 constexpr char16_t kOtherStoreOpen[] = u"Velqor已经在运行，打开的数据文件夹是“%s”。\r\n要打开“%s”，请先退出Velqor再启动。";
 // The lock file in the store root: one program per store, whatever its runtime folder.
 constexpr char16_t kStoreLockName[] = u"Velqor.lock";
@@ -89,6 +93,8 @@ bool CVelqorApp::InitInstance() {
   LoadPreferences();
   ran_.preferences = true;
   ran_.log = StartProgramLog(kBuildStamp);
+  if (!storeUnlockedReason_.empty())
+    WriteLog(u"数据文件夹%s无法锁定，未受保护，另一个程序可能同时打开它：%s", StoreRoot(), storeUnlockedReason_);
   // After the settings and the program folder: the update check reads its server from them.
   if (setup_.programFolder.empty()) setup_.programFolder = ProgramFolder();
   timer_ = std::make_unique<CTimerThread>([this](AbortHandle stop) { CheckNewVersion(stop); },
@@ -130,15 +136,23 @@ void CVelqorApp::TellOtherStoreStart(const QString& root) {
 bool CVelqorApp::LockStore() {
   const tstring root = StoreRoot();
   storeLock_ = platform::FileLock::TryLock(NativePath(root + u"/" + kStoreLockName));
-  if (!storeLock_ && errno == EWOULDBLOCK) {
+  const int error = errno;
+  if (!storeLock_ && error == EWOULDBLOCK) {
     // Another program works on this store: this one writes nothing to it.
     prompt_.MessageBox(platform::Format(kStoreInUse, root), kCaptionNotice, kMbOk | kMbIconError);
     return false;
   }
-  // A store whose lock file cannot be made (it cannot be written at all) is opened all the same:
-  // every save then tells why it failed. Only a store this program holds alone is cleared of the
-  // temporary files of writes a crash cut short: without the lock they may be another's.
-  if (storeLock_) platform::RemoveAtomicWriteLeftovers(NativePath(root));
+  // A store that cannot be locked for another reason (a lock file that cannot be made, a network
+  // file system without locks) is opened all the same, but the seller knows that a second program
+  // would not be kept off it. Only a store this program holds alone is cleared of the temporary
+  // files of writes a crash cut short: without the lock they may be another's.
+  if (!storeLock_) {
+    storeUnlockedReason_ = GetSystemErrorText(error != 0 ? error : EIO);
+    prompt_.MessageBox(platform::Format(kStoreUnlocked, root, storeUnlockedReason_), kCaptionNotice,
+                       kMbOk | kMbIconWarning);
+    return true;
+  }
+  platform::RemoveAtomicWriteLeftovers(NativePath(root));
   return true;
 }
 

@@ -36,7 +36,7 @@ CTbBatchDlg::CTbBatchDlg(int mode, std::vector<tag_TbGoods*> records, int viewIn
                          QWidget* parent)
     : QDialog(parent),
       host_(host),
-      records_(std::move(records), host.manager.Accounts().Current(), &host.manager.Goods()),
+      records_(std::move(records), host.manager.Accounts().Current(), &host.manager.Goods(), &host.manager.Queue()),
       tabs_(Named(new QTabWidget(this), kBatchTabs)),
       save_(PlainButton(QStringLiteral("保存"), kOk, this)),
       status_(Named(new QLabel(this), kBatchStatus)) {
@@ -144,11 +144,16 @@ void CTbBatchDlg::reject() {
     QDialog::reject();
     return;
   }
-  CBatchJob job = FinishBatchJob(records_, host_.manager.Queue(), host_.manager.Accounts().Current());
-  RunJob(job);
-  // Cancelled while an upload of one of the records ran, it moved nothing: the dialog stays, and
-  // leaving it again moves them. It never ends with a changed record left in an uploaded state.
-  if (!job.WalkedAll()) return;
+  // Each job moved the records it changed and wrote them with their content: leaving writes only
+  // the records a cancelled job did not reach, which move now.
+  CBatchRecords rest(records_.StatesToMove(), records_.Account(), &host_.manager.Goods());
+  if (rest.Count() > 0) {
+    CBatchJob job = FinishBatchJob(rest, host_.manager.Queue(), host_.manager.Accounts().Current());
+    RunJob(job);
+    // Cancelled while an upload of one of the records ran, it moved nothing: the dialog stays,
+    // and leaving it again moves them.
+    if (!job.WalkedAll()) return;
+  }
   QDialog::accept();
 }
 

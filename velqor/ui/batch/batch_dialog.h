@@ -3,9 +3,10 @@
 // five pages: the records, the field form ("宝贝明细更换"), the adjustments ("宝贝明细调整"), a
 // description for all of them in the HTML builder ("宝贝描述更换") and the description
 // adjustments ("宝贝描述调整"). Every change runs as a job under a wait dialog over the store's own
-// records (batch_jobs.h) and stamps them. Leaving the dialog after a change moves the records'
-// upload states so that they are uploaded again, and ends it with OK; leaving without a change
-// ends it cancelled.
+// records (batch_jobs.h), stamps them and moves their upload states so that they are uploaded
+// again, written with the change. Leaving the dialog after a change moves the states of the
+// records no job reached as well, and ends it with OK; leaving without a change ends it
+// cancelled.
 #include <QDialog>
 #include <functional>
 #include <vector>
@@ -52,10 +53,10 @@ class CTbBatchDlg final : public QDialog, public IHtmlBuild {
   // "保存": the field form's fields into every record (page 1), or the HTML builder's document as
   // every record's description (page 3); the dialog stays.
   void Save();
-  // "退出", Escape and the close box: without a change the dialog ends cancelled; after one the
-  // upload states are moved under a wait dialog and it ends with OK. That move cannot be stopped
-  // part way; cancelled while it waits for an upload of one of the records to end, it moves
-  // nothing and the dialog stays.
+  // "退出", Escape and the close box: without a change the dialog ends cancelled; after one it ends
+  // with OK, once the records whose state no job moved are moved under a wait dialog (nothing is
+  // written again for the others). That move cannot be stopped part way; cancelled while it waits
+  // for an upload of one of the records to end, it moves nothing and the dialog stays.
   void reject() override;
   // The HTML builder page's save in batch mode: `html` becomes every record's description.
   void SaveDescriptionHtml(uintptr_t reserved, int64_t id, tstring_view html, bool save) override;

@@ -88,12 +88,6 @@ CBatchJob DescFixJob(CBatchRecords& records, tstring prefix, tstring suffix) {
 CBatchJob FinishBatchJob(CBatchRecords& records, CUploadQueue& queue, tag_TbUser* account) {
   return CBatchJob(
       records,
-      [&queue, account](tag_TbGoods& record, size_t) {
-        const std::optional<int32_t> state = StateAfterBatch(record.uploadState);
-        if (!state) return;
-        if (record.uploadState == kUploadNewFailed || record.uploadState == kUploadChangedFailed)
-          record.failed_reason.clear();
-        queue.SetUploadState(account, &record, *state);
-      },
+      [&queue, account](tag_TbGoods& record, size_t) { MoveStateAfterBatch(record, queue, account); },
       kFinishBatchText, CBatchJob::Cancel::kOnlyWhileWaiting);
 }

@@ -3,7 +3,7 @@
 // dialog's worker thread, one step per record, with the progress range 0 to the number of
 // records. A job ends by stamping what it walked (CBatchRecords::StampModified): every record
 // when it finished, and the records already changed when it was cancelled part way, so that a
-// changed record is written at once (still held) and marked changed when the dialog is left.
+// changed record is marked changed and written at once (still held), state and content together.
 //
 // Before its first step a job waits until the manager thread is not uploading any of the records
 // and holds them off the upload step until it ends (CBatchRecords::HoldUploads); cancelled while
@@ -61,11 +61,10 @@ CBatchJob DescSaveJob(CBatchRecords& records, tstring html);
 CBatchJob DescReplaceJob(CBatchRecords& records, tstring find, tstring replacement);
 CBatchJob DescFixJob(CBatchRecords& records, tstring prefix, tstring suffix);
 
-// Leaving the dialog after a change: each record's upload state moves as StateAfterBatch says,
-// through `queue` and the counters of `account` (the current account); a failed record's failure
-// text is forgotten. It moves every record or none: it can be cancelled only while it waits for an
-// upload of one of them to end (WalkedAll() tells which), since a changed record left in an
-// uploaded state would never be uploaded again.
+// Leaving the dialog after a change, for the records whose state no job moved (a cancelled job did
+// not reach them): each record's upload state moves as MoveStateAfterBatch says, through `queue`
+// and the counters of `account` (the current account). It moves every record or none: it can be
+// cancelled only while it waits for an upload of one of them to end (WalkedAll() tells which).
 CBatchJob FinishBatchJob(CBatchRecords& records, CUploadQueue& queue, tag_TbUser* account);
 inline constexpr char16_t kFinishBatchText[] = u"正在重新整理所有宝贝数据……";
 
