@@ -206,7 +206,14 @@ TEST_F(UploadStepTest, ANewItemTakesItsIdOnAFullDiskAndIsNeverAddedAgain) {
   ASSERT_EQ(queue.QueueGoodsUpload(seller, record), 1);
   itemCalls().Clear();
   const std::string folder = U8(DataFolder()) + "/" + U8(seller->name) + "/Goods";
+  goods.WaitForWrites();
   const std::string wrong = InChildWithFullFolder(folder, [&]() -> std::string {
+    // A forked child has none of this process's threads, the store's writer among them: the
+    // child writes through a store, a queue and a step of its own over the same accounts.
+    CGoodsStore goods{accounts, pictures, goodsKeys};
+    SetGoodsFilesHost(&goods);
+    CUploadQueue queue{accounts, nullptr};
+    CUploadStep step{accounts, queue, link, goods};
     std::string wrong;
     const auto expect = [&wrong](bool holds, const std::string& what) {
       if (!holds) wrong += what + "; ";
