@@ -355,6 +355,23 @@ TEST_F(UploadStatesTest, ABusyEntryBelongsToTheManagerThread) {
   EXPECT_EQ(left[0]->goods, later);
 }
 
+// 上架 again while the record's listing is being uploaded: the upload's end writes the record, so
+// it is left alone, and its one entry stays the manager thread's.
+TEST_F(UploadStatesTest, ListingARecordWhoseListingIsUnderwayChangesNothing) {
+  tag_TbGoods* stock = Add(u"7703", 5, true, u"instock");
+  SetProgramClock(kNow);
+  ASSERT_EQ(queue_.QueueGoodsListing(shop_, stock), 1);
+  tag_UploadGoods* busy = CUploadQueue::StartNextUpload(*shop_, kNow);
+  ASSERT_NE(busy, nullptr);
+  const uint32_t serial = stock->changeSerial;
+  SetProgramClock(kNow + 30);
+  EXPECT_EQ(queue_.QueueGoodsListing(shop_, stock), 1);
+  EXPECT_EQ(stock->changeSerial, serial);
+  EXPECT_EQ(stock->changeStamp, kNow);
+  EXPECT_EQ(Entries(*shop_), std::vector<tag_UploadGoods*>{busy});
+  CUploadQueue::EndUpload(*shop_, busy);
+}
+
 // The store frees a record only once the manager thread has let go of its entry.
 TEST_F(UploadStatesTest, RemovingARecordWaitsForTheEndOfItsUpload) {
   tag_TbGoods* record = Add(u"7801", 1);

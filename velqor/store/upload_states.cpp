@@ -96,8 +96,11 @@ int CUploadQueue::QueueGoodsUpload(tag_TbUser* account, tag_TbGoods* record) {
 
 int CUploadQueue::QueueGoodsListing(tag_TbUser* account, tag_TbGoods* record) {
   if (!account || !record || record->uploadState != kUploadInStock) return 0;
-  Stamp(*record);
   std::lock_guard<std::mutex> lock(account->queueLock);
+  // Being listed already: the upload's end writes the record, which must not change under it.
+  const auto found = account->uploadQueue.Find(record);
+  if (found != account->uploadQueue.end() && (*found)->busy) return 1;
+  Stamp(*record);
   AddEntryLocked(account->uploadQueue, record, true);
   return 1;
 }
