@@ -333,6 +333,23 @@ TEST_F(ShellFrame, BridgeCallsFromAnotherThreadArriveInOrderAndCountsCoalesce) {
   EXPECT_EQ(status->text().toStdString(), "此刻");
 }
 
+// A command over many checked rows changes the counts once per record on the user-interface
+// thread: the pane shows the last texts once, at the next turn of the event loop.
+TEST_F(ShellFrame, CountsAskedManyTimesOnTheWindowThreadShowOnce) {
+  MakeQuietFrame();
+  QCoreApplication::processEvents();  // what the frame's making queued
+  panes->counts.clear();
+  for (int i = 0; i < 5000; ++i) {
+    GoodsCountTexts texts;
+    texts.local = T("本地宝贝共计 " + std::to_string(i) + " 件");
+    bridge->ShowGoodsCounts(texts);
+  }
+  EXPECT_TRUE(panes->counts.empty());
+  PumpUntil([&] { return !panes->counts.empty(); });
+  ASSERT_EQ(panes->counts.size(), 1u);
+  EXPECT_EQ(U8(panes->counts.back().local), "本地宝贝共计 4999 件");
+}
+
 // ---- The dispatcher, driven directly ----
 
 class RecordingDialogs final : public IDownloadDialogs {

@@ -109,18 +109,22 @@ void CUiBridge::ShowGoodsCounts(const GoodsCountTexts& texts) {
     queued = latestCounts_.has_value();
     latestCounts_ = texts;
   }
-  // An update queued from another thread shows these texts; on the user-interface thread they
-  // show at once.
-  if (queued && !queue_.OnUiThread()) return;
-  OnUiThread([this] {
-    std::optional<GoodsCountTexts> latest;
-    {
-      std::lock_guard guard(countsLock_);
-      latest.swap(latestCounts_);
-    }
-    if (!latest) return;
-    if (IPaneArea* panes = Panes()) panes->ShowGoodsCounts(*latest);
-  });
+  if (queued) return;
+  // Shown at the next turn of the event loop, from whichever thread: a command over many checked
+  // rows changes the counts once per record, and drawing the pane's texts each time (the tree
+  // measures its column anew) froze the window for seconds. Only the last texts matter.
+  QMetaObject::invokeMethod(
+      &queue_,
+      [this] {
+        std::optional<GoodsCountTexts> latest;
+        {
+          std::lock_guard guard(countsLock_);
+          latest.swap(latestCounts_);
+        }
+        if (!latest) return;
+        if (IPaneArea* panes = Panes()) panes->ShowGoodsCounts(*latest);
+      },
+      Qt::QueuedConnection);
 }
 
 void CUiBridge::ShowAccountName(tstring_view name) {
