@@ -316,7 +316,9 @@ TEST_F(UploadStatesTest, CancelAllAsksAndKeepsTheBusyEntry) {
   EXPECT_EQ(Entries(*shop_), std::vector<tag_UploadGoods*>{busy});
   EXPECT_EQ(busy->cancelled, 0);
   EXPECT_EQ(CountsOf(*shop_), (Counts{.local = 4, .onSale = 0, .inStock = 1, .waiting = 1, .failed = 0}));
-  EXPECT_EQ(view_.Calls(), (std::vector<tstring>{u"refill waiting", u"status 所有上传任务已经取消"}));
+  // Every cancelled record's row shows its new state, whatever list shows it.
+  EXPECT_EQ(view_.Calls(), (std::vector<tstring>{u"update 7603", u"update 7602", u"update 7601", u"refill waiting",
+                                                 u"status 所有上传任务已经取消"}));
   EXPECT_EQ(view_.counts.back(), GoodsCountTextsOf(shop_));
   CUploadQueue::EndUpload(*shop_, busy);
 }

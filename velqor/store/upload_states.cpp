@@ -142,9 +142,11 @@ int CUploadQueue::CancelAllUploads(tag_TbUser* account) {
   if (!prompt_ || prompt_->MessageBox(kAskCancelAll, u"", kMbYesNo | kMbIconQuestion) != kIdYes) return 0;
 
   int cancelled = 0;
+  IStoreView* view = accounts_.View();
   {
     // The states change under the lock: a record whose entry is in the queue cannot be freed
-    // meanwhile (the store takes the lock before it lets go of a record's entries).
+    // meanwhile (the store takes the lock before it lets go of a record's entries). Its row is
+    // drawn anew under it too, for the same reason: every list that shows it shows its new state.
     std::lock_guard<std::mutex> lock(account->queueLock);
     CUploadEntryList& queue = account->uploadQueue;
     for (auto it = queue.begin(); it != queue.end();) {
@@ -158,13 +160,14 @@ int CUploadQueue::CancelAllUploads(tag_TbUser* account) {
         const int32_t state = entry->listingOnly ? record.uploadState : StateAfterCancel(record.uploadState);
         if (state != record.uploadState) ApplyState(account, record, state);
         else Stamp(record);
+        if (view) view->UpdateGoodsRow(&record);
       }
       if (entry) ++cancelled;
       it = queue.erase(it);
     }
   }
   ShowCounts(account);
-  if (IStoreView* view = accounts_.View()) {
+  if (view) {
     view->RefillWaitingList();
     view->ShowStatusText(kAllCancelled);
   }
