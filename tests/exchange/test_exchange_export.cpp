@@ -1,9 +1,6 @@
 // The export of goods records to the exchange file: its bytes, its value mappings and the
 // pictures copied beside it.
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +8,7 @@
 #include <fstream>
 
 #include "test_exchange_support.h"
+#include "tests/forked_child.h"
 #include "velqor/store/exchange_export.h"
 #include "velqor/store/exchange_format.h"
 #include "velqor/foundation/text_fields.h"
@@ -140,41 +138,12 @@ TEST_F(ExportTest, FileThatCannotBeWrittenIsReportedWithItsReasonAndLeavesNoFold
   EXPECT_TRUE(fs::is_directory(Path("taken.csv")));
 
   fs::create_directories(Path("full"));
-  int pipeFds[2];
-  ASSERT_EQ(::pipe(pipeFds), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(pipeFds[0]);
-    std::string wrong;
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", Path("full").c_str(), "tmpfs", 0, "size=64k") != 0) {
-      wrong = std::string("no tmpfs: ") + std::strerror(errno);
-    } else {
-      std::ofstream filler(Path("full/filler"), std::ios::binary);
-      const std::string block(4096, 'x');
-      while (filler.write(block.data(), block.size()) && filler.flush()) {
-      }
-      filler.close();
-      wrong = exportFails("full/goods.csv", ENOSPC);
-    }
-    if (!wrong.empty() && ::write(pipeFds[1], wrong.data(), wrong.size()) < 0) ::_exit(2);
-    ::_exit(0);
-  }
-  ::close(pipeFds[1]);
-  std::string wrong;
-  char buffer[512];
-  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    wrong.append(buffer, size_t(n));
-  }
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (wrong.starts_with("no tmpfs: ")) GTEST_SKIP() << wrong;
+  const std::string wrong = forked_child::Run([&]() -> std::string {
+    const std::string full = forked_child::FillWithSmallFileSystem(Path("full"));
+    return full.empty() ? exportFails("full/goods.csv", ENOSPC) : full;
+  });
+  if (wrong.starts_with(forked_child::kNoNameSpace) || wrong.starts_with("no tmpfs: ")) GTEST_SKIP() << wrong;
   EXPECT_EQ(wrong, "");
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(ExportTest, StoppedExportLeavesTheOldFile) {

@@ -4,9 +4,6 @@
 // written before the end of its upload is told.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +19,7 @@
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "platform/format.h"
+#include "tests/forked_child.h"
 #include "tests/link/link_fixture.h"
 #include "tests/link/link_store_support.h"
 #include "velqor/foundation/folders.h"
@@ -148,49 +146,14 @@ class UploadStepTest : public LinkStoreTest {
     return records;
   }
 
-  // What a child process says where the machine gives it no mount name space of its own.
-  static constexpr char kNoNameSpace[] = "no mount name space: ";
   // Runs `check` in a child process in which the folder is a small file system that is full (its
   // files copied in, then a file "filler" taking the rest); the child talks to this process's
   // simulator. What the child found wrong; empty when all held.
   static std::string InChildWithFullFolder(const std::string& folder, const std::function<std::string()>& check) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::close(pipeFds[0]);
-      std::string wrong = FillFolder(folder);
-      if (wrong.empty()) wrong = check();
-      if (!wrong.empty() && ::write(pipeFds[1], wrong.data(), wrong.size()) < 0) ::_exit(2);
-      ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    std::string wrong;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) break;
-      wrong.append(buffer, size_t(n));
-    }
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) wrong += " (the child did not end well)";
-    return wrong;
-  }
-  static std::string FillFolder(const std::string& folder) {
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-      return std::string(kNoNameSpace) + std::strerror(errno);
-    const std::string saved = folder + ".saved";
-    fs::copy(folder, saved);
-    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
-      return std::string("no tmpfs: ") + std::strerror(errno);
-    fs::copy(saved, folder);
-    std::ofstream filler(folder + "/filler", std::ios::binary);
-    const std::string block(4096, 'x');
-    while (filler.write(block.data(), block.size()) && filler.flush()) {
-    }
-    return {};
+    return forked_child::Run([&]() -> std::string {
+      const std::string wrong = forked_child::FillWithSmallFileSystem(folder, folder + ".saved");
+      return wrong.empty() ? check() : wrong;
+    });
   }
 
   CUploadQueue queue{accounts, nullptr};
@@ -237,7 +200,7 @@ TEST_F(UploadStepTest, ANewItemTakesItsIdOnAFullDiskAndIsNeverAddedAgain) {
            "the change did not go up: " + U8(record->failed_reason));
     return wrong;
   });
-  if (wrong.starts_with(kNoNameSpace)) GTEST_SKIP() << wrong;
+  if (wrong.starts_with(forked_child::kNoNameSpace)) GTEST_SKIP() << wrong;
   EXPECT_EQ(wrong, "");
   const std::vector<std::string> methods = ItemMethods();
   EXPECT_EQ(std::count(methods.begin(), methods.end(), "taobao.item.add"), 1);

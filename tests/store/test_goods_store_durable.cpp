@@ -18,6 +18,7 @@
 #include <iterator>
 
 #include "platform/atomic_file.h"
+#include "tests/forked_child.h"
 #include "platform/codepage.h"
 #include "test_goods_store_support.h"
 #include "velqor/foundation/log_file.h"
@@ -135,8 +136,6 @@ TEST_F(DurableSaveTest, AFailedWriteIsToldOnceTheReplacementIsWhole) {
 class FailingWriteTest : public DurableSaveTest {
  protected:
   enum class Fault { kReadOnly, kFull };
-  // What the child says where the machine gives it no mount name space of its own.
-  static constexpr char kNoNameSpace[] = "no mount name space: ";
 
   // The store read from disk, with its own writer, its boxes and the program log.
   struct LoadedStore {
@@ -154,35 +153,10 @@ class FailingWriteTest : public DurableSaveTest {
   };
 
   std::string RunInChild(Fault fault, const std::function<std::string()>& check) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::close(pipeFds[0]);
-      std::string wrong = ::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-                              ? std::string(kNoNameSpace) + std::strerror(errno)
-                              : MakeFault(fault);
-      try {
-        if (wrong.empty()) wrong = check();
-      } catch (const std::exception& failure) {
-        wrong += std::string("the child threw: ") + failure.what();  // it must not go on as a second test run
-      }
-      if (!wrong.empty() && ::write(pipeFds[1], wrong.data(), wrong.size()) < 0) ::_exit(2);
-      ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    std::string wrong;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) break;
-      wrong.append(buffer, size_t(n));
-    }
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) wrong += " (the child did not end well)";
-    return wrong;
+    return forked_child::Run([&]() -> std::string {
+      const std::string made = MakeFault(fault);
+      return made.empty() ? check() : made;
+    });
   }
 
   // In the child's name space: the fault over the goods folder, made or lifted again.
@@ -195,16 +169,8 @@ class FailingWriteTest : public DurableSaveTest {
       return {};
     }
     // A small file system over the folder, holding the goods files it had, then filled up.
-    const std::string saved = Path("saved-goods-" + std::to_string(::getpid()) + "-" + std::to_string(++faults_));
-    fs::copy(folder, saved);
-    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
-      return std::string("no tmpfs: ") + std::strerror(errno);
-    fs::copy(saved, folder);
-    std::ofstream filler(folder + "/filler", std::ios::binary);
-    const std::string block(4096, 'x');
-    while (filler.write(block.data(), block.size()) && filler.flush()) {
-    }
-    return {};
+    return forked_child::FillWithSmallFileSystem(
+        folder, Path("saved-goods-" + std::to_string(::getpid()) + "-" + std::to_string(++faults_)));
   }
   std::string LiftFault() {
     if (::umount2(GoodsFolder().c_str(), MNT_DETACH) != 0) return std::string("no unmount: ") + std::strerror(errno);
@@ -300,7 +266,7 @@ TEST_F(FailingWriteTest, AFailedSaveIsToldOncePerSpellWithTheSystemsReasonAndThe
       expect(LogLines(failedLine).size() == 2, "the exit logged every attempt");
       return wrong;
     });
-    if (wrong.starts_with(kNoNameSpace)) GTEST_SKIP() << wrong;
+    if (wrong.starts_with(forked_child::kNoNameSpace)) GTEST_SKIP() << wrong;
     EXPECT_EQ(wrong, "");
   }
 }
