@@ -21,12 +21,7 @@ const tstring kPicC = u"aaaaaaaaaaaaaaaabbbbbbbbbbbbbbbb";
 class GoodsStoreTest : public GoodsStoreFixture {
  protected:
   void SetUp() override {
-    for (const char16_t* key : {u"num_iid", u"title", u"approve_status", u"flagtaobao", u"item_imgs"}) {
-      tag_PageLvColumn column;
-      column.key = key;
-      column.fieldId = FindGoodsFieldId(key);
-      keys_.columns.push_back(column);
-    }
+    keys_ = GoodsKeySet({u"num_iid", u"title", u"approve_status", u"flagtaobao", u"item_imgs"});
     GoodsStoreFixture::SetUp();
     store_.SetPrompt(&prompt_);
   }

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "test_accounts_support.h"
+#include "test_goods_store_support.h"
 #include "velqor/foundation/headless_wait.h"
 #include "velqor/foundation/text_fields.h"
 #include "velqor/store/goods_file.h"
@@ -241,12 +241,7 @@ TEST_F(StoreLoadTest, ManyGoodsFilesEnterInFileOrder) {
 class DamagedGoodsTest : public StoreLoadTest {
  protected:
   void SetUp() override {
-    for (const char16_t* key : {u"num_iid", u"title", u"price", u"flagtaobao", u"item_imgs", u"skus"}) {
-      tag_PageLvColumn column;
-      column.key = key;
-      column.fieldId = FindGoodsFieldId(key);
-      keys_.columns.push_back(column);
-    }
+    keys_ = GoodsKeySet({u"num_iid", u"title", u"price", u"flagtaobao", u"item_imgs", u"skus"});
     StoreLoadTest::SetUp();
     SetGoodsFilesHost(&store_);
   }

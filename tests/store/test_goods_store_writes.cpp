@@ -24,12 +24,7 @@ class StoreWritesTest : public GoodsStoreFixture {
  protected:
   void SetUp() override {
     GoodsStoreFixture::SetUp();
-    for (const char16_t* key : {u"num_iid", u"title", u"outer_id"}) {
-      tag_PageLvColumn column;
-      column.key = key;
-      column.fieldId = FindGoodsFieldId(key);
-      keys_.columns.push_back(column);
-    }
+    keys_ = GoodsKeySet({u"num_iid", u"title", u"outer_id"});
     store_.SetPrompt(&prompt_);
     TakeUnsavedHint();  // what earlier tests left
   }

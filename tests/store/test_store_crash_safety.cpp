@@ -92,12 +92,7 @@ class StoreCrashTest : public GoodsStoreFixture {
       ASSERT_TRUE(InitFolders());
       ASSERT_TRUE(CreateUserFolders(kShop));
     }
-    for (const char16_t* key : {u"num_iid", u"title", u"outer_id", u"props", u"flagtaobao"}) {
-      tag_PageLvColumn column;
-      column.key = key;
-      column.fieldId = FindGoodsFieldId(key);
-      keys_.columns.push_back(column);
-    }
+    keys_ = GoodsKeySet({u"num_iid", u"title", u"outer_id", u"props", u"flagtaobao"});
     for (int a = 0; a < kAccounts; ++a) ASSERT_NE(accounts_.FindOrAddUser(AccountName(a)), nullptr);
     for (int i = 0; i < kGoods; ++i) {
       auto record = MakeGoods(GoodsId(i), 4, true, u"onsale");
@@ -262,12 +257,7 @@ class PictureIndexCrashTest : public GoodsStoreFixture {
  protected:
   void SetUp() override {
     GoodsStoreFixture::SetUp();
-    for (const char16_t* key : {u"num_iid", u"title", u"item_imgs", u"flagtaobao"}) {
-      tag_PageLvColumn column;
-      column.key = key;
-      column.fieldId = FindGoodsFieldId(key);
-      keys_.columns.push_back(column);
-    }
+    keys_ = GoodsKeySet({u"num_iid", u"title", u"item_imgs", u"flagtaobao"});
   }
 
   // Runs `take` in a child process, which then waits to be killed; kills it once `take` is done.
