@@ -6,6 +6,7 @@
 
 #include "test_exchange_support.h"
 #include "velqor/store/exchange_run.h"
+#include "velqor/store/upload_states.h"
 
 namespace exchange_test {
 namespace {
@@ -106,6 +107,42 @@ TEST_F(RunTest, PictureExportCopiesItemPicturesOnly) {
   }
   EXPECT_FALSE(fs::exists(Path("photos/" + Narrow(property) + ".jpg")));
   EXPECT_EQ(std::distance(fs::directory_iterator(Path("photos")), fs::directory_iterator()), 2);
+}
+
+// The job reads the records' picture lists only while it holds them: an upload's end writes the
+// record. Stopped while an upload works on one of them, it gives up before reading anything.
+TEST_F(RunTest, PictureExportReadsItsRecordsOnlyWhileItHoldsThem) {
+  tag_TbGoods* rich = StoreRichRecord();
+  const tstring first = GoodsItemImgs(*rich).front().localId;
+  fs::create_directories(Path("photos"));
+  CUploadQueue queue(accounts_, nullptr);
+  queue.SetUploadState(shopA_, rich, kUploadChanged);
+  ASSERT_EQ(queue.QueueGoodsUpload(shopA_, rich), 1);
+  tag_UploadGoods* busy = CUploadQueue::StartNextUpload(*shopA_, 1);  // a new entry is due at once
+  ASSERT_NE(busy, nullptr);
+
+  CTbImageExport job({rich}, shopA_);
+  job.SetFolder(WidePath("photos"));
+  CHeadlessWait stopped;
+  platform::Event stop;
+  stop.Set();
+  job.Run(stopped, stop);
+  EXPECT_TRUE(stopped.Calls().empty()) << "the job went on without holding its records";
+
+  CUploadQueue::EndUpload(*shopA_, busy);
+  CHeadlessWait wait;
+  bool heldWhileRead = true;
+  wait.OnCall([&](const CHeadlessWait::Call& call) {
+    if (call.kind != CHeadlessWait::Call::Kind::kSetPos) return;
+    std::lock_guard<std::mutex> lock(shopA_->queueLock);
+    heldWhileRead = heldWhileRead && shopA_->uploadQueue.IsHeld(rich);
+  });
+  platform::Event go;
+  job.Run(wait, go);
+  EXPECT_TRUE(heldWhileRead);
+  EXPECT_TRUE(fs::exists(Path("photos/" + Narrow(first) + ".jpg")));
+  std::lock_guard<std::mutex> lock(shopA_->queueLock);
+  EXPECT_FALSE(shopA_->uploadQueue.IsHeld(rich));
 }
 
 }  // namespace

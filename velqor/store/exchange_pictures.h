@@ -8,6 +8,8 @@
 #include "velqor/foundation/wait.h"
 #include "velqor/store/goods_record.h"
 
+struct tag_TbUser;
+
 // Copies the picture "<id>.jpg" of the picture folder into `folder` as "<id><extension>",
 // replacing a file of that name. False when the id is no picture id or the copy failed.
 bool CopyStorePicture(tstring_view id, tstring_view folder, tstring_view extension);
@@ -16,8 +18,10 @@ bool CopyStorePicture(tstring_view id, tstring_view folder, tstring_view extensi
 // A picture that cannot be copied is skipped.
 class CTbImageExport final : public CWaitObject {
  public:
-  // The records stay the store's and must outlive the job.
-  explicit CTbImageExport(std::vector<tag_TbGoods*> records) : records_(std::move(records)) {}
+  // The records stay the store's and must outlive the job; `account` is the one whose upload
+  // queue holds their entries (null: none), kept off them while the job reads them.
+  explicit CTbImageExport(std::vector<tag_TbGoods*> records, tag_TbUser* account = nullptr)
+      : records_(std::move(records)), account_(account) {}
 
   bool HasRecords() const { return !records_.empty(); }
   void SetFolder(tstring folder) { folder_ = std::move(folder); }
@@ -26,5 +30,6 @@ class CTbImageExport final : public CWaitObject {
 
  private:
   std::vector<tag_TbGoods*> records_;
+  tag_TbUser* account_;
   tstring folder_;
 };

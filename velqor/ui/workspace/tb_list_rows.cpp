@@ -197,6 +197,6 @@ void CTbList::ExportPictures() {
   if (!model || !visible_ || !visible_->selectionModel()) return;
   // In the order the rows were selected.
   for (const QModelIndex& index : visible_->selectionModel()->selectedRows()) keys.push_back(model->RowAt(index.row()).key);
-  CTbImageExport job(LiveRecords(keys));
+  CTbImageExport job(LiveRecords(keys), host_.manager.Accounts().Current());
   RunImageExport(host_.files, host_.prompt, host_.jobs, job);
 }
