@@ -174,6 +174,8 @@ std::optional<QString> CHtmlEdit::ReadPageHtml() {
   QTimer deadline;
   deadline.setSingleShot(true);
   connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+  // A page whose renderer ended answers nothing: no use waiting for it.
+  connect(page_, &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
   deadline.start(kPageReadTimeout);
   // The seller's input waits meanwhile, so nothing changes the editor under this call.
   if (!answer->arrived) loop.exec(QEventLoop::ExcludeUserInputEvents);

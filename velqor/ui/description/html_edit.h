@@ -7,8 +7,9 @@
 // editor keeps its last known HTML, which the editor's script reports after the document is set
 // and after every change; but a report may still be on its way when the seller saves or switches
 // tabs. GetHtml therefore asks the page for its document as it stands at the call and waits for
-// the answer in a local event loop that takes no user input, at most the page-read time-out (5 s);
-// without an answer it gives the last known HTML. SetHtml and GetHtml may be called from any
+// the answer in a local event loop that takes no user input (the window still paints), at most
+// the page-read time-out (20 s, under the cross-thread one), and not at all once the page's
+// renderer ended; without an answer it gives the last known HTML. SetHtml and GetHtml may be called from any
 // thread; from another thread the call is handed to the user-interface thread and waited for at
 // most the cross-thread time-out (30 s), after which the caller goes on (a get leaves its output
 // as it was) and the late call does nothing.
@@ -33,7 +34,10 @@ class CHtmlEdit final : public QWidget {
 
  public:
   static constexpr std::chrono::milliseconds kCrossThreadTimeout{30000};
-  static constexpr std::chrono::milliseconds kPageReadTimeout{5000};
+  // How long a read of the page's document waits at the most. A slow page (a large document on a
+  // busy machine) is waited for, so that what the seller typed last is in what is read; only a
+  // page that stopped answering gives the document it reported last.
+  static constexpr std::chrono::milliseconds kPageReadTimeout{20000};
 
   explicit CHtmlEdit(QWidget* parent = nullptr);
   ~CHtmlEdit() override;
