@@ -150,16 +150,22 @@ std::unique_ptr<tag_TbGoods> ReadGoodsTable(std::unique_ptr<tag_CSVNode> table) 
   }
 }
 
-// One of a record's files, through the host's ordered writes when there is one.
-bool WriteRecordFileOrdered(tstring_view path, std::optional<std::string_view> bytes) {
-  if (IGoodsFilesHost* host = GoodsFilesHost()) return host->WriteRecordFile(path, bytes);
+// The file written with the bytes, or deleted without any.
+bool WriteOrDelete(tstring_view path, std::optional<std::string_view> bytes) {
   return bytes ? WriteWholeFile(path, *bytes) : DeleteTbFile(path);
+}
+
+// One of a record's files, through the host's ordered writes when there is one.
+bool WriteRecordFileOrdered(tstring_view path, const std::optional<std::string>& bytes) {
+  const std::optional<std::string_view> view = bytes ? std::optional<std::string_view>(*bytes) : std::nullopt;
+  if (IGoodsFilesHost* host = GoodsFilesHost()) return host->WriteRecordFile(path, view);
+  return WriteOrDelete(path, view);
 }
 
 }  // namespace
 
 bool IGoodsFilesHost::WriteRecordFile(tstring_view path, std::optional<std::string_view> bytes) {
-  return bytes ? WriteWholeFile(path, *bytes) : DeleteTbFile(path);
+  return WriteOrDelete(path, bytes);
 }
 
 void SetGoodsFilesHost(IGoodsFilesHost* host) { registeredHost.store(host); }
@@ -189,8 +195,7 @@ std::optional<std::string> GoodsCsvBytes(const tag_PageLvColumnSet& keys, tag_Tb
 }
 
 bool WriteGoodsCsv(const tag_PageLvColumnSet& keys, tstring_view path, tag_TbGoods& record) {
-  const std::optional<std::string> bytes = GoodsCsvBytes(keys, record);
-  return WriteRecordFileOrdered(path, bytes ? std::optional<std::string_view>(*bytes) : std::nullopt);
+  return WriteRecordFileOrdered(path, GoodsCsvBytes(keys, record));
 }
 
 bool SaveGoods(tag_TbGoods& record, const tag_PageLvColumnSet& keys) {
@@ -235,8 +240,7 @@ bool SaveGoodsDesc(tag_TbGoods& record) {
   if (!(record.flags & kGoodsDescChanged)) return true;
   const std::optional<tstring> path = GoodsDescPath(record);
   if (!path) return false;
-  const std::optional<std::string> bytes = GoodsDescBytes(record);
-  const bool written = WriteRecordFileOrdered(*path, bytes ? std::optional<std::string_view>(*bytes) : std::nullopt);
+  const bool written = WriteRecordFileOrdered(*path, GoodsDescBytes(record));
   if (written) record.flags &= ~kGoodsDescChanged;
   return written;
 }

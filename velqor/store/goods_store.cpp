@@ -542,10 +542,7 @@ void CGoodsStore::DropReplacedPictures(tag_TbGoods& record, tag_TbGoods& old) {
 void CGoodsStore::ReleaseUploadEntries(tag_TbUser& account, const tag_TbGoods* record, tag_TbGoods* successor) {
   std::unique_lock<std::mutex> lock(account.queueLock);
   CUploadEntryList& queue = account.uploadQueue;
-  account.queueIdle.wait(lock, [&] {
-    const auto entry = queue.Find(record);
-    return entry == queue.end() || !(*entry)->busy;
-  });
+  account.queueIdle.wait(lock, [&] { return !queue.IsBusy(record); });
   queue.Retarget(record, successor);
 }
 

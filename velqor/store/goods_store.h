@@ -254,6 +254,8 @@ class CGoodsStore final : public IGoodsFilesHost {
   // Takes the record's upload entry off the queue, or points it at `successor` (the entry goes
   // when `successor` has its own); waits while it is busy.
   void ReleaseUploadEntries(tag_TbUser& account, const tag_TbGoods* record, tag_TbGoods* successor);
+  // A record without owner becomes the current account's; ENOENT without one, else 0.
+  int GiveOwner(tag_TbGoods& record);
   // Tells the failures as `tell` says.
   void TellUnwritten(const GoodsWriteFailures& failures, Tell tell);
   // After a write of the record ended with `result`: its failure spell begins, goes on or ends,
@@ -284,6 +286,8 @@ class CGoodsStore final : public IGoodsFilesHost {
   // Waits for the writer, takes in what ended and ends the timed save's pass: nothing the timed
   // save handed over is still on its way.
   void SettleTimedSave();
+  // A pass over every account's records begins at the first.
+  void BeginPass();
   // Walks the pass on until it reached the end, the deadline, or the writer's queue is full.
   enum class Walk { kEnd, kDeadline, kQueueFull };
   Walk WalkPass(std::chrono::steady_clock::time_point deadline, GoodsWriteFailures& failures);

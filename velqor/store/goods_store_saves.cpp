@@ -23,13 +23,6 @@ bool NeedsWriting(const tag_TbGoods& record) {
   return !record.owner.empty() && !record.num_iid.empty() && (record.unsaved || (record.flags & kGoodsDescChanged));
 }
 
-// A record the manager thread uploads or a job holds is changed by that thread, which writes it.
-// The account's queue lock is held.
-bool InOtherHands(tag_TbUser& account, const tag_TbGoods* record) {
-  const auto entry = account.uploadQueue.Find(record);
-  return (entry != account.uploadQueue.end() && (*entry)->busy) || account.uploadQueue.IsHeld(record);
-}
-
 // Writes handed over together, waited for together.
 class CWriteGroup {
  public:
@@ -106,14 +99,18 @@ void CGoodsStore::NoteWrite(const tag_TbGoods& record, int result, GoodsWriteFai
   if (failures) failures->Add(record, result);
 }
 
+int CGoodsStore::GiveOwner(tag_TbGoods& record) {
+  if (!record.owner.empty()) return 0;
+  const tag_TbUser* current = accounts_.Current();
+  if (!current) return ENOENT;
+  record.owner = current->name;
+  return 0;
+}
+
 bool CGoodsStore::SaveGoodsFiles(tag_TbGoods& record, int* error) {
-  if (record.owner.empty()) {
-    const tag_TbUser* current = accounts_.Current();
-    if (!current) {
-      if (error) *error = ENOENT;
-      return false;
-    }
-    record.owner = current->name;
+  if (const int noOwner = GiveOwner(record)) {
+    if (error) *error = noOwner;
+    return false;
   }
   GoodsSnapshot snapshot = TakeGoodsSnapshot(record, goodsKeys_);
   int result = snapshot.error;
@@ -127,15 +124,11 @@ bool CGoodsStore::SaveGoodsFiles(tag_TbGoods& record, int* error) {
 std::vector<int> CGoodsStore::WriteRecords(const std::vector<tag_TbGoods*>& records, IWait* progress) {
   CWriteGroup group(records.size());
   std::vector<GoodsSnapshot> snapshots(records.size());
-  const tag_TbUser* current = accounts_.Current();
   for (size_t i = 0; i < records.size(); ++i) {
     tag_TbGoods& record = *records[i];
-    if (record.owner.empty()) {
-      if (!current) {
-        group.SetResult(i, ENOENT);
-        continue;
-      }
-      record.owner = current->name;
+    if (const int noOwner = GiveOwner(record)) {
+      group.SetResult(i, noOwner);
+      continue;
     }
     snapshots[i] = TakeGoodsSnapshot(record, goodsKeys_);
     if (snapshots[i].error != 0) {
@@ -258,7 +251,7 @@ bool CGoodsStore::TakeInEndedWrites(std::chrono::steady_clock::time_point deadli
         continue;
       }
       // A record that another thread took meanwhile is that thread's to mark; it writes it.
-      if (InOtherHands(*account, &record)) {
+      if (account->uploadQueue.InOtherHands(&record)) {
         if (write.result != 0) SetUnsavedHint();
         continue;
       }
@@ -271,6 +264,12 @@ bool CGoodsStore::TakeInEndedWrites(std::chrono::steady_clock::time_point deadli
   std::lock_guard<std::mutex> lock(endedLock_);
   ended_.insert(ended_.begin(), std::make_move_iterator(ended.begin() + long(next)), std::make_move_iterator(ended.end()));
   return false;
+}
+
+void CGoodsStore::BeginPass() {
+  passRunning_ = true;
+  passAccount_ = passIndex_ = 0;
+  passUnlinks_ = unlinks_.load();
 }
 
 CGoodsStore::Walk CGoodsStore::WalkPass(std::chrono::steady_clock::time_point deadline, GoodsWriteFailures& failures) {
@@ -290,7 +289,7 @@ CGoodsStore::Walk CGoodsStore::WalkPass(std::chrono::steady_clock::time_point de
         }
         tag_TbGoods& record = *account.goods[passIndex_++];
         // A record in other hands is not read here; whoever gives it back raises the hint again.
-        if (!NeedsWriting(record) || InOtherHands(account, &record)) continue;
+        if (!NeedsWriting(record) || account.uploadQueue.InOtherHands(&record)) continue;
         HandOver(account, record, failures);
       }
     }
@@ -304,11 +303,7 @@ bool CGoodsStore::SaveUnsavedGoodsSlice(std::chrono::microseconds budget) {
   const auto deadline = std::chrono::steady_clock::now() + budget;
   GoodsWriteFailures failures;
   bool more = !TakeInEndedWrites(deadline, failures);
-  if (!more && !passRunning_ && TakeUnsavedHint()) {
-    passRunning_ = true;
-    passAccount_ = passIndex_ = 0;
-    passUnlinks_ = unlinks_.load();
-  }
+  if (!more && !passRunning_ && TakeUnsavedHint()) BeginPass();
   if (!more && passRunning_) {
     switch (WalkPass(deadline, failures)) {
       case Walk::kEnd:
@@ -330,11 +325,7 @@ bool CGoodsStore::SaveUnsavedGoodsSlice(std::chrono::microseconds budget) {
 int CGoodsStore::SaveUnsavedGoods() {
   GoodsWriteFailures failures;
   const auto forever = std::chrono::steady_clock::time_point::max();
-  if (TakeUnsavedHint()) {
-    passRunning_ = true;
-    passAccount_ = passIndex_ = 0;
-    passUnlinks_ = unlinks_.load();
-  }
+  if (TakeUnsavedHint()) BeginPass();
   const bool walking = passRunning_;
   while (passRunning_) {
     if (WalkPass(forever, failures) == Walk::kEnd) passRunning_ = false;

@@ -23,6 +23,12 @@ CUploadEntryList::iterator CUploadEntryList::Find(const tag_TbGoods* record) {
   return found == byRecord_.end() ? entries_.end() : found->second;
 }
 
+bool CUploadEntryList::IsBusy(const tag_TbGoods* record) const {
+  if (!record) return false;
+  const auto found = byRecord_.find(record);
+  return found != byRecord_.end() && (*found->second)->busy;
+}
+
 CUploadEntryList::iterator CUploadEntryList::FindEntry(const tag_UploadGoods* entry) {
   if (!entry) return entries_.end();
   if (entry->goods) {

@@ -81,6 +81,11 @@ class CUploadEntryList {
   void Hold(const tag_TbGoods* record);
   void Release(const tag_TbGoods* record);
   bool IsHeld(const tag_TbGoods* record) const { return record && held_.contains(record); }
+  // The record's entry is being worked by the manager thread.
+  bool IsBusy(const tag_TbGoods* record) const;
+  // Another thread than the one that asks changes the record now: its upload runs, or a job
+  // holds it.
+  bool InOtherHands(const tag_TbGoods* record) const { return IsBusy(record) || IsHeld(record); }
 
  private:
   Entries entries_;

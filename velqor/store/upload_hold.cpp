@@ -23,10 +23,7 @@ CUploadHold::CUploadHold(tag_TbUser* account, std::vector<const tag_TbGoods*> re
   std::unique_lock<std::mutex> lock(account_->queueLock);
   CUploadEntryList& queue = account_->uploadQueue;
   const auto anyBusy = [&] {
-    return std::any_of(records_.begin(), records_.end(), [&](const tag_TbGoods* record) {
-      const auto entry = queue.Find(record);
-      return entry != queue.end() && (*entry)->busy;
-    });
+    return std::any_of(records_.begin(), records_.end(), [&](const tag_TbGoods* record) { return queue.IsBusy(record); });
   };
   // The upload step ends by taking its entry off under the lock and waking `queueIdle`.
   while (anyBusy()) {
@@ -45,11 +42,8 @@ CUploadHold::CUploadHold(tag_TbUser* account, std::vector<const tag_TbGoods*> re
   }
   std::lock_guard<std::mutex> lock(account_->queueLock);
   CUploadEntryList& queue = account_->uploadQueue;
-  const bool inOtherHands = std::any_of(records_.begin(), records_.end(), [&](const tag_TbGoods* record) {
-    const auto entry = queue.Find(record);
-    return (entry != queue.end() && (*entry)->busy) || queue.IsHeld(record);
-  });
-  if (inOtherHands) return;
+  if (std::any_of(records_.begin(), records_.end(), [&](const tag_TbGoods* record) { return queue.InOtherHands(record); }))
+    return;
   for (const tag_TbGoods* record : records_) queue.Hold(record);
   held_ = true;
 }

@@ -98,8 +98,7 @@ int CUploadQueue::QueueGoodsListing(tag_TbUser* account, tag_TbGoods* record) {
   if (!account || !record || record->uploadState != kUploadInStock) return 0;
   std::lock_guard<std::mutex> lock(account->queueLock);
   // Being listed already: the upload's end writes the record, which must not change under it.
-  const auto found = account->uploadQueue.Find(record);
-  if (found != account->uploadQueue.end() && (*found)->busy) return 1;
+  if (account->uploadQueue.IsBusy(record)) return 1;
   Stamp(*record);
   AddEntryLocked(account->uploadQueue, record, true);
   return 1;
@@ -225,8 +224,7 @@ tag_UploadGoods* CUploadQueue::StartNextUpload(tag_TbUser& account, int64_t now)
 
 bool CUploadQueue::IsBusy(tag_TbUser& account, const tag_TbGoods* record) {
   std::lock_guard<std::mutex> lock(account.queueLock);
-  const auto entry = account.uploadQueue.Find(record);
-  return entry != account.uploadQueue.end() && (*entry)->busy;
+  return account.uploadQueue.IsBusy(record);
 }
 
 bool CUploadQueue::IsCancelled(tag_TbUser& account, const tag_UploadGoods& entry) {
