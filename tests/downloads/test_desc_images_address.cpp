@@ -1,5 +1,6 @@
 // Which addresses are foreign pictures on the picture servers, and what their local copies are
 // called.
+#include "tests/test_text.h"
 #include "velqor/link/desc_images_address.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +25,8 @@ std::u16string LowerAscii(const std::string& host) {
   return lower;
 }
 
-tstring T(const std::string& utf8) { return platform::Utf8ToUtf16(utf8); }
-std::string U8(tstring_view text) { return platform::Utf16ToUtf8(text); }
+using test_text::T;
+using test_text::U8;
 
 constexpr char kDomain[] = ".taobao.localhost";
 

@@ -1,5 +1,6 @@
 // The description HTML wrapper: pictures and their addresses as HTML reads them, addresses
 // spliced into the original text with every other character kept, and the BODY's content.
+#include "tests/test_text.h"
 #include "velqor/link/desc_images_html.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,8 @@
 
 namespace {
 
-tstring T(const std::string& utf8) { return platform::Utf8ToUtf16(utf8); }
-std::string U8(tstring_view text) { return platform::Utf16ToUtf8(text); }
+using test_text::T;
+using test_text::U8;
 
 std::vector<std::string> Sources(CHtmlDocument& document) {
   std::vector<std::string> sources;

@@ -1,4 +1,5 @@
 // The description image map and its files in the account's "descimagemap" folder.
+#include "tests/test_text.h"
 #include "velqor/link/desc_images_map.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ using foundation_test::ReadBytes;
 using foundation_test::WriteBytes;
 namespace fs = std::filesystem;
 
-tstring T(const std::string& utf8) { return platform::Utf8ToUtf16(utf8); }
+using test_text::T;
 
 constexpr char kAccount[] = "测试卖家";
 constexpr char kHeader[] = "imgsrcurl,userid,imgsrcfilename,newimgsrc,localfile,filemd5";

@@ -13,8 +13,6 @@
 namespace backup_test {
 namespace {
 
-constexpr char16_t kOtherShop[] = u"上海小铺";
-
 class BackupTest : public BackupStoreFixture {
  protected:
   std::string BackupPath() const { return Path("goods.tdb"); }

@@ -80,6 +80,9 @@ class ScriptedChooser : public IFileChooser {
   std::vector<tstring> asked;
 };
 
+// A second account of the store.
+inline constexpr char16_t kOtherShop[] = u"上海小铺";
+
 // The current account kShop with its goods store, and its files.
 class BackupStoreFixture : public GoodsStoreFixture {
  protected:

@@ -13,8 +13,6 @@
 namespace backup_test {
 namespace {
 
-constexpr char16_t kOtherShop[] = u"上海小铺";
-
 const tstring kItemPic = u"11111111111111111111111111111111";      // 5001's item picture, indexed
 const tstring kPropPic = u"22222222222222222222222222222222";      // 5001's property picture, not indexed
 const tstring kOtherPic = u"33333333333333333333333333333333";     // 6001's (other account), not indexed

@@ -13,8 +13,8 @@ using foundation_test::ReadBytes;
 using foundation_test::TempFolderTest;
 using foundation_test::WriteBytes;
 
-std::string Fixture(const std::string& name) { return std::string(VELQOR_SOURCE_DIR) + "/tests/fixtures/foundation/" + name; }
-tstring WideFixture(const std::string& name) { return platform::Utf8ToUtf16(Fixture(name)); }
+using foundation_test::FoundationFixture;
+tstring WideFixture(const std::string& name) { return platform::Utf8ToUtf16(FoundationFixture(name)); }
 
 using CsvFileTest = TempFolderTest;
 
@@ -40,7 +40,7 @@ void ExpectRoundTrip(const std::string& fixture, const std::vector<bool>& quoted
     for (int c = 0; c < table.ColumnCount(); ++c) row[c] = builder.StoreText(*table.Cell(r, c));
   }
   ASSERT_TRUE(builder.SaveToFile(platform::Utf8ToUtf16(out)));
-  EXPECT_EQ(ReadBytes(out), ReadBytes(Fixture(fixture))) << fixture;
+  EXPECT_EQ(ReadBytes(out), ReadBytes(FoundationFixture(fixture))) << fixture;
 }
 
 TEST_F(CsvFileTest, AGoodsFileRoundTripsByteForByte) {

@@ -76,4 +76,9 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// A file of tests/fixtures/foundation.
+inline std::string FoundationFixture(const std::string& name) {
+  return std::string(VELQOR_SOURCE_DIR) + "/tests/fixtures/foundation/" + name;
+}
+
 }  // namespace foundation_test

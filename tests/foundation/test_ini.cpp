@@ -153,7 +153,7 @@ TEST(IniFileName, EmptyAndRelativeNamesAreInTheProgramFolder) {
   EXPECT_EQ(relative.file(), program + u"/Config/x.ini");
   EXPECT_EQ(relative.section(), u"Velqor");
   CIni unnamed(u"", u"s");
-  EXPECT_EQ(unnamed.file(), program + u"/foundation_ini_test.ini");
+  EXPECT_EQ(unnamed.file(), program + u"/foundation_test.ini");
   CIni absolute(u"/etc/velqor.ini", u"s");
   EXPECT_EQ(absolute.file(), u"/etc/velqor.ini");
 }

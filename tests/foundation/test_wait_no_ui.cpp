@@ -162,7 +162,7 @@ TEST(WaitNoUI, ClosingTheWindowStopsTheJobAndWaitsForItBeforeReturning) {
   EXPECT_TRUE(job.stopped);
 }
 
-class AskingJob : public IWaitEngine {
+class OverwriteQuestionJob : public IWaitEngine {
  public:
   void OnInit(IWait&) override {}
   void Run(IWait& wait, platform::Event&) override { answer = wait.MessageBox(u"要覆盖吗？", u"提示", kMbYesNo); }
@@ -172,7 +172,7 @@ class AskingJob : public IWaitEngine {
 TEST(WaitNoUI, AsksMessageBoxesOnTheWindowsThreadAndHandsBackTheAnswer) {
   StatusBarStandIn bar;
   bar.answer = kIdNo;
-  AskingJob job;
+  OverwriteQuestionJob job;
   CWaitNoUI runner(job, bar);
   EXPECT_EQ(runner.Run(), 1);
   EXPECT_EQ(job.answer, kIdNo);
@@ -181,11 +181,11 @@ TEST(WaitNoUI, AsksMessageBoxesOnTheWindowsThreadAndHandsBackTheAnswer) {
 }
 
 // Shows a text that makes the window close, then asks a box the window never shows.
-class CloseThenAskJob : public AskingJob {
+class CloseThenAskJob : public OverwriteQuestionJob {
  public:
   void Run(IWait& wait, platform::Event& stop) override {
     wait.SetText(u"close");
-    AskingJob::Run(wait, stop);
+    OverwriteQuestionJob::Run(wait, stop);
   }
 };
 
@@ -200,7 +200,7 @@ TEST(WaitNoUI, AJobWaitingForABoxIsReleasedWhenTheWindowCloses) {
   EXPECT_TRUE(bar.asked.empty());
 }
 
-class ThrowingJob : public IWaitEngine {
+class ThrowingEngine : public IWaitEngine {
  public:
   void OnInit(IWait&) override {}
   void Run(IWait&, platform::Event&) override { throw std::runtime_error("broken"); }
@@ -211,7 +211,7 @@ using WaitNoUILogTest = LogCaptureTest;
 TEST_F(WaitNoUILogTest, AJobThatThrowsEndsTheRunWithTwoAndIsLogged) {
   StartLog(1);
   StatusBarStandIn bar;
-  ThrowingJob job;
+  ThrowingEngine job;
   CWaitNoUI runner(job, bar);
   EXPECT_EQ(runner.Run(), 2);
   EXPECT_NE(LogText().find("线程 WaitNoUI::WorkProc 异常退出\r\n"), std::string::npos) << LogText();

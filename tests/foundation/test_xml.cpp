@@ -19,7 +19,7 @@ using foundation_test::ReadBytes;
 using foundation_test::TempFolderTest;
 using foundation_test::WriteBytes;
 
-std::string Fixture(const std::string& name) { return std::string(VELQOR_SOURCE_DIR) + "/tests/fixtures/foundation/" + name; }
+using foundation_test::FoundationFixture;
 
 class XmlTest : public TempFolderTest {
  protected:
@@ -40,7 +40,7 @@ void CopyInto(tag_XmlNode& to, const tag_XmlNode& from) {
 }
 
 TEST_F(XmlTest, AFileOfTheProgramRoundTripsByteForByte) {
-  const auto root = LoadXmlFile(platform::Utf8ToUtf16(Fixture("users_one_line.xml")));
+  const auto root = LoadXmlFile(platform::Utf8ToUtf16(FoundationFixture("users_one_line.xml")));
   ASSERT_NE(root, nullptr);
   ASSERT_EQ(root->children.size(), 2u);
   const tag_XmlNode& first = *root->children[0];
@@ -54,7 +54,7 @@ TEST_F(XmlTest, AFileOfTheProgramRoundTripsByteForByte) {
   CXmlBuilder builder;
   CopyInto(builder.CreateRoot(root->name), *root);
   ASSERT_TRUE(builder.SaveToFile(WidePath("users.xml")));
-  EXPECT_EQ(ReadBytes(Path("users.xml")), ReadBytes(Fixture("users_one_line.xml")));
+  EXPECT_EQ(ReadBytes(Path("users.xml")), ReadBytes(FoundationFixture("users_one_line.xml")));
 }
 
 TEST_F(XmlTest, AFileDeclaredAsUtf8HoldingGb2312BytesReadsAsGb2312) {

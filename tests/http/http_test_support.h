@@ -9,13 +9,14 @@
 
 #include "platform/codepage.h"
 #include "shared/http/http_session.h"
+#include "tests/test_text.h"
 #include "tools/marketsim/raw_capture_server.h"
 #include "tools/marketsim/server.h"
 
 namespace httptest {
 
-inline tstring T(std::string_view utf8) { return platform::Utf8ToUtf16(utf8); }
-inline std::string U8(tstring_view text) { return platform::Utf16ToUtf8(text); }
+using test_text::T;
+using test_text::U8;
 
 // A stalled request ends after half a second; the simulator answers well inside that. The step
 // wait stays long, so that a test sees which of the two ended a request.
@@ -39,11 +40,7 @@ inline HttpOptions LongTimeouts() {
 // A port on 127.0.0.1 where nothing listens.
 int ClosedPort();
 
-inline std::string Hex(ResultCode code) {
-  char text[16];
-  std::snprintf(text, sizeof(text), "0x%08x", static_cast<unsigned>(code));
-  return text;
-}
+using test_text::Hex;
 
 class SimulatorTest : public ::testing::Test {
  protected:

@@ -60,15 +60,6 @@ marketsim::WebAccount Member(const std::string& user, const std::string& passwor
 
 }  // namespace
 
-tstring T(std::string_view utf8) { return platform::Utf8ToUtf16(utf8); }
-std::string U8(tstring_view text) { return platform::Utf16ToUtf8(text); }
-
-std::string Hex(int32_t code) {
-  char text[16];
-  std::snprintf(text, sizeof(text), "0x%08x", static_cast<unsigned>(code));
-  return text;
-}
-
 tstring LinkTest::BinFolder() { return T(VELQOR_BIN_DIR); }
 
 void LinkTest::SetUp() {

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "shared/tstring.h"
+#include "tests/test_text.h"
 #include "tools/marketsim/gateway.h"
 #include "tools/marketsim/server.h"
 #include "tools/marketsim/shop.h"
@@ -44,10 +45,10 @@
 namespace linktest {
 
 // UTF-8 and the link's wide text.
-tstring T(std::string_view utf8);
-std::string U8(tstring_view text);
+using test_text::T;
+using test_text::U8;
 // A result code as "0x%08x", so a failed comparison shows the code readably.
-std::string Hex(int32_t code);
+using test_text::Hex;
 
 // The simulator's members (UTF-8). The seller is the gateway's seeded seller.
 inline constexpr char kSeller[] = "测试卖家";

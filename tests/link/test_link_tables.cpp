@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
+std::string ReadTableFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -175,9 +175,9 @@ TEST_F(LinkTablesTest, TableFilesThatDoNotReadWholeAreFetchedAgain) {
   const fs::path propertyFile = Tbsx("TbProperties") / ("TbProperty_" + cid + ".csv");
   const fs::path valueFile = Tbsx("TbValues") / ("TbValue_" + cid + ".csv");
   const fs::path categoryFile = Tbsx("TbCategory.csv");
-  const std::string wholeProperties = ReadFile(propertyFile);
-  const std::string wholeValues = ReadFile(valueFile);
-  const std::string wholeTree = ReadFile(categoryFile);
+  const std::string wholeProperties = ReadTableFile(propertyFile);
+  const std::string wholeValues = ReadTableFile(valueFile);
+  const std::string wholeTree = ReadTableFile(categoryFile);
 
   struct Case {
     const char* what;
@@ -206,8 +206,8 @@ TEST_F(LinkTablesTest, TableFilesThatDoNotReadWholeAreFetchedAgain) {
     EXPECT_EQ(CountSent("taobao.itemprops.get"), 1u);
     EXPECT_EQ(CountSent("taobao.itempropvalues.get"), 1u);
     EXPECT_EQ(CountSent("taobao.itemcats.get"), 1u);
-    EXPECT_EQ(ReadFile(propertyFile), wholeProperties);
-    EXPECT_EQ(ReadFile(valueFile), wholeValues);
+    EXPECT_EQ(ReadTableFile(propertyFile), wholeProperties);
+    EXPECT_EQ(ReadTableFile(valueFile), wholeValues);
   }
 }
 

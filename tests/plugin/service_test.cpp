@@ -12,7 +12,7 @@
 namespace {
 
 template <typename F>
-void OnNewThread(F&& f) {
+void OnOtherThread(F&& f) {
   std::thread t(std::forward<F>(f));
   t.join();
 }
@@ -50,7 +50,7 @@ TEST(ServiceBasics, IsNetworkErrorOnlyForTheTransportRange) {
 
 TEST(ServiceLastError, FreshThreadHasEmptyTextAndCodeZero) {
   CTBService service;
-  OnNewThread([&] {
+  OnOtherThread([&] {
     EXPECT_EQ(LastErrorTextOf(service), u"");
     EXPECT_EQ(ThreadLastCode(), rc::kOk);
   });
@@ -58,7 +58,7 @@ TEST(ServiceLastError, FreshThreadHasEmptyTextAndCodeZero) {
 
 TEST(ServiceLastError, ClearLastErrorResetsTheCodeAndKeepsTheText) {
   CTBService service;
-  OnNewThread([&] {
+  OnOtherThread([&] {
     SetThreadLastCode(rc::kReadFailed);
     SetThreadLastErrorText(u"27 Invalid session / isv.invalid-session");
     EXPECT_EQ(service.ClearLastError(1, 2, 3), rc::kOk);
@@ -72,7 +72,7 @@ TEST(ServiceLastError, ThreadsKeepTheirOwnCodeAndText) {
   SetThreadLastCode(rc::kConnectFailed);
   SetThreadLastErrorText(u"first thread");
 
-  OnNewThread([&] {
+  OnOtherThread([&] {
     EXPECT_EQ(ThreadLastCode(), rc::kOk);
     EXPECT_EQ(LastErrorTextOf(service), u"");
     SetThreadLastCode(rc::kBadAnswer);

@@ -6,12 +6,13 @@
 #include <string>
 
 #include "platform/codepage.h"
+#include "tests/test_text.h"
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_lists.h"
 
 namespace {
 
-std::string Narrow(tstring_view text) { return platform::Utf16ToUtf8(text); }
+using test_text::U8;
 
 TEST(GoodsFields, KeysAreFoundWhateverTheirLetterCase) {
   const std::pair<const char16_t*, int> cases[] = {
@@ -21,7 +22,7 @@ TEST(GoodsFields, KeysAreFoundWhateverTheirLetterCase) {
       {u"item_imgs", 143},  {u"failed_reason", 145}, {u"FLAGTAOBAO", 146},  {u"owner", 0},
       {u"", 0},             {u"num_iids", 0},
   };
-  for (const auto& [key, id] : cases) EXPECT_EQ(FindGoodsFieldId(key), id) << Narrow(key);
+  for (const auto& [key, id] : cases) EXPECT_EQ(FindGoodsFieldId(key), id) << U8(key);
 }
 
 // The kind each id reads as; 0 for ids that name no field.
@@ -74,7 +75,7 @@ TEST(GoodsFields, FlagsAreTrueForTrueInAnyCaseOrANonzeroNumber) {
     tag_TbGoods record;
     record.has_showcase = !expected;
     SetGoodsField(kFieldHasShowcase, text, record);
-    EXPECT_EQ(record.has_showcase, expected) << Narrow(text);
+    EXPECT_EQ(record.has_showcase, expected) << U8(text);
   }
 }
 
@@ -86,7 +87,7 @@ TEST(GoodsFields, NumbersAreReadAsTheCLibraryReadsThem) {
     tag_TbGoods record;
     record.cid = 1;
     SetGoodsField(kFieldCid, text, record);
-    EXPECT_EQ(record.cid, expected) << Narrow(text);
+    EXPECT_EQ(record.cid, expected) << U8(text);
   }
 }
 

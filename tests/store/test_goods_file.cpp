@@ -8,8 +8,6 @@ namespace {
 
 using namespace goods_test;
 
-const tstring kPicA = u"9e107d9d372bb6826bd81d3542a419d6";
-const tstring kPicB = u"e4d909c290d0fb1ca068ffaddf22cbd0";
 
 // The record of the fixture goods file, built through the field setters and the list operations.
 tag_TbGoods FixtureRecord() {

@@ -32,8 +32,6 @@ TEST(NewGoodsId, TwoIdsAskedForInTheSameSecondDiffer) {
   EXPECT_EQ(third, 3000002);
 }
 
-const tstring kPicA = u"9e107d9d372bb6826bd81d3542a419d6";
-const tstring kPicB = u"e4d909c290d0fb1ca068ffaddf22cbd0";
 
 class GoodsCopy : public StoreTest {
  protected:

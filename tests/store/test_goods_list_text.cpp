@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "tests/test_text.h"
 #include "velqor/store/goods_list_text.h"
 
 namespace {
 
-std::string Narrow(tstring_view text) { return platform::Utf16ToUtf8(text); }
+using test_text::U8;
 
 template <typename Chain>
 std::vector<typename Chain::value_type> Entries(const Chain& chain) {
@@ -45,7 +46,7 @@ TEST(GoodsListText, ItemPicturesAreReadFieldByField) {
       {u"", {}},
   };
   for (const ItemImgCase& c : cases)
-    EXPECT_EQ(Entries(ParseItemImgs(c.text)), c.nodes) << Narrow(c.text);
+    EXPECT_EQ(Entries(ParseItemImgs(c.text)), c.nodes) << U8(c.text);
 }
 
 TEST(GoodsListText, EveryPictureIsWrittenWithItsAddressAndTheExportFlagZeroesTheIds) {
@@ -129,12 +130,12 @@ TEST(GoodsListText, SkuListsWithZerosInEveryFieldSurviveBothWrittenForms) {
   };
   for (const GoodsSkuList& chain : chains) {
     const tstring stored = FormatSkus(chain, false);
-    EXPECT_EQ(Entries(ParseSkus(stored)), Entries(chain)) << Narrow(stored);
+    EXPECT_EQ(Entries(ParseSkus(stored)), Entries(chain)) << U8(stored);
 
     std::vector<tag_GoodsSku> withoutIds = Entries(chain);
     for (tag_GoodsSku& sku : withoutIds) sku.skuId = 0;
     const tstring exported = FormatSkus(chain, true);
-    EXPECT_EQ(Entries(ParseSkus(exported)), withoutIds) << Narrow(exported);
+    EXPECT_EQ(Entries(ParseSkus(exported)), withoutIds) << U8(exported);
   }
 }
 
@@ -143,7 +144,7 @@ TEST(GoodsListText, SkuListsWithZerosInEveryFieldSurviveBothWrittenForms) {
 // 0, and the property pictures, with id 1, into one cell read as property pictures).
 template <typename Chain>
 void ExpectSame(const Chain& read, const Chain& again, const tstring& text, const tstring& written) {
-  EXPECT_EQ(Entries(again), Entries(read)) << "read from \"" << Narrow(text) << "\", written \"" << Narrow(written) << "\"";
+  EXPECT_EQ(Entries(again), Entries(read)) << "read from \"" << U8(text) << "\", written \"" << U8(written) << "\"";
 }
 
 void ExpectListsReadBackWhatTheyWrote(const tstring& text) {
@@ -216,13 +217,13 @@ TEST(GoodsListText, EveryEntryThatFitsReadsBackNextToAnyOther) {
       const tag_GoodsSku sku{int64_t(next()) * 10000, int32_t(next()) - 5, text(), text(), text()};
       if (FitsListText(sku)) skus.push_back(sku);
     }
-    EXPECT_EQ(Entries(ParseItemImgs(FormatItemImgs(items, false))), Entries(items)) << Narrow(FormatItemImgs(items, false));
+    EXPECT_EQ(Entries(ParseItemImgs(FormatItemImgs(items, false))), Entries(items)) << U8(FormatItemImgs(items, false));
     EXPECT_EQ(Entries(ParsePropImgs(FormatPropImgs(properties, false))), Entries(properties))
-        << Narrow(FormatPropImgs(properties, false));
-    EXPECT_EQ(Entries(ParseVideos(FormatVideos(videos))), Entries(videos)) << Narrow(FormatVideos(videos));
-    EXPECT_EQ(Entries(ParseSkus(FormatSkus(skus, false))), Entries(skus)) << Narrow(FormatSkus(skus, false));
+        << U8(FormatPropImgs(properties, false));
+    EXPECT_EQ(Entries(ParseVideos(FormatVideos(videos))), Entries(videos)) << U8(FormatVideos(videos));
+    EXPECT_EQ(Entries(ParseSkus(FormatSkus(skus, false))), Entries(skus)) << U8(FormatSkus(skus, false));
     for (tag_GoodsSku& sku : skus) sku.skuId = 0;
-    EXPECT_EQ(Entries(ParseSkus(FormatSkus(skus, true))), Entries(skus)) << Narrow(FormatSkus(skus, true));
+    EXPECT_EQ(Entries(ParseSkus(FormatSkus(skus, true))), Entries(skus)) << U8(FormatSkus(skus, true));
   }
 }
 
@@ -240,7 +241,7 @@ TEST(GoodsListText, DecimalNumbersAreReadAsTheCLibraryReadsThemHeldAtTheLimits) 
       {u"9223372036854775807", kMax}, {u"99999999999999999999", kMax},
       {u"-9223372036854775808", kMin}, {u"-99999999999999999999", kMin},
   };
-  for (const auto& [text, value] : cases) EXPECT_EQ(ParseDecimal64(text), value) << Narrow(text);
+  for (const auto& [text, value] : cases) EXPECT_EQ(ParseDecimal64(text), value) << U8(text);
 }
 
 }  // namespace

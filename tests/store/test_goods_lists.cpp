@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/codepage.h"
+#include "test_goods_support.h"
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_list_text.h"
 #include "velqor/store/goods_lists.h"
@@ -18,8 +19,8 @@ tstring FieldText(tag_TbGoods& record, int id) {
   return tstring(value.text);
 }
 
-const tstring kPicA = u"9e107d9d372bb6826bd81d3542a419d6";
-const tstring kPicB = u"e4d909c290d0fb1ca068ffaddf22cbd0";
+using goods_test::kPicA;
+using goods_test::kPicB;
 
 TEST(GoodsLists, AListIsParsedOnceAndItsTextIsNotReadAgain) {
   tag_TbGoods record;

@@ -29,6 +29,9 @@ inline std::string Narrow(tstring_view text) { return platform::Utf16ToUtf8(text
 inline std::string Gb(tstring_view text) { return platform::Utf16ToGb936(text); }
 
 inline const tstring kOwner = u"杭州小店";
+// Two picture ids as the index names them.
+inline const tstring kPicA = u"9e107d9d372bb6826bd81d3542a419d6";
+inline const tstring kPicB = u"e4d909c290d0fb1ca068ffaddf22cbd0";
 
 // A store root of its own with the account kOwner's folders.
 class StoreTest : public foundation_test::TempFolderTest {

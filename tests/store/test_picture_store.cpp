@@ -34,7 +34,7 @@ struct Entry {
   bool operator==(const Entry&) const = default;
 };
 
-std::vector<Entry> Entries(const PicGoodsList& list) {
+std::vector<Entry> IndexEntries(const PicGoodsList& list) {
   std::vector<Entry> entries;
   for (const tag_PicGoods& goods : list) {
     Entry entry{platform::Utf16ToUtf8(goods.key), {}};
@@ -118,7 +118,7 @@ TEST_F(PictureStoreTest, LoadReadsRecordsInFileOrderAndKnowsWhetherItReadTheWhol
     WriteBytes(IndexPath(), c.file);
     CPictureStore store;
     EXPECT_TRUE(store.Load());
-    EXPECT_EQ(Entries(store.CopyIndex()), c.expected);
+    EXPECT_EQ(IndexEntries(store.CopyIndex()), c.expected);
     EXPECT_EQ(store.NeedsRebuild(), !c.whole);
     EXPECT_FALSE(store.HasUnsavedChanges());
   }
@@ -320,14 +320,14 @@ TEST_F(PictureStoreTest, AddPictureTakesOnlyStorableKeysAndPictureIds) {
     SCOPED_TRACE(platform::Utf16ToUtf8(c.key) + " " + platform::Utf16ToUtf8(c.id));
     EXPECT_EQ(store_.AddPicture(c.key, c.id), c.added);
   }
-  EXPECT_EQ(Entries(store_.CopyIndex()), (std::vector<Entry>{{"1001", {IdText('a')}}}));
+  EXPECT_EQ(IndexEntries(store_.CopyIndex()), (std::vector<Entry>{{"1001", {IdText('a')}}}));
 }
 
 TEST_F(PictureStoreTest, KeysAndIdsMatchIgnoringCaseAndNewIdsAreLowerCase) {
   ASSERT_TRUE(store_.AddPicture(u"Local7", Id(u'B')));
   ASSERT_TRUE(store_.AddPicture(u"LOCAL7", Id(u'b')));
   ASSERT_TRUE(store_.AddPicture(u"local7", Id(u'C')));
-  EXPECT_EQ(Entries(store_.CopyIndex()), (std::vector<Entry>{{"Local7", {IdText('b'), IdText('c')}}}));
+  EXPECT_EQ(IndexEntries(store_.CopyIndex()), (std::vector<Entry>{{"Local7", {IdText('b'), IdText('c')}}}));
 }
 
 TEST_F(PictureStoreTest, RemoveGoodsKeepsPicturesThatAnotherKeyUses) {
@@ -341,7 +341,7 @@ TEST_F(PictureStoreTest, RemoveGoodsKeepsPicturesThatAnotherKeyUses) {
   EXPECT_TRUE(fs::exists(PictureFile('a')));
   EXPECT_FALSE(fs::exists(PictureFile('b')));
   EXPECT_TRUE(fs::exists(PictureFile('c')));
-  EXPECT_EQ(Entries(store_.CopyIndex()), (std::vector<Entry>{{"1002", {IdText('a'), IdText('c')}}}));
+  EXPECT_EQ(IndexEntries(store_.CopyIndex()), (std::vector<Entry>{{"1002", {IdText('a'), IdText('c')}}}));
   EXPECT_TRUE(store_.HasUnsavedChanges());
 }
 
@@ -351,7 +351,7 @@ TEST_F(PictureStoreTest, RenamingToAnExistingKeyLeavesTwoEntriesBothWritten) {
   ASSERT_TRUE(store_.AddPicture(u"2002", Id(u'c')));
 
   store_.RenameGoods(u"LOCAL5", u"1001");
-  EXPECT_EQ(Entries(store_.CopyIndex()),
+  EXPECT_EQ(IndexEntries(store_.CopyIndex()),
             (std::vector<Entry>{{"1001", {IdText('a')}}, {"2002", {IdText('c')}}, {"1001", {IdText('b')}}}));
   ASSERT_TRUE(store_.Save());
   EXPECT_EQ(ReadBytes(IndexPath()), "1001:" + IdText('a') + ";2002:" + IdText('c') + ";1001:" + IdText('b') + ";");
@@ -376,16 +376,16 @@ TEST_F(PictureStoreTest, DeleteDroppedPicturesDeletesOnlyFilesNoKeyUsesOrKeeps) 
 TEST_F(PictureStoreTest, MergeRemoveAndCopyTheIndex) {
   ASSERT_TRUE(store_.AddPicture(u"1001", Id(u'a')));
   EXPECT_EQ(store_.MergeIndex({{u"1001", {Id(u'A'), Id(u'B')}}, {u"2002", {Id(u'c'), u"not an id"}}, {u"3003", {}}}), 2);
-  EXPECT_EQ(Entries(store_.CopyIndex()),
+  EXPECT_EQ(IndexEntries(store_.CopyIndex()),
             (std::vector<Entry>{{"1001", {IdText('a'), IdText('b')}}, {"2002", {IdText('c')}}, {"3003", {}}}));
 
   EXPECT_EQ(store_.RemoveIds({{u"1001", {Id(u'B'), Id(u'd')}}, {u"4004", {Id(u'a')}}, {u"2002", {Id(u'c')}}}), 2);
   PicGoodsList copy = store_.CopyIndex();
-  EXPECT_EQ(Entries(copy), (std::vector<Entry>{{"1001", {IdText('a')}}, {"2002", {}}, {"3003", {}}}));
+  EXPECT_EQ(IndexEntries(copy), (std::vector<Entry>{{"1001", {IdText('a')}}, {"2002", {}}, {"3003", {}}}));
 
   copy[0].ids.clear();
   copy.pop_back();
-  EXPECT_EQ(Entries(store_.CopyIndex()), (std::vector<Entry>{{"1001", {IdText('a')}}, {"2002", {}}, {"3003", {}}}));
+  EXPECT_EQ(IndexEntries(store_.CopyIndex()), (std::vector<Entry>{{"1001", {IdText('a')}}, {"2002", {}}, {"3003", {}}}));
 }
 
 TEST_F(PictureStoreTest, DeletePictureFilesCountsWhatItDeleted) {
@@ -481,7 +481,7 @@ TEST_F(PictureDownloadTest, APictureIsStoredUnderTheDigestOfItsBytes) {
     ASSERT_TRUE(store_.DownloadPicture(u"1001", Address("/pic.png"), nullptr, id));
     EXPECT_EQ(platform::Utf16ToUtf8(id), Md5Text(picture));
     EXPECT_EQ(ReadBytes(PicturePath(Md5Text(picture) + ".jpg")), picture);
-    EXPECT_EQ(Entries(store_.CopyIndex()), (std::vector<Entry>{{"1001", {Md5Text(picture)}}}));
+    EXPECT_EQ(IndexEntries(store_.CopyIndex()), (std::vector<Entry>{{"1001", {Md5Text(picture)}}}));
     EXPECT_TRUE(TempFolderEmpty());
   }
   EXPECT_TRUE(store_.HasUnsavedChanges());

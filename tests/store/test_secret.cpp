@@ -25,9 +25,9 @@ constexpr char kKeyringPassword[] = "velqor-test";
 
 // A private session bus (no activatable services, so nothing else starts on it) with the
 // keyring's secret component, unlocked with a password of its own.
-class KeyringEnvironment : public ::testing::Environment {
+class KeyringEnvironment {
  public:
-  void SetUp() override {
+  void SetUp() {
     char pattern[] = "/tmp/velqor_keyring_XXXXXX";
     if (!::mkdtemp(pattern)) return Fail("no temporary folder");
     root_ = pattern;
@@ -70,7 +70,7 @@ class KeyringEnvironment : public ::testing::Environment {
     Fail("the keyring did not answer on the private bus");
   }
 
-  void TearDown() override {
+  void TearDown() {
     for (pid_t pid : {keyring_, bus_}) {
       if (pid <= 0) continue;
       ::kill(pid, SIGTERM);
@@ -108,10 +108,19 @@ class KeyringEnvironment : public ::testing::Environment {
   static inline std::string skipReason_;
 };
 
-const ::testing::Environment* const keyring = ::testing::AddGlobalTestEnvironment(new KeyringEnvironment);
+// The keyring of this process, started by the first test that needs one (the program's other tests
+// must not meet it) and stopped when the process ends.
+const std::string& KeyringSkipReason() {
+  static struct Keyring {
+    Keyring() { environment.SetUp(); }
+    ~Keyring() { environment.TearDown(); }
+    KeyringEnvironment environment;
+  } keyring;
+  return KeyringEnvironment::SkipReason();
+}
 
 #define SKIP_WITHOUT_KEYRING() \
-  if (!KeyringEnvironment::SkipReason().empty()) GTEST_SKIP() << KeyringEnvironment::SkipReason()
+  if (!KeyringSkipReason().empty()) GTEST_SKIP() << KeyringSkipReason()
 
 TEST(SecretStore, KeepsFindsReplacesAndForgetsPasswords) {
   SKIP_WITHOUT_KEYRING();
@@ -141,6 +150,7 @@ TEST(SecretStore, KeepsFindsReplacesAndForgetsPasswords) {
 class RememberedPasswordTest : public StoreRootTest {
  protected:
   void SetUp() override {
+    KeyringSkipReason();  // the keyring's environment comes first, as for a program started in it
     StoreRootTest::SetUp();
     SKIP_WITHOUT_KEYRING();
   }

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "tests/test_text.h"
 
 namespace pelmora {
 namespace {
 
 std::unique_ptr<tag_XmlTreeNode> Parse(const std::string& xml) { return ParseXml(xml.data(), xml.size()); }
 
-std::string U8(tstring_view text) { return platform::Utf16ToUtf8(text); }
+using test_text::U8;
 
 // The tree as one line of text: name, attributes, text (or "~" for none) and children.
 std::string Dump(const tag_XmlTreeNode* node) {

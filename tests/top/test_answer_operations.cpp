@@ -13,17 +13,14 @@
 #include "pelmora/settings.h"
 #include "platform/codepage.h"
 #include "test_answer_support.h"
+#include "tests/test_text.h"
 #include "tools/marketsim/server.h"
 
 namespace {
 
 using pelmora::answer_test::Wrap;
 
-std::string Hex(ResultCode code) {
-  char text[16];
-  std::snprintf(text, sizeof(text), "0x%08x", static_cast<unsigned>(code));
-  return text;
-}
+using test_text::Hex;
 
 // A value no operation writes as the thread's last code, to see whether one was written.
 constexpr ResultCode kUntouchedCode = 0x12345678;

@@ -14,12 +14,13 @@
 #include "pelmora/service.h"
 #include "pelmora/settings.h"
 #include "platform/codepage.h"
+#include "tests/test_text.h"
 #include "tools/marketsim/gateway.h"
 #include "tools/marketsim/server.h"
 
 namespace {
 
-tstring T(std::string_view utf8) { return platform::Utf8ToUtf16(utf8); }
+using test_text::T;
 
 // The request's form fields, as the gateway got them.
 std::string FieldOf(const marketsim::RecordedRequest& request, const std::string& name) {

@@ -20,6 +20,7 @@
 #include "pelmora/settings.h"
 #include "platform/codepage.h"
 #include "test_answer_support.h"
+#include "tests/test_text.h"
 #include "tools/marketsim/gateway.h"
 #include "tools/marketsim/server.h"
 
@@ -31,18 +32,14 @@ using pelmora::answer_test::Wrap;
 constexpr int64_t kMarketNow = 1330144230;  // 2012-02-25 12:30:30 in the shop's zone
 constexpr char kMarketNowText[] = "2012-02-25 12:30:30";
 // A value no operation writes as the thread's last code, to see whether one was written.
-constexpr ResultCode kUntouchedCode = 0x12345678;
+constexpr ResultCode kUntouchedGatewayCode = 0x12345678;
 
-tstring T(std::string_view utf8) { return platform::Utf8ToUtf16(utf8); }
+using test_text::T;
 tstring T(uint64_t number) { return T(std::to_string(number)); }
 std::string U(const tstring& text) { return platform::Utf16ToUtf8(text); }
 tstring Flag(bool value) { return value ? u"true" : u"false"; }
 
-std::string Hex(ResultCode code) {
-  char text[16];
-  std::snprintf(text, sizeof(text), "0x%08x", static_cast<unsigned>(code));
-  return text;
-}
+using test_text::Hex;
 
 // What an operation hands out, given back to the service's release when the test is done.
 template <class Record>
@@ -959,11 +956,11 @@ TEST_F(GatewayOperations, TheSellersDeliveryAddresses) {
 
 // ---- Trades and logistics -----------------------------------------------------------------------
 
-using TradeField = std::pair<const char*, tstring TOPTrades::*>;
+using TradeMember = std::pair<const char*, tstring TOPTrades::*>;
 
 // The trade fields both list readers and the full reader fill.
-const std::vector<TradeField>& ListedTradeFields() {
-  static const std::vector<TradeField> kFields = {
+const std::vector<TradeMember>& ListedTradeFields() {
+  static const std::vector<TradeMember> kFields = {
       {"seller_nick", &TOPTrades::seller_nick},
       {"buyer_nick", &TOPTrades::buyer_nick},
       {"title", &TOPTrades::title},
@@ -1001,8 +998,8 @@ const std::vector<TradeField>& ListedTradeFields() {
 }
 
 // The fields only the full reader fills.
-const std::vector<TradeField>& FullOnlyTradeFields() {
-  static const std::vector<TradeField> kFields = {
+const std::vector<TradeMember>& FullOnlyTradeFields() {
+  static const std::vector<TradeMember> kFields = {
       {"alipay_no", &TOPTrades::alipay_no},
       {"trade_memo", &TOPTrades::trade_memo},
       {"buyer_alipay_no", &TOPTrades::buyer_alipay_no},
@@ -1053,7 +1050,7 @@ void ExpectSameTrade(const TOPTrades& got, const marketsim::Trade& want, bool fu
   }
 }
 
-constexpr char16_t kTradeFields[] =
+constexpr char16_t kTradeFieldsText[] =
     u"seller_nick,buyer_nick,title,type,created,tid,status,payment,total_fee,post_fee,orders";
 
 // The seller's sales and purchases, each whole with its orders, with the filters sent.
@@ -1094,14 +1091,14 @@ TEST_F(GatewayOperations, TradesSoldAndBoughtWithTheirOrders) {
     ResultCode code;
     if (c.sold) {
       tag_TradesSoldQuery query;
-      query.fields = kTradeFields;
+      query.fields = kTradeFieldsText;
       query.status = T(c.status);
       query.buyer_nick = T(c.otherNick);
       query.start_created = T(c.startCreated);
       code = service.GetTradesSold(&query, &total, trades.out(), nullptr);
     } else {
       tag_TradesBoughtQuery query;
-      query.fields = kTradeFields;
+      query.fields = kTradeFieldsText;
       query.status = T(c.status);
       query.seller_nick = T(c.otherNick);
       query.start_created = T(c.startCreated);
@@ -1423,7 +1420,7 @@ TEST_F(GatewayOperations, InjectedAnswersGiveTheirResultCodesAndNoOutputs) {
       {"taobao.trades.sold.get",
        [](CTBService& s, bool& wrote) {
          tag_TradesSoldQuery query;
-         query.fields = kTradeFields;
+         query.fields = kTradeFieldsText;
          int32_t total = -7;
          std::list<TOPTrades>* trades = nullptr;
          const ResultCode code = s.GetTradesSold(&query, &total, &trades, nullptr);
@@ -1462,7 +1459,7 @@ TEST_F(GatewayOperations, InjectedAnswersGiveTheirResultCodesAndNoOutputs) {
     for (const FaultCase& f : faults) {
       SCOPED_TRACE(std::string(operation.method) + ", " + f.label);
       gateway->faults().Add(operation.method, f.fault);
-      SetThreadLastCode(kUntouchedCode);
+      SetThreadLastCode(kUntouchedGatewayCode);
       SetThreadLastErrorText(u"");
       bool wrote = true;
       EXPECT_EQ(Hex(operation.run(service, wrote)), Hex(f.code));

@@ -11,9 +11,9 @@ using namespace pelmora;
 using toptest::Hex;
 using toptest::T;
 
-constexpr char16_t kUntouched[] = u"error text before the check";
+constexpr char16_t kUntouchedText[] = u"error text before the check";
 
-struct Outcome {
+struct CheckOutcome {
   const char* what;
   std::string answer;
   ResultCode code;
@@ -21,7 +21,7 @@ struct Outcome {
 };
 
 TEST(TopAnswerCheck, GivesTheCodeAndTextOfEachOutcome) {
-  const Outcome cases[] = {
+  const CheckOutcome cases[] = {
       {"the session ran out: code 27 without sub-code",
        "<error_response><code>27</code><msg>Invalid session</msg></error_response>",
        rc::kSessionInvalid, u"27:Invalid session; :"},
@@ -39,9 +39,9 @@ TEST(TopAnswerCheck, GivesTheCodeAndTextOfEachOutcome) {
       {"a root that is no answer", "<html><body>hi</body></html>", rc::kNotAResponse,
        u"<html><body>hi</body></html>"},
   };
-  for (const Outcome& c : cases) {
+  for (const CheckOutcome& c : cases) {
     SCOPED_TRACE(c.what);
-    SetThreadLastErrorText(kUntouched);
+    SetThreadLastErrorText(kUntouchedText);
     CXmlNodeRef tree;
     EXPECT_EQ(Hex(CheckTopAnswer(c.answer.data(), c.answer.size(), tree)), Hex(c.code));
     EXPECT_EQ(tree.get(), nullptr);
@@ -54,7 +54,7 @@ TEST(TopAnswerCheck, HandsOnAnyResponseRootAndLeavesTheErrorText) {
   // answer is the operation's business.
   for (const std::string root : {"item_get_response", "items_get_response", "responses"}) {
     SCOPED_TRACE(root);
-    SetThreadLastErrorText(kUntouched);
+    SetThreadLastErrorText(kUntouchedText);
     const std::string answer = "<?xml version=\"1.0\" encoding=\"utf-8\" ?><" + root +
                                "><item><title>连衣裙</title></item></" + root + ">";
     CXmlNodeRef tree;
@@ -63,7 +63,7 @@ TEST(TopAnswerCheck, HandsOnAnyResponseRootAndLeavesTheErrorText) {
     EXPECT_TRUE(tree.owned());
     EXPECT_EQ(tree.get()->name, T(root));
     EXPECT_EQ(GetXmlText(tree, u"title"), u"连衣裙");
-    EXPECT_EQ(ThreadLastErrorText(), kUntouched);
+    EXPECT_EQ(ThreadLastErrorText(), kUntouchedText);
   }
 }
 

@@ -11,7 +11,7 @@ using namespace pelmora;
 using toptest::DecodeQuery;
 using toptest::Fields;
 
-const TopCaller kCaller{u"test-app-key", u"test-app-secret", u"member-session"};
+const TopCaller kBuilderCaller{u"test-app-key", u"test-app-secret", u"member-session"};
 
 struct BuilderCase {
   const char* name;
@@ -27,7 +27,7 @@ class TopBuilders : public ::testing::TestWithParam<BuilderCase> {};
 
 TEST_P(TopBuilders, SendExactlyTheTableParameters) {
   const BuilderCase& c = GetParam();
-  const tstring query = c.build(kCaller);
+  const tstring query = c.build(kBuilderCaller);
   ASSERT_FALSE(query.empty());
   Fields fields = DecodeQuery(query);
 
@@ -195,7 +195,7 @@ Fields With(Fields base, const Fields& more) {
   return base;
 }
 
-constexpr char kTradeFields[] =
+constexpr char kTradeFieldsParameter[] =
     "seller_nick,buyer_nick,title,type,created,sid,tid,seller_rate,buyer_rate,status,payment,"
     "discount_fee,adjust_fee,post_fee,total_fee,pay_time,end_time,modified,consign_time,"
     "buyer_obtain_point_fee,point_fee,real_point_fee,received_payment,commission_fee,buyer_memo,"
@@ -430,7 +430,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const TopCaller& c) { return BuildTradeFullinfoGet(c, u"9001"); },
                     "taobao.trade.fullinfo.get",
                     true,
-                    {{"fields", kTradeFields}, {"tid", "9001"}}},
+                    {{"fields", kTradeFieldsParameter}, {"tid", "9001"}}},
         BuilderCase{"TradesBoughtGet",
                     [](const TopCaller& c) {
                       tag_TradesBoughtQuery q;
@@ -730,55 +730,55 @@ TEST(TopBuildersRequired, GiveAnEmptyQueryWhenARequiredValueIsMissing) {
   } cases[] = {
       {"item.get without num_iid",
        [] {
-         return BuildItemGet(kCaller, {u"title", u"", u""});
+         return BuildItemGet(kBuilderCaller, {u"title", u"", u""});
        }},
       {"item.get without fields",
        [] {
-         return BuildItemGet(kCaller, {u"", u"", u"1500"});
+         return BuildItemGet(kBuilderCaller, {u"", u"", u"1500"});
        }},
-      {"items.search without fields", [] { return BuildItemsSearch(kCaller, tag_ItemsQuery{}); }},
-      {"items.get without fields", [] { return BuildItemsGet(kCaller, tag_ItemsQuery{}); }},
+      {"items.search without fields", [] { return BuildItemsSearch(kBuilderCaller, tag_ItemsQuery{}); }},
+      {"items.get without fields", [] { return BuildItemsGet(kBuilderCaller, tag_ItemsQuery{}); }},
       {"itemprops.get without cid",
-       [] { return BuildItempropsGet(kCaller, tag_ItemPropsQuery{}); }},
+       [] { return BuildItempropsGet(kBuilderCaller, tag_ItemPropsQuery{}); }},
       {"itempropvalues.get without fields",
        [] {
-         return BuildItempropvaluesGet(kCaller, {u"", 16, u"", u""});
+         return BuildItempropvaluesGet(kBuilderCaller, {u"", 16, u"", u""});
        }},
       {"itempropvalues.get without cid",
        [] {
-         return BuildItempropvaluesGet(kCaller, {u"cid", 0, u"", u""});
+         return BuildItempropvaluesGet(kBuilderCaller, {u"cid", 0, u"", u""});
        }},
-      {"trade.fullinfo.get without tid", [] { return BuildTradeFullinfoGet(kCaller, u""); }},
-      {"postage.get without id", [] { return BuildPostageGet(kCaller, u"", u"nick"); }},
-      {"postage.get without nick", [] { return BuildPostageGet(kCaller, u"7", u""); }},
-      {"sellercats.list.get without nick", [] { return BuildSellercatsListGet(kCaller, u""); }},
+      {"trade.fullinfo.get without tid", [] { return BuildTradeFullinfoGet(kBuilderCaller, u""); }},
+      {"postage.get without id", [] { return BuildPostageGet(kBuilderCaller, u"", u"nick"); }},
+      {"postage.get without nick", [] { return BuildPostageGet(kBuilderCaller, u"7", u""); }},
+      {"sellercats.list.get without nick", [] { return BuildSellercatsListGet(kBuilderCaller, u""); }},
       {"items.download without approve_status",
-       [] { return BuildItemsDownload(kCaller, tag_ItemsDownloadQuery{}); }},
+       [] { return BuildItemsDownload(kBuilderCaller, tag_ItemsDownloadQuery{}); }},
       {"item.update without num_iid",
-       [] { return BuildItemUpdate(kCaller, Without([](CTOPItem& i) { i.num_iid.clear(); })); }},
+       [] { return BuildItemUpdate(kBuilderCaller, Without([](CTOPItem& i) { i.num_iid.clear(); })); }},
       {"item.add without cid",
-       [] { return BuildItemAdd(kCaller, Without([](CTOPItem& i) { i.cid = 0; }), u""); }},
+       [] { return BuildItemAdd(kBuilderCaller, Without([](CTOPItem& i) { i.cid = 0; }), u""); }},
       {"item.add without num",
-       [] { return BuildItemAdd(kCaller, Without([](CTOPItem& i) { i.num = 0; }), u""); }},
+       [] { return BuildItemAdd(kBuilderCaller, Without([](CTOPItem& i) { i.num = 0; }), u""); }},
       {"item.add without price",
-       [] { return BuildItemAdd(kCaller, Without([](CTOPItem& i) { i.price.clear(); }), u""); }},
+       [] { return BuildItemAdd(kBuilderCaller, Without([](CTOPItem& i) { i.price.clear(); }), u""); }},
       {"item.add without type",
-       [] { return BuildItemAdd(kCaller, Without([](CTOPItem& i) { i.type.clear(); }), u""); }},
+       [] { return BuildItemAdd(kBuilderCaller, Without([](CTOPItem& i) { i.type.clear(); }), u""); }},
       {"item.add without stuff_status",
        [] {
-         return BuildItemAdd(kCaller, Without([](CTOPItem& i) { i.stuff_status.clear(); }), u"");
+         return BuildItemAdd(kBuilderCaller, Without([](CTOPItem& i) { i.stuff_status.clear(); }), u"");
        }},
       {"item.add without title",
-       [] { return BuildItemAdd(kCaller, Without([](CTOPItem& i) { i.title.clear(); }), u""); }},
+       [] { return BuildItemAdd(kBuilderCaller, Without([](CTOPItem& i) { i.title.clear(); }), u""); }},
       {"item.add without desc",
-       [] { return BuildItemAdd(kCaller, Without([](CTOPItem& i) { i.desc.clear(); }), u""); }},
+       [] { return BuildItemAdd(kBuilderCaller, Without([](CTOPItem& i) { i.desc.clear(); }), u""); }},
       {"item.add without location.state",
        [] {
-         return BuildItemAdd(kCaller, Without([](CTOPItem& i) { i.location_state.clear(); }), u"");
+         return BuildItemAdd(kBuilderCaller, Without([](CTOPItem& i) { i.location_state.clear(); }), u"");
        }},
       {"item.add without location.city",
        [] {
-         return BuildItemAdd(kCaller, Without([](CTOPItem& i) { i.location_city.clear(); }), u"");
+         return BuildItemAdd(kBuilderCaller, Without([](CTOPItem& i) { i.location_city.clear(); }), u"");
        }},
   };
   for (const auto& c : cases) EXPECT_EQ(c.build(), u"") << c.what;
@@ -796,7 +796,7 @@ TEST(TopBuildersRequired, ItemAddNeedsNothingElse) {
   item.desc = u"d";
   item.location_state = u"s";
   item.location_city = u"c";
-  EXPECT_NE(BuildItemAdd(kCaller, item, u""), u"");
+  EXPECT_NE(BuildItemAdd(kBuilderCaller, item, u""), u"");
 }
 
 }  // namespace

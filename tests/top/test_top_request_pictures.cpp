@@ -67,8 +67,8 @@ TEST(TopPictureAddress, GivesThePictureSpacePathOnlyForThePictureServers) {
 
 // ---- the wrappers, against a gateway that keeps the bytes ------------------------------------
 
-constexpr char kPictureText[] = "\xFF\xD8\xFF\xE0 picture\r\n";
-const std::string kPictureBytes(kPictureText, sizeof kPictureText - 1);
+constexpr char kSourcePictureText[] = "\xFF\xD8\xFF\xE0 picture\r\n";
+const std::string kSourcePictureBytes(kSourcePictureText, sizeof kSourcePictureText - 1);
 
 class TopPictureCalls : public toptest::RawGatewayTest {
  protected:
@@ -85,7 +85,7 @@ class TopPictureCalls : public toptest::RawGatewayTest {
     }
     for (const char* file : {"store/主图.jpg", "store/sub/deep.jpg", "temp/t.jpg",
                              "store-other/o.jpg", "outside/secret.jpg"}) {
-      std::ofstream(root_ / file, std::ios::binary) << kPictureBytes;
+      std::ofstream(root_ / file, std::ios::binary) << kSourcePictureBytes;
     }
     fs::create_symlink(root_ / "outside/secret.jpg", root_ / "store/link.jpg");
     fs::create_symlink(root_ / "store/主图.jpg", root_ / "outside/in.jpg");
@@ -137,7 +137,7 @@ CTOPItem ItemToAdd() {
   return item;
 }
 
-const std::string kDigestName = U8(Md5HexUpper(kPictureBytes)) + ".jpg";
+const std::string kDigestName = U8(Md5HexUpper(kSourcePictureBytes)) + ".jpg";
 
 TEST_F(TopPictureCalls, ItemPictureFromAnAllowedFileIsUploaded) {
   // A link from outside that points into an allowed folder names a file inside it.
@@ -153,7 +153,7 @@ TEST_F(TopPictureCalls, ItemPictureFromAnAllowedFileIsUploaded) {
     ASSERT_FALSE(parts.empty());
     EXPECT_EQ(toptest::TextParts(parts).at("method"), "taobao.item.img.upload");
     EXPECT_EQ(parts.back().fileName, kDigestName);
-    EXPECT_EQ(parts.back().content, kPictureBytes);
+    EXPECT_EQ(parts.back().content, kSourcePictureBytes);
   }
 }
 
@@ -274,7 +274,7 @@ TEST_F(TopPictureCalls, ItemAddWithAFileIsMultipart) {
   EXPECT_EQ(text.at("method"), "taobao.item.add");
   EXPECT_EQ(text.count("pic_url"), 0u);
   EXPECT_EQ(parts.back().fileName, kDigestName);
-  EXPECT_EQ(parts.back().content, kPictureBytes);
+  EXPECT_EQ(parts.back().content, kSourcePictureBytes);
 }
 
 TEST_F(TopPictureCalls, PictureUploadNamesTheFileAfterItsBaseName) {

@@ -15,19 +15,16 @@
 #include "pelmora/top_service.h"
 #include "platform/codepage.h"
 #include "shared/http/http_session.h"
+#include "tests/test_text.h"
 #include "tools/marketsim/raw_capture_server.h"
 #include "tools/marketsim/server.h"
 
 namespace toptest {
 
-inline tstring T(std::string_view utf8) { return platform::Utf8ToUtf16(utf8); }
-inline std::string U8(tstring_view text) { return platform::Utf16ToUtf8(text); }
+using test_text::T;
+using test_text::U8;
 
-inline std::string Hex(ResultCode code) {
-  char text[16];
-  std::snprintf(text, sizeof(text), "0x%08x", static_cast<unsigned>(code));
-  return text;
-}
+using test_text::Hex;
 
 using Fields = std::map<std::string, std::string>;
 

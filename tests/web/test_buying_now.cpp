@@ -14,7 +14,7 @@ namespace {
 
 using marketsim::CannedAnswer;
 
-constexpr char kBuyerAccount[] = "2088158000002";  // "2088" and the seeded buyer's user id
+constexpr char kBuyNowAccount[] = "2088158000002";  // "2088" and the seeded buyer's user id
 constexpr char kOpenOrderPath[] = "/auction/buy_now.jhtml";
 constexpr char kPlaceOrderPath[] = "/auction/buy_now.htm";
 
@@ -65,7 +65,7 @@ class BuyNowTest : public BuyingWebTest {
     return posts.empty() ? "<no order post>" : posts.back().body;
   }
   std::string PlacedText(const marketsim::TakenOrder& order) const {
-    return "ids=" + std::to_string(order.tradeId) + " account=" + kBuyerAccount;
+    return "ids=" + std::to_string(order.tradeId) + " account=" + kBuyNowAccount;
   }
 
   void* context = nullptr;

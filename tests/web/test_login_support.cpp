@@ -10,16 +10,8 @@
 
 namespace logintest {
 
-tstring T(std::string_view utf8) { return platform::Utf8ToUtf16(utf8); }
-std::string U8(tstring_view text) { return platform::Utf16ToUtf8(text); }
 std::string Gbk(std::string_view utf8) { return platform::Utf16ToGb936(T(utf8)); }
 std::string FromGbk(std::string_view bytes) { return U8(platform::Gb936ToUtf16(bytes)); }
-
-std::string Hex(ResultCode code) {
-  char text[16];
-  std::snprintf(text, sizeof(text), "0x%08x", static_cast<unsigned>(code));
-  return text;
-}
 
 std::string Md5Hex(std::string_view bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];

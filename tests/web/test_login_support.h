@@ -12,6 +12,7 @@
 
 #include "pelmora/service.h"
 #include "pelmora/settings.h"
+#include "tests/test_text.h"
 #include "tools/marketsim/gateway.h"
 #include "tools/marketsim/server.h"
 #include "tools/marketsim/shop_sessions.h"
@@ -20,12 +21,12 @@
 
 namespace logintest {
 
-tstring T(std::string_view utf8);
-std::string U8(tstring_view text);
+using test_text::T;
+using test_text::U8;
 // UTF-8 to the system code page and back.
 std::string Gbk(std::string_view utf8);
 std::string FromGbk(std::string_view bytes);
-std::string Hex(ResultCode code);
+using test_text::Hex;
 std::string Md5Hex(std::string_view bytes);
 std::string PercentDecode(std::string_view text);
 // name=value pieces of a query or form, in order, names and values percent-decoded.

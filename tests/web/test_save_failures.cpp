@@ -19,7 +19,7 @@ using marketsim::ServiceRefusal;
 // the main picture changed, one kept and one new, one property picture changed and one new.
 const MarketItem kMarket{
     .skus = {{kWhiteS, "5", "99.00"}}, .pictures = {{0, "a", 0}, {101, "b", 1}}, .props = {{201, "p", kWhite}}};
-const std::vector<SkuSpec> kSkus = {{kBlackS, "7", "109.00", ""}, {"20509:28314;1627207:28320", "8", "88.00", "301"}};
+const std::vector<SkuSpec> kFailingSkus = {{kBlackS, "7", "109.00", ""}, {"20509:28314;1627207:28320", "8", "88.00", "301"}};
 const std::vector<PictureSpec> kPictures = {{0, "x", 0}, {101, "b", 1}, {0, "d", 2}};
 const std::vector<PropSpec> kProps = {{0, "z", kWhite}, {0, "w", kRed}};
 
@@ -119,7 +119,7 @@ TEST_F(SaveTest, AFailingStepFailsTheSaveAfterEveryStepItCouldMake) {
     gateway->faults().Clear();
     for (const Fault& fault : c.faults) gateway->faults().Add(fault.method, fault.fault);
 
-    const Saved saved = Save(GivenItem(kItemIdText, kSkus, kPictures, kProps));
+    const Saved saved = Save(GivenItem(kItemIdText, kFailingSkus, kPictures, kProps));
     EXPECT_EQ(Hex(saved.code), Hex(c.code));
     EXPECT_EQ(Hex(ThreadLastCode()), Hex(c.code));
     EXPECT_EQ(U8(ThreadLastErrorText()), c.errorText);
@@ -134,7 +134,7 @@ TEST_F(SaveTest, AFailingStepFailsTheSaveAfterEveryStepItCouldMake) {
 TEST_F(SaveTest, EveryStepSucceedingHandsOutTheRecord) {
   PutItem(kMarket);
   ClearCalls();
-  const Saved saved = Save(GivenItem(kItemIdText, kSkus, kPictures, kProps));
+  const Saved saved = Save(GivenItem(kItemIdText, kFailingSkus, kPictures, kProps));
   ASSERT_EQ(Hex(saved.code), Hex(rc::kOk));
   EXPECT_EQ(Calls(), kEveryCall);
   EXPECT_EQ(RecordPictures(*saved.record), (Lines{"0 x @0", "101 b @1", "new d @2"}));
@@ -193,7 +193,7 @@ TEST_F(SaveTest, OnlyAnUnknownItemIsAdded) {
     platform::Event abort;
     c.arrange(*this, abort);
 
-    const Saved saved = Save(GivenItem(kItemIdText, kSkus, kPictures, kProps), &abort);
+    const Saved saved = Save(GivenItem(kItemIdText, kFailingSkus, kPictures, kProps), &abort);
     EXPECT_EQ(Hex(saved.code), Hex(c.code));
     EXPECT_EQ(Hex(ThreadLastCode()), Hex(c.code));
     EXPECT_EQ(Calls(), c.calls);
@@ -246,7 +246,7 @@ TEST_F(SaveTest, AnAbortInTheMiddleEndsTheSaveAtOnce) {
       if (call.method == method) abort.Set();
     });
 
-    const Saved saved = Save(GivenItem(kItemIdText, kSkus, kPictures, kProps), &abort);
+    const Saved saved = Save(GivenItem(kItemIdText, kFailingSkus, kPictures, kProps), &abort);
     gateway->itemCalls().SetHook({});
     EXPECT_TRUE(rc::IsNetworkCode(saved.code)) << Hex(saved.code);
     EXPECT_EQ(Hex(ThreadLastCode()), Hex(saved.code));

@@ -23,15 +23,6 @@ std::vector<std::string_view> ShownParameters(std::string_view method) {
 
 }  // namespace
 
-tstring T(std::string_view utf8) { return platform::Utf8ToUtf16(utf8); }
-std::string U8(tstring_view text) { return platform::Utf16ToUtf8(text); }
-
-std::string Hex(ResultCode code) {
-  char text[16];
-  std::snprintf(text, sizeof(text), "0x%08x", static_cast<unsigned>(code));
-  return text;
-}
-
 void SaveTest::SetUp() {
   setenv("TZ", "Asia/Shanghai", 1);
   tzset();

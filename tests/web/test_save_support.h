@@ -14,14 +14,15 @@
 
 #include "pelmora/service.h"
 #include "pelmora/settings.h"
+#include "tests/test_text.h"
 #include "tools/marketsim/gateway.h"
 #include "tools/marketsim/server.h"
 
 namespace savetest {
 
-tstring T(std::string_view utf8);
-std::string U8(tstring_view text);
-std::string Hex(ResultCode code);
+using test_text::T;
+using test_text::U8;
+using test_text::Hex;
 
 // The marketplace's item the update cases save over, and one it has never heard of.
 inline constexpr uint64_t kItemId = 7001;

@@ -21,7 +21,7 @@ namespace {
 using linktest::T;
 using linktest::U8;
 
-constexpr int64_t kClock = 1330144230;  // 2012-02-25 12:30:30 in the shop's zone
+constexpr int64_t kJobsClock = 1330144230;  // 2012-02-25 12:30:30 in the shop's zone
 
 std::unique_ptr<tag_TbGoods> Record(const char* title, const char* price, int32_t num) {
   auto record = std::make_unique<tag_TbGoods>();
@@ -33,7 +33,7 @@ std::unique_ptr<tag_TbGoods> Record(const char* title, const char* price, int32_
 
 class BatchJobsTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetProgramClock(kClock); }
+  void SetUp() override { SetProgramClock(kJobsClock); }
 
   // Runs the job to its end (or as far as the wait lets it) and returns the runner's result.
   int Run(CBatchJob job) { return wait.Run(job); }
@@ -86,8 +86,8 @@ TEST_F(BatchJobsTest, PriceChangesReachEverySkuAndStampEveryRecord) {
     EXPECT_EQ(U8(skus.front().price), c.sku1);
     EXPECT_EQ(U8(skus.back().price), c.sku2);
     EXPECT_EQ(skus.front().quantity, 3) << "quantities stay";
-    EXPECT_EQ(batch->ModificationStamp(), kClock);
-    for (const auto& record : records) EXPECT_EQ(record->changeStamp, kClock);
+    EXPECT_EQ(batch->ModificationStamp(), kJobsClock);
+    for (const auto& record : records) EXPECT_EQ(record->changeStamp, kJobsClock);
   }
 }
 
@@ -151,11 +151,11 @@ TEST_F(BatchJobsTest, EachJobChangesItsFieldsOnEveryRecord) {
       record->desc = T("<p>旧款旧品</p>");
       record->flags |= kGoodsDescLoaded;
     }
-    SetProgramClock(kClock);
+    SetProgramClock(kJobsClock);
     ASSERT_EQ(Run(c.job(Batch())), 1);
     for (size_t i = 0; i < records.size(); ++i) {
       c.check(*records[i], i);
-      EXPECT_EQ(records[i]->changeStamp, kClock) << "every record is stamped, changed or not";
+      EXPECT_EQ(records[i]->changeStamp, kJobsClock) << "every record is stamped, changed or not";
     }
     EXPECT_EQ(wait.Calls().front().kind, CHeadlessWait::Call::Kind::kSetText);
   }
@@ -185,10 +185,10 @@ TEST_F(BatchJobsTest, ACancelledJobStillStampsTheRecordsItChanged) {
   EXPECT_EQ(U8(records[0]->price), "11.00");
   EXPECT_EQ(U8(records[1]->price), "11.00");
   EXPECT_EQ(U8(records[2]->price), "10.00");
-  EXPECT_EQ(records[0]->changeStamp, kClock);
-  EXPECT_EQ(records[1]->changeStamp, kClock);
+  EXPECT_EQ(records[0]->changeStamp, kJobsClock);
+  EXPECT_EQ(records[1]->changeStamp, kJobsClock);
   EXPECT_EQ(records[2]->changeStamp, 0);
-  EXPECT_EQ(batch->ModificationStamp(), kClock) << "leaving the dialog will move the changed records";
+  EXPECT_EQ(batch->ModificationStamp(), kJobsClock) << "leaving the dialog will move the changed records";
 }
 
 TEST_F(BatchJobsTest, LeavingAfterAChangeMovesEachStateSoTheRecordIsUploadedAgain) {
@@ -212,7 +212,7 @@ TEST_F(BatchJobsTest, LeavingAfterAChangeMovesEachStateSoTheRecordIsUploadedAgai
     records.back()->uploadState = c.state;
     records.back()->failed_reason = u"上传失败";
   }
-  SetProgramClock(kClock + 60);
+  SetProgramClock(kJobsClock + 60);
   CBatchJob job = FinishBatchJob(Batch(), queue, account);
   ASSERT_EQ(wait.Run(job), 1);
   EXPECT_EQ(wait.Texts().front(), kFinishBatchText);
@@ -220,7 +220,7 @@ TEST_F(BatchJobsTest, LeavingAfterAChangeMovesEachStateSoTheRecordIsUploadedAgai
     SCOPED_TRACE(cases[i].state);
     EXPECT_EQ(records[i]->uploadState, cases[i].after);
     EXPECT_EQ(records[i]->failed_reason.empty(), cases[i].failureForgotten);
-    EXPECT_EQ(records[i]->changeStamp, kClock + 60);
+    EXPECT_EQ(records[i]->changeStamp, kJobsClock + 60);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 
 #include "tests/link/link_recorders.h"
+#include "tests/test_text.h"
 #include "tests/ui/ui_test_app.h"
 #include "velqor/link/goods_downloader_classes.h"
 #include "velqor/store/tb_tables.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-std::string U8(tstring_view text) { return QStringView(text).toString().toStdString(); }
+using test_text::U8;
 
 // root
 //   16 女装

@@ -5,6 +5,7 @@
 
 #include <QPushButton>
 
+#include "tests/test_text.h"
 #include "tests/ui/ui_test_app.h"
 #include "velqor/store/tb_res_manager.h"
 #include "velqor/ui/command_ids.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-std::string U8(tstring_view text) { return QStringView(text).toString().toStdString(); }
+using test_text::U8;
 
 // root
 //   10 新品 (sort 2)

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/codepage.h"
+#include "tests/test_text.h"
 #include "velqor/foundation/xml_parser.h"
 #include "velqor/store/goods_fields.h"
 #include "velqor/ui/workspace/auto_task_rows.h"
@@ -24,8 +25,8 @@ namespace {
 
 using platform::Utf8ToUtf16;
 
-tstring T(const char* utf8) { return Utf8ToUtf16(utf8); }
-std::string U8(const tstring& text) { return platform::Utf16ToUtf8(text); }
+using test_text::T;
+using test_text::U8;
 std::string U8(const QString& text) { return text.toStdString(); }
 
 const char kDict[] =

@@ -17,12 +17,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "test_thread_support.h"
+#include "tests/foundation/test_thread_support.h"
 #include "velqor/ui/wait_dialog.h"
-
-// Qt's font set-up keeps its fontconfig data for the life of the process; the leak checker of
-// the sanitizer build is told so, and still checks everything else.
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace {
 
