@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "tests/foundation/test_thread_support.h"
+#include "tests/ui/ui_test_app.h"
 #include "velqor/ui/wait_dialog.h"
 
 namespace {
@@ -26,12 +27,7 @@ using foundation_test::LogCaptureTest;
 
 class WaitDialogTest : public LogCaptureTest {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "wait_dialog_test";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { ui_test::TestApplication(); }
 
   // Calls `step` on the user-interface thread every few milliseconds until it returns true. A
   // state that never comes fails the test and ends the dialog instead of hanging.

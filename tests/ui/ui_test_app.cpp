@@ -3,11 +3,19 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QTimer>
 
-// Qt's font set-up keeps its fontconfig data for the life of the process, and WebEngine (in the
-// one test program that loads it) keeps objects of its own until the process ends; the leak
-// checker of the sanitizer build is told so, and still checks everything else.
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+// fontconfig links the parts of its font descriptions by offsets, which the leak checker of the
+// sanitizer build cannot follow: every description Qt keeps for the life of the process is reported
+// as a leak, and WebEngine (in the one test program that loads it) keeps objects of its own until
+// the process ends. The checker is told so, and still checks everything else.
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\n"
          "leak:libQt6WebEngineCore.so\n";
@@ -20,7 +28,18 @@ QApplication& TestApplication() {
   static char name[] = "velqor_ui_test";
   static char* argv[] = {name, nullptr};
   if (auto* existing = qobject_cast<QApplication*>(QApplication::instance())) return *existing;
-  return *new QApplication(argc, argv);
+  auto* app = new QApplication(argc, argv);
+  // Matching a reported leak against those suppressions starts the symbolizer, about a second of
+  // each test process. So the tests use one font with both Chinese and Latin letters (no lookup of
+  // a fallback font per character, each of which fontconfig keeps), set up with the checker off.
+  {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler fontconfigDataIsNotALeak;
+#endif
+    QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei")));
+    QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("宝贝 Ab"));
+  }
+  return *app;
 }
 
 bool PumpUntil(const std::function<bool()>& condition, int deadlineMs) {
