@@ -120,7 +120,8 @@ class SaveRun {
       UploadPropPicture(result->num_iid, given, entry);
       result->prop_imgs.push_back(std::move(entry));
     }
-    return Finish(std::move(result), saved);
+    // Added: whatever failed after the add, the item is the caller's to name from now on.
+    return Finish(std::move(result), saved, HandOut::kAlways);
   }
 
   ResultCode UpdatePath(CTOPItem& copy, std::unique_ptr<CTOPItem>& saved) {
@@ -321,15 +322,17 @@ class SaveRun {
     firstText_ = ThreadLastErrorText();
   }
 
-  ResultCode Finish(std::unique_ptr<CTOPItem> result, std::unique_ptr<CTOPItem>& saved) {
+  // Whether a failed save still hands out what it made.
+  enum class HandOut { kOnSuccess, kAlways };
+  ResultCode Finish(std::unique_ptr<CTOPItem> result, std::unique_ptr<CTOPItem>& saved,
+                    HandOut handOut = HandOut::kOnSuccess) {
     const ResultCode code = aborted_ ? abortCode_ : firstCode_;
+    if (code == rc::kOk || handOut == HandOut::kAlways) saved = std::move(result);
     if (code != rc::kOk) {
       SetThreadLastCode(code);
       SetThreadLastErrorText(aborted_ ? abortText_ : firstText_);
-      return code;
     }
-    saved = std::move(result);
-    return rc::kOk;
+    return code;
   }
 
   IPelmora2& service_;

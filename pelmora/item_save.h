@@ -9,9 +9,10 @@
 //
 // A failing step does not stop the steps after it (so the marketplace's copy ends up as complete
 // as it can be), but the save then fails with the first failing step's code and error text and
-// hands out no record. An answer accepted without the id or address the save needs counts as a
-// failure of its step. A set abort handle ends the save at the step it made fail, with that
-// step's code.
+// hands out no record, unless the save added the item: the new item is on the marketplace from
+// then on, whatever follows, and its caller must learn its id so as never to add it again. An
+// answer accepted without the id or address the save needs counts as a failure of its step. A set
+// abort handle ends the save at the step it made fail, with that step's code.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,7 +36,9 @@ using ReplaceItemPicture =
 // `saved` holds what the marketplace now has: the num_iid, the SKUs as given (an added one
 // without its sku_id; none after an add, whose SKUs travel in the add itself), one picture per
 // given picture in the given order and one property picture per given one, each with the
-// marketplace's id and address. On failure `saved` is left alone. An item that fails the
+// marketplace's id and address. On failure `saved` is left alone, but for a failure (or an abort)
+// after the add went through: `saved` then holds the new item's num_iid and its pictures as far as
+// they went up (the others without an address), beside the failure's code. An item that fails the
 // publishing check gives 0x80000000 and nothing is sent.
 ResultCode SaveItemSequence(IPelmora2& service, const ReplaceItemPicture& replace, const CTOPItem& item,
                             std::unique_ptr<CTOPItem>& saved, AbortHandle abort);

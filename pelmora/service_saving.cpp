@@ -223,7 +223,8 @@ ResultCode CTBService::SaveItem(const CTOPItem* item, CTOPItem** saved, AbortHan
     };
     std::unique_ptr<CTOPItem> result;
     const ResultCode code = SaveItemSequence(static_cast<IPelmora2&>(*this), replace, *item, result, abort);
-    if (code == rc::kOk) HandOut(saved, std::move(result));
+    // A failed save hands out a record only when it added the item: the caller must learn the id.
+    if (result) HandOut(saved, std::move(result));
     return code;
   });
 }

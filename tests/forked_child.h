@@ -2,8 +2,10 @@
 // Faults of the disk that only a mount name space can make (tests run as root: a mode does not
 // stop root) are made in a forked child process, so that this process's mounts stay as they are.
 // A forked child has only the thread that forked: what it checks must not rely on other threads of
-// this process (a store's writer among them), and it makes objects of its own for those.
+// this process (a store's writer among them), and it makes objects of its own for those. A crash
+// is a child killed with SIGKILL at a moment the test holds (KillWhen).
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +17,8 @@
 #include <fstream>
 #include <functional>
 #include <string>
+
+#include "tests/wait_until.h"
 
 namespace forked_child {
 
@@ -58,17 +62,57 @@ inline std::string Run(const std::function<std::string()>& check) {
   return wrong;
 }
 
+// Runs `body` in a forked child (in this process's mount name space) and kills the child with
+// SIGKILL once `killNow` holds: the test makes that moment come while the child waits (the
+// simulator holds an answer it asked for). What went wrong; empty when the child was killed there.
+inline std::string KillWhen(const std::function<void()>& body, const std::function<bool()>& killNow) {
+  const pid_t child = ::fork();
+  if (child < 0) return "no child process";
+  if (child == 0) {
+    try {
+      body();
+    } catch (...) {
+    }
+    ::_exit(0);
+  }
+  bool ended = false;
+  const bool reached = test_wait::WaitUntil([&] {
+    if (killNow()) return true;
+    ended = ::waitpid(child, nullptr, WNOHANG) == child;
+    return ended;
+  });
+  if (ended) return "the child ended before the moment to kill it";
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!reached) return "the moment to kill the child never came";
+  if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) return "the child was not killed";
+  return {};
+}
+
 // In the child: a small file system over `folder`, holding the files the folder had (copied
-// aside to `saved` first, when given), then filled up. What went wrong; empty when it is full.
-inline std::string FillWithSmallFileSystem(const std::string& folder, const std::string& saved = {}) {
+// aside to `saved` first, when given). What went wrong; empty when it is there.
+inline std::string MountSmallFileSystem(const std::string& folder, const std::string& saved = {}) {
   if (!saved.empty()) std::filesystem::copy(folder, saved);
   if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
     return std::string("no tmpfs: ") + std::strerror(errno);
   if (!saved.empty()) std::filesystem::copy(saved, folder);
+  return {};
+}
+
+// Fills the folder's file system up with a file "filler".
+inline void FillUp(const std::string& folder) {
   std::ofstream filler(folder + "/filler", std::ios::binary);
   const std::string block(4096, 'x');
   while (filler.write(block.data(), block.size()) && filler.flush()) {
   }
+}
+
+// In the child: the small file system above, then filled up. What went wrong; empty when it is
+// full.
+inline std::string FillWithSmallFileSystem(const std::string& folder, const std::string& saved = {}) {
+  if (std::string wrong = MountSmallFileSystem(folder, saved); !wrong.empty()) return wrong;
+  FillUp(folder);
   return {};
 }
 

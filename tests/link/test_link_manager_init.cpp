@@ -1,6 +1,7 @@
 // The manager's set-up: a plug-in that will not bind ends the program after telling why; a sound
 // one is bound with the plug-in told where local pictures may come from; either way the window
-// learns that nobody is logged in. The exit tells how many goods it could not write.
+// learns that nobody is logged in. The exit tells how many goods it could not write. A description
+// that finds no record to save into is told.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -155,6 +156,16 @@ TEST_F(ManagerInitTest, TheExitWritesUnderAWaitDialogAndTellsHowManyGoodsCouldNo
           << log;
     }
   }
+}
+
+// The description builder saves for a record the store does not hold (deleted meanwhile): the
+// seller is told that nothing was saved, never left to believe it was.
+TEST_F(ManagerTest, ADescriptionSavedForNoRecordIsTold) {
+  manager.Accounts().SelectUser(T(linktest::kSeller));
+  const size_t boxes = prompt.Boxes().size();
+  manager.SaveDescriptionHtml(0, 424242, u"<p>没有这件宝贝</p>", true);
+  ASSERT_EQ(prompt.Boxes().size(), boxes + 1);
+  EXPECT_EQ(prompt.Boxes().back().text, T("描述没有保存：本地仓库里已经没有这件宝贝。"));
 }
 
 }  // namespace

@@ -88,8 +88,10 @@ TEST_F(LinkUploadTest, ANewRecordReachesTheMarketplaceAndTakesItsIds) {
 
   ASSERT_EQ(Hex(link.UploadGoods(*goods, nullptr)), Hex(0)) << U8(goods->failed_reason);
 
-  // Added, not updated, and never through the web form.
-  EXPECT_EQ(ItemMethods(), (Lines{"add", "joint.img", "img.upload", "propimg.upload"}));
+  // Added with its SKUs and without its pictures, which go up once the item's id is the record's,
+  // in a save of the item it made; never through the web form.
+  EXPECT_EQ(ItemMethods(),
+            (Lines{"add", "get", "sku.update", "sku.update", "update", "joint.img", "img.upload", "propimg.upload"}));
   EXPECT_TRUE(RequestsTo(kPublishPath).empty());
   EXPECT_TRUE(itemCalls().All().front().Param("num_iid").empty());
 

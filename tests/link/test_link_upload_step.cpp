@@ -22,6 +22,7 @@
 #include "tests/forked_child.h"
 #include "tests/link/link_fixture.h"
 #include "tests/link/link_store_support.h"
+#include "tests/link/upload_step_support.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/program_clock.h"
 #include "velqor/foundation/text_fields.h"
@@ -40,137 +41,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Local, on sale, in stock, waiting, failed.
-struct Counts {
-  int local, onSale, inStock, waiting, failed;
-  bool operator==(const Counts&) const = default;
-};
-void PrintTo(const Counts& c, std::ostream* os) {
-  *os << "{local " << c.local << ", onsale " << c.onSale << ", instock " << c.inStock << ", waiting " << c.waiting
-      << ", failed " << c.failed << "}";
-}
-std::string ReadFile(const std::string& path) { return platform::ReadWholeFile(path).value_or(""); }
-
-Counts CountsOf(const tag_TbUser& user) {
-  return {user.localCount.load(), user.onSaleCount.load(), user.inStockCount.load(), user.waitingCount.load(),
-          user.failedCount.load()};
-}
-
-// The window's view (the fixture's recording view) records status texts and redrawn rows.
-class UploadStepTest : public LinkStoreTest {
- protected:
-  UploadStepTest() : LinkStoreTest({u"num_iid", u"title", u"flagtaobao", u"seller_cids", u"postage_id"}) {}
-  void SetUp() override {
-    LinkStoreTest::SetUp();
-    if (HasFatalFailure()) return;
-    // The program-wide tables start from this test's files.
-    ResMgr().ClearUserPostages(T(kSeller));
-    LogInSeller();
-  }
-  void TearDown() override {
-    ResMgr().ClearUserPostages(T(kSeller));
-    LinkStoreTest::TearDown();
-  }
-
-  // A new record queued and published by one step; ends in state 4.
-  tag_TbGoods* PublishNew() {
-    tag_TbGoods* record = Store(NewGoods());
-    EXPECT_EQ(queue.QueueGoodsUpload(seller, record), 1);
-    EXPECT_TRUE(step.UploadNext(*seller, seller, nullptr));
-    EXPECT_EQ(record->uploadState, 4);
-    view.Clear();
-    return record;
-  }
-  // The first item of the seeded shop that is in stock.
-  marketsim::Item InStockItem() {
-    return shop().With([](marketsim::ShopData& data) {
-      for (const marketsim::Item& item : data.items)
-        if (item.approveStatus == "instock") return item;
-      return marketsim::Item{};
-    });
-  }
-  void WriteAccountFile(const std::string& name, tstring_view text) {
-    const fs::path path = fs::path(U8(DataFolder())) / U8(seller->name) / name;
-    std::ofstream(path, std::ios::binary) << platform::Utf16ToGb936(text);
-  }
-  static tstring Status(tstring_view pattern, tstring_view title, tstring_view verb, tstring_view reason = u"") {
-    return u"status " + platform::Format(pattern, title, verb, reason);
-  }
-
-  // The gateway holds its answer to `method` while the window does its part on this thread; the
-  // upload runs on a thread of its own meanwhile, as on the manager thread. Whether the window's
-  // part came back while the answer was still held.
-  bool WhileTheUploadWaitsFor(const char* method, const std::function<void()>& window) {
-    std::mutex lock;
-    std::condition_variable changed;
-    bool arrived = false, released = false;
-    itemCalls().SetHook([&](const marketsim::ItemCall& call) {
-      if (call.method != method) return;
-      std::unique_lock<std::mutex> held(lock);
-      arrived = true;
-      changed.notify_all();
-      // Generous: only a window that waits for the upload lets this run out.
-      changed.wait_for(held, std::chrono::seconds(20), [&] { return released; });
-    });
-    std::thread manager([&] { step.UploadNext(*seller, seller, nullptr); });
-    bool cameBack = false;
-    {
-      std::unique_lock<std::mutex> held(lock);
-      changed.wait(held, [&] { return arrived; });
-    }
-    window();
-    {
-      std::lock_guard<std::mutex> held(lock);
-      cameBack = !released;
-      released = true;
-      changed.notify_all();
-    }
-    manager.join();
-    itemCalls().SetHook({});
-    return cameBack;
-  }
-  std::vector<std::string> ItemMethods() {
-    std::vector<std::string> methods;
-    for (const marketsim::ItemCall& call : itemCalls().All()) methods.push_back(call.method);
-    return methods;
-  }
-  // The seller's records as the next start loads them.
-  std::vector<std::unique_ptr<tag_TbGoods>> Reloaded() {
-    std::vector<std::unique_ptr<tag_TbGoods>> records;
-    CAccountStore reloaded(nullptr, nullptr);
-    CPictureStore otherPictures;
-    CGoodsStore store(reloaded, otherPictures, goodsKeys);
-    store.InitializeStore(nullptr);
-    if (tag_TbUser* account = reloaded.FindTbUser(seller->name)) records = std::move(account->goods);
-    reloaded.FreeUsers();
-    return records;
-  }
-
-  // Runs `check` in a child process in which the folder is a small file system that is full (its
-  // files copied in, then a file "filler" taking the rest); the child talks to this process's
-  // simulator. What the child found wrong; empty when all held.
-  static std::string InChildWithFullFolder(const std::string& folder, const std::function<std::string()>& check) {
-    return forked_child::Run([&]() -> std::string {
-      const std::string wrong = forked_child::FillWithSmallFileSystem(folder, folder + ".saved");
-      return wrong.empty() ? check() : wrong;
-    });
-  }
-
-  CUploadQueue queue{accounts, nullptr};
-  CUploadStep step{accounts, queue, link, goods};
-};
-
-// The goods folder is full when the marketplace answers a new item's upload: the record takes
-// the item's id all the same, a later save moves its file to that id, and a change of it goes up
-// as an update of that item, never as a second add.
+// The goods folder fills up while the add of a new item is on its way (its mark went to disk
+// before it): the record takes the item's id all the same, a later save moves its file to that
+// id, and a change of it goes up as an update of that item, never as a second add.
 TEST_F(UploadStepTest, ANewItemTakesItsIdOnAFullDiskAndIsNeverAddedAgain) {
   tag_TbGoods* record = Store(NewGoods());
   const tstring localId = record->num_iid;
   ASSERT_EQ(queue.QueueGoodsUpload(seller, record), 1);
   itemCalls().Clear();
   const std::string folder = U8(DataFolder()) + "/" + U8(seller->name) + "/Goods";
+  // Outside the child's small file system: the gateway holds the add's answer until it is there.
+  const std::string filled = U8(DataFolder()) + "/filled";
+  itemCalls().SetHook([&filled](const marketsim::ItemCall& call) {
+    if (call.method == "taobao.item.add") test_wait::WaitUntil([&] { return fs::exists(filled); });
+  });
   goods.WaitForWrites();
-  const std::string wrong = InChildWithFullFolder(folder, [&]() -> std::string {
+  const std::string wrong = forked_child::Run([&]() -> std::string {
+    if (std::string wrong = forked_child::MountSmallFileSystem(folder, folder + ".saved"); !wrong.empty()) return wrong;
     // A forked child has none of this process's threads, the store's writer among them: the
     // child writes through a store, a queue and a step of its own over the same accounts.
     CGoodsStore goods{accounts, pictures, goodsKeys};
@@ -181,16 +68,29 @@ TEST_F(UploadStepTest, ANewItemTakesItsIdOnAFullDiskAndIsNeverAddedAgain) {
     const auto expect = [&wrong](bool holds, const std::string& what) {
       if (!holds) wrong += what + "; ";
     };
-    expect(step.UploadNext(*seller, seller, nullptr), "nothing was uploaded");
+    bool uploaded = false;
+    std::thread uploading([&] { uploaded = step.UploadNext(*seller, seller, nullptr); });
+    // The mark of the add is on disk before the add goes; then the disk is full.
+    const std::string localFile = folder + "/" + U8(localId) + ".csv";
+    expect(test_wait::WaitUntil([&] {
+             const std::unique_ptr<tag_TbGoods> onDisk = LoadGoodsCsv(T(localFile));
+             return onDisk && (onDisk->s_flags & kGoodsAddSent);
+           }),
+           "the mark of the add did not reach the disk");
+    forked_child::FillUp(folder);
+    std::ofstream(filled) << "full";
+    uploading.join();
+    expect(uploaded, "nothing was uploaded");
     expect(record->uploadState == 4, "the upload did not go through: " + U8(record->failed_reason));
     expect(record->num_iid != localId, "the record kept its local id");
     expect(record->s_flags & kGoodsOnMarketplace, "the record is not marked as on the marketplace");
+    expect(!(record->s_flags & kGoodsAddSent), "the record still carries the mark of the add");
     expect(record->unsaved, "the record is not left for a later save");
-    expect(fs::exists(folder + "/" + U8(localId) + ".csv"), "the goods file under the local id is gone");
+    expect(fs::exists(localFile), "the goods file under the local id is gone");
     // Room again: the next save writes the record under its id and removes the old file.
     fs::remove(folder + "/filler");
     expect(goods.SaveUnsavedGoods() == 0, "the later save failed");
-    expect(!fs::exists(folder + "/" + U8(localId) + ".csv"), "the goods file under the local id stayed");
+    expect(!fs::exists(localFile), "the goods file under the local id stayed");
     const std::unique_ptr<tag_TbGoods> onDisk = LoadGoodsCsv(*GoodsFilePath(*record));
     expect(onDisk && onDisk->num_iid == record->num_iid, "the goods file under the new id does not name it");
     record->title = T("2012春装新款 雪纺碎花连衣裙 满盘之后");
@@ -200,11 +100,48 @@ TEST_F(UploadStepTest, ANewItemTakesItsIdOnAFullDiskAndIsNeverAddedAgain) {
            "the change did not go up: " + U8(record->failed_reason));
     return wrong;
   });
+  itemCalls().SetHook({});
   if (wrong.starts_with(forked_child::kNoNameSpace)) GTEST_SKIP() << wrong;
   EXPECT_EQ(wrong, "");
   const std::vector<std::string> methods = ItemMethods();
   EXPECT_EQ(std::count(methods.begin(), methods.end(), "taobao.item.add"), 1);
   EXPECT_EQ(std::count(methods.begin(), methods.end(), "taobao.item.update"), 1);
+}
+
+// The goods folder is full before a new item's upload: the mark of the add cannot reach the disk,
+// so no add is sent (a kill after it would leave nothing that tells the next start to look for
+// the item). The record fails as new with the reason, and goes up once there is room.
+TEST_F(UploadStepTest, NoAddIsSentWhileItsMarkCannotBeWritten) {
+  tag_TbGoods* record = Store(NewGoods());
+  const tstring localId = record->num_iid;
+  ASSERT_EQ(queue.QueueGoodsUpload(seller, record), 1);
+  itemCalls().Clear();
+  const std::string folder = U8(DataFolder()) + "/" + U8(seller->name) + "/Goods";
+  goods.WaitForWrites();
+  const std::string wrong = InChildWithFullFolder(folder, [&]() -> std::string {
+    CGoodsStore goods{accounts, pictures, goodsKeys};
+    SetGoodsFilesHost(&goods);
+    CUploadQueue queue{accounts, nullptr};
+    CUploadStep step{accounts, queue, link, goods};
+    std::string wrong;
+    const auto expect = [&wrong](bool holds, const std::string& what) {
+      if (!holds) wrong += what + "; ";
+    };
+    expect(step.UploadNext(*seller, seller, nullptr), "nothing was worked");
+    expect(record->uploadState == 3, "the record is not a failed new one");
+    expect(record->num_iid == localId && !(record->s_flags & kGoodsOnMarketplace), "the record changed its id");
+    expect(U8(record->failed_reason).find("新建商品失败，宝贝无法写入磁盘") == 0,
+           "the reason is not told: " + U8(record->failed_reason));
+    fs::remove(folder + "/filler");
+    expect(queue.ResetFailedUpload(record) == 1 && queue.QueueGoodsUpload(seller, record) == 1, "not queued again");
+    expect(step.UploadNext(*seller, seller, nullptr) && record->uploadState == 4,
+           "the upload did not go through with room: " + U8(record->failed_reason));
+    return wrong;
+  });
+  if (wrong.starts_with(forked_child::kNoNameSpace)) GTEST_SKIP() << wrong;
+  EXPECT_EQ(wrong, "");
+  const std::vector<std::string> methods = ItemMethods();
+  EXPECT_EQ(std::count(methods.begin(), methods.end(), "taobao.item.add"), 1);
 }
 
 // The seller saves an edit of a new item while its upload runs. The window does not wait; the
@@ -293,7 +230,8 @@ TEST_F(UploadStepTest, ADescriptionSavedDuringTheUploadGoesUpAfterIt) {
   ASSERT_EQ(queue.QueueGoodsUpload(seller, record), 1);
 
   const bool cameBack = WhileTheUploadWaitsFor("taobao.item.update", [&] {
-    EXPECT_TRUE(SaveDescriptionHtml(accounts, queue, goods, record->numIidNumber, u"<p>上传时保存的描述</p>", true));
+    EXPECT_EQ(SaveDescriptionHtml(accounts, queue, goods, record->numIidNumber, u"<p>上传时保存的描述</p>", true),
+              DescriptionSave::kSaved);
   });
   EXPECT_TRUE(cameBack);
   ASSERT_EQ(seller->goods.size(), 1u);
@@ -304,7 +242,7 @@ TEST_F(UploadStepTest, ADescriptionSavedDuringTheUploadGoesUpAfterIt) {
   ASSERT_TRUE(step.UploadNext(*seller, seller, nullptr));
   EXPECT_EQ(now->uploadState, 4);
   EXPECT_EQ(ShopItem(uint64_t(now->numIidNumber))->desc, "<p>上传时保存的描述</p>");
-  EXPECT_EQ(ReadFile(U8(*GoodsDescPath(*now))), platform::Utf16ToGb936(u"<p>上传时保存的描述</p>"));
+  EXPECT_EQ(UploadStepFileBytes(U8(*GoodsDescPath(*now))), platform::Utf16ToGb936(u"<p>上传时保存的描述</p>"));
 }
 
 TEST_F(UploadStepTest, ANewRecordIsPublishedWithTheMarketplacesIdsAndTimes) {
@@ -328,7 +266,9 @@ TEST_F(UploadStepTest, ANewRecordIsPublishedWithTheMarketplacesIdsAndTimes) {
   // Now on the marketplace and on sale: the counters follow the flag the upload set.
   EXPECT_EQ(CountsOf(*seller), (Counts{.local = 1, .onSale = 1, .inStock = 0, .waiting = 0, .failed = 0}));
   EXPECT_EQ(CUploadQueue::QueueLength(*seller), 0);
+  // The row shows the item's id as soon as the add answered, and the record's end.
   EXPECT_EQ(view.Calls(), (std::vector<tstring>{u"status 正在上传 " + record->title, u"row " + record->num_iid,
+                                                u"row " + record->num_iid,
                                                 Status(u"%s %s成功", record->title, u"上传")}));
   EXPECT_FALSE(step.UploadNext(*seller, seller, nullptr));  // nothing left
 }
@@ -625,13 +565,14 @@ TEST_F(UploadStepTest, ASavedDescriptionMarksTheRecordChanged) {
     EXPECT_EQ(record->desc, u"<p>新的描述</p>");
     EXPECT_EQ(record->flags & (kGoodsDescLoaded | kGoodsDescChanged), kGoodsDescLoaded | kGoodsDescChanged);
     EXPECT_EQ(record->uploadState, c.from);
-    EXPECT_NE(ReadFile(descFile), platform::Utf16ToGb936(u"<p>新的描述</p>"));
+    EXPECT_NE(UploadStepFileBytes(descFile), platform::Utf16ToGb936(u"<p>新的描述</p>"));
 
     view.Clear();
-    EXPECT_TRUE(SaveDescriptionHtml(accounts, queue, this->goods, record->numIidNumber, u"<p>再改一次</p>", true));
+    EXPECT_EQ(SaveDescriptionHtml(accounts, queue, this->goods, record->numIidNumber, u"<p>再改一次</p>", true),
+              DescriptionSave::kSaved);
     EXPECT_EQ(record->uploadState, c.to);
     EXPECT_FALSE(record->flags & kGoodsDescChanged);
-    EXPECT_EQ(ReadFile(descFile), platform::Utf16ToGb936(u"<p>再改一次</p>"));
+    EXPECT_EQ(UploadStepFileBytes(descFile), platform::Utf16ToGb936(u"<p>再改一次</p>"));
     EXPECT_EQ(view.Calls(), std::vector<tstring>{u"row " + record->num_iid});
     // The counters moved with the state: failed records left the failed count.
     const int failedChange = (c.from == 3 || c.from == 8) ? -1 : 0;
@@ -640,7 +581,7 @@ TEST_F(UploadStepTest, ASavedDescriptionMarksTheRecordChanged) {
   }
   // An id the current account does not have changes nothing.
   view.Clear();
-  EXPECT_FALSE(SaveDescriptionHtml(accounts, queue, goods, 123, u"<p>x</p>", true));
+  EXPECT_EQ(SaveDescriptionHtml(accounts, queue, goods, 123, u"<p>x</p>", true), DescriptionSave::kNoRecord);
   EXPECT_TRUE(view.Calls().empty());
 }
 
@@ -654,7 +595,8 @@ TEST_F(UploadStepTest, ADescriptionThatCannotBeWrittenIsToldAndWrittenLater) {
   fs::remove(descFile);
   fs::create_directories(descFile);
 
-  EXPECT_FALSE(SaveDescriptionHtml(accounts, queue, goods, record->numIidNumber, u"<p>写不下的描述</p>", true));
+  EXPECT_EQ(SaveDescriptionHtml(accounts, queue, goods, record->numIidNumber, u"<p>写不下的描述</p>", true),
+            DescriptionSave::kNotWritten);
   ASSERT_EQ(prompt.Boxes().size(), 1u);
   EXPECT_THAT(U8(prompt.Boxes()[0].text), ::testing::HasSubstr(U8(GetSystemErrorText(EISDIR))));
   EXPECT_TRUE(record->unsaved);
@@ -663,7 +605,7 @@ TEST_F(UploadStepTest, ADescriptionThatCannotBeWrittenIsToldAndWrittenLater) {
 
   fs::remove(descFile);
   EXPECT_EQ(goods.SaveUnsavedGoods(), 0);
-  EXPECT_EQ(ReadFile(descFile.string()), platform::Utf16ToGb936(u"<p>写不下的描述</p>"));
+  EXPECT_EQ(UploadStepFileBytes(descFile.string()), platform::Utf16ToGb936(u"<p>写不下的描述</p>"));
   EXPECT_FALSE(record->unsaved);
   goods.SetPrompt(nullptr);
 }

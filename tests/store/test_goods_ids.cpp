@@ -47,7 +47,8 @@ class GoodsCopy : public StoreTest {
     SetGoodsField(kFieldPropImgs, kPicB + u":78:0:1627207:28320|http://img.example.test/b.jpg;", source_);
     SetGoodsField(kFieldSkus, u"199.000000:3:A:1627207:28320;|991;", source_);
     AddGoodsSku(source_, u"209.00", 4, u"B", u"1627207:28321", 0);  // not yet written into the text
-    source_.s_flags = 0x3;
+    // On the marketplace, with the mark of an add that got no answer and a bit of another meaning.
+    source_.s_flags = kGoodsOnMarketplace | kGoodsAddSent | 0x100;
     source_.uploadState = 5;
     WriteBytes(AccountFile("desc/3845112233.html"), Gb(u"<p>纯羊毛</p>"));
   }
@@ -66,7 +67,7 @@ TEST_F(GoodsCopy, TheCopyIsANewLocalItemWithItsOwnFiles) {
   EXPECT_EQ(copy->title, u"新建：羊毛大衣");
   EXPECT_EQ(copy->num_iid, u"4000000");
   EXPECT_EQ(copy->numIidNumber, 4000000);
-  EXPECT_EQ(copy->s_flags, 0x2);
+  EXPECT_EQ(copy->s_flags, 0x100) << "a new item, never sent; other bits kept";
   EXPECT_EQ(copy->uploadState, 1);
   EXPECT_EQ(copy->changeStamp, 4000000);
   EXPECT_EQ(copy->failed_reason, u"");

@@ -2,14 +2,13 @@
 // counters, rows and upload entries.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
 
 #include "test_goods_store_support.h"
 #include "velqor/store/goods_file.h"
 #include "velqor/store/goods_ids.h"
 #include "velqor/store/goods_lists.h"
 #include "velqor/store/goods_store.h"
+#include "velqor/store/upload_states.h"
 
 namespace accounts_test {
 namespace {
@@ -150,27 +149,23 @@ TEST_F(GoodsStoreTest, UploadEntriesFollowTheReplacement) {
   EXPECT_EQ(shop_->uploadQueue.back()->goods, stored);
 }
 
-// The manager thread is uploading the record: the store waits until it lets go of the entry
-// before the record is freed.
-TEST_F(GoodsStoreTest, RemovingWaitsForTheUploadOfTheRecord) {
+// The manager thread is uploading the record: the removal does not wait for it. The record goes
+// at once; its entry stays for the upload's end, without the record, and is taken off there.
+TEST_F(GoodsStoreTest, RemovingARecordThatUploadsDoesNotWaitForIt) {
   // Stored waiting for upload, so it has its entry; the manager thread is working on it.
   tag_TbGoods* record = store_.StoreGoods(nullptr, Changed(u"5001", 2));
   ASSERT_EQ(shop_->uploadQueue.size(), 1u);
   tag_UploadGoods* busy = shop_->uploadQueue.front().get();
   busy->busy = 1;
 
-  std::atomic<bool> uploadFinished{false};
-  std::thread uploader([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    record->failed_reason = u"the uploader still writes to the record";
-    uploadFinished = true;
-    std::lock_guard<std::mutex> lock(shop_->queueLock);
-    busy->busy = 0;
-    shop_->queueIdle.notify_all();
-  });
   EXPECT_EQ(store_.RemoveGoods(shop_, record, true), 1);
-  EXPECT_TRUE(uploadFinished);
-  uploader.join();
+  EXPECT_EQ(store_.FindUserGoods(shop_, 5001), nullptr);
+  EXPECT_FALSE(fs::exists(GoodsFile("5001")));
+  ASSERT_EQ(shop_->uploadQueue.size(), 1u);
+  EXPECT_EQ(busy->goods, nullptr);
+  EXPECT_TRUE(busy->cancelled);
+  EXPECT_TRUE(CUploadQueue::IsRemoved(*shop_, *busy));
+  CUploadQueue::EndUpload(*shop_, busy);
   EXPECT_TRUE(shop_->uploadQueue.empty());
 }
 

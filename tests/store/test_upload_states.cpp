@@ -2,9 +2,7 @@
 // (one per record, busy entries left to the manager thread), cancelling all with its boxes.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <deque>
-#include <thread>
 
 #include "platform/format.h"
 #include "test_goods_store_support.h"
@@ -374,23 +372,25 @@ TEST_F(UploadStatesTest, ListingARecordWhoseListingIsUnderwayChangesNothing) {
   CUploadQueue::EndUpload(*shop_, busy);
 }
 
-// The store frees a record only once the manager thread has let go of its entry.
-TEST_F(UploadStatesTest, RemovingARecordWaitsForTheEndOfItsUpload) {
+// A record removed while the manager thread uploads it leaves at once: the busy entry stays without
+// it (the upload works on its own copy), counts as cancelled, and goes when the upload ends. No
+// other upload starts meanwhile.
+TEST_F(UploadStatesTest, RemovingARecordLeavesItsBusyEntryToTheUpload) {
   tag_TbGoods* record = Add(u"7801", 1);
+  tag_TbGoods* next = Add(u"7802", 1);
+  ASSERT_EQ(queue_.QueueGoodsUpload(shop_, next), 1);
   ASSERT_EQ(queue_.QueueGoodsUpload(shop_, record), 1);
   tag_UploadGoods* busy = CUploadQueue::StartNextUpload(*shop_, kNow);
   ASSERT_NE(busy, nullptr);
+  ASSERT_EQ(busy->goods, record);
 
-  std::atomic<bool> finished{false};
-  std::thread manager([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    record->failed_reason = u"the manager thread still writes to the record";
-    finished = true;
-    CUploadQueue::EndUpload(*shop_, busy);
-  });
   EXPECT_EQ(store_.RemoveGoods(shop_, record, true), 1);
-  EXPECT_TRUE(finished);
-  manager.join();
+  EXPECT_EQ(busy->goods, nullptr);
+  EXPECT_TRUE(CUploadQueue::IsRemoved(*shop_, *busy));
+  EXPECT_EQ(CUploadQueue::QueueLength(*shop_), 1) << "the removed record's entry no longer counts";
+  EXPECT_EQ(queue_.CancelGoodsUpload(next, shop_), 1);
+  EXPECT_EQ(CUploadQueue::StartNextUpload(*shop_, kNow), nullptr) << "one upload at a time";
+  CUploadQueue::EndUpload(*shop_, busy);
   EXPECT_TRUE(Entries(*shop_).empty());
 }
 

@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "pelmora/last_error.h"
+#include "platform/event.h"
+#include "tools/marketsim/canned_answer.h"
 #include "test_save_support.h"
 
 namespace savetest {
@@ -70,6 +72,8 @@ TEST_F(SaveAddTest, ANewOrUnknownItemIsAddedWithItsPictures) {
   }
 }
 
+// A save that added the item hands out its id also when a later step failed, so that its caller
+// never adds it again; a save that added nothing hands out nothing.
 TEST_F(SaveAddTest, AFailedAddUploadsNothingAndAFailedUploadFailsTheSave) {
   struct Case {
     const char* label;
@@ -78,6 +82,7 @@ TEST_F(SaveAddTest, AFailedAddUploadsNothingAndAFailedUploadFailsTheSave) {
     ResultCode code;
     Lines calls;
     size_t itemsAdded;
+    Lines recordPictures = {};  // of the record handed out with the failure; none when empty
   };
   const Case cases[] = {
       {"the add refused",
@@ -94,10 +99,11 @@ TEST_F(SaveAddTest, AFailedAddUploadsNothingAndAFailedUploadFailsTheSave) {
        0},
       {"a picture refused: the others still go up",
        "taobao.item.joint.img",
-       InjectedFault::Error(marketsim::ServiceRefusal("isv.picture-fail", "图片上传失败")),
+       InjectedFault::Error(marketsim::ServiceRefusal("isv.invalid-picture", "图片不合法")),
        rc::kServiceError,
        {"add", kUploads[0], kUploads[1], kUploads[2]},
-       1},
+       1,
+       {"0 file @0", "0 - @1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -109,7 +115,35 @@ TEST_F(SaveAddTest, AFailedAddUploadsNothingAndAFailedUploadFailsTheSave) {
     EXPECT_EQ(Hex(saved.code), Hex(c.code));
     EXPECT_EQ(Calls(), c.calls);
     EXPECT_EQ(ShopItemCount(), items + c.itemsAdded);
+    if (c.itemsAdded == 0) {
+      EXPECT_EQ(saved.record, nullptr);
+      continue;
+    }
+    ASSERT_NE(saved.record, nullptr) << "the added item's id was not handed out";
+    EXPECT_EQ(U8(saved.record->num_iid), gateway->itemCalls().All().front().numIid);
+    EXPECT_EQ(RecordPictures(*saved.record), c.recordPictures);
   }
+}
+
+// The abort is set while a picture of the new item is on its way: the save ends there with the
+// abort's code, and hands out the item it added.
+TEST_F(SaveAddTest, AnAbortDuringThePicturesHandsOutTheAddedItem) {
+  platform::Event abort;
+  gateway->faults().Add("taobao.item.joint.img", InjectedFault::Delay(marketsim::kForever));
+  gateway->itemCalls().SetHook([&abort](const marketsim::ItemCall& call) {
+    if (call.method == "taobao.item.joint.img") abort.Set();
+  });
+  ClearCalls();
+  const size_t items = ShopItemCount();
+  const Saved saved = Save(NewItem(""), &abort);
+  gateway->itemCalls().SetHook({});
+  EXPECT_TRUE(rc::IsNetworkCode(saved.code)) << Hex(saved.code);
+  EXPECT_EQ(Calls(), (Lines{"add", kUploads[0], kUploads[1]}));
+  ASSERT_EQ(ShopItemCount(), items + 1);
+  ASSERT_NE(saved.record, nullptr);
+  EXPECT_EQ(U8(saved.record->num_iid), gateway->itemCalls().All().front().numIid);
+  EXPECT_EQ(RecordPictures(*saved.record), (Lines{"0 file @0", "0 - @1"}));
+  EXPECT_TRUE(saved.record->prop_imgs.empty()) << "nothing was tried after the abort";
 }
 
 TEST_F(SaveAddTest, AnItemThatFailsTheCheckIsNotSent) {

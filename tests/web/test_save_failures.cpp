@@ -121,6 +121,7 @@ TEST_F(SaveTest, AFailingStepFailsTheSaveAfterEveryStepItCouldMake) {
 
     const Saved saved = Save(GivenItem(kItemIdText, kFailingSkus, kPictures, kProps));
     EXPECT_EQ(Hex(saved.code), Hex(c.code));
+    EXPECT_EQ(saved.record, nullptr) << "an update that failed hands out no record";
     EXPECT_EQ(Hex(ThreadLastCode()), Hex(c.code));
     EXPECT_EQ(U8(ThreadLastErrorText()), c.errorText);
     EXPECT_EQ(Calls(), c.calls);
@@ -249,6 +250,7 @@ TEST_F(SaveTest, AnAbortInTheMiddleEndsTheSaveAtOnce) {
     const Saved saved = Save(GivenItem(kItemIdText, kFailingSkus, kPictures, kProps), &abort);
     gateway->itemCalls().SetHook({});
     EXPECT_TRUE(rc::IsNetworkCode(saved.code)) << Hex(saved.code);
+    EXPECT_EQ(saved.record, nullptr);
     EXPECT_EQ(Hex(ThreadLastCode()), Hex(saved.code));
     EXPECT_EQ(Calls(), c.calls);
     EXPECT_EQ(ShopSkus(), c.shopSkus);

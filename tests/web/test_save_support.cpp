@@ -218,13 +218,13 @@ std::vector<std::string> SaveTest::RecordProps(const CTOPItem& item) const {
 }
 
 SaveTest::Saved SaveTest::Save(const CTOPItem& item, AbortHandle abort) {
-  // The output keeps what the caller put there unless the save succeeds.
+  // The output keeps what the caller put there unless the save succeeds or added the item.
   CTOPItem callersValue;
   CTOPItem* out = &callersValue;
   Saved saved;
   saved.code = service.SaveItem(&item, &out, abort);
   if (out != &callersValue) saved.record.reset(out);
-  EXPECT_EQ(saved.code == rc::kOk, saved.record != nullptr) << Hex(saved.code);
+  if (saved.code == rc::kOk) EXPECT_NE(saved.record, nullptr);
   return saved;
 }
 

@@ -103,7 +103,8 @@ class SaveTest : public ::testing::Test {
   std::vector<std::string> RecordPictures(const CTOPItem& item) const;
   std::vector<std::string> RecordProps(const CTOPItem& item) const;
 
-  // The code and the saved record (null when none was handed out) of one SaveItem.
+  // The code and the saved record (null when none was handed out: a failure that added nothing)
+  // of one SaveItem.
   struct Saved {
     ResultCode code = 0;
     std::unique_ptr<CTOPItem> record;

@@ -11,6 +11,7 @@
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/log.h"
 #include "velqor/foundation/my_string.h"
+#include "velqor/link/upload_progress.h"
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_file.h"
 #include "velqor/store/goods_lists.h"
@@ -184,7 +185,7 @@ void BuildAddRequest(const tag_TbGoods& newItemTemplate, CTOPItem& item, tag_TbG
 
 void ApplySaveResult(tag_TbGoods& goods, const CTOPItem& result, bool isNew) {
   if (isNew && !result.num_iid.empty()) {
-    goods.s_flags |= kGoodsOnMarketplace;
+    goods.s_flags = (goods.s_flags | kGoodsOnMarketplace) & ~kGoodsAddSent;
     if (!SetGoodsField(kFieldNumIid, result.num_iid, goods))
       WriteLog(u"the new item %s could not take the id of goods %s", result.num_iid, goods.num_iid);
   }
@@ -239,8 +240,14 @@ void DropUnsyncedEntries(tag_TbGoods& goods) {
   }
 }
 
+bool TakeNewItemId(tag_TbGoods& goods, tstring_view numIid, IUploadProgress* progress) {
+  if (!ParseDecimalId(numIid)) return false;
+  CRecordOnlyProgress recordOnly;
+  return (progress ? *progress : static_cast<IUploadProgress&>(recordOnly)).ItemCreated(goods, numIid);
+}
+
 int32_t ApplyWebCreation(tag_TbGoods& goods, int32_t result, const tstring* newId, bool stopped,
-                         tstring_view errorText, CMyString& message) {
+                         tstring_view errorText, CMyString& message, IUploadProgress* progress) {
   if (result != 0) {
     if (stopped) {
       message.Append(u"新建商品失败，操作被终止");
@@ -255,28 +262,36 @@ int32_t ApplyWebCreation(tag_TbGoods& goods, int32_t result, const tstring* newI
   }
   // The item exists on the marketplace from here on: a record that cannot name it must not be
   // saved, which would create it a second time.
-  if (newId->empty() || !SetGoodsField(kFieldNumIid, *newId, goods)) {
+  if (newId->empty() || !TakeNewItemId(goods, *newId, progress)) {
     message.Append(u"新建商品成功，系统内部错误2");
     return rc::kFail;
   }
-  goods.s_flags |= kGoodsOnMarketplace;
   return 0;
 }
 
 int32_t ApplySaveOutcome(tag_TbGoods& goods, int32_t result, const CTOPItem* saved, bool isNew, bool stopped,
-                         tstring_view errorText, CMyString& message) {
+                         tstring_view errorText, CMyString& message, IUploadProgress* progress) {
+  // An add went through: the record names the item from here on, whatever failed after the add.
+  bool idTaken = true;
+  if (isNew && saved && !saved->num_iid.empty()) idTaken = TakeNewItemId(goods, saved->num_iid, progress);
   if (result != 0) {
     if (stopped) {
       message.Append(u"更新商品失败，用户取消操作");
     } else {
       message.Format(u"更新商品失败 %08X %s", static_cast<uint32_t>(result), errorText);
     }
+    // The pictures that went up before the failure are the item's.
+    if (saved && idTaken) ApplySaveResult(goods, *saved, false);
     return result;
   }
   if (!saved) {
     message.Append(u"更新商品失败，系统内部错误");
     return rc::kFail;
   }
-  ApplySaveResult(goods, *saved, isNew);
+  if (!idTaken) {
+    message.Append(u"新建商品成功，系统内部错误2");
+    return rc::kFail;
+  }
+  ApplySaveResult(goods, *saved, false);
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "velqor/store/goods_record.h"
 
 class CMyString;
+class IUploadProgress;
 
 // Ids as the service's records carry them: decimal text. ParseDecimalId gives nothing for a text
 // that is not 1 to 19 decimal digits or does not fit.
@@ -44,18 +45,24 @@ void ApplySaveResult(tag_TbGoods& goods, const CTOPItem& result, bool isNew);
 // the SKUs on the marketplace with a quantity of 0. Entries not on the marketplace stay.
 void DropUnsyncedEntries(tag_TbGoods& goods);
 
+// A new item's id taken by the record through the upload's progress (upload_progress.h; null: by
+// the record alone). False for an id that is not a decimal number, or one the record cannot take.
+bool TakeNewItemId(tag_TbGoods& goods, tstring_view numIid, IUploadProgress* progress);
+
 // What the web publish path's answer does to a record that is not on the marketplace yet. With
-// a new id the record takes it and is marked as on the marketplace: 0. Otherwise the reason is
-// appended to `message` and a nonzero result returned, so that the record is not saved (and so
+// a new id the record takes it (TakeNewItemId) and is on the marketplace: 0. Otherwise the reason
+// is appended to `message` and a nonzero result returned, so that the record is not saved (and so
 // created a second time): the service's own failure (`stopped`: it was cancelled; `errorText`:
 // the service's last error text), or 0x80000000 when it gave no id, an empty one, or one the
 // record could not take.
 int32_t ApplyWebCreation(tag_TbGoods& goods, int32_t result, const tstring* newId, bool stopped,
-                         tstring_view errorText, CMyString& message);
+                         tstring_view errorText, CMyString& message, IUploadProgress* progress = nullptr);
 
 // What a save's answer does to the record: the ids written back (ApplySaveResult) and 0, or the
 // failure's message and a nonzero result: the service's own (`stopped`: it was cancelled, the
 // message appended to; otherwise the message replaced and `errorText` in it), or 0x80000000 when
-// the service reported success without the saved record.
+// the service reported success without the saved record. A save of a new item that answered with
+// the item's id hands it to the record (TakeNewItemId) also when a step after the add failed: the
+// item is on the marketplace, and the failure is one of a change of it.
 int32_t ApplySaveOutcome(tag_TbGoods& goods, int32_t result, const CTOPItem* saved, bool isNew, bool stopped,
-                         tstring_view errorText, CMyString& message);
+                         tstring_view errorText, CMyString& message, IUploadProgress* progress = nullptr);

@@ -27,6 +27,7 @@
 #include "velqor/store/tb_tables.h"
 
 class CMyString;
+class IUploadProgress;
 
 namespace platform {
 class Library;
@@ -68,6 +69,11 @@ class CPlugTaobao final : public ITbTableSource {
   int64_t GetDelistTime(int64_t numIid);
   // Sets list_time and delist_time of the record from the marketplace; 1 on success, else 0.
   int RefreshListTimes(tag_TbGoods& goods);
+  // After an upload: the record takes what the marketplace holds of its item: the list and
+  // delist times, the quantity (goods sold by SKU are counted by their SKUs there) and each
+  // SKU's id and quantity (matched by its property pairs). 1 on success, else 0 with the record
+  // unchanged.
+  int RefreshAfterUpload(tag_TbGoods& goods);
   // 1/0; references are appended to `list` and `total` is the marketplace's count. Pages hold
   // 20 references. DownloadItems' state index: 0 on sale, 1 in stock, 2 irregular.
   // Both also give the failed call's result code in `failure` when asked (the general failure
@@ -121,15 +127,22 @@ class CPlugTaobao final : public ITbTableSource {
   // 0x80000000 when the service answered without an address.
   int32_t UploadPicture(tstring_view path, CMyString& text);
 
-  // Saving. SaveItem converts the record with its lists (num_iid emptied when `isNew`), saves it
-  // and writes the marketplace's ids back; messages go into `message`. 0 only when the
-  // marketplace took the item and answered with the saved record.
-  int32_t SaveItem(AbortHandle stop, tag_TbGoods& goods, CMyString& message, bool isNew);
-  // Publishes one queue entry's record: an item not on the marketplace yet is first created
+  // Publishes one queue entry's record. A record on the marketplace is saved over its item (never
+  // added: an item the marketplace does not know fails the upload). A new one is created first:
   // through the web publish path when the setting "TbAdvanceUpload" is on (with the new-item
-  // template), then saved. On success the entries the marketplace no longer needs are dropped;
-  // on failure the messages become the record's failure text. The record is stamped either way.
-  int32_t UploadGoods(tag_TbGoods& goods, AbortHandle stop);
+  // template), else by a save of the item without its pictures (the add, with its SKUs); then the
+  // item is saved in full. The item's id reaches the record through `progress` (upload_progress.h;
+  // null: the record alone) as soon as the marketplace answered the add, whatever fails after it,
+  // and an add is only sent once the record carries the mark of it; a record that carries the
+  // mark of an add that got no answer first looks for the item that add may have made
+  // (FindAddedItem) and adds only when the shop holds none. On success the entries the
+  // marketplace no longer needs are dropped; on failure the messages become the record's failure
+  // text. The record is stamped either way.
+  int32_t UploadGoods(tag_TbGoods& goods, AbortHandle stop, IUploadProgress* progress = nullptr);
+  // The look for the item an unanswered add may have made (added_item.h), among the shop's items
+  // on sale and in stock. 0 with `numIid` the item found, or empty when the shop holds none; the
+  // failed call's code otherwise (nothing is known then, and nothing may be added).
+  int32_t FindAddedItem(AbortHandle stop, const tag_TbGoods& goods, IUploadProgress& progress, tstring& numIid);
 
   // How many answers of the item reading, listing, shop-window and upload calls so far refused the session
   // (rc::kSessionInvalid). The manager thread checks the session as soon as this grows, rather
@@ -139,6 +152,18 @@ class CPlugTaobao final : public ITbTableSource {
  private:
   // The code as it is; a refused session is counted.
   ResultCode Noted(ResultCode code);
+  // Saving: the record converted with its lists (num_iid emptied when `isNew`; without its
+  // pictures when `picturesLeft` is given, which tells whether there were any), saved, and the
+  // marketplace's ids written back: a new item's id through `progress`, also when a step after
+  // the add failed. Messages go into `message`. 0 only when the marketplace took the item and
+  // answered with the saved record.
+  int32_t SaveItem(AbortHandle stop, tag_TbGoods& goods, CMyString& message, bool isNew, bool* picturesLeft,
+                   IUploadProgress& progress);
+  // A new record's item made and saved in full (UploadGoods).
+  int32_t AddNewItem(AbortHandle stop, tag_TbGoods& goods, CMyString& message, IUploadProgress& progress);
+  // The web publish path's creation of a new record's item.
+  int32_t CreateThroughWeb(IPelmora2& service, AbortHandle stop, tag_TbGoods& goods, CMyString& message,
+                           IUploadProgress& progress);
   // The marketplace's answer for one item with the query's fields: the call's noted code, or
   // rc::kFail when the call succeeded but no item came back.
   ResultCode FetchItem(IPelmora2& service, const tag_ItemGetQuery& query, AbortHandle stop,

@@ -1,11 +1,15 @@
 // The service link's item reading, listings and searches, listing and shop-window operations.
+#include <algorithm>
 #include <limits>
 #include <list>
+#include <optional>
+#include <vector>
 
 #include "velqor/foundation/dates.h"
 #include "velqor/link/goods_conversion.h"
 #include "velqor/link/plug_taobao.h"
 #include "velqor/store/goods_fields.h"
+#include "velqor/store/goods_lists.h"
 
 namespace {
 
@@ -33,6 +37,20 @@ tag_GoodsItem ItemReference(const tstring& numIid, const tstring& nick, const ts
   reference.title = title;
   reference.delistTime = delistTime;
   return reference;
+}
+
+// A SKU's property pairs as a set: their order and empty pieces make no difference.
+std::vector<tstring_view> PairSet(tstring_view properties) {
+  std::vector<tstring_view> pairs;
+  for (size_t start = 0; start <= properties.size();) {
+    size_t end = properties.find(u';', start);
+    if (end == tstring_view::npos) end = properties.size();
+    if (end > start) pairs.push_back(properties.substr(start, end - start));
+    start = end + 1;
+  }
+  std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+  return pairs;
 }
 
 int32_t Signed(uint32_t value) {
@@ -88,6 +106,37 @@ int CPlugTaobao::RefreshListTimes(tag_TbGoods& goods) {
   if (FetchItem(*service, query, nullptr, answer) != 0) return 0;
   SetGoodsField(kFieldListTime, answer->list_time, goods);
   SetGoodsField(kFieldDelistTime, answer->delist_time, goods);
+  return 1;
+}
+
+int CPlugTaobao::RefreshAfterUpload(tag_TbGoods& goods) {
+  IPelmora2* service = Service();
+  if (!service) return 0;
+  tag_ItemGetQuery query;
+  query.fields = u"list_time,delist_time,num,sku";
+  query.num_iid = goods.num_iid;
+  ServiceReturned<CTOPItem> answer(*service, u"CTOPItem");
+  if (FetchItem(*service, query, nullptr, answer) != 0) return 0;
+  SetGoodsField(kFieldListTime, answer->list_time, goods);
+  SetGoodsField(kFieldDelistTime, answer->delist_time, goods);
+  goods.num = Signed(answer->num);
+  bool changed = false;
+  for (tag_GoodsSku& sku : GoodsSkus(goods)) {
+    // The marketplace's SKU of the same id, else of the same property pairs.
+    const auto same = [&](const CTOPItem::item_sku& held) {
+      const std::optional<int64_t> id = ParseDecimalId(held.sku_id);
+      return sku.skuId != 0 ? id == sku.skuId : PairSet(held.properties) == PairSet(sku.properties);
+    };
+    const auto held = std::find_if(answer->skus.begin(), answer->skus.end(), same);
+    if (held == answer->skus.end()) continue;
+    const int64_t id = ParseDecimalId(held->sku_id).value_or(sku.skuId);
+    const int32_t quantity = static_cast<int32_t>(ParseDecimalId(held->quantity).value_or(sku.quantity));
+    if (id == sku.skuId && quantity == sku.quantity) continue;
+    sku.skuId = id;
+    sku.quantity = quantity;
+    changed = true;
+  }
+  if (changed) goods.flags |= kGoodsSkusChanged;
   return 1;
 }
 

@@ -4,6 +4,7 @@
 #include "velqor/foundation/preferences.h"
 #include "velqor/link/goods_conversion.h"
 #include "velqor/link/plug_taobao.h"
+#include "velqor/link/upload_progress.h"
 #include "shared/result_codes.h"
 
 namespace {
@@ -29,19 +30,65 @@ int32_t CPlugTaobao::UploadPicture(tstring_view path, CMyString& text) {
   return 0;
 }
 
-int32_t CPlugTaobao::SaveItem(AbortHandle stop, tag_TbGoods& goods, CMyString& message, bool isNew) {
+int32_t CPlugTaobao::SaveItem(AbortHandle stop, tag_TbGoods& goods, CMyString& message, bool isNew,
+                              bool* picturesLeft, IUploadProgress& progress) {
   IPelmora2* service = Service();
   if (!service) return rc::kFail;
   CTOPItem request;
   GoodsToTopItem(goods, request, true);
   if (isNew) request.num_iid.clear();
+  if (picturesLeft) {
+    *picturesLeft = !request.item_imgs.empty() || !request.prop_imgs.empty();
+    request.item_imgs.clear();
+    request.prop_imgs.clear();
+  }
   ServiceReturned<CTOPItem> saved(*service, u"CTOPItem");
   const int32_t result = service->SaveItem(&request, saved.out(), stop);
   return ApplySaveOutcome(goods, result, saved.get(), isNew, IsAbortSet(stop), FailureText(*this, result, stop),
-                          message);
+                          message, &progress);
 }
 
-int32_t CPlugTaobao::UploadGoods(tag_TbGoods& goods, AbortHandle stop) {
+int32_t CPlugTaobao::AddNewItem(AbortHandle stop, tag_TbGoods& goods, CMyString& message, IUploadProgress& progress) {
+  tstring refusal;
+  if (!progress.BeforeAdd(goods, refusal)) {
+    message.Format(u"新建商品失败，%s", refusal);
+    return rc::kFail;
+  }
+  // The pictures go up only once the item's id is the record's, and on disk: a save that fails or
+  // stops among them then leaves a record that names the item, never one that adds it again. The
+  // add itself carries the SKUs; the item it made is then saved in full, as an existing one.
+  bool pictures = false;
+  const int32_t added = SaveItem(stop, goods, message, true, &pictures, progress);
+  if (added != 0 || !pictures) return added;
+  if (!progress.GoOn()) {
+    message.Append(u"宝贝已从本地删除，图片没有上传");
+    return rc::kFail;
+  }
+  return SaveItem(stop, goods, message, false, nullptr, progress);
+}
+
+int32_t CPlugTaobao::CreateThroughWeb(IPelmora2& service, AbortHandle stop, tag_TbGoods& goods, CMyString& message,
+                                      IUploadProgress& progress) {
+  const tag_TbGoods* shape = NewItemTemplate();
+  // No template, no request: there is no service error to tell.
+  if (!shape) return ApplyWebCreation(goods, rc::kFail, nullptr, IsAbortSet(stop), u"", message, &progress);
+  tstring refusal;
+  if (!progress.BeforeAdd(goods, refusal)) {
+    message.Format(u"新建商品失败，%s", refusal);
+    return rc::kFail;
+  }
+  CTOPItem request;
+  BuildAddRequest(*shape, request, goods);
+  request.num_iid.clear();
+  ServiceReturned<tstring> newId(service, u"tstring");
+  const int32_t created = service.AddItemByWeb(&request, nullptr, newId.out(), stop);
+  return ApplyWebCreation(goods, created, newId.get(), IsAbortSet(stop), FailureText(*this, created, stop), message,
+                          &progress);
+}
+
+int32_t CPlugTaobao::UploadGoods(tag_TbGoods& goods, AbortHandle stop, IUploadProgress* given) {
+  CRecordOnlyProgress recordOnly;
+  IUploadProgress& progress = given ? *given : static_cast<IUploadProgress&>(recordOnly);
   CMyString message;
   int32_t result = 0;
   IPelmora2* service = Service();
@@ -64,23 +111,26 @@ int32_t CPlugTaobao::UploadGoods(tag_TbGoods& goods, AbortHandle stop) {
       message.Format(u"更新商品失败 %08X %s", static_cast<uint32_t>(found), FailureText(*this, found, stop));
       result = found;
     }
-  } else if (!(goods.s_flags & kGoodsOnMarketplace) && GetPreferences().TbAdvanceUpload) {
-    if (const tag_TbGoods* shape = NewItemTemplate()) {
-      CTOPItem request;
-      BuildAddRequest(*shape, request, goods);
-      request.num_iid.clear();
-      ServiceReturned<tstring> newId(*service, u"tstring");
-      const int32_t created = service->AddItemByWeb(&request, nullptr, newId.out(), stop);
-      result = ApplyWebCreation(goods, created, newId.get(), IsAbortSet(stop), FailureText(*this, created, stop),
-                                message);
-    } else {
-      // No template, no request: there is no service error to tell.
-      result = ApplyWebCreation(goods, rc::kFail, nullptr, IsAbortSet(stop), u"", message);
+  } else if (goods.s_flags & kGoodsAddSent) {
+    // An add of it went out and got no answer: the item it may have made is looked for first.
+    tstring numIid;
+    result = FindAddedItem(stop, goods, progress, numIid);
+    if (result != 0) {
+      message.Format(u"查找上次发布的宝贝失败，暂不重新发布 %08X %s", static_cast<uint32_t>(result),
+                     FailureText(*this, result, stop));
+    } else if (!numIid.empty() && !TakeNewItemId(goods, numIid, &progress)) {
+      message.Append(u"新建商品成功，系统内部错误2");
+      result = rc::kFail;
     }
   }
+  if (result == 0 && service && !(goods.s_flags & kGoodsOnMarketplace) && GetPreferences().TbAdvanceUpload)
+    result = CreateThroughWeb(*service, stop, goods, message, progress);
 
   goods.failed_reason.clear();
-  if (result == 0) result = SaveItem(stop, goods, message, !(goods.s_flags & kGoodsOnMarketplace));
+  if (result == 0) {
+    result = (goods.s_flags & kGoodsOnMarketplace) ? SaveItem(stop, goods, message, false, nullptr, progress)
+                                                   : AddNewItem(stop, goods, message, progress);
+  }
   if (result == 0) {
     DropUnsyncedEntries(goods);
   } else if (message.length() != 0) {

@@ -238,7 +238,18 @@ void CTbManager::SetAutoShowcaseOffset(int32_t offset, bool internal) {
 }
 
 void CTbManager::SaveDescriptionHtml(uintptr_t /*reserved*/, int64_t id, tstring_view html, bool save) {
-  ::SaveDescriptionHtml(accounts_, queue_, goods_, id, html, save);
+  // Saved, or told: a failed write is told by the store.
+  switch (::SaveDescriptionHtml(accounts_, queue_, goods_, id, html, save)) {
+    case DescriptionSave::kNoRecord:
+      prompt_.MessageBox(u"描述没有保存：本地仓库里已经没有这件宝贝。", u"提示", kMbOk | kMbIconWarning);
+      return;
+    case DescriptionSave::kHeldByJob:
+      prompt_.MessageBox(u"描述没有保存：这件宝贝正被其他操作修改，请稍后再保存。", u"提示", kMbOk | kMbIconWarning);
+      return;
+    case DescriptionSave::kSaved:
+    case DescriptionSave::kNotWritten:
+      return;
+  }
 }
 
 CTbManager& TbManager() {

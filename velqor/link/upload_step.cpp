@@ -1,12 +1,16 @@
 #include "velqor/link/upload_step.h"
 
+#include <cerrno>
 #include <mutex>
 
 #include "platform/format.h"
 #include "velqor/foundation/numbers.h"
 #include "velqor/foundation/program_clock.h"
+#include "velqor/foundation/log.h"
 #include "velqor/foundation/text_fields.h"
+#include "velqor/link/upload_progress.h"
 #include "velqor/store/goods_file.h"
+#include "velqor/store/goods_lists.h"
 #include "velqor/store/goods_store.h"
 #include "velqor/store/res_manager.h"
 #include "velqor/store/tb_res_manager.h"
@@ -15,6 +19,16 @@
 namespace {
 
 constexpr char16_t kUnwrittenAfterUpload[] = u"，但宝贝无法写入磁盘：%s";
+constexpr char16_t kDeletedButOnShop[] = u"%s 已从本地删除，但上传已把它发布到淘宝网（宝贝编号%s）";
+
+// What the status line adds when the shop holds another quantity than the seller gave: goods sold
+// by SKU are counted by their SKUs there.
+tstring QuantityNotTaken(tag_TbGoods& record, int32_t asked) {
+  if (record.num == asked) return {};
+  if (!GoodsSkus(record).empty())
+    return platform::Format(u"，淘宝网按各销售属性的数量合计为%d件，没有采用填写的数量%d件", record.num, asked);
+  return platform::Format(u"，淘宝网上的数量为%d件，没有采用填写的数量%d件", record.num, asked);
+}
 
 void UpdateRow(CAccountStore& accounts, tag_TbGoods& record) {
   if (IStoreView* view = accounts.View()) view->UpdateGoodsRow(&record);
@@ -34,6 +48,37 @@ void DropUnknownPostage(tag_TbGoods& record, const tag_TbUser& account) {
   record.postage_id = 0;
   StampGoods(record);
 }
+
+// The upload's progress on the store's record: the mark of an add and the item's id go to the
+// listed record and the disk as well as to the upload's copy.
+class CStoreUploadProgress final : public IUploadProgress {
+ public:
+  CStoreUploadProgress(CGoodsStore& store, tag_TbUser& account, tag_UploadGoods& entry)
+      : store_(store), account_(account), entry_(entry) {}
+
+  bool BeforeAdd(tag_TbGoods& goods, tstring& reason) override {
+    const int error = store_.MarkAddSent(account_, &entry_, goods);
+    if (error == 0) return true;
+    reason = error == ECANCELED ? tstring(u"宝贝已从本地删除")
+                                : platform::Format(u"宝贝无法写入磁盘：%s", GetSystemErrorText(error));
+    return false;
+  }
+  bool ItemCreated(tag_TbGoods& goods, tstring_view numIid) override {
+    const int error = store_.TakeCreatedItem(account_, &entry_, goods, numIid);
+    // A record the disk refused keeps the id all the same: the timed save moves its files later.
+    if (error != 0 && error != EEXIST)
+      WriteLog(u"goods %s took the id %s, but its files could not move: %s", goods.title, numIid,
+               GetSystemErrorText(error));
+    return error != EEXIST;
+  }
+  bool IsOtherRecordsItem(int64_t numIid) override { return store_.IsOtherRecordsItem(account_, &entry_, numIid); }
+  bool GoOn() override { return !CUploadQueue::IsRemoved(account_, entry_); }
+
+ private:
+  CGoodsStore& store_;
+  tag_TbUser& account_;
+  tag_UploadGoods& entry_;
+};
 
 }  // namespace
 
@@ -59,22 +104,29 @@ bool CUploadStep::UploadNext(tag_TbUser& account, const tag_TbUser* loggedIn, Ab
   ShowStatus(platform::Format(listing ? u"正在上架 %s" : u"正在上传 %s", record.title));
 
   int32_t result = 0;
+  const bool wasOnMarketplace = (record.s_flags & kGoodsOnMarketplace) != 0;
   if (listing) {
     result = link_.ListItem(record.numIidNumber, record.num, abort);
   } else {
     DropUnknownPostage(record, account);
     DropUnknownSellerCids(record, &account);
-    result = link_.UploadGoods(record, abort);
+    CStoreUploadProgress progress(store_, account, *entry);
+    result = link_.UploadGoods(record, abort, &progress);
   }
 
   tstring text;
   if (result == 0) {
+    const int32_t asked = record.num;
     text = platform::Format(u"%s %s成功", record.title, verb);
     FinishUpload(account, *entry, record, true);
+    text += QuantityNotTaken(record, asked);
   } else {
     FinishUpload(account, *entry, record, false);
     text = platform::Format(u"%s%s失败，%s", record.title, verb, record.failed_reason);
   }
+  // Deleted while it was uploaded: its item is on the shop all the same when the upload made it.
+  if (CUploadQueue::IsRemoved(account, *entry) && !wasOnMarketplace && (record.s_flags & kGoodsOnMarketplace))
+    text = platform::Format(kDeletedButOnShop, record.title, record.num_iid);
   // The record's new state and id are on disk before the seller reads how it ended. A record that
   // cannot be written stays unsaved for the timed save; the status line tells why.
   if (const int error = store_.SettleUpload(account, entry, std::move(work)); error != 0)
@@ -84,9 +136,13 @@ bool CUploadStep::UploadNext(tag_TbUser& account, const tag_TbUser* loggedIn, Ab
 }
 
 void CUploadStep::FinishUpload(tag_TbUser& account, tag_UploadGoods& entry, tag_TbGoods& record, bool ok) {
-  int32_t state = record.uploadState;
+  // A new record whose item the upload made fails as a change of that item.
+  int32_t state =
+      (record.s_flags & kGoodsOnMarketplace) ? StateOnTheMarketplace(record.uploadState) : record.uploadState;
   if (ok) {
-    link_.RefreshListTimes(record);
+    // What the shop holds now: the times it listed the item, and the quantities it took.
+    if (entry.listingOnly) link_.RefreshListTimes(record);
+    else link_.RefreshAfterUpload(record);
     state = kUploadInStep;
   } else if (entry.listingOnly) {
     state = kUploadInStock;
@@ -132,36 +188,44 @@ void DropUnknownSellerCids(tag_TbGoods& record, const tag_TbUser* account) {
   StampGoods(record);
 }
 
-bool SaveDescriptionHtml(CAccountStore& accounts, CUploadQueue& queue, CGoodsStore& store, int64_t id, tstring_view html,
-                         bool save) {
+DescriptionSave SaveDescriptionHtml(CAccountStore& accounts, CUploadQueue& queue, CGoodsStore& store, int64_t id,
+                                    tstring_view html, bool save) {
   tag_TbUser* account = accounts.Current();
-  if (!account) return false;
-  tag_TbGoods* record = nullptr;
-  std::unique_ptr<tag_TbGoods> copy = store.CopyUserGoods(account, id, &record);
-  if (!record) return false;
-  // Changed in place only while no other thread has the record.
-  CUploadHold hold(account, {record}, CUploadHold::NoWait{});
-  if (!hold.Held()) {
+  if (!account) return DescriptionSave::kNoRecord;
+  // Whether another thread has the record is looked at twice: an upload may end in between, and
+  // the second look finds the record free.
+  for (int look = 0; look < 2; ++look) {
+    tag_TbGoods* record = nullptr;
+    std::unique_ptr<tag_TbGoods> copy = store.CopyUserGoods(account, id, &record);
+    if (!record) return DescriptionSave::kNoRecord;
+    // Changed in place only while no other thread has the record.
+    CUploadHold hold(account, {record}, CUploadHold::NoWait{});
+    if (hold.Held()) {
+      record->desc = html;
+      record->flags |= kGoodsDescLoaded | kGoodsDescChanged;
+      if (!save) return DescriptionSave::kSaved;
+      const int32_t state = StateAfterNewDescription(record->uploadState);
+      if (state != record->uploadState) queue.SetUploadState(account, record, state);
+      else StampGoods(*record);
+      // Written now, and told when it could not be: the record stays unsaved for a later save.
+      const bool written = store.SaveGoodsNow({record}, CGoodsStore::Tell::kAlways) == 0;
+      UpdateRow(accounts, *record);
+      return written ? DescriptionSave::kSaved : DescriptionSave::kNotWritten;
+    }
+    if (!CUploadQueue::IsBusy(*account, record)) continue;
     // Being uploaded: the description lands as an edit of the record would, in its place, and the
-    // upload's end merges what it learned into it. A record a job holds is not the window's to
-    // change: the job runs in a dialog over the window, so no builder can save meanwhile.
-    if (!copy || !CUploadQueue::IsBusy(*account, record)) return false;
+    // upload's end merges what it learned into it (also when it ended since).
+    if (!copy) return DescriptionSave::kNotWritten;
     copy->desc = html;
     copy->flags |= kGoodsDescLoaded | kGoodsDescChanged;
     if (save) {
       copy->uploadState = StateAfterNewDescription(copy->uploadState);
       StampGoods(*copy);
     }
-    return store.StoreGoods(record, std::move(copy), CGoodsStore::Tell::kAlways) != nullptr;
+    bool written = false;
+    if (!store.StoreGoods(record, std::move(copy), CGoodsStore::Tell::kAlways, &written)) return DescriptionSave::kNoRecord;
+    return written ? DescriptionSave::kSaved : DescriptionSave::kNotWritten;
   }
-  record->desc = html;
-  record->flags |= kGoodsDescLoaded | kGoodsDescChanged;
-  if (!save) return true;
-  const int32_t state = StateAfterNewDescription(record->uploadState);
-  if (state != record->uploadState) queue.SetUploadState(account, record, state);
-  else StampGoods(*record);
-  // Written now, and told when it could not be: the record stays unsaved for a later save.
-  const bool written = store.SaveGoodsNow({record}, CGoodsStore::Tell::kAlways) == 0;
-  UpdateRow(accounts, *record);
-  return written;
+  // A job holds the record (it runs in a dialog over the window, which leaves no builder to save).
+  return DescriptionSave::kHeldByJob;
 }

@@ -8,6 +8,9 @@
 // the entry stays in the queue marked busy and the step works on a copy of the record: the
 // listed record may be read meanwhile, or replaced by an edit, which then takes what the upload
 // learned (CGoodsStore::SettleUpload); the step takes the entry off by identity when it is done.
+// What must never be lost reaches the listed record and the disk on the way (upload_progress.h):
+// the mark of an add before it is sent, the new item's id before anything else is asked. After
+// an upload the record holds the quantities the shop answered.
 #include <cstdint>
 
 #include "shared/abort_handle.h"
@@ -59,7 +62,13 @@ void DropUnknownSellerCids(tag_TbGoods& record, const tag_TbUser* account);
 // changed). With `save` state 3 becomes 1 and states 4, 5 and 8 become 6 (counted and shown), the
 // record's files are written (a failure is told, and the record stays unsaved so that a later
 // save writes it) and its row is redrawn. A record being uploaded is not changed under the
-// upload: the change takes its place as an edit would (CGoodsStore::StoreGoods). False without a
-// current account or such a record, or when the record could not be written.
-bool SaveDescriptionHtml(CAccountStore& accounts, CUploadQueue& queue, CGoodsStore& store, int64_t id, tstring_view html,
-                         bool save);
+// upload: the change takes its place as an edit would (CGoodsStore::StoreGoods), written at once
+// and uploaded after that upload; an upload that ends meanwhile changes nothing of that.
+enum class DescriptionSave {
+  kSaved,
+  kNoRecord,     // no current account, or it has no such record
+  kNotWritten,   // changed, but the files could not be written (told)
+  kHeldByJob,    // a job changes the record now: nothing changed
+};
+DescriptionSave SaveDescriptionHtml(CAccountStore& accounts, CUploadQueue& queue, CGoodsStore& store, int64_t id,
+                                    tstring_view html, bool save);

@@ -34,7 +34,7 @@ tag_TbGoods* CreateGoodsCopy(tag_TbGoods& source, int64_t now, const tag_PageLvC
   copy->numIidNumber = NewGoodsId(now, account);
   copy->num_iid = platform::Format(u"%lld", copy->numIidNumber);
   copy->filedId.clear();  // the source's files are not the copy's
-  copy->s_flags &= ~kGoodsOnMarketplace;
+  copy->s_flags &= ~(kGoodsOnMarketplace | kGoodsAddSent);  // a new item, never sent
   copy->changeStamp = now;
   copy->uploadState = 1;
   account->CountNewGoods(*copy);

@@ -30,6 +30,8 @@ constexpr char16_t kPictureFolder[] = u"__pictures";
 // Threads that read goods files besides the loading one.
 constexpr unsigned kLoadHelpers = 3;
 constexpr char16_t kChangedOutside[] = u"当前编辑的数据已被外部修改，暂时无法保存，数据将会重新载入。";
+constexpr char16_t kDeletedButOnShop[] =
+    u"“%s”正在上传，已经发布到淘宝网（宝贝编号%s）。删除的只是本地记录，淘宝网上的这件宝贝还在。";
 
 // The names of the folder's entries that are (or are not) folders, in the order the file
 // system lists them; empty when the folder cannot be read. `failure` (optional) gets why a
@@ -107,14 +109,26 @@ std::unique_ptr<tag_TbGoods> Unlink(std::vector<std::unique_ptr<tag_TbGoods>>& g
   return taken;
 }
 
-void CountIn(const tag_TbGoods& record, tag_TbUser& account) {
-  if (IsCountedState(record.uploadState)) CountGoods(record, account, +1);
-}
-void CountOut(const tag_TbGoods& record, tag_TbUser& account) {
-  if (IsCountedState(record.uploadState)) CountGoods(record, account, -1);
+// The id the account's record of `id` has now: a local id followed to the marketplace id it
+// took. The goods lock is held.
+int64_t CurrentGoodsNumber(const tag_TbUser& account, int64_t id) {
+  // Ids move once, from a local one to the marketplace's; the bound only guards the walk.
+  for (int hops = 0; hops < 4; ++hops) {
+    const auto moved = account.movedIds.find(id);
+    if (moved == account.movedIds.end()) break;
+    id = moved->second;
+  }
+  return id;
 }
 
 }  // namespace
+
+void CountGoodsIn(const tag_TbGoods& record, tag_TbUser& account) {
+  if (IsCountedState(record.uploadState)) CountGoods(record, account, +1);
+}
+void CountGoodsOut(const tag_TbGoods& record, tag_TbUser& account) {
+  if (IsCountedState(record.uploadState)) CountGoods(record, account, -1);
+}
 
 bool IsCountedState(int32_t state) { return state >= 1 && state <= 8; }
 
@@ -260,7 +274,7 @@ tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tst
     }
     if (detail) detail->SetDetailText(record->title);
     else if (progress) progress->SetText(record->title);
-    CountIn(*record, *account);
+    CountGoodsIn(*record, *account);
     tag_TbGoods* added = AddUserGoods(account, std::move(record), false);
     CUploadQueue::RequeueLoadedUpload(*account, added);
   }
@@ -296,10 +310,13 @@ tag_TbGoods* CGoodsStore::StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoo
   // A goods file of this id that could not be read is moved aside before the record's own file
   // is written over it.
   SetUnreadableGoodsAside(account->name, stored->num_iid);
-  // While the replaced record is being uploaded, the record is the upload's: its end merges what
-  // it learned into it and writes it. Nobody waits for the upload.
+  // While the replaced record is being uploaded, its end merges what it learned into the record
+  // and writes it. Nobody waits for the upload; the record's writes go in order with the
+  // upload's own (the move of its files to the item's id above all).
+  std::unique_lock<std::mutex> uploadFiles(uploadFilesLock_);
   bool uploading = false;
   PicIdList oldPictures, newPictures;
+  tstring leftId;  // the local id a record saved from an old copy named
   {
     std::lock_guard<std::mutex> lock(account->goodsLock);
     std::lock_guard<std::mutex> queueLock(account->queueLock);
@@ -308,6 +325,16 @@ tag_TbGoods* CGoodsStore::StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoo
     stored->owner = account->name;
     CUploadEntryList& queue = account->uploadQueue;
     if (replaced) {
+      // Saved from a copy made before an upload created the replaced record's item: it changes
+      // that item, and its files are the item's.
+      if (stored->numIidNumber != replaced->numIidNumber && (replaced->s_flags & kGoodsOnMarketplace) &&
+          CurrentGoodsNumber(*account, stored->numIidNumber) == replaced->numIidNumber) {
+        leftId = stored->num_iid;
+        MergeCreatedItemInto(*stored, *replaced);
+      }
+      // An add that was sent and never answered may have made the item: the next upload looks.
+      if ((replaced->s_flags & kGoodsAddSent) && !(stored->s_flags & kGoodsOnMarketplace))
+        stored->s_flags |= kGoodsAddSent;
       // The files are the replaced record's: a move to its id that they still wait for is the
       // replacement's to make.
       if (stored->filedId.empty() && platform::EqualsNoCaseAscii(stored->num_iid, replaced->num_iid))
@@ -321,31 +348,35 @@ tag_TbGoods* CGoodsStore::StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoo
       queue.Retarget(replaced.get(), stored);
       // The replacement may differ in state, marketplace flag or status: counted afresh, together
       // with the change of the list, so that an upload ending meanwhile counts it right.
-      CountOut(*replaced, *account);
+      CountGoodsOut(*replaced, *account);
       oldPictures = GetGoodsPicIds(*replaced);
       newPictures = GetGoodsPicIds(*stored);
     }
-    CountIn(*stored, *account);
+    CountGoodsIn(*stored, *account);
     account->goods.push_back(std::move(record));
     // Kept off the upload step until its files are written.
     if (!uploading) queue.Hold(stored);
   }
+  // Pictures the form entered under the local id it saved from are the item's now.
+  if (!leftId.empty()) pictures_.MergeGoods(leftId, stored->num_iid);
   if (IStoreView* view = RowView()) {
     // Under the goods lock: the end of an upload changes the record under it.
     std::lock_guard<std::mutex> lock(account->goodsLock);
     if (!replaced || !view->ReplaceGoodsRow(replaced.get(), stored)) view->AddGoodsRow(stored);
   }
   GoodsWriteFailures unwritten;
-  if (!uploading) {
-    {
-      std::lock_guard<std::mutex> lock(account->goodsLock);
-      int error = 0;
-      if (SaveGoodsFiles(*stored, &error)) {
-        if (written) *written = true;
-      } else {
-        unwritten.Add(*stored, error);
-      }
+  {
+    // Written at once, also while the record is uploaded: a kill right after the save keeps it.
+    std::lock_guard<std::mutex> lock(account->goodsLock);
+    int error = 0;
+    if (SaveGoodsFiles(*stored, &error)) {
+      if (written) *written = true;
+    } else {
+      unwritten.Add(*stored, error);
     }
+  }
+  uploadFiles.unlock();
+  if (!uploading) {
     // A record waiting for upload always has its queue entry, whoever stored it (a restore, an
     // import); one it already has is not doubled.
     CUploadQueue::RequeueLoadedUpload(*account, stored);
@@ -360,77 +391,33 @@ tag_TbGoods* CGoodsStore::StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoo
   return stored;
 }
 
-int CGoodsStore::SettleUpload(tag_TbUser& account, tag_UploadGoods* entry, std::unique_ptr<tag_TbGoods> uploaded) {
-  const std::shared_ptr<const tag_TbGoods> before = entry->taken;
-  for (;;) {
-    tag_TbGoods* record = nullptr;
-    uint32_t seen = 0;
-    std::unique_ptr<tag_TbGoods> merged;
-    {
-      std::lock_guard<std::mutex> lock(account.goodsLock);
-      std::lock_guard<std::mutex> queueLock(account.queueLock);
-      record = entry->goods;
-      seen = entry->replaced;
-      if (record && seen != 0 && before) {
-        // An edit or a download took the record's place meanwhile: it keeps its content and
-        // gains what the upload learned.
-        merged = CopyGoodsAsIs(*record);
-        if (merged) {
-          MergeUploadInto(*merged, *before, *uploaded);
-          if (entry->cancelled) merged->uploadState = StateAfterCancel(merged->uploadState);
-        }
-      }
-    }
-    tag_TbGoods& result = merged ? *merged : *uploaded;
-    // The record's files are the upload's until it ends: nobody else writes them meanwhile.
-    int error = 0;
-    if (record) SaveGoodsFiles(result, &error);
-
-    bool uploadAgain = false;
-    {
-      std::unique_lock<std::mutex> lock(account.goodsLock);
-      {
-        std::lock_guard<std::mutex> queueLock(account.queueLock);
-        // Replaced again while it was written: merged into the newest and written again.
-        if (entry->replaced != seen) continue;
-        if (record) {
-          const int64_t oldNumber = record->numIidNumber;
-          const tstring oldId = record->num_iid;
-          CountOut(*record, account);
-          const tstring owner = record->owner;
-          *record = std::move(result);
-          record->owner = owner;
-          CountIn(*record, account);
-          if (record->numIidNumber != oldNumber) {
-            account.movedIds[oldNumber] = record->numIidNumber;
-            // Pictures the edit brought in were entered under the id it had.
-            if (merged) pictures_.RenameGoods(oldId, record->num_iid);
-          }
-          const int32_t state = record->uploadState;
-          uploadAgain = merged && !entry->cancelled && (state == kUploadNewQueued || state == kUploadChangedQueued);
-        }
-      }
-      if (record) {
-        if (IStoreView* view = accounts_.View()) view->UpdateGoodsRow(record);
-      }
-    }
-    if (uploadAgain) CUploadQueue::EndUploadKeepingEntry(account, entry);
-    else CUploadQueue::EndUpload(account, entry);
-    if (&account == accounts_.Current()) accounts_.ShowGoodsCounts(&account);
-    return error;
-  }
-}
-
 int CGoodsStore::RemoveGoods(tag_TbUser* account, tag_TbGoods* record, bool show) {
   if (!account || !record) return 0;
   std::unique_ptr<tag_TbGoods> removed;
+  // The upload of the record created its item on the marketplace: the seller is told, since only
+  // the local record goes.
+  bool createdByUpload = false;
   {
+    // Waits only for a write of the upload in flight (its files move), never for the marketplace.
+    std::lock_guard<std::mutex> files(uploadFilesLock_);
     std::lock_guard<std::mutex> lock(account->goodsLock);
+    std::lock_guard<std::mutex> queueLock(account->queueLock);
     removed = Unlink(account->goods, record);
-    if (removed) ForgetHandedOver(removed.get());
+    if (!removed) return 0;
+    ForgetHandedOver(removed.get());
+    CUploadEntryList& queue = account->uploadQueue;
+    const auto entry = queue.Find(removed.get());
+    if (entry != queue.end() && (*entry)->busy) {
+      // The upload runs on without the record: it sends no add from now on, writes nothing and
+      // ends by itself.
+      const tag_TbGoods* taken = (*entry)->taken.get();
+      createdByUpload = (removed->s_flags & kGoodsOnMarketplace) && taken && !(taken->s_flags & kGoodsOnMarketplace);
+      (*entry)->cancelled = 1;
+      queue.Orphan(entry);
+    } else {
+      queue.Retarget(removed.get(), nullptr);
+    }
   }
-  if (!removed) return 0;
-  ReleaseUploadEntries(*account, removed.get(), nullptr);
   IStoreView* view = accounts_.View();
   if (view && view->EditorHoldsGoods(removed->numIidNumber)) {
     if (IPrompt* prompt = prompt_.load()) prompt->MessageBox(kChangedOutside, u"提示", kMbOk | kMbIconInformation);
@@ -442,25 +429,13 @@ int CGoodsStore::RemoveGoods(tag_TbUser* account, tag_TbGoods* record, bool show
   }
   // No row may keep pointing at a freed record.
   if (IStoreView* rows = RowView()) rows->RemoveGoodsRow(removed.get());
+  const tstring title = removed->title;
+  const tstring itemId = removed->num_iid;
   DeleteGoods(std::move(removed));
+  if (IPrompt* prompt = prompt_.load(); prompt && createdByUpload)
+    prompt->MessageBox(platform::Format(kDeletedButOnShop, title, itemId), u"提示", kMbOk | kMbIconInformation);
   return 1;
 }
-
-namespace {
-
-// The id the account's record of `id` has now: a local id followed to the marketplace id it
-// took. The goods lock is held.
-int64_t CurrentGoodsNumber(const tag_TbUser& account, int64_t id) {
-  // Ids move once, from a local one to the marketplace's; the bound only guards the walk.
-  for (int hops = 0; hops < 4; ++hops) {
-    const auto moved = account.movedIds.find(id);
-    if (moved == account.movedIds.end()) break;
-    id = moved->second;
-  }
-  return id;
-}
-
-}  // namespace
 
 std::unique_ptr<tag_TbGoods> CGoodsStore::CopyUserGoods(tag_TbUser* account, int64_t id, tag_TbGoods** live) {
   if (live) *live = nullptr;
@@ -486,24 +461,19 @@ std::unique_ptr<tag_TbGoods> CGoodsStore::CopyUserGoods(tag_TbUser* account, con
 
 std::unique_ptr<tag_TbGoods> CGoodsStore::CopyToHandOut(tag_TbUser& account, const tag_TbGoods& record) {
   std::shared_ptr<const tag_TbGoods> taken;
-  bool replaced = false;
   {
     std::lock_guard<std::mutex> queueLock(account.queueLock);
     const auto entry = account.uploadQueue.Find(&record);
-    if (entry != account.uploadQueue.end() && (*entry)->busy) {
-      taken = (*entry)->taken;
-      replaced = (*entry)->replaced != 0;
-    }
+    if (entry != account.uploadQueue.end() && (*entry)->busy) taken = (*entry)->taken;
   }
-  // A record being uploaded is copied as the upload took it (its description read then), not
-  // from its files, which the upload moves and writes; one that took its place meanwhile is
-  // copied itself, with that description where it has not read its own.
-  const tag_TbGoods& source = taken && !replaced ? *taken : record;
-  std::unique_ptr<tag_TbGoods> copy = CopyGoods(source);
+  // A record being uploaded is copied as it is now (with the id the add gave it, which its files
+  // have), with the description its upload read where it has not read its own: the copy must not
+  // read the files, which the upload moves.
+  std::unique_ptr<tag_TbGoods> copy = CopyGoods(record);
   if (!copy) return nullptr;
   try {
-    copy->failed_reason = source.failed_reason;
-    if (taken && replaced && !(copy->flags & kGoodsDescLoaded) && !taken->desc.empty()) {
+    copy->failed_reason = record.failed_reason;
+    if (taken && !(copy->flags & kGoodsDescLoaded) && !(record.flags & kGoodsDescLoaded) && !taken->desc.empty()) {
       copy->desc = taken->desc;
       copy->flags |= kGoodsDescLoaded | kGoodsDescChanged;
     }
@@ -524,9 +494,9 @@ tag_TbGoods* CGoodsStore::FindUserGoods(tag_TbUser* account, int64_t id) {
 void CGoodsStore::SetApproveStatus(tag_TbGoods& record, tstring_view status) {
   tag_TbUser* account = accounts_.Current();
   if (!account) return;
-  CountOut(record, *account);
+  CountGoodsOut(record, *account);
   record.approve_status = status;
-  CountIn(record, *account);
+  CountGoodsIn(record, *account);
   StampGoods(record);
   accounts_.ShowGoodsCounts(account);
 }
@@ -539,20 +509,13 @@ void CGoodsStore::DropReplacedPictures(tag_TbGoods& record, tag_TbGoods& old) {
   pictures_.DeleteDroppedPictures(GetGoodsPicIds(old), GetGoodsPicIds(record));
 }
 
-void CGoodsStore::ReleaseUploadEntries(tag_TbUser& account, const tag_TbGoods* record, tag_TbGoods* successor) {
-  std::unique_lock<std::mutex> lock(account.queueLock);
-  CUploadEntryList& queue = account.uploadQueue;
-  account.queueIdle.wait(lock, [&] { return !queue.IsBusy(record); });
-  queue.Retarget(record, successor);
-}
-
 bool CGoodsStore::LeftGoodsNumber(tag_TbUser& account, int64_t id) {
   std::lock_guard<std::mutex> lock(account.goodsLock);
   return account.movedIds.contains(id);
 }
 
 void CGoodsStore::AccountGoods::CountNewGoods(const tag_TbGoods& record) {
-  CountIn(record, account_);
+  CountGoodsIn(record, account_);
   store_.accounts_.ShowGoodsCounts(&account_);
 }
 

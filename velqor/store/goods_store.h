@@ -42,6 +42,9 @@ bool IsCountedState(int32_t state);
 // not counting); the waiting count for state 2 or 7, the failed count for 3 or 8. Callers count a
 // record only when IsCountedState.
 void CountGoods(const tag_TbGoods& record, tag_TbUser& account, int delta);
+// CountGoods with +1 or -1 for a record in a counted state; nothing for another state.
+void CountGoodsIn(const tag_TbGoods& record, tag_TbUser& account);
+void CountGoodsOut(const tag_TbGoods& record, tag_TbUser& account);
 
 class CGoodsStore final : public IGoodsFilesHost {
  public:
@@ -95,10 +98,13 @@ class CGoodsStore final : public IGoodsFilesHost {
   // that the record no longer uses are dropped, both are counted again, the record's files are
   // saved, its row replaces `old`'s (or is added) and `old` is freed. Upload entries of `old`
   // follow the record. When `old` is being uploaded nothing waits: the record takes its place
-  // at once and is the upload's until it ends, which merges what it learned into the record
-  // (its marketplace id above all, so an edit of a new item becomes a change of the item the
-  // upload created) and writes it (SettleUpload). A goods file of the record's id that could not
-  // be read at start-up is moved aside first (SetUnreadableGoodsAside). Returns the record;
+  // at once and is written at once (under the id the files have then), and the upload's end
+  // merges what it learned into it (its marketplace id above all, so an edit of a new item
+  // becomes a change of the item the upload created) and writes it again (SettleUpload). A record
+  // saved from a copy made before an upload created `old`'s item (it names the local id `old`
+  // left) changes that item (MergeCreatedItemInto); the mark of an add sent and not answered
+  // follows the record. A goods file of the record's id that could not be read at start-up is
+  // moved aside first (SetUnreadableGoodsAside). Returns the record;
   // null, with the record freed, without a current account or for a num_iid shorter than two
   // characters. A record that could not be written is told, once the replacement is whole, as
   // `tell` says: a download or an import storing many tells the first failure only, the editor's
@@ -113,18 +119,21 @@ class CGoodsStore final : public IGoodsFilesHost {
   tag_TbGoods* StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoods> record, Tell tell, bool* written = nullptr);
   tag_TbGoods* StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoods> record);
   // Takes the record out of the account and deletes it with its files and pictures: its upload
-  // entries go (one being uploaded is waited for), an editor holding it is told, it is counted out
-  // (the counters shown with `show`) and its row removed. 1, or 0 when the record is not the
-  // account's.
+  // entries go, an editor holding it is told, it is counted out (the counters shown with `show`)
+  // and its row removed. Nothing waits for an upload of the record that runs: its entry stays for
+  // the upload's end without the record, and the upload sends no add from then on. When that
+  // upload already made the item on the marketplace, the seller is told that the item is on the
+  // shop, with its id: only the local record goes. 1, or 0 when the record is not the account's.
   int RemoveGoods(tag_TbUser* account, tag_TbGoods* record, bool show);
   // The account's record whose num_iid number is `id`; null when none.
   tag_TbGoods* FindUserGoods(tag_TbUser* account, int64_t id);
   // A copy to edit or to copy from (CopyGoods, with `failed_reason`) of the account's record
   // whose num_iid number is `id`, or of the record that took a marketplace id since in place of
   // that local id; `live` (when given) gets the record. Made under the goods lock, so no other
-  // thread frees or changes the record meanwhile. A record being uploaded is copied as its upload
-  // took it, description included: its files are the upload's until it ends. Null when the
-  // account has no such record.
+  // thread frees or changes the record meanwhile. A record being uploaded is copied as it is now
+  // (its marketplace id once the add answered), with the description read when its upload
+  // began where it holds none: the copy never reads the files, which the upload moves. Null when
+  // the account has no such record.
   std::unique_ptr<tag_TbGoods> CopyUserGoods(tag_TbUser* account, int64_t id, tag_TbGoods** live = nullptr);
   // The same for the record itself, when the account still holds it.
   std::unique_ptr<tag_TbGoods> CopyUserGoods(tag_TbUser* account, const tag_TbGoods* record);
@@ -137,6 +146,25 @@ class CGoodsStore final : public IGoodsFilesHost {
   // waiting for upload, stays as a new one so that the change is uploaded next. 0 when the files
   // were written, else the system's error (the record stays unsaved for a later save).
   int SettleUpload(tag_TbUser& account, tag_UploadGoods* entry, std::unique_ptr<tag_TbGoods> uploaded);
+
+  // The manager thread's steps while an upload runs (its entry busy). Each is made on the record the
+  // entry names (the listed one, or the edit that took its place) and on the upload's copy `work`
+  // alike, and written at once, in order with the edits stored meanwhile, so that what the
+  // marketplace was asked and answered is on disk before the upload's next request:
+  // An add of the item is about to be sent: both carry the mark kGoodsAddSent, on disk before the
+  // request goes. 0; ECANCELED when the record was deleted meanwhile (nothing may be sent then);
+  // else the system's error: the record could not be written, and the add must not be sent.
+  int MarkAddSent(tag_TbUser& account, tag_UploadGoods* entry, tag_TbGoods& work);
+  // The marketplace made the item `numIid`: both take its id, the on-marketplace flag and the state
+  // of a change of the item (2 gives 7), and lose the mark; the record's files move to the id with
+  // that content, and a window naming the record by its local id finds it. 0; EEXIST when another
+  // record of the account has that id (nothing changes); else the system's error when the files
+  // could not move (both keep the id all the same; a later save moves them). A record deleted
+  // meanwhile has no files left: only `work` takes the id.
+  int TakeCreatedItem(tag_TbUser& account, tag_UploadGoods* entry, tag_TbGoods& work, tstring_view numIid);
+  // Whether the item `numIid` belongs to a record of the account other than the entry's (a goods
+  // file that could not be read counts as one): the item an upload looks for is none of these.
+  bool IsOtherRecordsItem(tag_TbUser& account, const tag_UploadGoods* entry, int64_t numIid);
 
   // Gives a record without owner to the current account (nothing happens without one), then
   // writes the goods file when the record is stamped and the description when it is marked
@@ -251,9 +279,6 @@ class CGoodsStore final : public IGoodsFilesHost {
   void SetApproveStatus(tag_TbGoods& record, tstring_view status);
   // A copy of a listed record for CopyUserGoods; the goods lock is held.
   std::unique_ptr<tag_TbGoods> CopyToHandOut(tag_TbUser& account, const tag_TbGoods& record);
-  // Takes the record's upload entry off the queue, or points it at `successor` (the entry goes
-  // when `successor` has its own); waits while it is busy.
-  void ReleaseUploadEntries(tag_TbUser& account, const tag_TbGoods* record, tag_TbGoods* successor);
   // A record without owner becomes the current account's; ENOENT without one, else 0.
   int GiveOwner(tag_TbGoods& record);
   // Tells the failures as `tell` says.
@@ -316,6 +341,10 @@ class CGoodsStore final : public IGoodsFilesHost {
   std::vector<EndedWrite> ended_;
   // Records left their lists (a pass may have passed over one that moved up).
   std::atomic<uint64_t> unlinks_{0};
+  // Orders the writes of a record being uploaded: the upload's own (the mark of an add sent, the
+  // move of the files to the item's id, the end), the edits stored meanwhile, and a deletion.
+  // Taken before the goods lock and never across a service call or a message box.
+  std::mutex uploadFilesLock_;
   // The pass under way.
   bool passRunning_ = false;
   size_t passAccount_ = 0;

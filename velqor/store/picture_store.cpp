@@ -329,6 +329,17 @@ void CPictureStore::RenameGoods(tstring_view oldKey, tstring_view newKey) {
   MarkChanged();
 }
 
+void CPictureStore::MergeGoods(tstring_view oldKey, tstring_view newKey) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (!IsStorableKey(newKey) || SameText(oldKey, newKey)) return;
+  const auto entry = FindKey(oldKey);
+  if (entry == goods_.end()) return;
+  const std::vector<tstring> ids = std::move(entry->ids);
+  goods_.erase(entry);
+  MarkChanged();
+  for (const tstring& id : ids) AddPictureLocked(newKey, id);
+}
+
 void CPictureStore::RemoveGoods(tstring_view key) {
   std::lock_guard<std::mutex> guard(lock_);
   const auto entry = FindKey(key);

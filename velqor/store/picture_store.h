@@ -99,6 +99,9 @@ class CPictureStore {
   // When the old key exists, its entry moves to the end of the index under the new key (a new key
   // that already had an entry then has two).
   void RenameGoods(tstring_view oldKey, tstring_view newKey);
+  // The old key's ids join the new key's entry (made when missing, each id once) and the old key's
+  // entry goes; no picture file is deleted.
+  void MergeGoods(tstring_view oldKey, tstring_view newKey);
   // Takes the key's entry out and deletes the picture files of its ids that no remaining key uses
   // (none while the index needs rebuilding).
   void RemoveGoods(tstring_view key);

@@ -35,7 +35,7 @@ CUploadEntryList::iterator CUploadEntryList::FindEntry(const tag_UploadGoods* en
     const iterator found = Find(entry->goods);
     return found != entries_.end() && found->get() == entry ? found : entries_.end();
   }
-  // Entries without a record are not indexed; there are none outside of broken states.
+  // Entries without a record are not indexed: those of records deleted while they were uploaded.
   return std::find_if(entries_.begin(), entries_.end(), [entry](const auto& queued) { return queued.get() == entry; });
 }
 
@@ -69,6 +69,12 @@ void CUploadEntryList::Retarget(const tag_TbGoods* record, tag_TbGoods* successo
   byRecord_.erase(record);
   (*at)->goods = successor;
   byRecord_.emplace(successor, at);
+}
+
+void CUploadEntryList::Orphan(iterator at) {
+  if (at == entries_.end() || !(*at)->goods) return;
+  byRecord_.erase((*at)->goods);
+  (*at)->goods = nullptr;
 }
 
 void CUploadEntryList::Hold(const tag_TbGoods* record) {

@@ -20,7 +20,9 @@ struct tag_TbGoods;
 
 // One entry of an account's upload queue.
 struct tag_UploadGoods {
-  tag_TbGoods* goods = nullptr;  // the record; owned by the account's goods list
+  // The record; owned by the account's goods list. Null once the record was deleted while the
+  // entry was busy: the upload then ends without touching the store.
+  tag_TbGoods* goods = nullptr;
   int32_t busy = 0;              // 1 while the manager thread works on the entry
   // While busy: the record as the upload took it, description included. The manager thread
   // uploads a copy of it, so the listed record does not change under the threads that read it;
@@ -75,6 +77,9 @@ class CUploadEntryList {
   // The record's entry is the successor's from now on. When the successor has an entry of its
   // own, the record's entry is freed instead, unless it is busy: then the successor's goes.
   void Retarget(const tag_TbGoods* record, tag_TbGoods* successor);
+  // The busy entry's record leaves the store: the entry stays for the upload's end, which finds it
+  // by identity, and no longer names a record.
+  void Orphan(iterator at);
 
   // Holds on records, counted, so that holds of one record may overlap: the upload step passes
   // over a record while any hold on it lasts. A record needs no entry to be held.

@@ -6,6 +6,7 @@
 #include "platform/ini_file.h"
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_lists.h"
+#include "velqor/store/upload_states.h"
 
 namespace {
 
@@ -32,6 +33,23 @@ bool TakeLearned(std::list<Entry>& current, const std::list<Entry>& before, cons
   return changed;
 }
 
+// Entries of `current` that the marketplace does not know yet (`unknown`) take the marketplace's
+// id and address from the entry of `listed` with the same key, when that one went up (`upped`);
+// the others stay as they are.
+template <typename Entry, typename Key, typename Unknown, typename Upped, typename Take>
+bool TakeIdsByKey(std::list<Entry>& current, const std::list<Entry>& listed, Key key, Unknown unknown, Upped upped,
+                  Take take) {
+  bool changed = false;
+  for (Entry& entry : current) {
+    if (!unknown(entry)) continue;
+    const auto same = std::find_if(listed.begin(), listed.end(), [&](const Entry& e) { return key(e) == key(entry); });
+    if (same == listed.end() || !upped(*same) || *same == entry) continue;
+    take(entry, *same);
+    changed = true;
+  }
+  return changed;
+}
+
 // The lists are parsed from copies: reading a list of `before` or `after` must not change them.
 template <typename List>
 List ListOf(const tag_TbGoods& record, List& (*parse)(tag_TbGoods&)) {
@@ -44,16 +62,57 @@ void TakeIfUnchanged(Value& current, const Value& before, const Value& after) {
   if (current == before) current = after;
 }
 
-int32_t ChangedStateOfNew(int32_t state) {
-  switch (state) {
-    case 1: return 6;
-    case 2: return 7;
-    case 3: return 8;
-    default: return state;
-  }
-}
+}  // namespace
+
+namespace {
+
+const auto kPictureKey = [](const tag_GoodsImg& p) { return p.localId.empty() ? u"@" + p.url : p.localId; };
+const auto kPropPictureKey = [](const tag_GoodsPropImg& p) { return p.properties + u"|" + p.localId; };
+const auto kSkuKey = [](const tag_GoodsSku& s) { return s.properties; };
+const auto kVideoKey = [](const tag_GoodsVideo& v) { return v.localId + u"|" + v.url; };
 
 }  // namespace
+
+void MergeCreatedItemInto(tag_TbGoods& current, const tag_TbGoods& listed) {
+  current.num_iid = listed.num_iid;
+  current.numIidNumber = listed.numIidNumber;
+  current.filedId = listed.filedId;
+  current.s_flags = (current.s_flags | kGoodsOnMarketplace) & ~kGoodsAddSent;
+  current.uploadState = StateOnTheMarketplace(current.uploadState);
+
+  // A picture's id alone does not tell: the marketplace lists the main picture without one.
+  const auto pictureUnknown = [](const tag_GoodsImg& p) { return p.id == 0; };
+  const auto pictureUpped = [](const tag_GoodsImg& p) { return !p.url.empty(); };
+  const auto takePicture = [](tag_GoodsImg& to, const tag_GoodsImg& from) {
+    to.id = from.id;
+    to.url = from.url;
+  };
+  if (TakeIdsByKey(GoodsItemImgs(current), ListOf(listed, &GoodsItemImgs), kPictureKey, pictureUnknown, pictureUpped,
+                   takePicture))
+    current.flags |= kGoodsItemImgsChanged;
+  const auto propUnknown = [](const tag_GoodsPropImg& p) { return p.id == 0; };
+  const auto propUpped = [](const tag_GoodsPropImg& p) { return p.id != 0 && !p.url.empty(); };
+  const auto takeProp = [](tag_GoodsPropImg& to, const tag_GoodsPropImg& from) {
+    to.id = from.id;
+    to.url = from.url;
+  };
+  if (TakeIdsByKey(GoodsPropImgs(current), ListOf(listed, &GoodsPropImgs), kPropPictureKey, propUnknown, propUpped,
+                   takeProp))
+    current.flags |= kGoodsPropImgsChanged;
+  const auto skuUnknown = [](const tag_GoodsSku& s) { return s.skuId == 0; };
+  const auto skuUpped = [](const tag_GoodsSku& s) { return s.skuId != 0; };
+  const auto takeSku = [](tag_GoodsSku& to, const tag_GoodsSku& from) { to.skuId = from.skuId; };
+  if (TakeIdsByKey(GoodsSkus(current), ListOf(listed, &GoodsSkus), kSkuKey, skuUnknown, skuUpped, takeSku))
+    current.flags |= kGoodsSkusChanged;
+  const auto videoUnknown = [](const tag_GoodsVideo& v) { return v.recordId == 0; };
+  const auto videoUpped = [](const tag_GoodsVideo& v) { return v.recordId != 0; };
+  const auto takeVideo = [](tag_GoodsVideo& to, const tag_GoodsVideo& from) {
+    to.recordId = from.recordId;
+    to.videoId = from.videoId;
+  };
+  if (TakeIdsByKey(GoodsVideos(current), ListOf(listed, &GoodsVideos), kVideoKey, videoUnknown, videoUpped, takeVideo))
+    current.flags |= kGoodsVideosChanged;
+}
 
 void MergeUploadInto(tag_TbGoods& current, const tag_TbGoods& before, const tag_TbGoods& after) {
   const bool sameItem = platform::EqualsNoCaseAscii(current.num_iid, before.num_iid);
@@ -64,26 +123,24 @@ void MergeUploadInto(tag_TbGoods& current, const tag_TbGoods& before, const tag_
     const bool created = (after.s_flags & kGoodsOnMarketplace) && !(before.s_flags & kGoodsOnMarketplace);
     if (created) {
       current.s_flags |= kGoodsOnMarketplace;
-      current.uploadState = ChangedStateOfNew(current.uploadState);
+      current.uploadState = StateOnTheMarketplace(current.uploadState);
     }
   }
+  if (current.s_flags & kGoodsOnMarketplace) current.s_flags &= ~kGoodsAddSent;
+  else if (after.s_flags & kGoodsAddSent) current.s_flags |= kGoodsAddSent;
 
   if (current.list_time == before.list_time) SetGoodsField(kFieldListTime, after.list_time, current);
   if (current.delist_time == before.delist_time) SetGoodsField(kFieldDelistTime, after.delist_time, current);
   TakeIfUnchanged(current.postage_id, before.postage_id, after.postage_id);
   TakeIfUnchanged(current.seller_cids, before.seller_cids, after.seller_cids);
 
-  const auto pictureKey = [](const tag_GoodsImg& p) { return p.localId.empty() ? u"@" + p.url : p.localId; };
-  const auto propPictureKey = [](const tag_GoodsPropImg& p) { return p.properties + u"|" + p.localId; };
-  const auto skuKey = [](const tag_GoodsSku& s) { return s.properties; };
-  const auto videoKey = [](const tag_GoodsVideo& v) { return v.localId + u"|" + v.url; };
-  if (TakeLearned(GoodsItemImgs(current), ListOf(before, &GoodsItemImgs), ListOf(after, &GoodsItemImgs), pictureKey))
+  if (TakeLearned(GoodsItemImgs(current), ListOf(before, &GoodsItemImgs), ListOf(after, &GoodsItemImgs), kPictureKey))
     current.flags |= kGoodsItemImgsChanged;
   if (TakeLearned(GoodsPropImgs(current), ListOf(before, &GoodsPropImgs), ListOf(after, &GoodsPropImgs),
-                  propPictureKey))
+                  kPropPictureKey))
     current.flags |= kGoodsPropImgsChanged;
-  if (TakeLearned(GoodsSkus(current), ListOf(before, &GoodsSkus), ListOf(after, &GoodsSkus), skuKey))
+  if (TakeLearned(GoodsSkus(current), ListOf(before, &GoodsSkus), ListOf(after, &GoodsSkus), kSkuKey))
     current.flags |= kGoodsSkusChanged;
-  if (TakeLearned(GoodsVideos(current), ListOf(before, &GoodsVideos), ListOf(after, &GoodsVideos), videoKey))
+  if (TakeLearned(GoodsVideos(current), ListOf(before, &GoodsVideos), ListOf(after, &GoodsVideos), kVideoKey))
     current.flags |= kGoodsVideosChanged;
 }

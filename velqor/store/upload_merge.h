@@ -7,7 +7,8 @@
 // neither adds it again nor doubles its pictures or SKUs:
 //   - the marketplace id when the item was created (current still names the local id the
 //     upload started from), with the on-marketplace flag; a record new until then becomes a
-//     change of that item (state 1, 2, 3 give 6, 7, 8); where its files are on disk;
+//     change of that item (state 1, 2, 3 give 6, 7, 8); where its files are on disk; the mark of
+//     an add that was sent and not answered, which stays until the item is found or answered;
 //   - the ids, addresses and positions the answer gave the pictures, property pictures, SKUs and
 //     videos the replacement left as they were, and the end of those the upload dropped;
 //   - the list and delist times, and the postage template and shop directories the upload
@@ -16,3 +17,12 @@
 #include "velqor/store/goods_record.h"
 
 void MergeUploadInto(tag_TbGoods& current, const tag_TbGoods& before, const tag_TbGoods& after);
+
+// A record saved from a copy made before its upload created the item (a window opened the record
+// then, and saved after the add answered) still names the local id that the listed record left
+// for the marketplace's. It changes that item: it takes the listed record's id and where its files
+// are, the on-marketplace flag (a new record becomes a change of the item: 1, 2, 3 give 6, 7, 8)
+// without the mark of an add sent, and, for the pictures, property pictures, SKUs and videos it
+// holds without a marketplace id, the ids and addresses the listed record holds for the same
+// entry (the same local picture, the same property pairs), so none of them goes up a second time.
+void MergeCreatedItemInto(tag_TbGoods& current, const tag_TbGoods& listed);

@@ -39,6 +39,15 @@ int32_t StateAfterCancel(int32_t state) {
   return state;
 }
 
+int32_t StateOnTheMarketplace(int32_t state) {
+  switch (state) {
+    case kUploadNew: return kUploadChanged;
+    case kUploadNewQueued: return kUploadChangedQueued;
+    case kUploadNewFailed: return kUploadChangedFailed;
+    default: return state;
+  }
+}
+
 tag_TbUser* CUploadQueue::AccountOf(const tag_TbGoods& record) const {
   if (tag_TbUser* owner = accounts_.FindTbUser(record.owner)) return owner;
   return accounts_.Current();
@@ -232,26 +241,36 @@ bool CUploadQueue::IsCancelled(tag_TbUser& account, const tag_UploadGoods& entry
   return entry.cancelled != 0;
 }
 
+bool CUploadQueue::IsRemoved(tag_TbUser& account, const tag_UploadGoods& entry) {
+  std::lock_guard<std::mutex> lock(account.queueLock);
+  return entry.goods == nullptr;
+}
+
 void CUploadQueue::EndUpload(tag_TbUser& account, tag_UploadGoods* entry) {
   std::lock_guard<std::mutex> lock(account.queueLock);
-  // Found by identity: entries were added at the head while the upload ran.
-  const auto found = account.uploadQueue.FindEntry(entry);
-  if (found != account.uploadQueue.end()) account.uploadQueue.erase(found);
-  account.queueIdle.notify_all();
-  // The timed save passed the record over while it was uploaded: it looks again.
-  SetUnsavedHint();
+  EndUploadLocked(account, entry, false);
 }
 
 void CUploadQueue::EndUploadKeepingEntry(tag_TbUser& account, tag_UploadGoods* entry) {
   std::lock_guard<std::mutex> lock(account.queueLock);
+  EndUploadLocked(account, entry, true);
+}
+
+void CUploadQueue::EndUploadLocked(tag_TbUser& account, tag_UploadGoods* entry, bool keepEntry) {
+  // Found by identity: entries were added at the head while the upload ran.
   const auto found = account.uploadQueue.FindEntry(entry);
   if (found != account.uploadQueue.end()) {
-    tag_UploadGoods& kept = **found;
-    kept.busy = 0;
-    kept.taken.reset();
-    kept.replaced = 0;
-    kept.cancelled = 0;
+    if (!keepEntry || !(*found)->goods) {
+      account.uploadQueue.erase(found);
+    } else {
+      tag_UploadGoods& kept = **found;
+      kept.busy = 0;
+      kept.taken.reset();
+      kept.replaced = 0;
+      kept.cancelled = 0;
+    }
   }
   account.queueIdle.notify_all();
+  // The timed save passed the record over while it was uploaded: it looks again.
   SetUnsavedHint();
 }

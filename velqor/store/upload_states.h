@@ -32,6 +32,9 @@ inline constexpr int32_t kUploadChangedFailed = 8;
 
 // The state a cancelled upload leaves: 2 gives 1 and 7 gives 6; other states stay.
 int32_t StateAfterCancel(int32_t state);
+// The state of a new record once the marketplace made its item: a change of that item (1, 2, 3
+// give 6, 7, 8); other states stay.
+int32_t StateOnTheMarketplace(int32_t state);
 
 class CUploadQueue {
  public:
@@ -89,12 +92,17 @@ class CUploadQueue {
   static bool IsBusy(tag_TbUser& account, const tag_TbGoods* record);
   // Whether the busy entry was cancelled meanwhile.
   static bool IsCancelled(tag_TbUser& account, const tag_UploadGoods& entry);
+  // Whether the busy entry's record was deleted meanwhile (the entry names none any more).
+  static bool IsRemoved(tag_TbUser& account, const tag_UploadGoods& entry);
   // Takes the busy entry off the queue by identity, frees it and wakes whoever waits for the
   // queue to be idle (the store, before it frees or replaces the entry's record).
   static void EndUpload(tag_TbUser& account, tag_UploadGoods* entry);
   // The same, but the entry stays in its place as a new one, for the record to be uploaded again
   // (an edit saved while its upload ran).
   static void EndUploadKeepingEntry(tag_TbUser& account, tag_UploadGoods* entry);
+  // Either of the two, for a caller that holds the queue lock (the end of an upload, which puts
+  // the record in place and ends the entry in one step, so nothing stored between is lost).
+  static void EndUploadLocked(tag_TbUser& account, tag_UploadGoods* entry, bool keepEntry);
 
   // The account whose counters and queue a record belongs to: its owner, else the current account.
   tag_TbUser* AccountOf(const tag_TbGoods& record) const;

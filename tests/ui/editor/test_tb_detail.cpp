@@ -776,5 +776,68 @@ TEST_F(TbDetailTest, AnEditOfANewItemLandsOnTheItemItsUploadCreated) {
   }
 }
 
+// The page is opened on a new item while its upload runs, after the add answered (the record's
+// files moved to the item's id meanwhile): it shows the record as it is, and a price saved there is
+// on disk at once and goes up after the upload, as a change of the item the upload made.
+TEST_F(TbDetailTest, ANewItemShowsAsItIsWhileItUploadsAndAnEditSavedThenGoesUpAfter) {
+  LogInThroughManager();
+  tag_TbUser& account = SellerAccount();
+  CUploadStep& step = *manager.UploadStep();
+  tag_TbGoods* record = QueueNewGoods();
+  ASSERT_NE(record, nullptr);
+  const int64_t localId = record->numIidNumber;
+  const std::string title = U8(record->title);
+  const size_t adds = GatewayCalls("taobao.item.add");
+  const size_t boxes = prompt.Boxes().size();
+  std::mutex lock;
+  std::condition_variable changed;
+  bool arrived = false, released = false;
+  // The marketplace holds its answer to the read that follows the add until the page saved.
+  itemCalls().SetHook([&](const marketsim::ItemCall& call) {
+    if (call.method != "taobao.item.get") return;
+    std::unique_lock<std::mutex> held(lock);
+    arrived = true;
+    changed.notify_all();
+    // Generous: only a window that waits for the upload lets this run out.
+    changed.wait_for(held, std::chrono::seconds(60), [&] { return released; });
+  });
+  std::thread uploading([&] { step.UploadNext(account, manager.LoggedInAccount(), nullptr); });
+  {
+    std::unique_lock<std::mutex> held(lock);
+    changed.wait(held, [&] { return arrived; });
+  }
+  // The list names the record by the id it had when it was drawn.
+  Show(localId);
+  EXPECT_EQ(Text(kIdTitle), title);
+  EXPECT_EQ(Text(kIdPrice), U8(NewGoods()->price));
+  const int64_t itemId = Page().GoodsId();
+  EXPECT_NE(itemId, localId) << "the page does not name the item the upload made";
+  ASSERT_TRUE(Page().BeginEdit(CEditorPage::EditMode::kEdit, nullptr));
+  Type(kIdPrice, "88.00");
+  EXPECT_TRUE(Page().SaveRecord());
+  const std::unique_ptr<tag_TbGoods> onDisk = LoadGoodsCsv(*GoodsFilePath(*Stored(itemId)));
+  bool cameBack = false;
+  {
+    std::lock_guard<std::mutex> held(lock);
+    cameBack = !released;
+    released = true;
+    changed.notify_all();
+  }
+  uploading.join();
+  itemCalls().SetHook({});
+  EXPECT_TRUE(cameBack) << "the window waited for the upload";
+  EXPECT_EQ(prompt.Boxes().size(), boxes) << LastBox();
+  ASSERT_NE(onDisk, nullptr);
+  EXPECT_EQ(onDisk->price, u"88.00") << "the edit was not on disk at once";
+  tag_TbGoods* stored = Stored(itemId);
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->price, u"88.00");
+  EXPECT_EQ(stored->uploadState, 7) << "queued again as a change of the item";
+  ASSERT_TRUE(step.UploadNext(account, manager.LoggedInAccount(), nullptr));
+  EXPECT_EQ(stored->uploadState, 4) << U8(stored->failed_reason);
+  EXPECT_EQ(GatewayCalls("taobao.item.add"), adds + 1);
+  EXPECT_EQ(ShopItem(uint64_t(itemId))->price, "88.00");
+}
+
 }  // namespace
 }  // namespace editortest

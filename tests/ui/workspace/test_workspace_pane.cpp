@@ -1,6 +1,6 @@
 // The view container: the caption bar switches the three views, the strips follow them and post
 // their commands to the container, the editor is asked before it is left, and the list's type
-// names the views.
+// names the views. The description page shows a record that uploads as it is.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -11,7 +11,13 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "tests/ui/workspace/workspace_test_support.h"
+#include "velqor/link/upload_step.h"
+#include "velqor/store/goods_record.h"
 #include "velqor/ui/widgets/report_view.h"
 #include "velqor/ui/workspace/caption_bar.h"
 #include "velqor/ui/workspace/mini_button_bar.h"
@@ -153,6 +159,50 @@ TEST_F(PaneTest, TheCaptionBarSwitchesTheViewsAndTheirStrips) {
   QTest::mouseDClick(report->viewport(), Qt::LeftButton, {}, cell.center());
   Pump();
   EXPECT_EQ(Pane().VisibleView(), editor);
+}
+
+// While a new item uploads, once its add answered (the record's files moved to the item's id),
+// the description page shows the record's description, not an empty one.
+TEST_F(PaneTest, TheDescriptionPageShowsTheDescriptionWhileANewItemUploads) {
+  LogInThroughManager();
+  tag_TbGoods* record = QueueNewGoods();
+  ASSERT_NE(record, nullptr);
+  // As the store loads it: the description stays in its file until it is read.
+  manager.Goods().WaitForWrites();
+  record->desc.clear();
+  record->flags &= ~kGoodsDescLoaded;
+  Pane();
+  std::mutex lock;
+  std::condition_variable changed;
+  bool arrived = false, released = false;
+  // The marketplace holds its answer to the read that follows the add until the page was shown.
+  itemCalls().SetHook([&](const marketsim::ItemCall& call) {
+    if (call.method != "taobao.item.get") return;
+    std::unique_lock<std::mutex> held(lock);
+    arrived = true;
+    changed.notify_all();
+    changed.wait_for(held, std::chrono::seconds(60), [&] { return released; });
+  });
+  std::thread uploading(
+      [&] { manager.UploadStep()->UploadNext(SellerAccount(), manager.LoggedInAccount(), nullptr); });
+  {
+    std::unique_lock<std::mutex> held(lock);
+    changed.wait(held, [&] { return arrived; });
+  }
+  CReportView* report = Pane().List()->VisibleReport();
+  report->selectionModel()->select(report->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  ClickCaption(kShowHtml);
+  const std::string shown = description->html;
+  const int64_t shownId = description->id;
+  {
+    std::lock_guard<std::mutex> held(lock);
+    released = true;
+    changed.notify_all();
+  }
+  uploading.join();
+  itemCalls().SetHook({});
+  EXPECT_EQ(shown, "<p>雪纺面料，轻盈飘逸，春夏皆宜。</p>");
+  EXPECT_EQ(shownId, record->numIidNumber) << "the page names the item the upload made";
 }
 
 TEST_F(PaneTest, LeavingAnEditorThatRefusesKeepsItShown) {

@@ -84,18 +84,15 @@ void CTbList::ShowSelectedInHtmlBuilder(CDescriptionPage& page) {
     page.ShowDescription(0, {});
     return;
   }
-  int64_t id = 0;
-  QString html;
-  {
-    std::lock_guard lock(account->goodsLock);
-    for (const std::unique_ptr<tag_TbGoods>& record : account->goods) {
-      if (record.get() != key) continue;
-      id = record->numIidNumber;
-      html = ToQString(GetGoodsDesc(*record));
-      break;
-    }
+  // Read through the store's copy: the record may be being uploaded, its files moving to the
+  // item's id; the copy holds the record as it is, description included.
+  const std::unique_ptr<tag_TbGoods> record =
+      host_.manager.Goods().CopyUserGoods(account, static_cast<const tag_TbGoods*>(key));
+  if (!record) {
+    page.ShowDescription(0, {});
+    return;
   }
-  page.ShowDescription(id, html);
+  page.ShowDescription(record->numIidNumber, ToQString(GetGoodsDesc(*record)));
 }
 
 void CTbList::OnCellClicked(const QModelIndex& index) {

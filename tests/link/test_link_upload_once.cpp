@@ -1,0 +1,393 @@
+// A record reaches the marketplace once, whatever fails or stops at whatever moment of its upload:
+// a picture refused or the upload stopped after the add, a kill -9 while the add is on its way or
+// while the pictures go up, an edit saved meanwhile or from a copy made before the add answered,
+// the record deleted while it uploads. And the record holds what the shop answered.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/event.h"
+#include "tests/link/upload_step_support.h"
+#include "tools/marketsim/canned_answer.h"
+#include "velqor/foundation/xml_node.h"
+#include "velqor/store/column_sets.h"
+#include "velqor/store/goods_fields.h"
+#include "velqor/store/goods_lists.h"
+
+namespace linktest {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kAdd[] = "taobao.item.add";
+constexpr char kPictureUpload[] = "taobao.item.img.upload";
+
+class UploadOnceTest : public UploadStepTest {
+ protected:
+  // The goods files hold every field the program keeps, as the shipped key set names them: the
+  // next start reads whole records from them.
+  UploadOnceTest() {
+    const std::unique_ptr<tag_XmlNode> keys = LoadXmlFile(T(std::string(VELQOR_SOURCE_DIR) + "/res/TbGoods.xml"));
+    const tag_XmlNode* table = keys ? FindXmlChild(*keys, u"table") : nullptr;
+    goodsKeys.columns.clear();
+    EXPECT_TRUE(table && ReadColumnSet(*table, goodsKeys));
+  }
+
+  // A new record with one local picture (so its upload adds the item, then uploads the picture),
+  // stored and queued.
+  tag_TbGoods* QueueNewWithPicture(std::string_view title) {
+    auto made = NewGoods();
+    made->title = T(title);
+    AddGoodsItemImg(*made, NewLocalPicture(), 0, 0, u"");
+    tag_TbGoods* record = Store(std::move(made));
+    EXPECT_EQ(queue.QueueGoodsUpload(seller, record), 1);
+    return record;
+  }
+  size_t Calls(std::string_view method) {
+    const std::vector<std::string> methods = ItemMethods();
+    return size_t(std::count(methods.begin(), methods.end(), method));
+  }
+  // The id the marketplace gave the item of the last add; empty before its answer.
+  std::string AddedId() {
+    std::string id;
+    for (const marketsim::ItemCall& call : itemCalls().All())
+      if (call.method == kAdd) id = call.numIid;
+    return id;
+  }
+  std::string GoodsFolder() { return U8(DataFolder()) + "/" + U8(seller->name) + "/Goods"; }
+  bool HasGoodsFile(std::string_view id) { return fs::exists(GoodsFolder() + "/" + std::string(id) + ".csv"); }
+  // The goods file of that id as the store reads it; null when there is none.
+  std::unique_ptr<tag_TbGoods> OnDisk(std::string_view id) {
+    return LoadGoodsCsv(T(GoodsFolder() + "/" + std::string(id) + ".csv"));
+  }
+  // The shop's items of that title.
+  size_t ShopItemsTitled(std::string_view title) {
+    return shop().With([&](marketsim::ShopData& data) {
+      return size_t(std::count_if(data.items.begin(), data.items.end(),
+                                  [&](const marketsim::Item& item) { return item.title == title; }));
+    });
+  }
+  // The upload runs in a child of this process that is killed with SIGKILL as soon as the gateway
+  // holds its request of `method`; the child works through a store, a queue and a step of its own
+  // (a forked child has none of this process's threads). What went wrong; empty when it was killed
+  // there. The held answer is let go afterwards, so the marketplace acts on the request then.
+  std::string KillTheUploadAt(const std::string& method) {
+    goods.WaitForWrites();
+    HeldAnswers held(itemCalls(), {method});
+    return forked_child::KillWhen(
+        [&] {
+          CGoodsStore store{accounts, pictures, goodsKeys};
+          SetGoodsFilesHost(&store);
+          CUploadQueue childQueue{accounts, nullptr};
+          CUploadStep childStep{accounts, childQueue, link, store};
+          childStep.UploadNext(*seller, seller, nullptr);
+        },
+        [&] { return held.Arrived(method); });
+  }
+};
+
+// A picture refused after the add, or the program closing during the pictures (the upload's abort):
+// the record names the item the add made, on disk, and fails as a change of it with the reason; its
+// retry changes that item and adds nothing.
+TEST_F(UploadOnceTest, AFailureAfterTheAddLeavesARecordOfTheItemThatIsNeverAddedAgain) {
+  struct Case {
+    const char* title;
+    bool aborted;  // else refused
+    const char* reason;
+  };
+  const Case cases[] = {{"雪纺连衣裙 图片被拒", false, "isv.invalid-picture"},
+                        {"雪纺连衣裙 上传中关闭", true, "用户取消操作"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    tag_TbGoods* record = QueueNewWithPicture(c.title);
+    const std::string localId = U8(record->num_iid);
+    itemCalls().Clear();
+    platform::Event abort;
+    if (c.aborted) {
+      // Held until the abort ends it, as the program's close ends the upload's call.
+      faults().Add(kPictureUpload, marketsim::InjectedFault::Delay(marketsim::kForever));
+      itemCalls().SetHook([&abort](const marketsim::ItemCall& call) {
+        if (call.method == kPictureUpload) abort.Set();
+      });
+    } else {
+      faults().Add(kPictureUpload,
+                   marketsim::InjectedFault::Error(marketsim::ServiceRefusal("isv.invalid-picture", "图片不合法")));
+    }
+
+    ASSERT_TRUE(step.UploadNext(*seller, seller, &abort));
+    itemCalls().SetHook({});
+    const std::string itemId = AddedId();
+    ASSERT_FALSE(itemId.empty());
+    EXPECT_EQ(U8(record->num_iid), itemId);
+    EXPECT_TRUE(record->s_flags & kGoodsOnMarketplace);
+    EXPECT_FALSE(record->s_flags & kGoodsAddSent);
+    EXPECT_EQ(record->uploadState, kUploadChangedFailed) << "a failed change of the item";
+    EXPECT_THAT(U8(record->failed_reason), ::testing::HasSubstr(c.reason));
+    const std::unique_ptr<tag_TbGoods> onDisk = OnDisk(itemId);
+    ASSERT_NE(onDisk, nullptr);
+    EXPECT_EQ(onDisk->uploadState, kUploadChangedFailed);
+    EXPECT_TRUE(onDisk->s_flags & kGoodsOnMarketplace);
+    EXPECT_FALSE(HasGoodsFile(localId));
+
+    // 重新上传.
+    ASSERT_EQ(queue.ResetFailedUpload(record), 1);
+    ASSERT_EQ(queue.QueueGoodsUpload(seller, record), 1);
+    ASSERT_TRUE(step.UploadNext(*seller, seller, nullptr));
+    EXPECT_EQ(record->uploadState, kUploadInStep) << U8(record->failed_reason);
+    EXPECT_EQ(Calls(kAdd), 1u);
+    EXPECT_EQ(ShopItemsTitled(c.title), 1u);
+    EXPECT_EQ(ShopItem(std::stoull(itemId))->images.size(), 1u);
+  }
+}
+
+// kill -9 while a new item's picture goes up: its id went to disk before, so the next start holds
+// one record of the item, a change of it, and uploads it without adding it again.
+TEST_F(UploadOnceTest, AKillDuringThePicturesLeavesTheItemsIdOnDisk) {
+  const char* title = "雪纺连衣裙 上传图片时被杀";
+  tag_TbGoods* record = QueueNewWithPicture(title);
+  const std::string localId = U8(record->num_iid);
+  itemCalls().Clear();
+  const std::string wrong = KillTheUploadAt(kPictureUpload);
+  ASSERT_EQ(wrong, "");
+  const std::string itemId = AddedId();
+  ASSERT_FALSE(itemId.empty());
+
+  NextStart next(link, goodsKeys, goods, seller->name);
+  tag_TbGoods* loaded = next.Only();
+  ASSERT_NE(loaded, nullptr) << next.Count() << " records";
+  EXPECT_EQ(U8(loaded->num_iid), itemId);
+  EXPECT_TRUE(loaded->s_flags & kGoodsOnMarketplace);
+  EXPECT_EQ(loaded->uploadState, kUploadChangedQueued);
+  EXPECT_FALSE(HasGoodsFile(localId));
+  ASSERT_TRUE(next.Upload());
+  EXPECT_EQ(loaded->uploadState, kUploadInStep) << U8(loaded->failed_reason);
+  EXPECT_EQ(Calls(kAdd), 1u);
+  EXPECT_EQ(ShopItemsTitled(title), 1u);
+  EXPECT_EQ(ShopItem(std::stoull(itemId))->images.size(), 1u);
+}
+
+// kill -9 while the add is on its way: the record's mark of the add is on disk; the next start's
+// upload looks for the item among the shop's items and takes it when the marketplace made it, and
+// adds it only when the marketplace did not.
+TEST_F(UploadOnceTest, AKillWhileTheAddIsOnItsWayIsFollowedByALookBeforeAnyAdd) {
+  struct Case {
+    const char* title;
+    bool made;  // the marketplace acted on the add
+  };
+  const Case cases[] = {{"雪纺连衣裙 发布时被杀", true}, {"雪纺连衣裙 发布未到达", false}};
+  // An item of the same title, price and category that another record names is never taken.
+  tag_TbGoods* other = Store(NewGoods());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    other->title = T(c.title);
+    queue.SetUploadState(seller, other, kUploadNew);
+    ASSERT_EQ(queue.QueueGoodsUpload(seller, other), 1);
+    ASSERT_TRUE(step.UploadNext(*seller, seller, nullptr));
+    ASSERT_EQ(other->uploadState, kUploadInStep) << U8(other->failed_reason);
+    const int64_t othersItem = other->numIidNumber;
+
+    tag_TbGoods* record = QueueNewWithPicture(c.title);
+    const std::string localId = U8(record->num_iid);
+    itemCalls().Clear();
+    // The marketplace never acts on an add that answers with no XML.
+    if (!c.made) faults().Add(kAdd, marketsim::InjectedFault::Raw(""));
+    ASSERT_EQ(KillTheUploadAt(kAdd), "");
+    if (c.made) ASSERT_TRUE(test_wait::WaitUntil([&] { return !AddedId().empty(); }));
+    ASSERT_EQ(ShopItemsTitled(c.title), c.made ? 2u : 1u);
+
+    NextStart next(link, goodsKeys, goods, seller->name);
+    tag_TbGoods* loaded = next.goods.FindUserGoods(next.account, std::stoll(localId));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(loaded->s_flags & kGoodsAddSent) << "the mark of the add is not on disk";
+    EXPECT_EQ(loaded->uploadState, kUploadNewQueued);
+    const std::string madeId = AddedId();
+    itemCalls().Clear();
+    ASSERT_TRUE(next.Upload());
+    EXPECT_EQ(loaded->uploadState, kUploadInStep) << U8(loaded->failed_reason);
+    EXPECT_NE(loaded->numIidNumber, othersItem);
+    EXPECT_FALSE(loaded->s_flags & kGoodsAddSent);
+    EXPECT_EQ(Calls(kAdd), c.made ? 0u : 1u);
+    if (c.made) EXPECT_EQ(U8(loaded->num_iid), madeId);
+    EXPECT_EQ(ShopItemsTitled(c.title), 2u) << "the other record's item and this one's";
+    EXPECT_EQ(ShopItem(uint64_t(loaded->numIidNumber))->images.size(), 1u);
+    EXPECT_FALSE(HasGoodsFile(localId));
+  }
+}
+
+// An edit copied from the record while the add was on its way, saved after the add answered (while
+// the pictures go up) or after the upload ended: it lands on the item the upload made, on disk at
+// once; one file, one record, and its upload changes the item.
+TEST_F(UploadOnceTest, AnEditCopiedBeforeTheAddAnsweredLandsOnTheItem) {
+  struct Case {
+    const char* title;
+    bool storedDuringUpload;
+    int32_t state;  // after the store
+  };
+  const Case cases[] = {{"雪纺连衣裙 图片上传时保存", true, kUploadChangedQueued},
+                        {"雪纺连衣裙 上传结束后保存", false, kUploadChangedQueued}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    tag_TbGoods* record = QueueNewWithPicture(c.title);
+    const std::string localId = U8(record->num_iid);
+    itemCalls().Clear();
+    std::unique_ptr<tag_TbGoods> edit;
+    tag_TbGoods* live = nullptr;
+    tag_TbGoods* stored = nullptr;
+    bool cameBack = true;
+    {
+      HeldAnswers held(itemCalls(), {kAdd, kPictureUpload});
+      std::thread uploading([&] { step.UploadNext(*seller, seller, nullptr); });
+      ASSERT_TRUE(held.WaitFor(kAdd));
+      edit = goods.CopyUserGoods(seller, record->numIidNumber, &live);
+      ASSERT_NE(edit, nullptr);
+      EXPECT_EQ(U8(edit->num_iid), localId);
+      edit->price = u"99.00";
+      StampGoods(*edit);
+      held.Release(kAdd);
+      ASSERT_TRUE(held.WaitFor(kPictureUpload));
+      if (c.storedDuringUpload) {
+        stored = goods.StoreGoods(live, std::move(edit), CGoodsStore::Tell::kAlways);
+        // On disk at once, under the item's id its files have now.
+        const std::unique_ptr<tag_TbGoods> onDisk = OnDisk(AddedId());
+        ASSERT_NE(onDisk, nullptr);
+        EXPECT_EQ(onDisk->price, u"99.00");
+        EXPECT_FALSE(HasGoodsFile(localId));
+        cameBack = held.Release(kPictureUpload);
+      } else {
+        held.Release(kPictureUpload);
+      }
+      uploading.join();
+    }
+    EXPECT_TRUE(cameBack) << "the window waited for the upload";
+    if (!c.storedDuringUpload) stored = goods.StoreGoods(live, std::move(edit), CGoodsStore::Tell::kAlways);
+    ASSERT_NE(stored, nullptr);
+    const std::string itemId = AddedId();
+    EXPECT_EQ(U8(stored->num_iid), itemId);
+    EXPECT_TRUE(stored->s_flags & kGoodsOnMarketplace);
+    EXPECT_EQ(stored->uploadState, c.state);
+    EXPECT_EQ(stored->price, u"99.00");
+    // The picture the upload put on the item is the edit's own.
+    ASSERT_EQ(GoodsItemImgs(*stored).size(), 1u);
+    EXPECT_EQ(GoodsItemImgs(*stored).front().id, int64_t(ShopItem(std::stoull(itemId))->images.at(0).id));
+    EXPECT_FALSE(HasGoodsFile(localId));
+    ASSERT_NE(OnDisk(itemId), nullptr);
+    EXPECT_EQ(OnDisk(itemId)->price, u"99.00");
+
+    itemCalls().Clear();
+    ASSERT_TRUE(step.UploadNext(*seller, seller, nullptr));
+    EXPECT_EQ(stored->uploadState, kUploadInStep) << U8(stored->failed_reason);
+    EXPECT_EQ(Calls(kAdd), 0u);
+    EXPECT_EQ(Calls(kPictureUpload), 0u) << "the picture went up a second time";
+    EXPECT_EQ(ShopItem(std::stoull(itemId))->price, "99.00");
+    EXPECT_EQ(ShopItemsTitled(c.title), 1u);
+  }
+  NextStart next(link, goodsKeys, goods, seller->name);
+  EXPECT_EQ(next.Count(), seller->goods.size());
+}
+
+// While a new item uploads, the record as it is: once the add answered, a copy names the item and
+// holds the description (its files moved to the item's id meanwhile).
+TEST_F(UploadOnceTest, TheRecordIsShownAsItIsWhileItUploads) {
+  tag_TbGoods* record = QueueNewWithPicture("雪纺连衣裙 上传时查看");
+  const int64_t localId = record->numIidNumber;
+  const tstring description = GetGoodsDesc(*record);
+  ASSERT_FALSE(description.empty());
+  HeldAnswers held(itemCalls(), {kPictureUpload});
+  std::thread uploading([&] { step.UploadNext(*seller, seller, nullptr); });
+  ASSERT_TRUE(held.WaitFor(kPictureUpload));
+  const std::unique_ptr<tag_TbGoods> shown = goods.CopyUserGoods(seller, localId);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(U8(shown->num_iid), AddedId());
+  EXPECT_EQ(U8(shown->title), "雪纺连衣裙 上传时查看");
+  EXPECT_EQ(GetGoodsDesc(*shown), description);
+  held.Release(kPictureUpload);
+  uploading.join();
+}
+
+// 删除 while the record uploads: the window does not wait for the marketplace. When the add went
+// through, the seller is told that the item is on the shop with its id; no file of the record is
+// left, and nothing more of it goes up.
+TEST_F(UploadOnceTest, DeletingARecordThatUploadsNeverWaitsAndTellsOfTheItem) {
+  struct Case {
+    const char* title;
+    const char* heldAt;
+    bool toldAtOnce;  // the add answered before the deletion
+  };
+  const Case cases[] = {{"雪纺连衣裙 发布时删除", kAdd, false}, {"雪纺连衣裙 传图时删除", kPictureUpload, true}};
+  RecordingPrompt prompt;
+  goods.SetPrompt(&prompt);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    tag_TbGoods* record = QueueNewWithPicture(c.title);
+    const std::string localId = U8(record->num_iid);
+    itemCalls().Clear();
+    view.Clear();
+    const size_t boxes = prompt.Boxes().size();
+    bool cameBack = false;
+    {
+      HeldAnswers held(itemCalls(), {c.heldAt});
+      std::thread uploading([&] { step.UploadNext(*seller, seller, nullptr); });
+      EXPECT_TRUE(held.WaitFor(c.heldAt));
+      EXPECT_EQ(goods.RemoveGoods(seller, record, true), 1);
+      cameBack = held.Release(c.heldAt);
+      uploading.join();
+    }
+    EXPECT_TRUE(cameBack) << "the window waited for the upload";
+    const std::string itemId = AddedId();
+    ASSERT_FALSE(itemId.empty());
+    if (c.toldAtOnce) {
+      ASSERT_EQ(prompt.Boxes().size(), boxes + 1);
+      EXPECT_THAT(U8(prompt.Boxes().back().text), ::testing::HasSubstr(itemId));
+    } else {
+      EXPECT_EQ(prompt.Boxes().size(), boxes);
+    }
+    ASSERT_FALSE(view.Calls().empty());
+    EXPECT_THAT(U8(view.Calls().back()), ::testing::HasSubstr(itemId)) << "the status line does not tell the id";
+    EXPECT_EQ(Calls(kPictureUpload), c.toldAtOnce ? 1u : 0u) << "the upload went on after the deletion";
+    EXPECT_FALSE(HasGoodsFile(localId));
+    EXPECT_FALSE(HasGoodsFile(itemId));
+    EXPECT_EQ(goods.FindUserGoods(seller, std::stoll(itemId)), nullptr);
+    EXPECT_EQ(CUploadQueue::QueueLength(*seller), 0);
+  }
+  goods.SetPrompt(nullptr);
+}
+
+// Goods sold by SKU are counted by their SKUs on the shop: after the upload the record holds the
+// quantity and the SKU quantities the shop answered, and the status line says why the seller's
+// quantity was not taken. Goods without SKUs keep theirs.
+TEST_F(UploadOnceTest, TheRecordHoldsTheQuantitiesTheShopAnswered) {
+  auto withSkus = NewGoods();
+  withSkus->num = 50;
+  AddGoodsSku(*withSkus, u"129.00", 5, u"A-1", u"1627207:28320;20509:28314;", 0);
+  AddGoodsSku(*withSkus, u"119.00", 3, u"A-2", u"1627207:28341;20509:28314;", 0);
+  tag_TbGoods* record = Store(std::move(withSkus));
+  ASSERT_EQ(queue.QueueGoodsUpload(seller, record), 1);
+  view.Clear();
+  ASSERT_TRUE(step.UploadNext(*seller, seller, nullptr));
+  ASSERT_EQ(record->uploadState, kUploadInStep) << U8(record->failed_reason);
+  const marketsim::Item item = *ShopItem(uint64_t(record->numIidNumber));
+  EXPECT_EQ(item.num, 8);
+  EXPECT_EQ(record->num, 8);
+  const GoodsSkuList& skus = GoodsSkus(*record);
+  ASSERT_EQ(skus.size(), 2u);
+  EXPECT_EQ(skus.front().quantity, 5);
+  EXPECT_EQ(skus.front().skuId, int64_t(item.skus.at(0).skuId));
+  EXPECT_EQ(skus.back().skuId, int64_t(item.skus.at(1).skuId));
+  EXPECT_EQ(OnDisk(U8(record->num_iid))->num, 8);
+  ASSERT_FALSE(view.Calls().empty());
+  EXPECT_EQ(view.Calls().back(), Status(u"%s %s成功", record->title, u"上传") +
+                                     u"，淘宝网按各销售属性的数量合计为8件，没有采用填写的数量50件");
+
+  tag_TbGoods* plain = Store(NewGoods());
+  ASSERT_EQ(queue.QueueGoodsUpload(seller, plain), 1);
+  view.Clear();
+  ASSERT_TRUE(step.UploadNext(*seller, seller, nullptr));
+  EXPECT_EQ(plain->num, 20);
+  EXPECT_EQ(view.Calls().back(), Status(u"%s %s成功", plain->title, u"上传"));
+}
+
+}  // namespace
+}  // namespace linktest

@@ -1,0 +1,74 @@
+// The look for the item an unanswered add may have made (added_item.h).
+#include <list>
+#include <optional>
+
+#include "shared/result_codes.h"
+#include "velqor/link/added_item.h"
+#include "velqor/link/goods_conversion.h"
+#include "velqor/link/plug_taobao.h"
+#include "velqor/link/upload_progress.h"
+
+namespace {
+
+// Items asked for per page: the title narrows the lists to a few pages at most.
+constexpr int32_t kLookPageSize = 100;
+constexpr char16_t kLookFields[] = u"num_iid,title,cid,price,outer_id";
+
+// An amount as a text without the zeros that do not change it: "99.00" and "99" read "99",
+// "99.50" reads "99.5".
+tstring_view PlainAmount(tstring_view text) {
+  const size_t point = text.find(u'.');
+  if (point == tstring_view::npos) return text;
+  size_t end = text.size();
+  while (end > point + 1 && text[end - 1] == u'0') --end;
+  if (end == point + 1) end = point;
+  return text.substr(0, end);
+}
+
+}  // namespace
+
+bool MayBeAddedItem(const tag_TbGoods& goods, const CTOPItem& item) {
+  return item.title == goods.title && item.cid == static_cast<uint32_t>(goods.cid) &&
+         PlainAmount(item.price) == PlainAmount(goods.price) && item.outer_id == goods.outer_id;
+}
+
+int32_t CPlugTaobao::FindAddedItem(AbortHandle stop, const tag_TbGoods& goods, IUploadProgress& progress,
+                                   tstring& numIid) {
+  numIid.clear();
+  IPelmora2* service = Service();
+  if (!service) return rc::kFail;
+  int64_t newest = 0;
+  // The add asked for the item on sale or in stock: both lists are looked through.
+  for (const bool onSale : {true, false}) {
+    for (int32_t page = 1;; ++page) {
+      int32_t total = 0;
+      ServiceReturned<std::list<CTOPItem>> items(*service, u"list_CTOPItem");
+      ResultCode result = 0;
+      if (onSale) {
+        tag_ItemsOnsaleQuery query;
+        query.fields = kLookFields;
+        query.q = goods.title;
+        query.page_no = page;
+        query.page_size = kLookPageSize;
+        result = service->GetItemsOnsale(&query, &total, items.out(), stop);
+      } else {
+        tag_ItemsInventoryQuery query;
+        query.fields = kLookFields;
+        query.q = goods.title;
+        query.page_no = page;
+        query.page_size = kLookPageSize;
+        result = service->GetItemsInventory(&query, &total, items.out(), stop);
+      }
+      if (result != 0) return result;
+      if (!items || items->empty()) break;
+      for (const CTOPItem& item : *items) {
+        const std::optional<int64_t> id = ParseDecimalId(item.num_iid);
+        if (!id || *id <= newest || !MayBeAddedItem(goods, item) || progress.IsOtherRecordsItem(*id)) continue;
+        newest = *id;
+      }
+      if (int64_t{page} * kLookPageSize >= total) break;
+    }
+  }
+  if (newest != 0) numIid = DecimalText(newest);
+  return 0;
+}

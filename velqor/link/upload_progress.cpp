@@ -1,0 +1,16 @@
+#include "velqor/link/upload_progress.h"
+
+#include "velqor/store/goods_fields.h"
+#include "velqor/store/upload_states.h"
+
+bool CRecordOnlyProgress::BeforeAdd(tag_TbGoods& goods, tstring& /*reason*/) {
+  goods.s_flags |= kGoodsAddSent;
+  return true;
+}
+
+bool CRecordOnlyProgress::ItemCreated(tag_TbGoods& goods, tstring_view numIid) {
+  if (!SetGoodsField(kFieldNumIid, numIid, goods)) return false;
+  goods.s_flags = (goods.s_flags | kGoodsOnMarketplace) & ~kGoodsAddSent;
+  goods.uploadState = StateOnTheMarketplace(goods.uploadState);
+  return true;
+}

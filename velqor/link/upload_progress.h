@@ -1,0 +1,40 @@
+#pragma once
+// What the upload of one goods record tells the record's owner while it runs, so that the
+// marketplace holds the record's item at most once whatever fails or stops afterwards (a refused
+// picture, the program closing, a kill): the mark of an add is on disk before the add is sent,
+// and the item's id reaches the record, and the disk, before any other request of the upload.
+// The upload step hands one in that works on the store's record (upload_step.h); without one the
+// record the upload works on takes it all alone.
+#include <cstdint>
+
+#include "shared/tstring.h"
+#include "velqor/store/goods_record.h"
+
+class IUploadProgress {
+ public:
+  // An add of the record's item (through the gateway or the web publish form) is about to be
+  // sent: the record carries kGoodsAddSent, on disk. False when the add must not be sent;
+  // `reason` then says why, in the words of the record's failure text.
+  virtual bool BeforeAdd(tag_TbGoods& goods, tstring& reason) = 0;
+  // The marketplace holds the item `numIid` (it answered the add, or the look for an unanswered
+  // add found it): the record takes the id and is on the marketplace, a new record becoming a
+  // change of the item, without the mark. False when the record cannot take the id.
+  virtual bool ItemCreated(tag_TbGoods& goods, tstring_view numIid) = 0;
+  // Whether another record than this one names the item: an unanswered add made none of those.
+  virtual bool IsOtherRecordsItem(int64_t numIid) = 0;
+  // False once the upload is to stop before its next request: its record was deleted.
+  virtual bool GoOn() = 0;
+
+ protected:
+  ~IUploadProgress() = default;
+};
+
+// The progress of an upload whose record is nobody's but the caller's: the record alone takes
+// what the marketplace answered (a new id moves its files, when it has any), and every add may go.
+class CRecordOnlyProgress final : public IUploadProgress {
+ public:
+  bool BeforeAdd(tag_TbGoods& goods, tstring& reason) override;
+  bool ItemCreated(tag_TbGoods& goods, tstring_view numIid) override;
+  bool IsOtherRecordsItem(int64_t) override { return false; }
+  bool GoOn() override { return true; }
+};
