@@ -5,7 +5,7 @@
 #include "platform/format.h"
 #include "velqor/foundation/numbers.h"
 #include "velqor/foundation/program_clock.h"
-#include "velqor/foundation/text_fields.h"
+#include "velqor/foundation/system_reason.h"
 #include "velqor/store/goods_file.h"
 #include "velqor/store/goods_store.h"
 #include "velqor/store/res_manager.h"

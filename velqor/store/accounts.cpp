@@ -12,7 +12,7 @@
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/ini.h"
 #include "velqor/foundation/log.h"
-#include "velqor/foundation/text_fields.h"
+#include "velqor/foundation/system_reason.h"
 #include "velqor/foundation/xml_builder.h"
 #include "velqor/foundation/xml_node.h"
 #include "velqor/store/res_manager.h"

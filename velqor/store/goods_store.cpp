@@ -17,7 +17,7 @@
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/log.h"
 #include "velqor/foundation/ordered_work.h"
-#include "velqor/foundation/text_fields.h"
+#include "velqor/foundation/system_reason.h"
 #include "velqor/store/goods_lists.h"
 #include "velqor/store/upload_merge.h"
 #include "velqor/store/upload_states.h"

@@ -43,7 +43,7 @@
 #include "velqor/foundation/log_file.h"
 #include "velqor/foundation/preferences.h"
 #include "velqor/foundation/program_clock.h"
-#include "velqor/foundation/text_fields.h"
+#include "velqor/foundation/system_reason.h"
 #include "velqor/link/tb_manager.h"
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_file.h"

@@ -15,6 +15,7 @@
 #include "tests/ui/editor/editor_test_support.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/md5_file.h"
+#include "velqor/foundation/system_reason.h"
 #include "velqor/foundation/text_fields.h"
 #include "velqor/ui/command_ids.h"
 #include "velqor/ui/editor/pic_viewer.h"

@@ -19,7 +19,7 @@
 #include "velqor/foundation/log_file.h"
 #include "velqor/foundation/preferences.h"
 #include "velqor/foundation/program_clock.h"
-#include "velqor/foundation/text_fields.h"
+#include "velqor/foundation/system_reason.h"
 #include "velqor/link/tb_manager.h"
 #include "velqor/store/image_library.h"
 #include "velqor/store/tb_res_manager.h"

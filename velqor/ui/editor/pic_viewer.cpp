@@ -5,7 +5,7 @@
 #include <QPainter>
 
 #include "platform/format.h"
-#include "velqor/foundation/text_fields.h"
+#include "velqor/foundation/system_reason.h"
 #include "velqor/ui/command_ids.h"
 #include "velqor/ui/editor/picture_files.h"
 #include "velqor/ui/editor/slot_image.h"
