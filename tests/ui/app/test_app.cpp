@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -487,8 +488,8 @@ TEST_F(AppRun, OneProgramPerStoreLeftoversGoAndChangesAreWrittenSoon) {
 
 // A store whose lock file cannot be made (here its name points into a folder that does not
 // exist; a network file system without locks fails alike): the program runs, but the seller is
-// told, with the system's reason, that a second program would not be kept off the store, and the
-// log says so.
+// told, with the reason in Chinese, that a second program would not be kept off the store, and the
+// log says so in the system's own words.
 TEST_F(AppRun, AStoreThatCannotBeLockedIsToldAndLogged) {
   const std::string root = getenv("VELQOR_STORE_ROOT");
   fs::create_symlink("/nonexistent-velqor-folder/Velqor.lock", root + "/Velqor.lock");
@@ -503,11 +504,12 @@ TEST_F(AppRun, AStoreThatCannotBeLockedIsToldAndLogged) {
     const std::string told = boxes.Texts()[0];
     EXPECT_NE(told.find("无法锁定数据文件夹“" + root + "”：" + U8(GetSystemErrorText(ENOENT))), std::string::npos) << told;
     EXPECT_NE(told.find("无法阻止另一个Velqor程序同时打开"), std::string::npos) << told;
+    EXPECT_EQ(told.find(std::strerror(ENOENT)), std::string::npos) << "the system's own text is for the log";
     app.ExitInstance();
   }
   const std::string log = LogText(root);
   EXPECT_NE(log.find("无法锁定，未受保护"), std::string::npos) << log;
-  EXPECT_NE(log.find(U8(GetSystemErrorText(ENOENT))), std::string::npos);
+  EXPECT_NE(log.find(U8(GetSystemErrorLogText(ENOENT))), std::string::npos) << log;
   std::error_code ignored;
   fs::remove_all(runtime, ignored);
 }

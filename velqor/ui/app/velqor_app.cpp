@@ -93,8 +93,9 @@ bool CVelqorApp::InitInstance() {
   LoadPreferences();
   ran_.preferences = true;
   ran_.log = StartProgramLog(kBuildStamp);
-  if (!storeUnlockedReason_.empty())
-    WriteLog(u"数据文件夹%s无法锁定，未受保护，另一个程序可能同时打开它：%s", StoreRoot(), storeUnlockedReason_);
+  if (storeUnlockedError_ != 0)
+    WriteLog(u"数据文件夹%s无法锁定，未受保护，另一个程序可能同时打开它：%s", StoreRoot(),
+             GetSystemErrorLogText(storeUnlockedError_));
   // After the settings and the program folder: the update check reads its server from them.
   if (setup_.programFolder.empty()) setup_.programFolder = ProgramFolder();
   timer_ = std::make_unique<CTimerThread>([this](AbortHandle stop) { CheckNewVersion(stop); },
@@ -147,8 +148,8 @@ bool CVelqorApp::LockStore() {
   // would not be kept off it. Only a store this program holds alone is cleared of the temporary
   // files of writes a crash cut short: without the lock they may be another's.
   if (!storeLock_) {
-    storeUnlockedReason_ = GetSystemErrorText(error != 0 ? error : EIO);
-    prompt_.MessageBox(platform::Format(kStoreUnlocked, root, storeUnlockedReason_), kCaptionNotice,
+    storeUnlockedError_ = error != 0 ? error : EIO;
+    prompt_.MessageBox(platform::Format(kStoreUnlocked, root, GetSystemErrorText(storeUnlockedError_)), kCaptionNotice,
                        kMbOk | kMbIconWarning);
     return true;
   }

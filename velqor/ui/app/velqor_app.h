@@ -89,7 +89,7 @@ class CVelqorApp {
   void SetLook();
   // Takes the store root's lock and clears what interrupted writes left; false (told) when
   // another program holds the store. A lock that cannot be had for another reason is told (the
-  // store then opens unprotected against a second program) and its reason kept for the log.
+  // store then opens unprotected against a second program) and its error kept for the log.
   bool LockStore();
   // A second start meant for another store root brought this window forward: the seller is told
   // which store is open here.
@@ -104,7 +104,7 @@ class CVelqorApp {
   CShellPrompt prompt_;
   std::unique_ptr<CSingleInstance> instance_;
   std::unique_ptr<platform::FileLock> storeLock_;
-  tstring storeUnlockedReason_;  // why the store could not be locked; empty when it is
+  int storeUnlockedError_ = 0;  // why the store could not be locked (errno); 0 when it is
   std::unique_ptr<CTimerThread> timer_;
   std::unique_ptr<CStopSignals> stopSignals_;
   std::unique_ptr<CGoodsSaveTimer> goodsSaveTimer_;
