@@ -287,7 +287,8 @@ tag_TbGoods* CGoodsStore::StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoo
   return StoreGoods(old, std::move(record), Tell::kFirstFailure);
 }
 
-tag_TbGoods* CGoodsStore::StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoods> record, Tell tell, bool* written) {
+tag_TbGoods* CGoodsStore::StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoods> record, Tell tell, bool* written,
+                                      GoodsWriteFailures* failures) {
   if (written) *written = false;
   tag_TbUser* account = accounts_.Current();
   if (!account || !record || !HasUsableId(*record)) return nullptr;
@@ -344,6 +345,7 @@ tag_TbGoods* CGoodsStore::StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoo
         if (written) *written = true;
       } else {
         unwritten.Add(*stored, error);
+        if (failures) failures->Add(*stored, error);
       }
     }
     // A record waiting for upload always has its queue entry, whoever stored it (a restore, an
