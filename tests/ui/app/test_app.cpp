@@ -514,6 +514,35 @@ TEST_F(AppRun, AStoreThatCannotBeLockedIsToldAndLogged) {
   fs::remove_all(runtime, ignored);
 }
 
+// A settings file a crash left as zeros: the start keeps it aside and says so once, in Chinese and
+// in the log; the program runs on the defaults and its stop writes a new file beside the kept one.
+TEST_F(AppRun, ADamagedSettingsFileIsKeptAsideAndToldOnce) {
+  const std::string root = getenv("VELQOR_STORE_ROOT");
+  const std::string settings = root + "/Config/Preferences.ini";
+  const std::string zeros(2048, '\0');
+  std::ofstream(settings, std::ios::binary) << zeros;
+  ProgramLog().Close();  // an earlier test's program may have left it open on its own store
+  const std::string runtime = TempFolder("runtime");
+  CTbManager manager(nullptr, BinFolder());
+  ScriptedBoxes boxes;
+  {
+    CVelqorApp app(TestSetup(manager, boxes, runtime));
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"设置文件 Preferences.ini 已损坏，无法读取。原文件已保留为 " + root +
+                                                      "/Config/Preferences.damaged.ini；本次运行使用默认设置，"
+                                                      "退出时将保存新的设置文件。"});
+    app.ExitInstance();
+  }
+  EXPECT_EQ(boxes.Texts().size(), 1u);
+  EXPECT_EQ(ReadFile(root + "/Config/Preferences.damaged.ini"), zeros);
+  EXPECT_NE(ReadFile(settings).find("[TbSetup]"), std::string::npos) << "the stop wrote a new settings file";
+  const std::string log = LogText(root);
+  EXPECT_NE(log.find("Preferences.ini is damaged; kept as " + root + "/Config/Preferences.damaged.ini"), std::string::npos)
+      << log;
+  std::error_code ignored;
+  fs::remove_all(runtime, ignored);
+}
+
 // The real program, twice: the second start quits at once without making its store, and the
 // first closes the normal way on SIGTERM.
 TEST_F(AppTest, ProgramStartedTwiceAndStoppedBySigterm) {

@@ -93,6 +93,9 @@ bool CVelqorApp::InitInstance() {
   LoadPreferences();
   ran_.preferences = true;
   ran_.log = StartProgramLog(kBuildStamp);
+  // A settings file that was damaged or could not be read is told once, now that its line can
+  // reach the log.
+  TellPreferencesProblem(&prompt_);
   if (storeUnlockedError_ != 0)
     WriteLog(u"数据文件夹%s无法锁定，未受保护，另一个程序可能同时打开它：%s", StoreRoot(),
              GetSystemErrorLogText(storeUnlockedError_));
