@@ -3,8 +3,11 @@
 // check boxes.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -84,6 +87,45 @@ TEST_F(DownloadOptionDialogsTest, OwnShopOptionsThroughTheControls) {
     Control<QPushButton>(&dialog, kOk)->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.Choice(), c.choice);
+  }
+}
+
+// The own shop's options open at one size, whatever the account's classes and directories are
+// called and after a category path was chosen, and every label, check box and button shows whole.
+TEST_F(DownloadOptionDialogsTest, OwnShopOptionsOpenAtOneSizeWithEveryLabelWhole) {
+  auto none = std::make_shared<tag_CategoryTable>();
+  auto longNames = std::make_shared<tag_CategoryTable>();
+  longNames->rows = {{50010850, u"女装/女士精品>>连衣裙>>夏季雪纺印花长款连衣裙专区"}, {162104, u"T恤"}};
+  tag_TbShopDirTable dirs;
+  dirs.root = std::make_unique<tag_TbShopDir>();
+  auto dir = std::make_unique<tag_TbShopDir>();
+  dir->id = 1001;
+  dir->name = u"本店新品上架·夏季清仓特惠专区（限时）";
+  dirs.root->children.push_back(std::move(dir));
+  const CategoryPicker picker = [](QWidget*) {
+    return std::optional<CategoryChoice>(CategoryChoice{50012345, u"运动服/休闲服装>>运动套装>>春秋季男士运动休闲套装"});
+  };
+  struct Case {
+    const char* what;
+    std::shared_ptr<tag_CategoryTable> classes;
+    const tag_TbShopDirTable* dirs;
+    bool pick;
+  };
+  std::optional<QSize> size;
+  for (const Case& c : {Case{"no lists", none, nullptr, false}, Case{"long names", longNames, &dirs, false},
+                        Case{"a category path chosen", none, nullptr, true}}) {
+    SCOPED_TRACE(c.what);
+    CGetListDialog dialog(GetListSources{c.classes, c.dirs, picker}, nullptr);
+    dialog.show();
+    if (c.pick) Control<QPushButton>(&dialog, kGetListPickCategory)->click();
+    dialog.layout()->activate();
+    if (!size) size = dialog.size();
+    EXPECT_EQ(dialog.size(), *size);
+    for (QWidget* shown : dialog.findChildren<QWidget*>()) {
+      if (!qobject_cast<QLabel*>(shown) && !qobject_cast<QAbstractButton*>(shown)) continue;
+      if (!shown->isVisible()) continue;
+      EXPECT_GE(shown->width(), shown->sizeHint().width()) << shown->property("text").toString().toStdString();
+    }
   }
 }
 
