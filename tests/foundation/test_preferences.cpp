@@ -23,7 +23,7 @@ using foundation_test::TempFolderTest;
 using foundation_test::WriteBytes;
 
 // Records the boxes the settings tell.
-class RecordingPrompt : public IPrompt {
+class PreferencesPromptRecorder : public IPrompt {
  public:
   int MessageBox(tstring_view text, tstring_view, unsigned type) override {
     texts.emplace_back(text);
@@ -225,7 +225,7 @@ TEST_F(PreferencesTest, AFileThatCannotBeReadIsNotSavedOverAndIsToldOnce) {
   EXPECT_EQ(GetPreferences().LogLevel, 2);
   EXPECT_FALSE(SavePreferences());
   EXPECT_TRUE(std::filesystem::is_directory(File()));
-  RecordingPrompt prompt;
+  PreferencesPromptRecorder prompt;
   TellPreferencesProblem(&prompt);
   TellPreferencesProblem(&prompt);
   ASSERT_EQ(prompt.texts.size(), 1u);
@@ -256,7 +256,7 @@ TEST_F(PreferencesTest, ADamagedFileIsKeptAsideToldOnceAndNotWrittenOver) {
     EXPECT_FALSE(std::filesystem::exists(File()));
     EXPECT_EQ(ReadBytes(Path("store/Config/Preferences.damaged.ini")), bytes);
 
-    RecordingPrompt prompt;
+    PreferencesPromptRecorder prompt;
     TellPreferencesProblem(&prompt);
     TellPreferencesProblem(&prompt);
     ASSERT_EQ(prompt.texts.size(), 1u);
@@ -281,7 +281,7 @@ TEST_F(PreferencesTest, ADamagedFileIsKeptAsideToldOnceAndNotWrittenOver) {
 TEST_F(PreferencesTest, LinesThatAreNoKeysAreNoDamage) {
   const tag_Preferences p = Load("; mine\r\nsome note\r\n[Brenquil]\r\nLogLevel=6\r\nnot a key\r\n");
   EXPECT_EQ(p.LogLevel, 6);
-  RecordingPrompt prompt;
+  PreferencesPromptRecorder prompt;
   TellPreferencesProblem(&prompt);
   EXPECT_TRUE(prompt.texts.empty());
   EXPECT_FALSE(std::filesystem::exists(Path("store/Config/Preferences.damaged.ini")));
@@ -299,7 +299,7 @@ TEST_F(PreferencesTest, ADamagedFileThatCannotBeKeptAsideIsNeverWrittenOver) {
       return std::string(forked_child::kNoNameSpace) + std::strerror(errno);
     std::string found;
     if (LoadPreferences()) found += "the damaged file was read; ";
-    RecordingPrompt prompt;
+    PreferencesPromptRecorder prompt;
     TellPreferencesProblem(&prompt);
     const tstring expected = u"设置文件 " + WidePath("store/Config/Preferences.ini") + u" 已损坏，无法读取，也无法另存（" +
                              GetSystemErrorText(EROFS) + u"）。本次运行使用默认设置，不会改写该文件。";

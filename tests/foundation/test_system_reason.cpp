@@ -15,7 +15,7 @@
 namespace {
 
 // True when the text holds no letter of the Latin alphabet: no English word of the system slipped in.
-bool HoldsNoLatinLetter(const tstring& text) {
+bool SystemReasonHoldsNoLatinLetter(const tstring& text) {
   for (const char16_t c : text)
     if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) return false;
   return true;
@@ -67,7 +67,7 @@ TEST_F(SystemReasonTest, NoNumberGivesTheSystemsOwnText) {
   for (int error = 0; error < 140; ++error) {
     const tstring text = GetSystemErrorText(error);
     EXPECT_FALSE(text.empty()) << error;
-    EXPECT_TRUE(HoldsNoLatinLetter(text)) << error << " " << platform::Utf16ToUtf8(text);
+    EXPECT_TRUE(SystemReasonHoldsNoLatinLetter(text)) << error << " " << platform::Utf16ToUtf8(text);
     EXPECT_EQ(text.find(u'\n'), tstring::npos) << error;
   }
   EXPECT_EQ(GetSystemErrorText(100000), u"系统错误（错误号 100000）");
@@ -80,7 +80,7 @@ TEST_F(SystemReasonTest, EveryKindOfServiceFailureHasItsOwnChineseLine) {
   std::set<tstring> seen;
   for (const ServiceFailure kind : kinds) {
     const tstring text = GetSystemErrorText(kind);
-    EXPECT_TRUE(HoldsNoLatinLetter(text)) << platform::Utf16ToUtf8(text);
+    EXPECT_TRUE(SystemReasonHoldsNoLatinLetter(text)) << platform::Utf16ToUtf8(text);
     EXPECT_TRUE(seen.insert(text).second) << platform::Utf16ToUtf8(text);
   }
   EXPECT_EQ(GetSystemErrorText(ServiceFailure::kNoSessionBus), u"无法连接到桌面的会话服务总线");
