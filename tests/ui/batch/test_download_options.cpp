@@ -1,6 +1,6 @@
 // The three download option dialogs: what OK hands back (as tables over the rules, and through
-// the real controls), and another seller's shop categories fetched into the tree with their
-// check boxes.
+// the real controls), another seller's shop categories fetched into the tree with their check
+// boxes, and one size for each dialog whatever its lists hold.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -12,9 +12,14 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "tests/ui/batch/batch_test_support.h"
+#include "velqor/foundation/folders.h"
 #include "velqor/ui/command_ids.h"
+#include "velqor/ui/batch/collect_dialog.h"
 #include "velqor/ui/batch/collect_history.h"
 #include "velqor/ui/batch/get_list_dialog.h"
 #include "velqor/ui/pickers/shop_dir_tree_widget.h"
@@ -126,6 +131,38 @@ TEST_F(DownloadOptionDialogsTest, OwnShopOptionsOpenAtOneSizeWithEveryLabelWhole
       if (!shown->isVisible()) continue;
       EXPECT_GE(shown->width(), shown->sizeHint().width()) << shown->property("text").toString().toStdString();
     }
+  }
+}
+
+// The dialogs whose nick box lists the collect history open at one size whatever nicks it holds:
+// a long nick of the history does not widen them.
+TEST_F(DownloadOptionDialogsTest, TheNickHistoryDoesNotWidenTheShopDialogs) {
+  const tstring history = *CollectHistoryFile();
+  const tstring longNick = u"这是一个非常非常长的淘宝掌柜用户名称用来看看对话框会不会被它撑宽的那种名字";
+  const struct {
+    const char* dialog;
+    std::function<std::unique_ptr<QDialog>()> open;
+  } dialogs[] = {
+      {"collect",
+       [&] {
+         return std::make_unique<CCollectDialog>(CollectDialogSources{&link, nullptr, history, {}, &prompt}, nullptr);
+       }},
+      {"another shop",
+       [&] { return std::make_unique<CSampleShopDialog>(SampleShopSources{&link, &jobs, &prompt, history}, nullptr); }},
+  };
+  for (const auto& d : dialogs) {
+    SCOPED_TRACE(d.dialog);
+    QSize sizes[2];
+    for (int withNick = 0; withNick < 2; ++withNick) {
+      std::filesystem::remove(NativePath(history));
+      if (withNick) ASSERT_TRUE(SaveCollectNickHistory(history, {longNick, u"卖家1"}));
+      std::unique_ptr<QDialog> dialog = d.open();
+      dialog->show();
+      dialog->layout()->activate();
+      sizes[withNick] = dialog->size();
+      dialog->reject();
+    }
+    EXPECT_EQ(sizes[1], sizes[0]);
   }
 }
 
