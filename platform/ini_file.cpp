@@ -1,5 +1,7 @@
 #include "platform/ini_file.h"
 
+#include <algorithm>
+
 #include "platform/atomic_file.h"
 
 namespace platform {
@@ -27,15 +29,32 @@ std::u16string TrimBlanks(std::u16string_view s) {
   return std::u16string(s.substr(b, e - b));
 }
 
+namespace {
+
+// A byte no INI text holds in any code page the files are read in: every byte below 0x20 stands
+// for itself there, never for a part of a wider character.
+bool HoldsControlByte(std::string_view bytes) {
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool IniFile::Load(const std::string& path, CodePage cp) {
   lines_.clear();
   newline_ = u"\r\n";
+  damaged_ = false;
   ReadFailure why = ReadFailure::kNone;
   std::optional<std::string> bytes = ReadWholeFile(path, &why);
   if (!bytes) return why == ReadFailure::kMissing;  // a missing file reads as empty; any other failure is one
   if (cp == CodePage::kUtf8 && bytes->size() >= 3 && bytes->compare(0, 3, "\xEF\xBB\xBF") == 0)
     bytes->erase(0, 3);
   Parse(DecodeBytes(*bytes, cp));
+  damaged_ = HoldsControlByte(*bytes) ||
+             std::none_of(lines_.begin(), lines_.end(), [](const Line& line) { return line.kind == Kind::kSection; });
   return true;
 }
 

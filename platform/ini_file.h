@@ -16,6 +16,11 @@ class IniFile {
   // Reads the file; false when it cannot be read (a missing file reads as empty and is true).
   bool Load(const std::string& path, CodePage cp);
   void Parse(std::u16string_view text);
+  // After Load: the file read, but holds no INI text. Such a file holds a NUL or another control
+  // character than tab, line feed and carriage return (bytes of no text file: blocks a crash or a
+  // failing disk left, a file saved as UTF-16), or not one section header (empty, cut before its
+  // first section, or another kind of file). A missing file is not damaged.
+  bool damaged() const { return damaged_; }
 
   // The first "key=value" line of the section (in file order) decides.
   std::optional<std::u16string> Get(std::u16string_view section, std::u16string_view key) const;
@@ -48,6 +53,7 @@ class IniFile {
 
   std::vector<Line> lines_;
   std::u16string newline_ = u"\r\n";  // the file's own line ending, used for added lines
+  bool damaged_ = false;
 };
 
 bool EqualsNoCaseAscii(std::u16string_view a, std::u16string_view b);

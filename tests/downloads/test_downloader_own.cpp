@@ -22,6 +22,7 @@
 #include "velqor/link/goods_downloader_lists.h"
 #include "velqor/store/goods_file.h"
 #include "velqor/foundation/folders.h"
+#include "velqor/foundation/system_reason.h"
 #include "velqor/store/goods_lists.h"
 #include "velqor/store/res_manager.h"
 #include "velqor/store/tb_res_manager.h"
@@ -164,7 +165,8 @@ TEST_F(OwnShopDownloadTest, FortyFiveItemsOnSaleAreStoredWithTheirPicturesAndSal
 
 // A goods folder that cannot be written (a read-only mount in a mount name space of the thread
 // that runs the downloads): the report counts as downloaded what reached the disk and says how
-// many goods could not be written, also on a second download, after the store told the failure.
+// many goods could not be written and why, also on a second download, after the store told the
+// failure.
 TEST_F(OwnShopDownloadTest, ADownloadOntoAGoodsFolderThatCannotBeWrittenCountsWhatReachedTheDisk) {
   const int onSale = static_cast<int>(ShopItems("onsale").size());
   ASSERT_GT(onSale, 0);
@@ -189,8 +191,9 @@ TEST_F(OwnShopDownloadTest, ADownloadOntoAGoodsFolderThatCannotBeWrittenCountsWh
       EXPECT_EQ(view.StatusTexts().back(), platform::Format(u"0件宝贝下载成功，%d件无法写入磁盘！", onSale));
       ASSERT_FALSE(prompt.Boxes().empty());
       const Box box = prompt.Boxes().back();
-      EXPECT_EQ(box.text, platform::Format(u"从淘宝网下载数据完毕。\r\n%d件宝贝无法写入磁盘，修改仍保留在程序中，稍后会再次保存。",
-                                           onSale));
+      // With the reason, as the editor's and the batch's boxes give it.
+      EXPECT_EQ(box.text, platform::Format(u"从淘宝网下载数据完毕。\r\n%d件宝贝无法写入磁盘：%s\r\n修改仍保留在程序中，稍后会再次保存。",
+                                           onSale, GetSystemErrorText(EROFS)));
       EXPECT_EQ(box.type, kMbOk | kMbIconWarning);
     }
   }).join();

@@ -11,7 +11,7 @@
 #include "tests/forked_child.h"
 #include "velqor/store/exchange_export.h"
 #include "velqor/store/exchange_format.h"
-#include "velqor/foundation/text_fields.h"
+#include "velqor/foundation/system_reason.h"
 
 namespace exchange_test {
 namespace {

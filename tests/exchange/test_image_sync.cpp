@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
-#include <system_error>
 
 #include "test_backup_support.h"
+#include "velqor/foundation/system_reason.h"
 #include "velqor/store/goods_lists.h"
 #include "velqor/store/image_sync.h"
 
@@ -140,7 +141,7 @@ TEST_F(ImageSyncTest, WhileARecordCouldNotBeReadNothingIsDeletedAndTheBoxSaysWhy
          WriteBytes(otherGoods, "not a folder");
        },
        u"无法读取宝贝文件夹“" + platform::Utf8ToUtf16(otherGoods) + u"”：" +
-           platform::Utf8ToUtf16(std::make_error_code(std::errc::not_a_directory).message()) +
+           GetSystemErrorText(ENOTDIR) +
            u"\r\n为免删除仍在使用的图片，本次清理没有删除任何图片。"},
   };
   for (const Case& c : cases) {

@@ -1,10 +1,19 @@
-// The settings file: defaults, load rules, the save order and what is left alone.
+// The settings file: defaults, load rules, the save order and what is left alone; a damaged or
+// unreadable file kept and told.
 #include "velqor/foundation/preferences.h"
 
 #include <arpa/inet.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "test_folders_support.h"
+#include "tests/forked_child.h"
 #include "velqor/foundation/folders.h"
+#include "velqor/foundation/system_reason.h"
 
 namespace {
 
@@ -12,6 +21,18 @@ using foundation_test::ReadBytes;
 using foundation_test::ScopedEnv;
 using foundation_test::TempFolderTest;
 using foundation_test::WriteBytes;
+
+// Records the boxes the settings tell.
+class PreferencesPromptRecorder : public IPrompt {
+ public:
+  int MessageBox(tstring_view text, tstring_view, unsigned type) override {
+    texts.emplace_back(text);
+    types.push_back(type);
+    return kIdOk;
+  }
+  std::vector<tstring> texts;
+  std::vector<unsigned> types;
+};
 
 bool IsDrawnPort(unsigned port, unsigned offset) {
   for (unsigned start : {4180u, 4680u, 5160u, 5630u, 6270u, 6660u, 7130u, 7570u})
@@ -198,12 +219,98 @@ TEST_F(PreferencesTest, LoadSaveLoadKeepsEveryValue) {
   EXPECT_EQ(after.LastState, 3);
 }
 
-TEST_F(PreferencesTest, AFileThatCannotBeReadIsNotSavedOver) {
+TEST_F(PreferencesTest, AFileThatCannotBeReadIsNotSavedOverAndIsToldOnce) {
   std::filesystem::create_directory(File());
   EXPECT_FALSE(LoadPreferences());
   EXPECT_EQ(GetPreferences().LogLevel, 2);
   EXPECT_FALSE(SavePreferences());
   EXPECT_TRUE(std::filesystem::is_directory(File()));
+  PreferencesPromptRecorder prompt;
+  TellPreferencesProblem(&prompt);
+  TellPreferencesProblem(&prompt);
+  ASSERT_EQ(prompt.texts.size(), 1u);
+  EXPECT_EQ(prompt.texts[0], u"设置文件 " + WidePath("store/Config/Preferences.ini") + u" 无法读取：" +
+                                 GetSystemErrorText(EISDIR) +
+                                 u"\r\n该文件留在原处，本次运行使用默认设置，不会改写它；本次运行中对设置的修改不会保存。");
+}
+
+// A file that reads but holds no settings text (zeros a crash left, a cut or empty file, another
+// kind of file) is moved aside and told once; the program runs on the defaults and its save writes
+// a new file, never over the damaged one.
+TEST_F(PreferencesTest, ADamagedFileIsKeptAsideToldOnceAndNotWrittenOver) {
+  using namespace std::string_literals;
+  const std::string damaged[] = {
+      "",
+      std::string(4096, '\0'),
+      "[Brenquil]\r\nLogLevel=6\r\n[TbSetup]\r\nTbAutoUpload=9"s + std::string(100, '\0'),
+      "LogLevel=6\r\nTbAutoUpload=900\r\n",
+  };
+  for (const std::string& bytes : damaged) {
+    SCOPED_TRACE(::testing::PrintToString(bytes.substr(0, 24)));
+    std::filesystem::remove(Path("store/Config/Preferences.damaged.ini"));
+    WriteBytes(File(), bytes);
+    EXPECT_FALSE(LoadPreferences());
+    const tag_Preferences p = GetPreferences();
+    EXPECT_EQ(p.LogLevel, 2) << "nothing of a damaged file is taken";
+    EXPECT_EQ(p.TbAutoUpload, -1);
+    EXPECT_FALSE(std::filesystem::exists(File()));
+    EXPECT_EQ(ReadBytes(Path("store/Config/Preferences.damaged.ini")), bytes);
+
+    PreferencesPromptRecorder prompt;
+    TellPreferencesProblem(&prompt);
+    TellPreferencesProblem(&prompt);
+    ASSERT_EQ(prompt.texts.size(), 1u);
+    EXPECT_EQ(prompt.texts[0], u"设置文件 Preferences.ini 已损坏，无法读取。原文件已保留为 " +
+                                   WidePath("store/Config/Preferences.damaged.ini") +
+                                   u"；本次运行使用默认设置，退出时将保存新的设置文件。");
+    EXPECT_EQ(prompt.types[0], kMbOk | kMbIconWarning);
+
+    ASSERT_TRUE(SavePreferences());
+    EXPECT_NE(ReadBytes(File()).find("[TbSetup]\r\nTbAutoUpload=-1"), std::string::npos);
+    EXPECT_EQ(ReadBytes(Path("store/Config/Preferences.damaged.ini")), bytes);
+  }
+  // A second damaged file does not replace the first one kept.
+  WriteBytes(File(), std::string(8, '\0'));
+  EXPECT_FALSE(LoadPreferences());
+  EXPECT_EQ(ReadBytes(Path("store/Config/Preferences.damaged (2).ini")), std::string(8, '\0'));
+  EXPECT_EQ(ReadBytes(Path("store/Config/Preferences.damaged.ini")), damaged[3]);
+  TellPreferencesProblem(nullptr);
+}
+
+// Settings a seller wrote by hand with lines of their own read as they always did: that is no damage.
+TEST_F(PreferencesTest, LinesThatAreNoKeysAreNoDamage) {
+  const tag_Preferences p = Load("; mine\r\nsome note\r\n[Brenquil]\r\nLogLevel=6\r\nnot a key\r\n");
+  EXPECT_EQ(p.LogLevel, 6);
+  PreferencesPromptRecorder prompt;
+  TellPreferencesProblem(&prompt);
+  EXPECT_TRUE(prompt.texts.empty());
+  EXPECT_FALSE(std::filesystem::exists(Path("store/Config/Preferences.damaged.ini")));
+}
+
+// A damaged file in a folder that cannot be written (a read-only mount) stays where it is: told
+// with the reason, and nothing is written over it in this run.
+TEST_F(PreferencesTest, ADamagedFileThatCannotBeKeptAsideIsNeverWrittenOver) {
+  const std::string config = Path("store/Config");
+  const std::string bytes(64, '\0');
+  WriteBytes(File(), bytes);
+  const std::string wrong = forked_child::Run([&]() -> std::string {
+    if (::mount(config.c_str(), config.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, config.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+      return std::string(forked_child::kNoNameSpace) + std::strerror(errno);
+    std::string found;
+    if (LoadPreferences()) found += "the damaged file was read; ";
+    PreferencesPromptRecorder prompt;
+    TellPreferencesProblem(&prompt);
+    const tstring expected = u"设置文件 " + WidePath("store/Config/Preferences.ini") + u" 已损坏，无法读取，也无法另存（" +
+                             GetSystemErrorText(EROFS) + u"）。本次运行使用默认设置，不会改写该文件。";
+    if (prompt.texts != std::vector<tstring>{expected}) found += "the seller was not told as expected; ";
+    if (SavePreferences()) found += "the settings were saved; ";
+    return found;
+  });
+  if (wrong.rfind(forked_child::kNoNameSpace, 0) == 0) GTEST_SKIP() << wrong;
+  EXPECT_EQ(wrong, "");
+  EXPECT_EQ(ReadBytes(File()), bytes);
+  EXPECT_FALSE(std::filesystem::exists(Path("store/Config/Preferences.damaged.ini")));
 }
 
 TEST_F(PreferencesTest, TimerListsAreReadAfreshEachTime) {

@@ -1,11 +1,8 @@
-// Splitting, counting, replacing and cutting text; conversions; error texts; digests.
+// Splitting, counting, replacing and cutting text; conversions; digests.
 #include "velqor/foundation/text_fields.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <clocale>
-#include <cstring>
 #include <string>
 
 #include "platform/codepage.h"
@@ -57,30 +54,6 @@ TEST(Conversions, SystemCodePageBothWaysWithoutLoss) {
   const tstring outsideGbk = u"€ 😀 ㈠ 𠀀";
   EXPECT_EQ(ToTChars(ToMultiChars(outsideGbk)), outsideGbk);
   EXPECT_EQ(AnsiToWideN("\x80"), u"€");
-}
-
-TEST(GetSystemErrorText, TheReasonsASellerMeetsOnAStoreReadInChineseWhateverTheLocale) {
-  // The plain C locale gives the system's texts in English.
-  const std::string locale = std::setlocale(LC_ALL, nullptr);
-  std::setlocale(LC_ALL, "C");
-  const struct {
-    int error;
-    const char16_t* text;
-  } reasons[] = {
-      {EROFS, u"磁盘或文件夹是只读的"},    {ENOSPC, u"磁盘空间已满"},
-      {EDQUOT, u"超出了磁盘配额"},          {EACCES, u"没有访问权限"},
-      {EPERM, u"没有访问权限"},             {ENOENT, u"文件或文件夹不存在"},
-      {EIO, u"磁盘读写出错"},               {ENAMETOOLONG, u"文件名或路径太长"},
-      {EMFILE, u"打开的文件太多"},          {ENFILE, u"打开的文件太多"},
-  };
-  for (const auto& reason : reasons) EXPECT_EQ(GetSystemErrorText(reason.error), reason.text) << reason.error;
-  // Others keep the system's own text, on one line.
-  for (int other : {EISDIR, EBUSY, EINVAL})
-    EXPECT_EQ(GetSystemErrorText(other), platform::Utf8ToUtf16(std::strerror(other))) << other;
-  EXPECT_EQ(GetSystemErrorText(100000).find(u'\n'), tstring::npos);
-  errno = EACCES;
-  EXPECT_EQ(GetSystemErrorText(), u"没有访问权限");
-  std::setlocale(LC_ALL, locale.c_str());
 }
 
 TEST(DigestToHex, BothLetterCases) {

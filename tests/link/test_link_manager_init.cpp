@@ -15,7 +15,7 @@
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/headless_wait.h"
 #include "velqor/foundation/log_file.h"
-#include "velqor/foundation/text_fields.h"
+#include "velqor/foundation/system_reason.h"
 #include "velqor/link/plug_taobao.h"
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_file.h"

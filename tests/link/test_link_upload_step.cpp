@@ -25,7 +25,7 @@
 #include "tests/link/upload_step_support.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/program_clock.h"
-#include "velqor/foundation/text_fields.h"
+#include "velqor/foundation/system_reason.h"
 #include "velqor/link/upload_step.h"
 #include "tests/wait_until.h"
 #include "velqor/store/goods_fields.h"

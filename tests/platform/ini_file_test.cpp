@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace platform {
 namespace {
@@ -125,6 +126,36 @@ TEST_F(IniFileOnDisk, UnreadableFileIsAFailure) {
   fs::create_directories(dir_ / "folder.ini");
   IniFile ini;
   EXPECT_FALSE(ini.Load((dir_ / "folder.ini").string(), CodePage::kUtf8));
+}
+
+// A file that reads but holds no INI text is damaged: bytes of no text file, or not one section.
+// Lines that are no key, comments and keys before the first section are no damage.
+TEST_F(IniFileOnDisk, AFileWithoutIniTextIsDamaged) {
+  using namespace std::string_literals;
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool damaged;
+  } cases[] = {
+      {"settings", "[Brenquil]\r\nLogLevel=6\r\n", false},
+      {"settings with other lines", "; mine\r\norphan=1\r\nnot a key\r\n[Brenquil]\r\n\tLogLevel = 6\r\n", false},
+      {"a section without keys", "[Brenquil]", false},
+      {"empty", "", true},
+      {"blank lines only", "\r\n  \r\n", true},
+      {"keys without a section", "LogLevel=6\r\nTbAutoUpload=900\r\n", true},
+      {"zeros a crash left", std::string(512, '\0'), true},
+      {"settings cut by zeros", "[Brenquil]\r\nLogLevel=6\r\n"s + std::string(64, '\0'), true},
+      {"saved as UTF-16", "\xFF\xFE[\0B\0]\0\r\0\n\0"s, true},
+      {"another control character", "[Brenquil]\r\nLogLevel=6\x1A\r\n", true},
+  };
+  for (const auto& c : cases) {
+    IniFile ini;
+    ASSERT_TRUE(ini.Load(Write("Preferences.ini", c.bytes), kSystemCodePage)) << c.what;
+    EXPECT_EQ(ini.damaged(), c.damaged) << c.what;
+  }
+  IniFile missing;
+  ASSERT_TRUE(missing.Load((dir_ / "missing.ini").string(), kSystemCodePage));
+  EXPECT_FALSE(missing.damaged());
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <cerrno>
 
 #include "test_accounts_support.h"
-#include "velqor/foundation/text_fields.h"
+#include "velqor/foundation/system_reason.h"
 #include "velqor/store/accounts.h"
 
 namespace accounts_test {

@@ -6,7 +6,7 @@
 
 #include "test_goods_store_support.h"
 #include "velqor/foundation/headless_wait.h"
-#include "velqor/foundation/text_fields.h"
+#include "velqor/foundation/system_reason.h"
 #include "velqor/store/goods_file.h"
 #include "velqor/store/goods_ids.h"
 #include "velqor/store/goods_store.h"

@@ -2,72 +2,19 @@
 // into bitmaps; a missing library or entry point gives null and its one log line.
 #include "velqor/store/image_library.h"
 
-#include <cstdio>  // before jpeglib.h, which uses FILE
-
-#include <jpeglib.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 
 #include "platform/library.h"
 #include "test_download_support.h"
+#include "test_jpeg_support.h"
 
 namespace {
 
 using foundation_test::WriteBytes;
+using store_test::EncodeJpeg;
+using store_test::Rgb;
 namespace fs = std::filesystem;
-
-struct Rgb {
-  int r, g, b;
-};
-
-// A JPEG of the given size, every pixel from `colour`, written by libjpeg in the colour space
-// (RGB, greyscale from the red value, or CMYK with the inks inverted as Adobe writes them).
-std::string EncodeJpeg(int width, int height, J_COLOR_SPACE space, const std::function<Rgb(int, int)>& colour) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = static_cast<JDIMENSION>(width);
-  info.image_height = static_cast<JDIMENSION>(height);
-  info.input_components = space == JCS_GRAYSCALE ? 1 : space == JCS_CMYK ? 4 : 3;
-  info.in_color_space = space;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 95, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(static_cast<size_t>(width) * info.input_components);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const Rgb c = colour(x, y);
-      unsigned char* p = &row[static_cast<size_t>(x) * info.input_components];
-      if (space == JCS_GRAYSCALE) {
-        p[0] = static_cast<unsigned char>(c.r);
-      } else if (space == JCS_CMYK) {
-        // No black ink; inverted: 255 is no ink.
-        p[0] = static_cast<unsigned char>(c.r);
-        p[1] = static_cast<unsigned char>(c.g);
-        p[2] = static_cast<unsigned char>(c.b);
-        p[3] = 255;
-      } else {
-        p[0] = static_cast<unsigned char>(c.r);
-        p[1] = static_cast<unsigned char>(c.g);
-        p[2] = static_cast<unsigned char>(c.b);
-      }
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::string bytes(reinterpret_cast<const char*>(buffer), size);
-  std::free(buffer);
-  return bytes;
-}
 
 // Left half red, right half blue.
 std::string RedBlueJpeg(int width = 32, int height = 16) {

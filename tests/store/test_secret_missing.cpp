@@ -7,8 +7,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+
+#include <libsecret/secret.h>
 
 #include "test_accounts_support.h"
+#include "velqor/foundation/log_file.h"
 #include "velqor/store/accounts.h"
 #include "velqor/store/secret_store.h"
 
@@ -40,6 +44,13 @@ class NoSecretStoreTest : public StoreRootTest {
     ASSERT_EQ(::listen(silentBus_, 4), 0);
     env_.Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + path);
   }
+  // The program's log as text (it is UTF-16LE).
+  std::string LogText() const {
+    const std::string bytes = ReadBytes(Path("store/Log/Velqor.log"));
+    std::u16string text(bytes.size() / 2, u'\0');
+    std::memcpy(text.data(), bytes.data(), text.size() * 2);
+    return Narrow(text);
+  }
 
  private:
   int silentBus_ = -1;
@@ -53,6 +64,82 @@ TEST_F(NoSecretStoreTest, WithoutABusEveryCallIsUnavailableAndStaysSo) {
   EXPECT_EQ(secrets.Lookup(u"shop", found), CSecretStore::Result::kUnavailable);
   EXPECT_EQ(found, u"untouched");
   EXPECT_EQ(secrets.Forget(u"shop"), CSecretStore::Result::kUnavailable);
+}
+
+// The seller's reason is made from the kind of the failure, in Chinese; the library's own text
+// (English, as "Failed to execute child process "dbus-launch" (No such file or directory)") goes
+// to the log only.
+TEST_F(NoSecretStoreTest, TheReasonComesFromTheFailuresKindAndTheLibrarysTextGoesToTheLog) {
+  // A ceiling no busy machine reaches: a failure that comes at once is never taken for a silence.
+  constexpr int kNoTimeOut = 600000;
+  ASSERT_TRUE(StartProgramLog(u"test"));
+  fs::create_directories(Path("run"));
+  fs::create_directories(Path("no-programs"));
+  const struct {
+    const char* desktop;
+    std::function<void()> set;
+    ServiceFailure kind;
+    const char* logged;  // a piece of the library's text
+    int timeoutMs;       // the silent bus's call has to end at it; the others end at once
+  } cases[] = {
+      {"a bus address where no bus listens", [] {}, ServiceFailure::kNoSessionBus, "Could not connect", kNoTimeOut},
+      {"no bus address and no display",
+       [&] {
+         env_.Unset("DBUS_SESSION_BUS_ADDRESS");
+         env_.Set("XDG_RUNTIME_DIR", Path("run"));
+       },
+       ServiceFailure::kNoSessionBus, "autolaunch", kNoTimeOut},
+      {"a display but no program that starts a bus",
+       [&] {
+         env_.Unset("DBUS_SESSION_BUS_ADDRESS");
+         env_.Set("XDG_RUNTIME_DIR", Path("run"));
+         env_.Set("DISPLAY", ":4242");
+         env_.Set("PATH", Path("no-programs"));
+       },
+       ServiceFailure::kNoSessionBus, "dbus-launch", kNoTimeOut},
+      {"a bus that never answers", [&] { UseSilentBus(); }, ServiceFailure::kNoAnswer, "lookup failed", 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.desktop);
+    c.set();
+    CSecretStore secrets(c.timeoutMs);
+    tstring found;
+    EXPECT_EQ(secrets.Lookup(u"shop", found), CSecretStore::Result::kUnavailable);
+    EXPECT_EQ(secrets.FailureReason(), GetSystemErrorText(c.kind));
+    const std::string log = LogText();
+    const size_t line = log.rfind("secret store: lookup failed: ");
+    ASSERT_NE(line, std::string::npos) << log;
+    EXPECT_NE(log.find(c.logged, line), std::string::npos) << log.substr(line);
+  }
+  ProgramLog().Close();
+}
+
+// SecretStoreFailureKind over the library's error kinds.
+TEST(SecretStoreFailureKind, EachLibraryErrorHasItsKind) {
+  const struct {
+    GQuark domain;
+    int code;
+    ServiceFailure kind;
+  } cases[] = {
+      {G_IO_ERROR, G_IO_ERROR_CANCELLED, ServiceFailure::kNoAnswer},
+      {G_IO_ERROR, G_IO_ERROR_NOT_FOUND, ServiceFailure::kNoSessionBus},
+      {G_IO_ERROR, G_IO_ERROR_FAILED, ServiceFailure::kNoSessionBus},
+      {G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, ServiceFailure::kDenied},
+      {G_SPAWN_ERROR, G_SPAWN_ERROR_NOENT, ServiceFailure::kNoSessionBus},
+      {G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN, ServiceFailure::kNotRunning},
+      {G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY, ServiceFailure::kNoAnswer},
+      {G_DBUS_ERROR, G_DBUS_ERROR_ACCESS_DENIED, ServiceFailure::kDenied},
+      {G_DBUS_ERROR, G_DBUS_ERROR_NO_SERVER, ServiceFailure::kNoSessionBus},
+      {G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS, ServiceFailure::kRefused},
+      {SECRET_ERROR, SECRET_ERROR_IS_LOCKED, ServiceFailure::kLocked},
+      {SECRET_ERROR, SECRET_ERROR_PROTOCOL, ServiceFailure::kRefused},
+  };
+  for (const auto& c : cases) {
+    GError* error = g_error_new_literal(c.domain, c.code, "text of the library");
+    EXPECT_EQ(SecretStoreFailureKind(error), c.kind) << g_quark_to_string(c.domain) << " " << c.code;
+    g_error_free(error);
+  }
+  EXPECT_EQ(SecretStoreFailureKind(nullptr), ServiceFailure::kRefused);
 }
 
 TEST_F(NoSecretStoreTest, ABusThatNeverAnswersTimesOut) {

@@ -43,6 +43,8 @@ class CIni {
 
   // False when the file existed but could not be read at construction.
   bool readable() const { return readable_; }
+  // True when the file read at construction but held no INI text (platform::IniFile::damaged).
+  bool damaged() const { return document_.damaged(); }
   const tstring& file() const { return file_; }
   const tstring& section() const { return section_; }
 

@@ -1,22 +1,45 @@
 #include "velqor/foundation/preferences.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <optional>
 
+#include "velqor/foundation/damaged_file.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/ini.h"
+#include "velqor/foundation/log.h"
 #include "velqor/foundation/numbers.h"
+#include "velqor/foundation/system_reason.h"
 
 namespace {
 
 std::mutex preferencesMutex;
 tag_Preferences preferences;
 std::atomic<int> logLevel{tag_Preferences{}.LogLevel};
-// Set when the file existed but could not be read: it must not be overwritten in this run.
+// Set when the file existed but could not be read, or was damaged and could not be kept aside: it
+// must not be overwritten in this run.
 std::atomic<bool> saveRefused{false};
+
+constexpr char16_t kDamagedKept[] =
+    u"设置文件 Preferences.ini 已损坏，无法读取。原文件已保留为 %s；本次运行使用默认设置，退出时将保存新的设置文件。";
+constexpr char16_t kDamagedStays[] =
+    u"设置文件 %s 已损坏，无法读取，也无法另存（%s）。本次运行使用默认设置，不会改写该文件。";
+constexpr char16_t kUnreadable[] =
+    u"设置文件 %s 无法读取：%s\r\n该文件留在原处，本次运行使用默认设置，不会改写它；本次运行中对设置的修改不会保存。";
+
+// What the start found wrong with the settings file, until it is told (the log opens after the
+// settings are read, since they give its level).
+struct LoadProblem {
+  enum class Kind { kNone, kUnreadable, kDamagedKept, kDamagedStays } kind = Kind::kNone;
+  tstring path;
+  tstring keptAs;
+  int error = 0;
+};
+std::mutex problemMutex;
+LoadProblem loadProblem;
 
 constexpr char16_t kMainSection[] = u"Brenquil";
 constexpr char16_t kSetupSection[] = u"TbSetup";
@@ -108,16 +131,61 @@ bool LoadPreferences() {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   const std::optional<tstring> path = PreferencesPath();
   std::optional<CIni> ini;
+  errno = 0;
   if (path) ini.emplace(*path, kMainSection);
+  const int readError = errno != 0 ? errno : EIO;
   const bool readable = ini && ini->readable();
-  tag_Preferences loaded = ReadPreferences(readable ? &*ini : nullptr);
-  saveRefused = path && !readable;
+  const bool damaged = readable && ini->damaged();
+  LoadProblem problem;
+  if (path && !readable) {
+    problem = {LoadProblem::Kind::kUnreadable, *path, {}, readError};
+  } else if (damaged) {
+    // Kept aside, the file is not lost when the exit writes the settings anew; what cannot be
+    // kept aside stays and is not written over.
+    if (const std::optional<tstring> kept = KeepDamagedFileAside(*path)) {
+      problem = {LoadProblem::Kind::kDamagedKept, *path, *kept, 0};
+    } else {
+      problem = {LoadProblem::Kind::kDamagedStays, *path, {}, errno != 0 ? errno : EIO};
+    }
+  }
+  tag_Preferences loaded = ReadPreferences(readable && !damaged ? &*ini : nullptr);
+  saveRefused = problem.kind == LoadProblem::Kind::kUnreadable || problem.kind == LoadProblem::Kind::kDamagedStays;
   {
     std::lock_guard<std::mutex> lock(preferencesMutex);
     preferences = std::move(loaded);
     logLevel = preferences.LogLevel;
   }
-  return readable;
+  {
+    std::lock_guard<std::mutex> lock(problemMutex);
+    loadProblem = std::move(problem);
+  }
+  return readable && !damaged;
+}
+
+void TellPreferencesProblem(IPrompt* prompt) {
+  LoadProblem problem;
+  {
+    std::lock_guard<std::mutex> lock(problemMutex);
+    std::swap(problem, loadProblem);
+  }
+  tstring text;
+  switch (problem.kind) {
+    case LoadProblem::Kind::kNone: return;
+    case LoadProblem::Kind::kUnreadable:
+      WriteLogLevel(1, u"Preferences.ini could not be read: %s", GetSystemErrorLogText(problem.error));
+      text = platform::Format(kUnreadable, problem.path, GetSystemErrorText(problem.error));
+      break;
+    case LoadProblem::Kind::kDamagedKept:
+      WriteLogLevel(1, u"Preferences.ini is damaged; kept as %s", problem.keptAs);
+      text = platform::Format(kDamagedKept, problem.keptAs);
+      break;
+    case LoadProblem::Kind::kDamagedStays:
+      WriteLogLevel(1, u"Preferences.ini is damaged and could not be kept aside: %s",
+                    GetSystemErrorLogText(problem.error));
+      text = platform::Format(kDamagedStays, problem.path, GetSystemErrorText(problem.error));
+      break;
+  }
+  if (prompt) prompt->MessageBox(text, u"提示", kMbOk | kMbIconWarning);
 }
 
 bool SavePreferences() {

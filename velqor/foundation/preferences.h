@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "shared/tstring.h"
+#include "velqor/foundation/prompt.h"
 
 // Field names are the keys of the file.
 struct tag_Preferences {
@@ -46,9 +47,16 @@ void ChangePreferences(const std::function<void(tag_Preferences&)>& change);
 int CurrentLogLevel();
 
 // Seeds the C library's generator with the clock and reads the file into the settings, each
-// key with its default and load rule. False (defaults kept) when the store root is not set or
-// the file exists but cannot be read; then SavePreferences writes nothing in this run.
+// key with its default and load rule. False (defaults kept) when the store root is not set, or
+// the file exists but cannot be read, or it is damaged (no INI text: CIni::damaged). A damaged
+// file is moved aside ("Preferences.damaged.ini", KeepDamagedFileAside), so the next save writes
+// a new file; an unreadable file, or a damaged one that cannot be moved, is not written over in
+// this run (SavePreferences writes nothing).
 bool LoadPreferences();
+// Once the log is open: a file the last LoadPreferences could not read or found damaged is logged
+// and told through `prompt` (null: only the log), in Chinese with what became of it; at most once
+// per load.
+void TellPreferencesProblem(IPrompt* prompt);
 // Writes the saved keys in their fixed order in one atomic replacement of the file; keys the
 // program does not know stay as they are. False when nothing was written.
 bool SavePreferences();

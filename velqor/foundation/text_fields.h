@@ -1,5 +1,5 @@
 #pragma once
-// Splitting, counting, cutting and replacing text; the system's error text; digests as hex.
+// Splitting, counting, cutting and replacing text; digests as hex.
 // An empty result stands for "no text".
 #include <cstddef>
 
@@ -15,12 +15,5 @@ size_t CountCommaFields(tstring_view text);
 tstring ReplaceAll(tstring_view text, tstring_view search, tstring_view replacement);
 // The first n characters (fewer when the text is shorter).
 tstring DupLeft(size_t n, tstring_view text);
-// The system's message for an error number, on one line; "Error %u" (or "Error 0x%08x" for a
-// negative number) when the system has none. The reasons a seller meets on a store (read-only,
-// full disk or quota, no permission, missing file or folder, input/output error, name too long,
-// too many open files) read in Chinese whatever the locale.
-tstring GetSystemErrorText(int error);
-// The calling thread's last error (errno).
-tstring GetSystemErrorText();
 // The 16 bytes of a digest as 32 hexadecimal digits.
 tstring DigestToHex(const unsigned char digest[16], bool upper);

@@ -12,7 +12,7 @@
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/log.h"
 #include "velqor/foundation/text_convert.h"
-#include "velqor/foundation/text_fields.h"
+#include "velqor/foundation/system_reason.h"
 
 bool WriteWholeFile(tstring_view file, std::string_view bytes) {
   return platform::WriteFileAtomic(NativePath(file), bytes);

@@ -238,10 +238,8 @@ void CGoodsDownloader::StoreFetched(tag_GoodsItem item, IWait& wait) {
   // land in another account.
   if (record && target_ && store_.accounts.Current() == target_) {
     tag_TbGoods* old = store_.goods.FindUserGoods(target_, record->numIidNumber);
-    bool written = false;
-    if (store_.goods.StoreGoods(old, std::move(record), CGoodsStore::Tell::kFirstFailure, &written)) {
+    if (store_.goods.StoreGoods(old, std::move(record), CGoodsStore::Tell::kFirstFailure, nullptr, &unwritten_)) {
       ++stored_;
-      if (!written) ++unwritten_;
     } else {
       CountFailed(platform::Format(u"宝贝%s未能保存", item.numIidText));
     }

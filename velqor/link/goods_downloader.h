@@ -36,6 +36,7 @@
 #include "velqor/link/goods_item.h"
 #include "velqor/store/accounts.h"
 #include "velqor/store/goods_record.h"
+#include "velqor/store/write_failures.h"
 
 class CGoodsStore;
 class CPictureStore;
@@ -103,9 +104,11 @@ class CGoodsDownloader : public IWaitEngine {
   // After Run: the number of goods stored, the number of workers started, and whether a goods
   // class was added (the window then rebuilds its goods-class tree).
   int32_t Stored() const { return stored_; }
-  // After Run: of the goods stored, those whose files could not be written. They stay in the
-  // store, marked unsaved, and a later save tries again.
-  int32_t Unwritten() const { return unwritten_; }
+  // After Run: of the goods stored, those whose files could not be written, with the first one's
+  // title and the system's error. They stay in the store, marked unsaved, and a later save tries
+  // again. A record stored in place of one being uploaded is written by the upload's end.
+  int32_t Unwritten() const { return unwritten_.count; }
+  const GoodsWriteFailures& UnwrittenGoods() const { return unwritten_; }
   // After Run: the number of items taken up but not stored whole (a failed fetch or picture, a
   // stop part-way, a failed save), and the first of their reasons.
   int32_t Failed() const { return failed_.load(); }
@@ -170,7 +173,7 @@ class CGoodsDownloader : public IWaitEngine {
   tstring firstFailure_;
   tstring listingFailure_;
   int32_t stored_ = 0;
-  int32_t unwritten_ = 0;
+  GoodsWriteFailures unwritten_;
   int workersStarted_ = 0;
   std::vector<int32_t> categoryFilter_;
   std::vector<int64_t> snapshot_;  // the target's goods ids when the job was built, sorted

@@ -7,6 +7,7 @@
 #include "velqor/link/goods_conversion.h"
 #include "velqor/link/goods_sync.h"
 #include "velqor/store/store_view.h"
+#include "velqor/store/write_failures.h"
 
 namespace {
 
@@ -94,8 +95,8 @@ int RunDownloader(const DownloadHost& host, CGoodsDownloader& job) {
   const int32_t stored = job.Stored() - unwritten;
   const int32_t failed = job.Failed();
   const tstring unwrittenStatus = unwritten == 0 ? tstring() : platform::Format(u"，%d件无法写入磁盘", unwritten);
-  const tstring unwrittenBox =
-      unwritten == 0 ? tstring() : platform::Format(u"\r\n%d件宝贝无法写入磁盘，修改仍保留在程序中，稍后会再次保存。", unwritten);
+  // Told as the editor's and the batch's saves tell it: which goods or how many, and the reason.
+  const tstring unwrittenBox = unwritten == 0 ? tstring() : u"\r\n" + UnwrittenGoodsText(job.UnwrittenGoods(), false);
   if (result == 1 && job.ListingFailed()) {
     // The items that failed one by one are told too, as in a download whose listing went through.
     if (failed == 0) {

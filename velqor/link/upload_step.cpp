@@ -9,6 +9,7 @@
 #include "velqor/foundation/log.h"
 #include "velqor/foundation/text_fields.h"
 #include "velqor/link/upload_progress.h"
+#include "velqor/foundation/system_reason.h"
 #include "velqor/store/goods_file.h"
 #include "velqor/store/goods_lists.h"
 #include "velqor/store/goods_store.h"

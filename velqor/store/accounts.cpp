@@ -8,11 +8,11 @@
 #include "platform/format.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
-#include "platform/rename_aside.h"
+#include "velqor/foundation/damaged_file.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/ini.h"
 #include "velqor/foundation/log.h"
-#include "velqor/foundation/text_fields.h"
+#include "velqor/foundation/system_reason.h"
 #include "velqor/foundation/xml_builder.h"
 #include "velqor/foundation/xml_node.h"
 #include "velqor/store/res_manager.h"
@@ -150,18 +150,15 @@ GoodsCountTexts GoodsCountTextsOf(const tag_TbUser* account) {
 }
 
 bool CAccountStore::KeepDamagedFile(tstring_view path) {
-  const std::string native = NativePath(path);
-  const size_t dot = native.rfind('.');
-  const std::string stem = (dot == std::string::npos ? native : native.substr(0, dot)) + ".damaged";
   tstring message;
-  const std::optional<std::string> kept = platform::RenameAside(native, stem, ".xml");
+  const std::optional<tstring> kept = KeepDamagedFileAside(path);
   if (kept) {
-    WriteLogLevel(1, u"tb_users.xml is damaged; kept as %s", platform::Utf8ToUtf16(*kept));
-    message = platform::Format(kDamagedUsersKept, platform::Utf8ToUtf16(*kept));
+    WriteLogLevel(1, u"tb_users.xml is damaged; kept as %s", *kept);
+    message = platform::Format(kDamagedUsersKept, *kept);
   } else {
-    const tstring reason = GetSystemErrorText();
-    WriteLogLevel(1, u"tb_users.xml is damaged and could not be kept aside: %s", reason);
-    message = platform::Format(kDamagedUsersStays, path, reason);
+    const int error = errno != 0 ? errno : EIO;
+    WriteLogLevel(1, u"tb_users.xml is damaged and could not be kept aside: %s", GetSystemErrorLogText(error));
+    message = platform::Format(kDamagedUsersStays, path, GetSystemErrorText(error));
   }
   if (IPrompt* prompt = prompt_.load()) prompt->MessageBox(message, u"提示", kMbOk | kMbIconWarning);
   return kept.has_value();

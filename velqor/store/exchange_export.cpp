@@ -12,7 +12,7 @@
 #include "velqor/foundation/csv.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/log.h"
-#include "velqor/foundation/text_fields.h"
+#include "velqor/foundation/system_reason.h"
 #include "velqor/store/exchange_format.h"
 #include "velqor/store/exchange_pictures.h"
 #include "velqor/store/goods_fields.h"

@@ -17,7 +17,7 @@
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/log.h"
 #include "velqor/foundation/ordered_work.h"
-#include "velqor/foundation/text_fields.h"
+#include "velqor/foundation/system_reason.h"
 #include "velqor/store/goods_lists.h"
 #include "velqor/store/upload_merge.h"
 #include "velqor/store/upload_states.h"
@@ -301,7 +301,8 @@ tag_TbGoods* CGoodsStore::StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoo
   return StoreGoods(old, std::move(record), Tell::kFirstFailure);
 }
 
-tag_TbGoods* CGoodsStore::StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoods> record, Tell tell, bool* written) {
+tag_TbGoods* CGoodsStore::StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoods> record, Tell tell, bool* written,
+                                      GoodsWriteFailures* failures) {
   if (written) *written = false;
   tag_TbUser* account = accounts_.Current();
   if (!account || !record || !HasUsableId(*record)) return nullptr;
@@ -373,6 +374,7 @@ tag_TbGoods* CGoodsStore::StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoo
       if (written) *written = true;
     } else {
       unwritten.Add(*stored, error);
+      if (failures) failures->Add(*stored, error);
     }
   }
   uploadFiles.unlock();

@@ -115,8 +115,10 @@ class CGoodsStore final : public IGoodsFilesHost {
   // that went well (records stored one by one, as a download stores them, and the timed save: a
   // store that cannot be written asks once).
   enum class Tell { kAlways, kNewFailures, kFirstFailure };
-  // `written` (when given) tells whether the record's files were written.
-  tag_TbGoods* StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoods> record, Tell tell, bool* written = nullptr);
+  // `written` (when given) tells whether the record's files were written; `unwritten` (when given)
+  // gets the record, with the system's error, when they could not be.
+  tag_TbGoods* StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoods> record, Tell tell, bool* written = nullptr,
+                          GoodsWriteFailures* unwritten = nullptr);
   tag_TbGoods* StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoods> record);
   // Takes the record out of the account and deletes it with its files and pictures: its upload
   // entries go, an editor holding it is told, it is counted out (the counters shown with `show`)

@@ -19,7 +19,7 @@
 #include "platform/codepage.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/log.h"
-#include "velqor/foundation/text_fields.h"
+#include "velqor/foundation/system_reason.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "platform/format.h"
 #include "platform/ini_file.h"
 #include "velqor/foundation/folders.h"
-#include "velqor/foundation/text_fields.h"
+#include "velqor/foundation/system_reason.h"
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_file.h"
 #include "velqor/store/goods_list_text.h"

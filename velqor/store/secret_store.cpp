@@ -12,6 +12,7 @@
 
 #include "platform/codepage.h"
 #include "velqor/foundation/log.h"
+#include "velqor/foundation/system_reason.h"
 
 namespace {
 
@@ -82,22 +83,71 @@ class CallTimeout {
   std::thread thread_;
 };
 
-// The text of the store's refusal when it gave no error of its own.
-constexpr char16_t kRefusedWithoutReason[] = u"密码保管服务拒绝了请求";
-
-// Logs and frees the error of a failed call: its message (the system's reason), nothing when
-// there was no error.
+// Logs and frees the error of a failed call: the library's own text goes to the log, the seller's
+// reason line is made from the error's kind. Nothing when there was no error.
 std::optional<tstring> Failed(GError*& error, const char16_t* operation) {
   if (!error) return std::nullopt;
-  tstring reason = platform::Utf8ToUtf16(error->message);
-  WriteLogLevel(2, u"secret store: %s failed: %s", tstring(operation), reason);
+  tstring message = platform::Utf8ToUtf16(error->message);
+  std::replace(message.begin(), message.end(), u'\n', u' ');
+  WriteLogLevel(2, u"secret store: %s failed: %s (%s %d)", tstring(operation), message,
+                platform::Utf8ToUtf16(g_quark_to_string(error->domain)), error->code);
+  const tstring reason = GetSystemErrorText(SecretStoreFailureKind(error));
   g_clear_error(&error);
-  // One line, as a message shows it.
-  std::replace(reason.begin(), reason.end(), u'\n', u' ');
   return reason;
 }
 
 }  // namespace
+
+ServiceFailure SecretStoreFailureKind(const GError* error) {
+  if (!error) return ServiceFailure::kRefused;
+  if (error->domain == G_IO_ERROR) {
+    switch (error->code) {
+      // The calls are cancelled at their time-out.
+      case G_IO_ERROR_CANCELLED:
+      case G_IO_ERROR_TIMED_OUT: return ServiceFailure::kNoAnswer;
+      case G_IO_ERROR_PERMISSION_DENIED: return ServiceFailure::kDenied;
+      // An error the service itself sent back.
+      case G_IO_ERROR_DBUS_ERROR: return ServiceFailure::kRefused;
+      // Every other I/O failure is on the way to the bus: no address, no socket there, no bus
+      // that can be started ("Cannot autolaunch D-Bus without X11 $DISPLAY").
+      default: return ServiceFailure::kNoSessionBus;
+    }
+  }
+  // The bus would be started by a program that is missing or failed ("dbus-launch").
+  if (error->domain == G_SPAWN_ERROR) return ServiceFailure::kNoSessionBus;
+  if (error->domain == G_DBUS_ERROR) {
+    switch (error->code) {
+      case G_DBUS_ERROR_SERVICE_UNKNOWN:
+      case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
+      case G_DBUS_ERROR_UNKNOWN_METHOD:
+      case G_DBUS_ERROR_UNKNOWN_OBJECT:
+      case G_DBUS_ERROR_UNKNOWN_INTERFACE:
+      case G_DBUS_ERROR_SPAWN_EXEC_FAILED:
+      case G_DBUS_ERROR_SPAWN_FORK_FAILED:
+      case G_DBUS_ERROR_SPAWN_CHILD_EXITED:
+      case G_DBUS_ERROR_SPAWN_CHILD_SIGNALED:
+      case G_DBUS_ERROR_SPAWN_FAILED:
+      case G_DBUS_ERROR_SPAWN_SERVICE_INVALID:
+      case G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND:
+      case G_DBUS_ERROR_SPAWN_PERMISSIONS_INVALID:
+      case G_DBUS_ERROR_SPAWN_FILE_INVALID:
+      case G_DBUS_ERROR_SPAWN_NO_MEMORY: return ServiceFailure::kNotRunning;
+      case G_DBUS_ERROR_NO_REPLY:
+      case G_DBUS_ERROR_TIMEOUT:
+      case G_DBUS_ERROR_TIMED_OUT: return ServiceFailure::kNoAnswer;
+      case G_DBUS_ERROR_ACCESS_DENIED:
+      case G_DBUS_ERROR_AUTH_FAILED: return ServiceFailure::kDenied;
+      case G_DBUS_ERROR_NO_SERVER:
+      case G_DBUS_ERROR_DISCONNECTED:
+      case G_DBUS_ERROR_BAD_ADDRESS:
+      case G_DBUS_ERROR_NO_NETWORK:
+      case G_DBUS_ERROR_FILE_NOT_FOUND: return ServiceFailure::kNoSessionBus;
+      default: return ServiceFailure::kRefused;
+    }
+  }
+  if (error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED) return ServiceFailure::kLocked;
+  return ServiceFailure::kRefused;
+}
 
 CSecretStore::Result CSecretStore::Finish(bool succeeded, bool failed) {
   if (failed) {
@@ -130,7 +180,8 @@ CSecretStore::Result CSecretStore::Store(tstring_view account, tstring_view pass
                                         timeout.cancellable(), &error, kAttribute, key.c_str(), nullptr);
   }
   const std::optional<tstring> failure = Failed(error, u"store");
-  if (failure || !stored) NoteFailure(failure.value_or(kRefusedWithoutReason));
+  // A refusal without an error of its own.
+  if (failure || !stored) NoteFailure(failure.value_or(GetSystemErrorText(ServiceFailure::kRefused)));
   return Finish(stored, failure || !stored);
 }
 

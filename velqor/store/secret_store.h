@@ -12,6 +12,9 @@
 #include <optional>
 
 #include "shared/tstring.h"
+#include "velqor/foundation/system_reason.h"
+
+struct _GError;
 
 class CSecretStore {
  public:
@@ -36,7 +39,8 @@ class CSecretStore {
 
   // False once a call found no store this run.
   bool MayBeAvailable() const { return !unavailable_.load(); }
-  // The system's reason of the failure that made the store unavailable, one line; empty before.
+  // The reason line of the failure that made the store unavailable, in Chinese; empty before.
+  // The library's own text of it is in the log.
   tstring FailureReason() const;
 
  private:
@@ -48,3 +52,6 @@ class CSecretStore {
   mutable std::mutex reasonLock_;
   tstring failureReason_;
 };
+
+// The kind of a failure the secret store's library (libsecret over GLib's D-Bus) reported.
+ServiceFailure SecretStoreFailureKind(const _GError* error);

@@ -2,7 +2,7 @@
 
 #include "platform/format.h"
 #include "velqor/foundation/log.h"
-#include "velqor/foundation/text_fields.h"
+#include "velqor/foundation/system_reason.h"
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -43,7 +44,7 @@
 #include "velqor/foundation/log_file.h"
 #include "velqor/foundation/preferences.h"
 #include "velqor/foundation/program_clock.h"
-#include "velqor/foundation/text_fields.h"
+#include "velqor/foundation/system_reason.h"
 #include "velqor/link/tb_manager.h"
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_file.h"
@@ -487,8 +488,8 @@ TEST_F(AppRun, OneProgramPerStoreLeftoversGoAndChangesAreWrittenSoon) {
 
 // A store whose lock file cannot be made (here its name points into a folder that does not
 // exist; a network file system without locks fails alike): the program runs, but the seller is
-// told, with the system's reason, that a second program would not be kept off the store, and the
-// log says so.
+// told, with the reason in Chinese, that a second program would not be kept off the store, and the
+// log says so in the system's own words.
 TEST_F(AppRun, AStoreThatCannotBeLockedIsToldAndLogged) {
   const std::string root = getenv("VELQOR_STORE_ROOT");
   fs::create_symlink("/nonexistent-velqor-folder/Velqor.lock", root + "/Velqor.lock");
@@ -503,11 +504,41 @@ TEST_F(AppRun, AStoreThatCannotBeLockedIsToldAndLogged) {
     const std::string told = boxes.Texts()[0];
     EXPECT_NE(told.find("无法锁定数据文件夹“" + root + "”：" + U8(GetSystemErrorText(ENOENT))), std::string::npos) << told;
     EXPECT_NE(told.find("无法阻止另一个Velqor程序同时打开"), std::string::npos) << told;
+    EXPECT_EQ(told.find(std::strerror(ENOENT)), std::string::npos) << "the system's own text is for the log";
     app.ExitInstance();
   }
   const std::string log = LogText(root);
   EXPECT_NE(log.find("无法锁定，未受保护"), std::string::npos) << log;
-  EXPECT_NE(log.find(U8(GetSystemErrorText(ENOENT))), std::string::npos);
+  EXPECT_NE(log.find(U8(GetSystemErrorLogText(ENOENT))), std::string::npos) << log;
+  std::error_code ignored;
+  fs::remove_all(runtime, ignored);
+}
+
+// A settings file a crash left as zeros: the start keeps it aside and says so once, in Chinese and
+// in the log; the program runs on the defaults and its stop writes a new file beside the kept one.
+TEST_F(AppRun, ADamagedSettingsFileIsKeptAsideAndToldOnce) {
+  const std::string root = getenv("VELQOR_STORE_ROOT");
+  const std::string settings = root + "/Config/Preferences.ini";
+  const std::string zeros(2048, '\0');
+  std::ofstream(settings, std::ios::binary) << zeros;
+  ProgramLog().Close();  // an earlier test's program may have left it open on its own store
+  const std::string runtime = TempFolder("runtime");
+  CTbManager manager(nullptr, BinFolder());
+  ScriptedBoxes boxes;
+  {
+    CVelqorApp app(TestSetup(manager, boxes, runtime));
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"设置文件 Preferences.ini 已损坏，无法读取。原文件已保留为 " + root +
+                                                      "/Config/Preferences.damaged.ini；本次运行使用默认设置，"
+                                                      "退出时将保存新的设置文件。"});
+    app.ExitInstance();
+  }
+  EXPECT_EQ(boxes.Texts().size(), 1u);
+  EXPECT_EQ(ReadFile(root + "/Config/Preferences.damaged.ini"), zeros);
+  EXPECT_NE(ReadFile(settings).find("[TbSetup]"), std::string::npos) << "the stop wrote a new settings file";
+  const std::string log = LogText(root);
+  EXPECT_NE(log.find("Preferences.ini is damaged; kept as " + root + "/Config/Preferences.damaged.ini"), std::string::npos)
+      << log;
   std::error_code ignored;
   fs::remove_all(runtime, ignored);
 }

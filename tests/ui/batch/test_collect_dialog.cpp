@@ -7,8 +7,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeView>
 #include <memory>
 
 #include "tests/ui/batch/batch_test_support.h"
@@ -75,6 +77,17 @@ TEST_F(CollectDialogTest, TheListThreadFillsTheReportAndUnlocksTheInputsWhenItEn
   }
   // The nick typed went to the top of the list.
   EXPECT_EQ(Control<QComboBox>(dialog.get(), kCollectNick)->itemText(0).toStdString(), kOtherSeller + ",someone");
+}
+
+// Every column's title shows whole, "最近销售量" among them, whatever width the column set gives.
+TEST_F(CollectDialogTest, EveryColumnTitleShowsWhole) {
+  auto dialog = Open();
+  const auto* report = dialog->findChild<QTreeView*>(IdName(kCollectReport));
+  ASSERT_NE(report, nullptr);
+  ASSERT_EQ(report->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("最近销售量"));
+  for (int column = 0; column < report->model()->columnCount(); ++column)
+    EXPECT_GE(report->columnWidth(column), report->header()->sectionSizeHint(column)) << column;
+  EXPECT_EQ(report->columnWidth(1), 420) << "a column wide enough keeps its width";
 }
 
 TEST_F(CollectDialogTest, FilterTickAndTake) {

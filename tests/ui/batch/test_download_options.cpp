@@ -1,17 +1,25 @@
 // The three download option dialogs: what OK hands back (as tables over the rules, and through
-// the real controls), and another seller's shop categories fetched into the tree with their
-// check boxes.
+// the real controls), another seller's shop categories fetched into the tree with their check
+// boxes, and one size for each dialog whatever its lists hold.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "tests/ui/batch/batch_test_support.h"
+#include "velqor/foundation/folders.h"
 #include "velqor/ui/command_ids.h"
+#include "velqor/ui/batch/collect_dialog.h"
 #include "velqor/ui/batch/collect_history.h"
 #include "velqor/ui/batch/get_list_dialog.h"
 #include "velqor/ui/pickers/shop_dir_tree_widget.h"
@@ -84,6 +92,77 @@ TEST_F(DownloadOptionDialogsTest, OwnShopOptionsThroughTheControls) {
     Control<QPushButton>(&dialog, kOk)->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.Choice(), c.choice);
+  }
+}
+
+// The own shop's options open at one size, whatever the account's classes and directories are
+// called and after a category path was chosen, and every label, check box and button shows whole.
+TEST_F(DownloadOptionDialogsTest, OwnShopOptionsOpenAtOneSizeWithEveryLabelWhole) {
+  auto none = std::make_shared<tag_CategoryTable>();
+  auto longNames = std::make_shared<tag_CategoryTable>();
+  longNames->rows = {{50010850, u"女装/女士精品>>连衣裙>>夏季雪纺印花长款连衣裙专区"}, {162104, u"T恤"}};
+  tag_TbShopDirTable dirs;
+  dirs.root = std::make_unique<tag_TbShopDir>();
+  auto dir = std::make_unique<tag_TbShopDir>();
+  dir->id = 1001;
+  dir->name = u"本店新品上架·夏季清仓特惠专区（限时）";
+  dirs.root->children.push_back(std::move(dir));
+  const CategoryPicker picker = [](QWidget*) {
+    return std::optional<CategoryChoice>(CategoryChoice{50012345, u"运动服/休闲服装>>运动套装>>春秋季男士运动休闲套装"});
+  };
+  struct Case {
+    const char* what;
+    std::shared_ptr<tag_CategoryTable> classes;
+    const tag_TbShopDirTable* dirs;
+    bool pick;
+  };
+  std::optional<QSize> size;
+  for (const Case& c : {Case{"no lists", none, nullptr, false}, Case{"long names", longNames, &dirs, false},
+                        Case{"a category path chosen", none, nullptr, true}}) {
+    SCOPED_TRACE(c.what);
+    CGetListDialog dialog(GetListSources{c.classes, c.dirs, picker}, nullptr);
+    dialog.show();
+    if (c.pick) Control<QPushButton>(&dialog, kGetListPickCategory)->click();
+    dialog.layout()->activate();
+    if (!size) size = dialog.size();
+    EXPECT_EQ(dialog.size(), *size);
+    for (QWidget* shown : dialog.findChildren<QWidget*>()) {
+      if (!qobject_cast<QLabel*>(shown) && !qobject_cast<QAbstractButton*>(shown)) continue;
+      if (!shown->isVisible()) continue;
+      EXPECT_GE(shown->width(), shown->sizeHint().width()) << shown->property("text").toString().toStdString();
+    }
+  }
+}
+
+// The dialogs whose nick box lists the collect history open at one size whatever nicks it holds:
+// a long nick of the history does not widen them.
+TEST_F(DownloadOptionDialogsTest, TheNickHistoryDoesNotWidenTheShopDialogs) {
+  const tstring history = *CollectHistoryFile();
+  const tstring longNick = u"这是一个非常非常长的淘宝掌柜用户名称用来看看对话框会不会被它撑宽的那种名字";
+  const struct {
+    const char* dialog;
+    std::function<std::unique_ptr<QDialog>()> open;
+  } dialogs[] = {
+      {"collect",
+       [&] {
+         return std::make_unique<CCollectDialog>(CollectDialogSources{&link, nullptr, history, {}, &prompt}, nullptr);
+       }},
+      {"another shop",
+       [&] { return std::make_unique<CSampleShopDialog>(SampleShopSources{&link, &jobs, &prompt, history}, nullptr); }},
+  };
+  for (const auto& d : dialogs) {
+    SCOPED_TRACE(d.dialog);
+    QSize sizes[2];
+    for (int withNick = 0; withNick < 2; ++withNick) {
+      std::filesystem::remove(NativePath(history));
+      if (withNick) ASSERT_TRUE(SaveCollectNickHistory(history, {longNick, u"卖家1"}));
+      std::unique_ptr<QDialog> dialog = d.open();
+      dialog->show();
+      dialog->layout()->activate();
+      sizes[withNick] = dialog->size();
+      dialog->reject();
+    }
+    EXPECT_EQ(sizes[1], sizes[0]);
   }
 }
 

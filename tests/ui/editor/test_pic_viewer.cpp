@@ -1,8 +1,8 @@
 // The picture strip: local files in slots (named by their digest, decoded by the image library,
 // a larger picture reduced to its top-left square), the slot menu with its commands, a chosen file
-// that cannot be read told with its reason, pictures of
-// the picture space downloaded from an address the simulator serves, and a read-only strip that
-// takes no command.
+// that cannot be read or is no whole JPEG told with its reason, pictures of the picture space
+// downloaded from an address the simulator serves (refused and told when they are none), and a
+// read-only strip that takes no command.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -11,10 +11,13 @@
 #include <QSignalSpy>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 
 #include "tests/ui/editor/editor_test_support.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/md5_file.h"
+#include "velqor/foundation/system_reason.h"
 #include "velqor/foundation/text_fields.h"
 #include "velqor/ui/command_ids.h"
 #include "velqor/ui/editor/pic_viewer.h"
@@ -166,6 +169,62 @@ TEST_F(PicViewerTest, AChosenFileThatCannotBeReadIsToldWithItsReasonAndLeavesThe
   EXPECT_EQ(changes.count(), 0);
 }
 
+// A file named ".jpg" that is no picture, or no whole one, is refused when chosen with its name
+// and the reason: the slot stays as it was, so nothing is stored that an upload would fail on.
+TEST_F(PicViewerTest, AChosenFileThatIsNoWholeJpegIsToldWithItsReasonAndLeavesTheSlot) {
+  const tstring folder = StoreRoot() + u"/TMP/";
+  std::string jpeg;
+  {
+    std::ifstream in(NativePath(JpegFile("whole.jpg", 40, 40, 20)), std::ios::binary);
+    jpeg.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GT(jpeg.size(), 200u);
+  QImage png(8, 8, QImage::Format_RGB32);
+  png.fill(Qt::red);
+  ASSERT_TRUE(png.save(ToQString(folder + u"png.jpg"), "PNG"));
+  const struct {
+    const char* name;
+    std::optional<std::string> bytes;  // none: written above
+    const char* reason;
+  } cases[] = {
+      {"text.jpg", "no picture at all", "文件内容不是JPG图片"},
+      {"empty.jpg", "", "文件是空的"},
+      {"png.jpg", std::nullopt, "文件内容是PNG图片，不是JPG图片"},
+      {"cut.jpg", jpeg.substr(0, jpeg.size() / 2), "图片数据不完整，文件可能没有下载或复制完整"},
+      {"zeros.jpg", jpeg.substr(0, jpeg.size() / 2) + std::string(jpeg.size() / 2, '\0'),
+       "图片数据不完整，文件可能没有下载或复制完整"},
+      {"headeronly.jpg", jpeg.substr(0, 2) + "\xFF\xD9", "图片数据已损坏"},
+  };
+  const tstring before = JpegFile("before.jpg", 20, 20, 20);
+  strip->SetPicture(before, 3, u"", u"http://img/before.jpg");
+  QSignalSpy changes(strip.get(), &CPicViewer::PictureChanged);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const tstring file = folder + T(c.name);
+    if (c.bytes) std::ofstream(NativePath(file), std::ios::binary) << *c.bytes;
+    files.answers = {file};
+    const size_t boxes = prompt.Boxes().size();
+    strip->RunSlotCommand(3, kIdChooseLocalPicture);
+    ASSERT_EQ(prompt.Boxes().size(), boxes + 1);
+    EXPECT_EQ(U8(prompt.Boxes().back().text),
+              "文件“" + U8(file) + "”不是可用的JPG图片，没有放入。\r\n" + std::string(c.reason));
+    EXPECT_EQ(prompt.Boxes().back().type, kMbOk | kMbIconWarning);
+    EXPECT_EQ(strip->Slot(3).file, before);
+    EXPECT_EQ(strip->Slot(3).address, u"http://img/before.jpg");
+  }
+  EXPECT_EQ(changes.count(), 0);
+  // A whole picture followed by bytes of the camera's own is taken.
+  const tstring tail = folder + u"tail.jpg";
+  std::ofstream(NativePath(tail), std::ios::binary) << jpeg << "camera notes";
+  files.answers = {tail};
+  const size_t boxes = prompt.Boxes().size();
+  strip->RunSlotCommand(3, kIdChooseLocalPicture);
+  EXPECT_EQ(prompt.Boxes().size(), boxes);
+  EXPECT_EQ(strip->Slot(3).file, tail);
+  EXPECT_FALSE(strip->Slot(3).bitmap.isNull());
+  EXPECT_EQ(changes.count(), 1);
+}
+
 TEST_F(PicViewerTest, APictureOfThePictureSpaceNeedsALogIn) {
   int pickers = 0;
   services.chooseSpacePicture = [&pickers](QWidget*) {
@@ -195,11 +254,39 @@ TEST_F(PicViewerTest, APictureOfThePictureSpaceIsDownloadedIntoATemporaryPicture
   EXPECT_EQ(changes.count(), 1);
   EXPECT_EQ(jobs.Calls().empty(), false);  // it ran as a job
 
-  // An address the servers do not have changes nothing.
+  // An address the servers do not have changes nothing, and says so.
+  EXPECT_TRUE(prompt.Boxes().empty());
   services.chooseSpacePicture = [&address](QWidget*) { return std::optional<tstring>(T(address + "-missing")); };
   strip->RunSlotCommand(2, kIdChooseSpacePicture);
   EXPECT_EQ(U8(strip->Slot(2).address), address);
   EXPECT_EQ(changes.count(), 1);
+  ASSERT_EQ(prompt.Boxes().size(), 1u);
+  EXPECT_EQ(U8(prompt.Boxes()[0].text), "图片空间的图片“" + address + "-missing”下载失败，没有放入。");
+}
+
+// What the picture servers answer is checked as a chosen file is: a picture cut short there is
+// refused with its address and the reason, and its downloaded file does not stay.
+TEST_F(PicViewerTest, APictureOfThePictureSpaceThatIsNoWholePictureIsRefused) {
+  const std::string& whole = marketsim::PlaceholderJpeg();
+  const std::string address = shop().With([&whole](marketsim::ShopData& data) {
+    return data.ItemPictureUrl(
+        data.StorePicture(data.PictureFolderOf(marketsim::Shop::kSellerNick), whole.substr(0, whole.size() / 2)));
+  });
+  services.loggedIn = [] { return true; };
+  services.chooseSpacePicture = [&address](QWidget*) { return std::optional<tstring>(T(address)); };
+  const auto temporaryFiles = [this] {
+    return std::distance(std::filesystem::directory_iterator(NativePath(StoreRoot() + u"/TMP")),
+                         std::filesystem::directory_iterator());
+  };
+  const auto before = temporaryFiles();
+  QSignalSpy changes(strip.get(), &CPicViewer::PictureChanged);
+  strip->RunSlotCommand(1, kIdChooseSpacePicture);
+  EXPECT_TRUE(strip->Slot(1).file.empty());
+  EXPECT_EQ(changes.count(), 0);
+  ASSERT_EQ(prompt.Boxes().size(), 1u);
+  EXPECT_EQ(U8(prompt.Boxes()[0].text), "图片空间的图片“" + address +
+                                            "”不是可用的JPG图片，没有放入。\r\n图片数据不完整，文件可能没有下载或复制完整");
+  EXPECT_EQ(temporaryFiles(), before);
 }
 
 TEST_F(PicViewerTest, AReadOnlyStripTakesNoCommand) {

@@ -28,7 +28,7 @@
 #include "tests/ui/editor/detail_test_support.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/program_clock.h"
-#include "velqor/foundation/text_fields.h"
+#include "velqor/foundation/system_reason.h"
 #include "velqor/link/tb_manager.h"
 #include "velqor/link/upload_step.h"
 #include "velqor/store/goods_fields.h"

@@ -14,7 +14,9 @@
 
 #include "tests/ui/shell/shell_test_support.h"
 #include "tests/foundation/test_folders_support.h"
+#include "platform/codepage.h"
 #include "velqor/foundation/folders.h"
+#include "velqor/foundation/system_reason.h"
 #include "velqor/store/secret_store.h"
 #include "velqor/ui/shell/login_dialog.h"
 #include "velqor/ui/shell/login_jobs.h"
@@ -244,7 +246,7 @@ class LoginWithoutSecretStore : public LoginDialog {
 };
 
 // "保存密码" ticked where no secret store answers: the seller is told once a run, in Chinese with
-// the system's reason, and the password is written nowhere.
+// the reason in Chinese, and the password is written nowhere.
 TEST_F(LoginWithoutSecretStore, TheSellerIsToldOnceThatThePasswordIsNotRemembered) {
   auto dialog = Open();
   Enter(*dialog, linktest::kSeller, linktest::kSellerPassword);
@@ -256,7 +258,9 @@ TEST_F(LoginWithoutSecretStore, TheSellerIsToldOnceThatThePasswordIsNotRemembere
   EXPECT_EQ(told.rfind("未能保存密码：", 0), 0u) << told;
   const size_t reason = told.find("原因：");
   ASSERT_NE(reason, std::string::npos) << told;
-  EXPECT_GT(told.size(), reason + std::string("原因：").size()) << "the system's reason is missing";
+  // The reason in Chinese, from the kind of the failure; the library's own text is for the log.
+  EXPECT_EQ(told.substr(reason + std::string("原因：").size()),
+            platform::Utf16ToUtf8(GetSystemErrorText(ServiceFailure::kNoSessionBus)));
   EXPECT_EQ(boxes.Boxes()[0].type, kMbOk | kMbIconWarning);
 
   // The next log-in of this run says nothing more; the password is in no file.

@@ -19,7 +19,7 @@
 #include "velqor/foundation/log_file.h"
 #include "velqor/foundation/preferences.h"
 #include "velqor/foundation/program_clock.h"
-#include "velqor/foundation/text_fields.h"
+#include "velqor/foundation/system_reason.h"
 #include "velqor/link/tb_manager.h"
 #include "velqor/store/image_library.h"
 #include "velqor/store/tb_res_manager.h"
@@ -93,8 +93,12 @@ bool CVelqorApp::InitInstance() {
   LoadPreferences();
   ran_.preferences = true;
   ran_.log = StartProgramLog(kBuildStamp);
-  if (!storeUnlockedReason_.empty())
-    WriteLog(u"数据文件夹%s无法锁定，未受保护，另一个程序可能同时打开它：%s", StoreRoot(), storeUnlockedReason_);
+  // A settings file that was damaged or could not be read is told once, now that its line can
+  // reach the log.
+  TellPreferencesProblem(&prompt_);
+  if (storeUnlockedError_ != 0)
+    WriteLog(u"数据文件夹%s无法锁定，未受保护，另一个程序可能同时打开它：%s", StoreRoot(),
+             GetSystemErrorLogText(storeUnlockedError_));
   // After the settings and the program folder: the update check reads its server from them.
   if (setup_.programFolder.empty()) setup_.programFolder = ProgramFolder();
   timer_ = std::make_unique<CTimerThread>([this](AbortHandle stop) { CheckNewVersion(stop); },
@@ -147,8 +151,8 @@ bool CVelqorApp::LockStore() {
   // would not be kept off it. Only a store this program holds alone is cleared of the temporary
   // files of writes a crash cut short: without the lock they may be another's.
   if (!storeLock_) {
-    storeUnlockedReason_ = GetSystemErrorText(error != 0 ? error : EIO);
-    prompt_.MessageBox(platform::Format(kStoreUnlocked, root, storeUnlockedReason_), kCaptionNotice,
+    storeUnlockedError_ = error != 0 ? error : EIO;
+    prompt_.MessageBox(platform::Format(kStoreUnlocked, root, GetSystemErrorText(storeUnlockedError_)), kCaptionNotice,
                        kMbOk | kMbIconWarning);
     return true;
   }

@@ -6,9 +6,10 @@
 // written nothing, saying which store the first has open when it is another); the store's folders
 // (a failure is told, naming the store root, and the start-up ends with nothing written); the
 // store root's lock (a store another program holds is told and the start-up ends with nothing
-// written) and the clean-up of interrupted writes; the program clock; the picture index; the settings; the
-// log; the timer thread "TimerProc" (the update check, then the picture index's timed saves); the
-// image library; the fonts and the look; the main frame, whose main window starts the manager.
+// written) and the clean-up of interrupted writes; the program clock; the picture index; the
+// settings; the log (a settings file found damaged, kept aside, or unreadable is told then); the
+// timer thread "TimerProc" (the update check, then the picture index's timed saves); the image
+// library; the fonts and the look; the main frame, whose main window starts the manager.
 //
 // Stop: the timer thread; the manager (accounts saved, manager thread stopped, plug-in unloaded,
 // changed goods saved) before the marketplace-table caches it reads are freed and before the
@@ -89,7 +90,7 @@ class CVelqorApp {
   void SetLook();
   // Takes the store root's lock and clears what interrupted writes left; false (told) when
   // another program holds the store. A lock that cannot be had for another reason is told (the
-  // store then opens unprotected against a second program) and its reason kept for the log.
+  // store then opens unprotected against a second program) and its error kept for the log.
   bool LockStore();
   // A second start meant for another store root brought this window forward: the seller is told
   // which store is open here.
@@ -104,7 +105,7 @@ class CVelqorApp {
   CShellPrompt prompt_;
   std::unique_ptr<CSingleInstance> instance_;
   std::unique_ptr<platform::FileLock> storeLock_;
-  tstring storeUnlockedReason_;  // why the store could not be locked; empty when it is
+  int storeUnlockedError_ = 0;  // why the store could not be locked (errno); 0 when it is
   std::unique_ptr<CTimerThread> timer_;
   std::unique_ptr<CStopSignals> stopSignals_;
   std::unique_ptr<CGoodsSaveTimer> goodsSaveTimer_;

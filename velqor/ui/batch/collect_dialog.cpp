@@ -69,6 +69,8 @@ CCollectDialog::CCollectDialog(CollectDialogSources sources, QWidget* parent)
   report_->setModel(model_);
   for (int i = 0; i < static_cast<int>(std::size(kCollectColumns)); ++i)
     report_->setColumnWidth(i, kCollectColumns[i].width);
+  // A column narrower than its title ("最近销售量") is widened to show it whole.
+  report_->WidenColumnsToTexts(0, kCollectColumns[1].width);
 
   auto* top = new QHBoxLayout;
   top->addWidget(new QLabel(QStringLiteral("掌柜名"), this));
@@ -109,6 +111,9 @@ CCollectDialog::CCollectDialog(CollectDialogSources sources, QWidget* parent)
   for (const CollectSortOrder& order : kCollectSortOrders) sort_->addItem(ToQString(order.text));
   sort_->setCurrentIndex(0);
   sort_->setMinimumContentsLength(10);
+  // The history's nicks and the classes' names do not widen the dialog.
+  FixComboWidth(nick_, 24);
+  FixComboWidth(classes_, 24);
   FillNickCombo(nick_, sources_.historyFile.empty() ? std::vector<tstring>()
                                                     : LoadCollectNickHistory(sources_.historyFile));
   skipExisting_->setChecked(true);

@@ -1,5 +1,6 @@
 #include "velqor/ui/batch/dialog_parts.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -24,6 +25,18 @@ QDialogButtonBox* OkCancelButtons(QDialog* dialog) {
   QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
   return buttons;
+}
+
+void FixComboWidth(QComboBox* combo, int characters) {
+  combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  combo->setMinimumContentsLength(characters);
+  const auto fitList = [combo] {
+    QAbstractItemView* list = combo->view();
+    list->setMinimumWidth(list->sizeHintForColumn(0) + list->frameWidth() * 2);
+  };
+  fitList();
+  QObject::connect(combo->model(), &QAbstractItemModel::rowsInserted, combo, fitList);
+  QObject::connect(combo->model(), &QAbstractItemModel::dataChanged, combo, fitList);
 }
 
 void FillClassCombo(QComboBox* combo, const tag_CategoryTable* classes) {

@@ -21,6 +21,10 @@ Widget* Named(Widget* widget, int id) {
 QPushButton* PlainButton(const QString& text, int id, QWidget* parent);
 // OK ("1") and cancel ("2") wired to the dialog's accept and reject.
 QDialogButtonBox* OkCancelButtons(QDialog* dialog);
+// A combo box whose width does not follow the texts it holds, so that its dialog opens at one
+// size whatever the lists hold: wide enough for `characters` average characters. Its list opens as
+// wide as its longest text.
+void FixComboWidth(QComboBox* combo, int characters);
 // An empty first entry (id 0), then the goods classes with their ids; the empty one selected.
 void FillClassCombo(QComboBox* combo, const tag_CategoryTable* classes);
 // A chosen category's path added with its id, and selected.

@@ -16,6 +16,14 @@
 
 using namespace batch_ids;
 
+namespace {
+
+// The width of the two lists, in average characters: a class path of about fifteen Chinese
+// characters shows whole.
+constexpr int kListCharacters = 32;
+
+}  // namespace
+
 CGetListDialog::CGetListDialog(const GetListSources& sources, QWidget* parent)
     : QDialog(parent),
       pickCategory_(sources.pickCategory),
@@ -44,6 +52,12 @@ CGetListDialog::CGetListDialog(const GetListSources& sources, QWidget* parent)
   layout->addLayout(form);
   layout->addWidget(skipExisting_);
   layout->addWidget(OkCancelButtons(this));
+  // One size every time, whatever the account's classes and directories are called (a chosen
+  // category adds its whole path): the lists do not widen the dialog, and the dialog takes the
+  // size its labels need.
+  FixComboWidth(classes_, kListCharacters);
+  FixComboWidth(shopDirs_, kListCharacters);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
 
   skipExisting_->setChecked(true);
   FillClassCombo(classes_, sources.classes.get());

@@ -31,6 +31,8 @@ CSampleShopDialog::CSampleShopDialog(SampleShopSources sources, QWidget* parent)
   setObjectName(QStringLiteral("sampleShopDialog"));
   setWindowTitle(QStringLiteral("从其它淘宝店获取宝贝数据"));
   nick_->setMinimumWidth(220);
+  // The nicks of the history do not widen the dialog.
+  FixComboWidth(nick_, 24);
   tree_->setFixedHeight(kCategoryAreaHeight - 10);
   auto* nickRow = new QHBoxLayout;
   nickRow->addWidget(Named(new QLabel(QStringLiteral("请输入该店掌柜的淘宝用户名"), this), kShopNickLabel));

@@ -10,7 +10,7 @@
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/numbers.h"
 #include "velqor/foundation/program_clock.h"
-#include "velqor/foundation/text_fields.h"
+#include "velqor/foundation/system_reason.h"
 #include "velqor/store/accounts.h"
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_ids.h"

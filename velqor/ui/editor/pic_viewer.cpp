@@ -3,9 +3,13 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/format.h"
-#include "velqor/foundation/text_fields.h"
+#include "velqor/foundation/folders.h"
+#include "velqor/foundation/system_reason.h"
+#include "velqor/store/picture_check.h"
 #include "velqor/ui/command_ids.h"
 #include "velqor/ui/editor/picture_files.h"
 #include "velqor/ui/editor/slot_image.h"
@@ -113,12 +117,16 @@ void CPicViewer::RunSlotCommand(int slot, int command) {
 void CPicViewer::ChooseLocalPicture(int slot) {
   const std::optional<tstring> file = ChooseOpenFile(services_, this, u"图片文件（*.JPG）", u"请找出图片文件！");
   if (!file) return;
-  // A file that cannot be read could never be saved with the goods: the slot stays as it was.
+  // A file that cannot be read, or is no picture the shop takes, could never go up with the goods:
+  // the slot stays as it was.
   int error = 0;
   const std::optional<tstring> id = PictureIdOfFile(*file, &error);
   if (!id) {
-    AskUser(services_, this, platform::Format(kUnreadableText, *file, GetSystemErrorText(error)), u"提示",
-            kMbOk | kMbIconWarning);
+    Refuse(platform::Format(kUnreadableText, *file, GetSystemErrorText(error)));
+    return;
+  }
+  if (const std::optional<tstring> problem = PictureFileProblem(*file)) {
+    Refuse(platform::Format(kNotPictureText, *file, *problem));
     return;
   }
   SetSlotPicture(*file, u"", slot, *id, true);
@@ -133,9 +141,23 @@ void CPicViewer::ChooseSpacePicture(int slot) {
   const std::optional<tstring> address = services_.chooseSpacePicture(this);
   if (!address || address->empty()) return;
   CSpacePictureDownload download(*address);
-  if (RunJob(services_, this, download) != 1 || !download.File()) return;
+  // Cancelled: the seller knows.
+  if (RunJob(services_, this, download) != 1) return;
+  if (!download.File()) {
+    Refuse(platform::Format(kSpaceDownloadFailedText, *address));
+    return;
+  }
+  // What the picture servers answered is checked as a chosen file is.
+  if (const std::optional<tstring> problem = PictureFileProblem(*download.File())) {
+    std::error_code ignored;
+    std::filesystem::remove(NativePath(*download.File()), ignored);
+    Refuse(platform::Format(kSpaceNotPictureText, *address, *problem));
+    return;
+  }
   SetSlotPicture(*download.File(), *address, slot, u"", true);
 }
+
+void CPicViewer::Refuse(tstring_view text) { AskUser(services_, this, text, u"提示", kMbOk | kMbIconWarning); }
 
 void CPicViewer::paintEvent(QPaintEvent*) {
   QPainter painter(this);

@@ -1,7 +1,9 @@
 #pragma once
 // CPicViewer: a row of square picture slots. The user fills a slot from a local file or from the
-// shop's picture space, or empties it, through the slot's menu (a local file that cannot be read
-// is refused with the system's reason); the owner puts a record's
+// shop's picture space, or empties it, through the slot's menu. What the user chooses is checked
+// when chosen: a file that cannot be read, or that is no whole JPEG picture (picture_check.h), and
+// a picture of the picture space that could not be downloaded or is none, are refused with the
+// file's name or address and the reason, and the slot stays as it was; the owner puts a record's
 // pictures in and reads each slot's file, picture id and address back when it builds a record.
 // The goods editor has five slots for the item pictures, the SKU page one for a colour's picture.
 #include <QImage>
@@ -34,6 +36,11 @@ class CPicViewer final : public QWidget {
   static constexpr size_t kMaxPictureIdLength = 35;
   // A chosen local file that cannot be read: the file, the system's reason.
   static constexpr char16_t kUnreadableText[] = u"图片文件“%s”无法读取，没有放入。\r\n%s";
+  // A chosen local file that is no picture the shop takes: the file, why.
+  static constexpr char16_t kNotPictureText[] = u"文件“%s”不是可用的JPG图片，没有放入。\r\n%s";
+  // A picture of the picture space: the address, and why it is none.
+  static constexpr char16_t kSpaceDownloadFailedText[] = u"图片空间的图片“%s”下载失败，没有放入。";
+  static constexpr char16_t kSpaceNotPictureText[] = u"图片空间的图片“%s”不是可用的JPG图片，没有放入。\r\n%s";
 
   // `services` outlives the strip; `id` becomes its objectName.
   CPicViewer(const EditorServices& services, int id, QWidget* parent = nullptr);
@@ -77,6 +84,8 @@ class CPicViewer final : public QWidget {
  private:
   void ChooseLocalPicture(int slot);
   void ChooseSpacePicture(int slot);
+  // Tells the user what was not put into the slot, and why.
+  void Refuse(tstring_view text);
 
   const EditorServices& services_;
   std::vector<tag_PicItem> slots_;
