@@ -179,8 +179,9 @@ void CTbManager::Exit() {
 
 int CTbManager::SaveChangedGoods(GoodsWriteFailures* unwritten) {
   IJobRunner* jobs = jobs_.load();
-  // Nothing to write, or nobody to show it: no dialog.
-  if (!jobs || std::this_thread::get_id() != uiThread_ || goods_.CountChangedGoods() == 0)
+  // Nothing to write or to wait for, or nobody to show it: no dialog. Otherwise the dialog shows
+  // before anything is waited for: the writer may have the disk's work of minutes queued.
+  if (!jobs || std::this_thread::get_id() != uiThread_ || !goods_.AnythingToWrite())
     return goods_.SaveChangedGoods(unwritten);
   CExitSave job(goods_);
   jobs->RunWaitDialog(job);

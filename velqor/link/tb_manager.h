@@ -65,7 +65,8 @@ class CTbManager final : public IHtmlBuild, public IDownloadLogin {
   // link unbound and freed, changed goods saved, the accounts freed, the column sets freed.
   void Exit();
   // The exit save (CGoodsStore::SaveChangedGoods): on the user-interface thread with something to
-  // write, under a wait dialog that shows how far it got. The number of records not written.
+  // write or to wait for (writes the timed save handed over), under a wait dialog that shows at
+  // once, before anything waits, and how far it got. The number of records not written.
   int SaveChangedGoods(GoodsWriteFailures* unwritten);
 
   // With `progress` null, on the user-interface thread only: loads the store in the start-up job
