@@ -20,11 +20,16 @@ constexpr char16_t kLinkFailedLog[] = u"初始化淘宝模块失败！";
 constexpr char16_t kLinkFailedBox[] = u"初始化淘宝模块失败，系统无法继续！";
 constexpr char16_t kPromptCaption[] = u"提示";
 
-// The start-up job: every account folder of the store, under a two-bar wait dialog.
+// The start-up job: the picture index, then every account folder of the store, under a two-bar
+// wait dialog. The index of a big store takes long to read: here the window is up meanwhile and
+// shows how far the start got. Nothing reads the index before the goods are loaded.
 class CAppInitialize final : public CWaitObject {
  public:
   explicit CAppInitialize(CTbManager& manager) : manager_(manager) {}
-  void Run(IWait& wait, platform::Event& /*stop*/) override { manager_.InitializeStore(&wait); }
+  void Run(IWait& wait, platform::Event& /*stop*/) override {
+    manager_.Pictures().Load();
+    manager_.InitializeStore(&wait);
+  }
 
  private:
   CTbManager& manager_;

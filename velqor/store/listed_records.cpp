@@ -5,6 +5,11 @@
 CListedRecords::CListedRecords(tag_TbUser& account, std::vector<const void*> keys)
     : account_(account), keys_(std::move(keys)), places_(keys_.size(), kUnknown) {}
 
+CListedRecords::CListedRecords(tag_TbUser& account, std::vector<const void*> keys, std::vector<size_t> places)
+    : account_(account), keys_(std::move(keys)), places_(std::move(places)) {
+  places_.resize(keys_.size(), kUnknown);
+}
+
 void CListedRecords::ReadPlaces() {
   std::unordered_map<const void*, size_t> placeOf;
   placeOf.reserve(account_.goods.size());

@@ -16,6 +16,8 @@ class CListedRecords {
  public:
   // The records by their addresses (the goods rows' keys), in the order the work takes them.
   CListedRecords(tag_TbUser& account, std::vector<const void*> keys);
+  // The same with each record's place in the list, as the caller read it under the goods lock.
+  CListedRecords(tag_TbUser& account, std::vector<const void*> keys, std::vector<size_t> places);
 
   size_t Count() const { return keys_.size(); }
   const void* Key(size_t i) const { return keys_[i]; }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -226,10 +227,11 @@ TEST_F(FeedTest, RowsChurnedOnAnotherThreadEndAsTheListIs) {
     EXPECT_EQ(sink.model.RowAt(row).key, account->goods[size_t(row)].get());
 }
 
-// A big list fills a slice at a time: the first rows at once, the others in later turns of the
-// event loop. Changes reported meanwhile stand for the rows not read yet (a replacement gives the
-// new record's row, a removal none), a record that left the list unreported is passed over, and a
-// record a job holds is read only once the job let it go. Each record shows once.
+// A big list fills a slice at a time: every record has its row at once, the first rows with their
+// texts, the others' texts in later turns of the event loop. Changes reported meanwhile stand for
+// the texts not read yet (a replacement gives the new record's, a removal takes the row), a record
+// that left the list unreported loses its row, and a record a job holds is read only once the job
+// let it go. Each record shows once, with its last text.
 TEST_F(FeedTest, ABigListFillsASliceAtATimeAndEndsAsTheListIs) {
   QAbstractItemModelTester tester(&sink.model, QAbstractItemModelTester::FailureReportingMode::Warning);
   std::vector<tag_TbGoods*> records;
@@ -240,16 +242,19 @@ TEST_F(FeedTest, ABigListFillsASliceAtATimeAndEndsAsTheListIs) {
   }
   feed.SetFillPace(SlicePace{2, 2});
   sink.Refill();
-  EXPECT_EQ(sink.Titles(), (std::vector<std::string>{"r0", "r1"})) << "the first slice, at once";
+  EXPECT_EQ(sink.Titles(), (std::vector<std::string>{"r0", "r1", "", "", "", "", "", "", "", ""}))
+      << "every row at once, the first slice's texts with them";
   EXPECT_TRUE(feed.Filling());
-  for (tag_TbGoods* record : records) EXPECT_TRUE(feed.WillShow(record));
+  QSignalSpy inserted(&sink.model, &QAbstractItemModel::rowsInserted);
+  QSignalSpy resets(&sink.model, &QAbstractItemModel::modelReset);
 
   // Before the fill reads them: r3 changes, r4 is replaced, r5 removed, r6 leaves unreported.
   std::unique_ptr<tag_TbGoods> replaced, removed, unreported;
+  tag_TbGoods* successor = nullptr;
   std::thread([&] {
     records[3]->uploadState = 2;
     feed.UpdateGoodsRow(records[3]);
-    tag_TbGoods* successor = Put("r4 again");
+    successor = Put("r4 again");
     replaced = Take(records[4]);
     EXPECT_TRUE(feed.ReplaceGoodsRow(replaced.get(), successor));
     removed = Take(records[5]);
@@ -261,9 +266,9 @@ TEST_F(FeedTest, ABigListFillsASliceAtATimeAndEndsAsTheListIs) {
   unreported.reset();
 
   // The fill stops before the held record; the job lets it go, and the fill ends.
-  ASSERT_TRUE(PumpUntil([&] { return sink.model.RowOf(records[7]) >= 0; }));
+  ASSERT_TRUE(PumpUntil([&] { return !sink.model.RowAt(sink.model.RowOf(records[7])).data.title.isEmpty(); }));
   for (int turn = 0; turn < 5; ++turn) Pump();
-  EXPECT_EQ(sink.model.RowOf(records[8]), -1) << "a held record was read";
+  EXPECT_TRUE(sink.model.RowAt(sink.model.RowOf(records[8])).data.title.isEmpty()) << "a held record was read";
   EXPECT_TRUE(feed.Filling());
   {
     std::lock_guard lock(account->queueLock);
@@ -272,11 +277,12 @@ TEST_F(FeedTest, ABigListFillsASliceAtATimeAndEndsAsTheListIs) {
   ASSERT_TRUE(PumpUntil([&] { return !feed.Filling(); }));
   feed.Drain();
 
-  std::vector<std::string> titles = sink.Titles();
-  std::sort(titles.begin(), titles.end());
-  EXPECT_EQ(titles, (std::vector<std::string>{"r0", "r1", "r2", "r3", "r4 again", "r7", "r8", "r9"}));
-  EXPECT_EQ(sink.model.RowAt(sink.model.RowOf(records[3])).data.filter.uploadState, 2);
-  EXPECT_GE(sink.batches.size(), 3u) << "the rest did not come in slices";
+  EXPECT_EQ(sink.Titles(), (std::vector<std::string>{"r0", "r1", "r2", "r3", "r4 again", "r7", "r8", "r9"}));
+  EXPECT_EQ(sink.model.RowAt(3).data.filter.uploadState, 2);
+  EXPECT_EQ(sink.model.RowAt(4).key, successor);
+  EXPECT_EQ(inserted.count(), 0) << "rows were added after the refill";
+  EXPECT_EQ(resets.count(), 0);
+  EXPECT_GE(sink.batches.size(), 3u) << "the texts did not come in slices";
   std::lock_guard lock(account->goodsLock);
   EXPECT_EQ(size_t(sink.model.rowCount()), account->goods.size());
 }

@@ -92,12 +92,8 @@ bool CGoodsListFeed::ReplaceGoodsRow(const tag_TbGoods* old, tag_TbGoods* record
   if (state_->generation != state->generation) return keys_.contains(record);
   if (!keys_.remove(old)) return false;
   if (passes) keys_.insert(record);
-  // `old` has no row yet: the fill will not read it, and the record gets a row of its own.
-  if (unread_.remove(old) && passes) {
-    operation.change.kind = GoodsRowChange::Kind::kUpsert;
-    operation.change.key = record;
-    operation.change.newKey = nullptr;
-  }
+  // The fill will not read `old`: its row takes the record's.
+  unread_.remove(old);
   PushLocked(std::move(operation), lock);
   return true;
 }
@@ -170,6 +166,7 @@ std::vector<CGoodsListModel::Row> CGoodsListFeed::Refill(const GoodsListFilter& 
   QSet<const void*> keys;
   QSet<const void*> unread;
   std::vector<const void*> later;
+  std::vector<size_t> laterPlaces;
   const auto publish = [&] {
     std::lock_guard guard(lock_);
     state->generation = state_->generation + 1;
@@ -191,14 +188,21 @@ std::vector<CGoodsListModel::Row> CGoodsListFeed::Refill(const GoodsListFilter& 
     // to this generation.
     std::lock_guard goods(account->goodsLock);
     std::lock_guard queue(account->queueLock);
-    for (const std::unique_ptr<tag_TbGoods>& record : account->goods) {
+    rows.reserve(account->goods.size());
+    keys.reserve(qsizetype(account->goods.size()));
+    unread.reserve(qsizetype(account->goods.size()));
+    for (size_t place = 0; place < account->goods.size(); ++place) {
+      const std::unique_ptr<tag_TbGoods>& record = account->goods[place];
       if (!filter.Matches(*record)) continue;
       keys.insert(record.get());
-      // The first records' rows now (none of a record a job holds); the others' in slices.
+      // The first records' rows now (none of a record a job holds); the others have their places
+      // now and their texts in slices, so the view lays the list out once.
       if (later.empty() && fillPace_.GoesOn(rows.size(), deadline) && !account->uploadQueue.IsHeld(record.get())) {
         rows.push_back(CGoodsListModel::Row{record.get(), BuildGoodsRow(*record, fieldIds, *source), Qt::Unchecked});
       } else {
+        rows.push_back(CGoodsListModel::Row{record.get(), GoodsRowData{}, Qt::Unchecked});
         later.push_back(record.get());
+        laterPlaces.push_back(place);
         unread.insert(record.get());
       }
     }
@@ -208,7 +212,7 @@ std::vector<CGoodsListModel::Row> CGoodsListFeed::Refill(const GoodsListFilter& 
     fill_ = std::make_unique<Fill>();
     fill_->generation = appliedGeneration_;
     fill_->state = Snapshot();
-    fill_->listed = std::make_unique<CListedRecords>(*account, std::move(later));
+    fill_->listed = std::make_unique<CListedRecords>(*account, std::move(later), std::move(laterPlaces));
     ScheduleFillSlice(0);
   }
   return rows;
@@ -223,6 +227,11 @@ void CGoodsListFeed::ScheduleFillSlice(int delayMs) {
 
 void CGoodsListFeed::FillSlice() {
   Q_ASSERT(queue_.OnUiThread());
+  // While a command holds the rows back (or a drain runs), the fill waits for its next turn.
+  if (deferDepth_ > 0 || draining_) {
+    ScheduleFillSlice(0);
+    return;
+  }
   Fill& fill = *fill_;
   const uint64_t generation = fill.generation;
   CListedRecords& listed = *fill.listed;
@@ -231,7 +240,6 @@ void CGoodsListFeed::FillSlice() {
   const std::shared_ptr<const CGoodsCellSource> source = CurrentCellSource();
   const auto deadline = std::chrono::steady_clock::now() + IJobRunner::kSliceBudget;
   std::vector<GoodsRowChange> read;
-  std::vector<const void*> dropped;  // gone from the list, or no longer let through
   bool held = false;
   {
     std::lock_guard goods(account.goodsLock);
@@ -244,32 +252,28 @@ void CGoodsListFeed::FillSlice() {
         break;
       }
       const void* key = listed.Key(fill.next++);
-      if (!record || !state.filter.Matches(*record)) {
-        dropped.push_back(key);
-        continue;
-      }
-      read.push_back(GoodsRowChange{GoodsRowChange::Kind::kFilled, record, nullptr,
-                                    BuildGoodsRow(*record, state.fieldIds, *source)});
+      // Gone from the list, or no longer let through: its row goes.
+      if (!record || !state.filter.Matches(*record)) read.push_back(GoodsRowChange{GoodsRowChange::Kind::kRemove, key, nullptr, {}});
+      else read.push_back(GoodsRowChange{GoodsRowChange::Kind::kUpdate, record, nullptr, BuildGoodsRow(*record, state.fieldIds, *source)});
     }
   }
   const bool more = fill.next < listed.Count();
+  // What was reported before is applied first; then these rows, each only while no report about
+  // its record came since, which stands for it. A later report follows them.
+  Drain();
+  if (!fill_ || fill_->generation != generation) return;  // a refill began a fill of its own
+  std::vector<GoodsRowChange> rows;
+  rows.reserve(read.size());
   {
-    std::unique_lock lock(lock_);
-    if (state_->generation != generation) return;  // a later refill's fill is under way
-    for (const void* key : dropped)
-      if (unread_.remove(key)) keys_.remove(key);
-    // A record whose change was reported since has the reported row already.
+    std::lock_guard guard(lock_);
     for (GoodsRowChange& row : read) {
       if (!unread_.remove(row.key)) continue;
-      Operation operation;
-      operation.generation = generation;
-      operation.change = std::move(row);
-      operations_.push_back(std::move(operation));
+      if (row.kind == GoodsRowChange::Kind::kRemove) keys_.remove(row.key);
+      rows.push_back(std::move(row));
     }
     if (!more) unread_.clear();
-    ScheduleDrainLocked(lock);
   }
-  // The rows applied may have asked for a refill, which began a fill of its own.
+  ApplyBatch(rows);
   if (!fill_ || fill_->generation != generation) return;
   if (more) ScheduleFillSlice(held ? kFillRetryMs : 0);
   else fill_.reset();

@@ -23,13 +23,14 @@
 // the change it reports was made to the list before the refill read it. So rows never keep a record
 // that was freed, and a record is never shown twice.
 //
-// A big list fills a slice at a time: the refill makes the rows of its first records at once and
-// the others in later turns of the event loop, so 100,000 goods never hold the window. Each slice
-// reads its records under the goods lock (those that left the list meanwhile are passed over) and
-// queues their rows as operations of the refill's generation, in order with the others. A record
-// not read yet whose change is reported meanwhile takes the reported row instead (a replacement
-// gives the new record's row), so its row never comes twice; a record a job holds (changing it in
-// place) waits until the job lets it go.
+// A big list fills a slice at a time: the refill gives every record its row at once (so the view
+// lays the list out once and the count is right), the first records' rows with their texts and
+// the others empty, whose texts come in later turns of the event loop; 100,000 goods never hold
+// the window. Each slice reads its records under the goods lock and queues their rows as updates
+// of the refill's generation, in order with the other operations; a record that left the list
+// meanwhile loses its row. A record not read yet whose change is reported meanwhile takes the
+// reported row instead, so an older text never comes after a newer one; a record a job holds
+// (changing it in place) waits until the job lets it go.
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QSet>
@@ -96,11 +97,11 @@ class CGoodsListFeed {
 
   // The page's side (user-interface thread).
   // Reads the records of the current account that `filter` lets through and starts a new
-  // generation with them. The rows of the first of them, for the columns of `fieldIds`, are
-  // returned; the others' rows follow as operations (kFilled), a slice at a time. `active` false:
-  // no rows, and nothing is copied until the next refill.
+  // generation with them: their rows, for the columns of `fieldIds`, the first with their texts,
+  // the others empty until their texts follow as updates, a slice at a time. `active` false: no
+  // rows, and nothing is copied until the next refill.
   std::vector<CGoodsListModel::Row> Refill(const GoodsListFilter& filter, const std::vector<int>& fieldIds, bool active);
-  // Whether rows of the last refill are still to come.
+  // Whether rows of the last refill still wait for their texts.
   bool Filling() const { return fill_ != nullptr; }
   // How many records a slice of the fill (and the refill's first part) reads at least and at
   // most; by default at least 500, then as many as fit in a slice's time.

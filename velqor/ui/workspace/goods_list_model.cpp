@@ -152,7 +152,7 @@ void CGoodsListModel::Apply(std::vector<GoodsRowChange>& changes) {
       addedAt[target] = at;
       added[at].key = target;
       added[at].data = std::move(change.data);
-    } else if (change.kind == GoodsRowChange::Kind::kUpsert || change.kind == GoodsRowChange::Kind::kFilled) {
+    } else if (change.kind == GoodsRowChange::Kind::kUpsert) {
       addedAt[target] = added.size();
       added.push_back(Row{target, std::move(change.data), Qt::Unchecked});
     }

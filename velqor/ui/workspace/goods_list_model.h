@@ -21,7 +21,6 @@ struct GoodsRowChange {
     kUpdate,  // only a row shown gets the data
     kRemove,  // the key's row goes
     kRekey,   // the row of `key` becomes the row of `newKey` with the data (its check kept)
-    kFilled,  // as kUpsert, for a row a refill read later than the others (not a record added)
   };
   Kind kind = Kind::kUpsert;
   const void* key = nullptr;

@@ -325,8 +325,7 @@ void CTbList::ApplyRowChanges(std::vector<GoodsRowChange>& changes) {
     std::vector<GoodsRowChange> search;
     for (const GoodsRowChange& change : changes) {
       GoodsRowChange copy = change;
-      if (copy.kind == GoodsRowChange::Kind::kUpsert || copy.kind == GoodsRowChange::Kind::kFilled)
-        copy.kind = GoodsRowChange::Kind::kUpdate;
+      if (copy.kind == GoodsRowChange::Kind::kUpsert) copy.kind = GoodsRowChange::Kind::kUpdate;
       search.push_back(std::move(copy));
     }
     searchModel_->Apply(search);
