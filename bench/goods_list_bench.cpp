@@ -186,6 +186,7 @@ int main(int argc, char** argv) {
   struct NoJobs final : IJobRunner {
     int RunWaitDialog(IWaitEngine&) override { return 2; }
     int RunWaitDialog2(IWaitEngine&) override { return 2; }
+    int RunSliced(ISlicedWork&) override { return 2; }
   } jobs;
   struct NoStatusBar final : IStatusBarJobRunner {
     int RunStatusBarJob(IWaitEngine&) override { return 0; }

@@ -3,7 +3,8 @@
 // loop, against the same files written by a plain loop of the atomic writer on one thread.
 //
 // A third of the records are in the shop's stock: "上架" of all checked rows queues them for
-// listing on the window thread, which stamps each. The others are changed by a batch job on a
+// listing on the window thread, a slice at a time as the goods list runs it, which stamps each.
+// The others are changed by a batch job on a
 // worker thread (a price change), which holds them and writes them when it ends, as the batch
 // dialog's jobs do. The window thread meanwhile runs the timed save as the program drives it.
 //
@@ -41,7 +42,9 @@
 #include "velqor/store/picture_store.h"
 #include "velqor/store/upload_hold.h"
 #include "velqor/store/upload_states.h"
+#include "velqor/foundation/headless_wait.h"
 #include "velqor/ui/app/goods_save_timer.h"
+#include "velqor/ui/workspace/records_command.h"
 
 namespace fs = std::filesystem;
 
@@ -95,11 +98,22 @@ Figures Run(int count) {
   Clock::duration longest{};
   std::atomic<bool> jobDone{false};
   std::thread job;
+  CHeadlessWait progress;
+  CRecordsCommand command(
+      *account, std::vector<const void*>(inStock.begin(), inStock.end()),
+      [&](tag_TbGoods& record) { queue.QueueGoodsListing(account, &record); }, nullptr);
+  QTimer commandSlice;
+  commandSlice.setInterval(0);
+  QObject::connect(&commandSlice, &QTimer::timeout, [&] {
+    if (!command.RunSlice(progress, Clock::now() + IJobRunner::kSliceBudget)) return;
+    commandSlice.stop();
+    commandDone = Clock::now();
+  });
   QObject::connect(&turns, &QTimer::timeout, [&] {
     const Clock::time_point now = Clock::now();
     if (commandDone != Clock::time_point()) longest = std::max(longest, now - lastTurn);
     lastTurn = now;
-    if (jobDone.load() && store.SaveIdle()) QCoreApplication::quit();
+    if (jobDone.load() && commandDone != Clock::time_point() && store.SaveIdle()) QCoreApplication::quit();
   });
   QTimer::singleShot(0, [&] {
     start = Clock::now();
@@ -113,9 +127,11 @@ Figures Run(int count) {
       store.SaveGoodsNow(onSale);
       jobDone.store(true);
     });
-    // "上架" of all checked rows, on the window thread.
-    for (tag_TbGoods* record : inStock) queue.QueueGoodsListing(account, record);
-    commandDone = lastTurn = Clock::now();
+    // "上架" of all checked rows, on the window thread: its first slice now, the others in the
+    // next turns of the event loop.
+    if (!command.RunSlice(progress, Clock::now() + IJobRunner::kSliceBudget)) commandSlice.start();
+    else commandDone = Clock::now();
+    lastTurn = Clock::now();
     turns.start();
   });
   QCoreApplication::exec();

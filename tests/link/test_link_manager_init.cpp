@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <thread>
 
 #include "platform/codepage.h"
 #include "tests/link/test_link_manager_support.h"
+#include "tests/wait_until.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/headless_wait.h"
 #include "velqor/foundation/log_file.h"
@@ -25,6 +29,25 @@ namespace {
 
 using linktest::T;
 using linktest::U8;
+
+// The wait dialogs of the headless runner, noting each time a dialog is shown, before its job runs.
+class WatchingJobRunner final : public IJobRunner {
+ public:
+  explicit WatchingJobRunner(std::function<void()> shown) : shown_(std::move(shown)) {}
+  int RunWaitDialog(IWaitEngine& job) override {
+    shown_();
+    return jobs.RunWaitDialog(job);
+  }
+  int RunWaitDialog2(IWaitEngine& job) override {
+    shown_();
+    return jobs.RunWaitDialog2(job);
+  }
+  int RunSliced(ISlicedWork& work) override { return jobs.RunSliced(work); }
+  CHeadlessWait jobs;
+
+ private:
+  std::function<void()> shown_;
+};
 
 // The program log's text, read back as UTF-8.
 std::string LogText(const std::string& path) {
@@ -166,6 +189,53 @@ TEST_F(ManagerTest, ADescriptionSavedForNoRecordIsTold) {
   manager.SaveDescriptionHtml(0, 424242, u"<p>没有这件宝贝</p>", true);
   ASSERT_EQ(prompt.Boxes().size(), boxes + 1);
   EXPECT_EQ(prompt.Boxes().back().text, T("描述没有保存：本地仓库里已经没有这件宝贝。"));
+}
+
+// A write that the timed save handed over may keep the disk busy for minutes: the exit's dialog
+// is up before anything waits for it, and its bar counts it.
+TEST_F(ManagerInitTest, TheExitShowsItsDialogBeforeItWaitsForWritesOnTheirWay) {
+  CTbManager manager(nullptr, BinFolder());
+  CStoreWriter& writer = manager.Goods().Writer();
+  std::atomic<bool> shown{false};
+  std::atomic<bool> inFlightWhenShown{false};
+  WatchingJobRunner jobs([&] {
+    inFlightWhenShown.store(!writer.Idle());
+    shown.store(true);
+  });
+  ASSERT_EQ(manager.Init(&shell, &prompt, &jobs), 1);
+  tag_TbUser* account = manager.Accounts().FindOrAddUser(T(linktest::kSeller));
+  ASSERT_NE(account, nullptr);
+  auto fresh = std::make_unique<tag_TbGoods>();
+  SetGoodsField(kFieldNumIid, u"8200001", *fresh);
+  fresh->title = u"宝贝";
+  tag_TbGoods* record = manager.Goods().AddUserGoods(account, std::move(fresh), false);
+  ASSERT_NE(record, nullptr);
+  StampGoods(*record);
+  const std::string file = U8(*GoodsFilePath(*record));
+  // The timed save hands the record over; the writer holds its write in flight.
+  writer.HoldPasses(true);
+  EXPECT_FALSE(manager.Goods().SaveUnsavedGoodsSlice());
+  ASSERT_TRUE(test_wait::WaitUntil([&] { return writer.QueuedBytes() == 0; }));
+
+  // The disk goes on once the dialog is up (or, when the exit waited first, after the ceiling).
+  std::thread disk([&] {
+    test_wait::WaitUntil([&] { return shown.load(); });
+    writer.HoldPasses(false);
+  });
+  manager.Exit();
+  disk.join();
+
+  EXPECT_TRUE(shown.load()) << "no dialog for a write on its way";
+  EXPECT_TRUE(inFlightWhenShown.load()) << "the exit waited for the writer before its dialog showed";
+  std::vector<std::pair<int, int>> ranges;
+  int last = -1;
+  for (const CHeadlessWait::Call& call : jobs.jobs.Calls()) {
+    if (call.kind == CHeadlessWait::Call::Kind::kSetRange) ranges.emplace_back(call.low, call.high);
+    if (call.kind == CHeadlessWait::Call::Kind::kSetPos) last = call.low;
+  }
+  EXPECT_EQ(ranges, (std::vector<std::pair<int, int>>{{0, 1}}));
+  EXPECT_EQ(last, 1);
+  EXPECT_TRUE(std::filesystem::is_regular_file(file));
 }
 
 }  // namespace

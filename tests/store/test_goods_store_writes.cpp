@@ -2,7 +2,8 @@
 // the records go on changing, and the writer writes them on its own thread, never torn, the last
 // change last; per file, writes land in the order they were handed over, also against a write
 // held in flight, and a record deleted or moved meanwhile is not brought back; the exit save
-// waits for the writer and writes only what is not yet on disk.
+// counts the writes on their way from its start, waits for them and writes only what is not yet on
+// disk.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -178,7 +179,7 @@ TEST_F(StoreWritesTest, PerFileTheLaterStepWinsOverAWriteInFlight) {
   EXPECT_TRUE(prompt_.boxes.empty());
 }
 
-TEST_F(StoreWritesTest, TheExitSaveWaitsForTheWriterAndWritesOnlyWhatIsNotOnDisk) {
+TEST_F(StoreWritesTest, TheExitSaveCountsWhatIsOnItsWayFromItsStartAndWritesOnlyWhatIsNotOnDisk) {
   tag_TbGoods* saved = Add(u"7001");
   tag_TbGoods* changedAgain = Add(u"7002");
   tag_TbGoods* newDescription = Add(u"7003");
@@ -189,35 +190,46 @@ TEST_F(StoreWritesTest, TheExitSaveWaitsForTheWriterAndWritesOnlyWhatIsNotOnDisk
   // exit does not write it again.
   fs::remove(GoodsFile(u"7001"));
 
-  // Handed over by the timed save, its write not yet taken in: the exit waits for it and does
-  // not write it again.
-  Change(*handedOver, 2);
-  EXPECT_FALSE(store_.SaveUnsavedGoodsSlice());
+  // Handed over by the timed save and held in flight: the exit waits for it and does not write it
+  // again.
+  HoldInFlight(*handedOver, 2);
   EXPECT_TRUE(handedOver->unsaved);
   // Changed since the last slice: the exit writes them.
   Change(*changedAgain, 2);
   newDescription->desc = u"<p>新的描述</p>";
   newDescription->flags |= kGoodsDescLoaded | kGoodsDescChanged;
+  EXPECT_TRUE(store_.AnythingToWrite());
 
   CHeadlessWait progress;
-  const int unwritten = store_.SaveChangedGoods(nullptr, &progress);
+  int unwritten = -1;
+  std::thread exitSave([&] { unwritten = store_.SaveChangedGoods(nullptr, &progress); });
+  const auto ranges = [&] {
+    std::vector<std::pair<int, int>> seen;
+    for (const CHeadlessWait::Call& call : progress.Calls())
+      if (call.kind == CHeadlessWait::Call::Kind::kSetRange) seen.emplace_back(call.low, call.high);
+    return seen;
+  };
+  // The bar counts the write on its way while the disk still holds it up: one waited for and two
+  // written, not more.
+  ASSERT_TRUE(test_wait::WaitUntil([&] { return !ranges().empty(); }));
+  EXPECT_EQ(ranges(), (std::vector<std::pair<int, int>>{{0, 3}}))
+      << "the exit wrote records that were on disk, or on their way";
+  store_.Writer().HoldPasses(false);
+  exitSave.join();
 
   EXPECT_EQ(unwritten, 0);
-  std::vector<std::pair<int, int>> ranges;
   int lastPosition = -1;
-  for (const CHeadlessWait::Call& call : progress.Calls()) {
-    if (call.kind == CHeadlessWait::Call::Kind::kSetRange) ranges.emplace_back(call.low, call.high);
+  for (const CHeadlessWait::Call& call : progress.Calls())
     if (call.kind == CHeadlessWait::Call::Kind::kSetPos) lastPosition = call.low;
-  }
-  EXPECT_EQ(ranges, (std::vector<std::pair<int, int>>{{0, 2}}))
-      << "the exit wrote records that were on disk, or on their way";
-  EXPECT_EQ(lastPosition, 2);
+  EXPECT_EQ(ranges().size(), 1u);
+  EXPECT_EQ(lastPosition, 3);
   EXPECT_FALSE(fs::exists(GoodsFile(u"7001")));
   EXPECT_EQ(VersionOnDisk(u"7002"), 2);
   EXPECT_EQ(VersionOnDisk(u"7004"), 2);
   EXPECT_FALSE(newDescription->flags & kGoodsDescChanged);
   EXPECT_EQ(Narrow(*ReadAnsiTextFile(*GoodsDescPath(*newDescription))), "<p>新的描述</p>");
   for (tag_TbGoods* record : {saved, changedAgain, newDescription, handedOver}) EXPECT_FALSE(record->unsaved);
+  EXPECT_FALSE(store_.AnythingToWrite());
 }
 
 }  // namespace

@@ -69,6 +69,31 @@ int CHeadlessWait::Run(IWaitEngine& job, bool twoBars) {
   return cancelled || !args.finished ? 2 : 1;
 }
 
+int CHeadlessWait::RunSliced(ISlicedWork& work) {
+  {
+    std::lock_guard lock(mutex_);
+    twoBars_ = false;
+    ++slicedRuns_;
+  }
+  work.OnInit(*this);
+  // The slices one after the other on this thread: there are no window events to run between.
+  for (;;) {
+    {
+      std::lock_guard lock(mutex_);
+      if (cancelRequested_) {
+        cancelRequested_ = false;
+        return 2;
+      }
+    }
+    if (work.RunSlice(*this, std::chrono::steady_clock::now() + kSliceBudget)) return 1;
+  }
+}
+
+int CHeadlessWait::SlicedRuns() const {
+  std::lock_guard lock(mutex_);
+  return slicedRuns_;
+}
+
 void CHeadlessWait::Cancel() {
   std::lock_guard lock(mutex_);
   cancelRequested_ = true;

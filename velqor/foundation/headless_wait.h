@@ -1,7 +1,8 @@
 #pragma once
 // A wait runner without windows, for tests of jobs and of the code that runs them. It runs a job
 // as the wait dialogs do (OnInit on the calling thread, Run on a worker thread with its own stop
-// event), records every report the job makes, and answers message boxes from a script.
+// event), and a sliced work on the calling thread; it records every report they make, and answers
+// message boxes from a script.
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -49,6 +50,11 @@ class CHeadlessWait final : public IWait2, public IJobRunner {
 
   int RunWaitDialog(IWaitEngine& job) override { return Run(job, false); }
   int RunWaitDialog2(IWaitEngine& job) override { return Run(job, true); }
+  // The slices back to back on the calling thread, reporting here; a Cancel() stops the work
+  // before its next slice.
+  int RunSliced(ISlicedWork& work) override;
+  // How many sliced works ran.
+  int SlicedRuns() const;
 
   int MessageBox(tstring_view text, tstring_view caption, unsigned type) override;
   void SetText(tstring_view text) override;
@@ -73,5 +79,6 @@ class CHeadlessWait final : public IWait2, public IJobRunner {
   std::function<void(const Call&)> hook_;
   bool twoBars_ = false;
   bool cancelRequested_ = false;
+  int slicedRuns_ = 0;
   platform::Event* stop_ = nullptr;  // of the running job
 };

@@ -5,6 +5,9 @@
 // line), and returns early once its stop event is set. A runner shows it (a wait dialog, the
 // status bar, or the headless runner of the tests) and answers 1 when it finished, 2 when it was
 // cancelled.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 
 #include "platform/event.h"
@@ -59,12 +62,43 @@ class CWaitObject : public IWaitEngine {
   void OnInit(IWait& wait) override { wait.SetText(kDefaultWaitText); }
 };
 
+// How much of a sliced work one slice does: at least `least` items, then more while its deadline
+// has not passed, never more than `most`.
+struct SlicePace {
+  size_t least = 1;
+  size_t most = SIZE_MAX;
+  // Whether a slice that did `done` items goes on.
+  bool GoesOn(size_t done, std::chrono::steady_clock::time_point deadline) const {
+    return done < least || (done < most && std::chrono::steady_clock::now() < deadline);
+  }
+};
+
+// Work that must run on the user-interface thread (it changes records in place, as the window's
+// commands do) but is too long for one turn of that thread's event loop: its runner calls it a
+// slice at a time, with the window's events in between, and shows its progress as a job's. A
+// cancel stops it between two slices.
+class ISlicedWork {
+ public:
+  virtual ~ISlicedWork() = default;
+  // Texts and ranges, before the first slice.
+  virtual void OnInit(IWait& wait) { wait.SetText(CWaitObject::kDefaultWaitText); }
+  // The next part of the work, ending once `deadline` passed (or by its own pace); true when the
+  // whole work is done.
+  virtual bool RunSlice(IWait& wait, std::chrono::steady_clock::time_point deadline) = 0;
+};
+
 // How core code runs a job under a modal wait dialog without knowing the windows: the window
 // layer implements it with its dialogs, tests with the headless runner.
 class IJobRunner {
  public:
+  // How long one slice of a sliced work may take.
+  static constexpr std::chrono::milliseconds kSliceBudget{25};
+
   virtual int RunWaitDialog(IWaitEngine& job) = 0;   // one bar
   virtual int RunWaitDialog2(IWaitEngine& job) = 0;  // two bars and a detail line
+  // The work's first slice at once; when more is left, the rest under a one-bar wait dialog,
+  // slice after slice. 1 when it was done, 2 when it was cancelled.
+  virtual int RunSliced(ISlicedWork& work) = 0;
 
  protected:
   ~IJobRunner() = default;

@@ -20,11 +20,16 @@ constexpr char16_t kLinkFailedLog[] = u"初始化淘宝模块失败！";
 constexpr char16_t kLinkFailedBox[] = u"初始化淘宝模块失败，系统无法继续！";
 constexpr char16_t kPromptCaption[] = u"提示";
 
-// The start-up job: every account folder of the store, under a two-bar wait dialog.
+// The start-up job: the picture index, then every account folder of the store, under a two-bar
+// wait dialog. The index of a big store takes long to read: here the window is up meanwhile and
+// shows how far the start got. Nothing reads the index before the goods are loaded.
 class CAppInitialize final : public CWaitObject {
  public:
   explicit CAppInitialize(CTbManager& manager) : manager_(manager) {}
-  void Run(IWait& wait, platform::Event& /*stop*/) override { manager_.InitializeStore(&wait); }
+  void Run(IWait& wait, platform::Event& /*stop*/) override {
+    manager_.Pictures().Load();
+    manager_.InitializeStore(&wait);
+  }
 
  private:
   CTbManager& manager_;
@@ -179,8 +184,9 @@ void CTbManager::Exit() {
 
 int CTbManager::SaveChangedGoods(GoodsWriteFailures* unwritten) {
   IJobRunner* jobs = jobs_.load();
-  // Nothing to write, or nobody to show it: no dialog.
-  if (!jobs || std::this_thread::get_id() != uiThread_ || goods_.CountChangedGoods() == 0)
+  // Nothing to write or to wait for, or nobody to show it: no dialog. Otherwise the dialog shows
+  // before anything is waited for: the writer may have the disk's work of minutes queued.
+  if (!jobs || std::this_thread::get_id() != uiThread_ || !goods_.AnythingToWrite())
     return goods_.SaveChangedGoods(unwritten);
   CExitSave job(goods_);
   jobs->RunWaitDialog(job);

@@ -65,14 +65,15 @@ class CTbManager final : public IHtmlBuild, public IDownloadLogin {
   // link unbound and freed, changed goods saved, the accounts freed, the column sets freed.
   void Exit();
   // The exit save (CGoodsStore::SaveChangedGoods): on the user-interface thread with something to
-  // write, under a wait dialog that shows how far it got. The number of records not written.
+  // write or to wait for (writes the timed save handed over), under a wait dialog that shows at
+  // once, before anything waits, and how far it got. The number of records not written.
   int SaveChangedGoods(GoodsWriteFailures* unwritten);
 
-  // With `progress` null, on the user-interface thread only: loads the store in the start-up job
-  // under a two-bar wait dialog, then starts the manager thread when it does not exist (from
-  // another thread it does nothing). With `progress`: loads every account folder, reporting to it
-  // (the start-up job's own call). The number of records loaded by that call; 0 for the first
-  // form.
+  // With `progress` null, on the user-interface thread only: reads the picture index and loads
+  // the store in the start-up job under a two-bar wait dialog, then starts the manager thread
+  // when it does not exist (from another thread it does nothing). With `progress`: loads every
+  // account folder, reporting to it (the start-up job's own call). The number of records loaded
+  // by that call; 0 for the first form.
   int InitializeStore(IWait* progress);
   // Creates and starts the manager thread when it does not exist; true when it runs afterwards.
   bool StartTbProc();

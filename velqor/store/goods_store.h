@@ -18,9 +18,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "shared/tstring.h"
@@ -202,14 +204,16 @@ class CGoodsStore final : public IGoodsFilesHost {
   // not taken in, the writer idle, and no record stamped since the last pass began.
   bool SaveIdle();
 
-  // At exit, once the manager thread and the timed save stopped: waits for the writer, then
-  // writes every record that is not yet on disk (unsaved changes, or a description marked
-  // changed), many together, reporting to `progress` (may be null). The number of records whose
-  // files could not be written; `failures` (when given) gets them. Failure spells still running
-  // are logged with their counts.
+  // At exit, once the manager thread and the timed save stopped: every record that is not yet on
+  // disk (unsaved changes, or a description marked changed) is written, many together, and the
+  // writes the timed save handed over are waited for (what they wrote is not written again; one
+  // that failed is tried once more). `progress` (may be null) counts both from the start. The
+  // number of records whose files could not be written; `failures` (when given) gets them.
+  // Failure spells still running are logged with their counts.
   int SaveChangedGoods(GoodsWriteFailures* failures = nullptr, IWait* progress = nullptr);
-  // The records SaveChangedGoods would write now, once the writer wrote what it was handed.
-  int CountChangedGoods();
+  // Whether the exit save has anything to do or wait for: a write handed to the writer, or a
+  // record not on disk. Waits for nothing.
+  bool AnythingToWrite();
 
   // `approve_status` "onsale", "instock" or nothing, the current account's counters kept right
   // and shown; the record is stamped. Nothing without a current account.
@@ -288,9 +292,10 @@ class CGoodsStore final : public IGoodsFilesHost {
   // After a write of the record ended with `result`: its failure spell begins, goes on or ends,
   // and a failure is added to `failures` (when given). A dropped write is no failure.
   void NoteWrite(const tag_TbGoods& record, int result, GoodsWriteFailures* failures);
-  // Writes the records many together and waits, reporting to `progress` (may be null); the
-  // caller owns them. Their results (0 or an errno), in their order.
-  std::vector<int> WriteRecords(const std::vector<tag_TbGoods*>& records, IWait* progress);
+  // Writes the records many together and waits, telling `ended` (may be empty) how many ended
+  // whenever that changes; the caller owns them. Their results (0 or an errno), in their order.
+  std::vector<int> WriteRecords(const std::vector<tag_TbGoods*>& records,
+                                const std::function<void(size_t ended)>& ended = {});
   // A record leaves its account's list (the goods lock is held): a write of it that ends later
   // no longer touches it.
   void ForgetHandedOver(const tag_TbGoods* record);
@@ -310,9 +315,12 @@ class CGoodsStore final : public IGoodsFilesHost {
   bool TakeInEndedWrites(std::chrono::steady_clock::time_point deadline, GoodsWriteFailures& failures);
   // Hands the record over to the writer (its account's goods and queue locks are held).
   void HandOver(tag_TbUser& account, tag_TbGoods& record, GoodsWriteFailures& failures);
-  // Waits for the writer, takes in what ended and ends the timed save's pass: nothing the timed
-  // save handed over is still on its way.
-  void SettleTimedSave();
+  // Whether a write of the record's last change was handed over and has not ended yet (the
+  // pending lock is held).
+  bool OnItsWay(const tag_TbGoods& record) const;
+  // The records not on disk, for the exit save, leaving out those in `written`; with
+  // `onTheirWay`, also those on their way, which it counts.
+  std::vector<tag_TbGoods*> RecordsToWrite(const std::unordered_set<const tag_TbGoods*>& written, size_t* onTheirWay);
   // A pass over every account's records begins at the first.
   void BeginPass();
   // Walks the pass on until it reached the end, the deadline, or the writer's queue is full.

@@ -71,6 +71,33 @@ class CWriteGroup {
   size_t ended_ = 0;
 };
 
+// How far a save of many records got, on the progress bar: in steps of half a percent, each report
+// being a call to the window, and never backwards.
+class CWriteProgress {
+ public:
+  CWriteProgress(IWait* progress, size_t total) : progress_(progress), total_(total) {
+    if (progress_) progress_->SetRange(0, int(total_), true);
+  }
+  size_t Total() const { return total_; }
+  // More records to count; the bar keeps its position.
+  void SetTotal(size_t total) {
+    total_ = total;
+    if (progress_) progress_->SetRange(0, int(total_), false);
+  }
+  void Report(size_t ended) {
+    ended = std::min(ended, total_);
+    if (!progress_ || ended <= shown_) return;
+    if (ended - shown_ < std::max<size_t>(1, total_ / 200) && ended != total_) return;
+    shown_ = ended;
+    progress_->SetPos(int(ended));
+  }
+
+ private:
+  IWait* const progress_;
+  size_t total_;
+  size_t shown_ = 0;
+};
+
 }  // namespace
 
 bool CGoodsStore::WriteRecordFile(tstring_view path, std::optional<std::string_view> bytes) {
@@ -121,7 +148,8 @@ bool CGoodsStore::SaveGoodsFiles(tag_TbGoods& record, int* error) {
   return result == 0;
 }
 
-std::vector<int> CGoodsStore::WriteRecords(const std::vector<tag_TbGoods*>& records, IWait* progress) {
+std::vector<int> CGoodsStore::WriteRecords(const std::vector<tag_TbGoods*>& records,
+                                          const std::function<void(size_t ended)>& ended) {
   CWriteGroup group(records.size());
   std::vector<GoodsSnapshot> snapshots(records.size());
   for (size_t i = 0; i < records.size(); ++i) {
@@ -140,14 +168,7 @@ std::vector<int> CGoodsStore::WriteRecords(const std::vector<tag_TbGoods*>& reco
     // Many records: their bytes wait in the queue only as long as the disk needs.
     if ((i + 1) % kClockEvery == 0) writer_.WaitForRoom(kQueueRoom);
   }
-  // The bar moves in steps of half a percent: each report is a call to the window.
-  const size_t step = std::max<size_t>(1, records.size() / 200);
-  size_t shown = 0;
-  std::vector<int> results = group.Wait([&](size_t ended) {
-    if (!progress || (ended - shown < step && ended != records.size())) return;
-    shown = ended;
-    progress->SetPos(int(ended));
-  });
+  std::vector<int> results = group.Wait(ended);
   for (size_t i = 0; i < records.size(); ++i) MarkSnapshotWritten(*records[i], snapshots[i], results[i]);
   return results;
 }
@@ -162,7 +183,7 @@ int CGoodsStore::SaveGoodsNow(const std::vector<tag_TbGoods*>& records, Tell tel
     int error = 0;
     if (!SaveGoodsFiles(*given[0], &error) && error != CStoreWriter::kDropped) failures.Add(*given[0], error);
   } else {
-    const std::vector<int> results = WriteRecords(given, nullptr);
+    const std::vector<int> results = WriteRecords(given);
     for (size_t i = 0; i < given.size(); ++i) NoteWrite(*given[i], results[i], &failures);
   }
   TellUnwritten(failures, tell);
@@ -185,14 +206,17 @@ void CGoodsStore::ForgetHandedOver(const tag_TbGoods* record) {
   pending_.erase(record);
 }
 
+bool CGoodsStore::OnItsWay(const tag_TbGoods& record) const {
+  const auto found = pending_.find(&record);
+  // Its last change is on its way; a description set since without a stamp is not.
+  return found != pending_.end() && found->second.snapshot.changeSerial == record.changeSerial &&
+         (found->second.snapshot.description || !(record.flags & kGoodsDescChanged));
+}
+
 void CGoodsStore::HandOver(tag_TbUser& account, tag_TbGoods& record, GoodsWriteFailures& failures) {
   {
     std::lock_guard<std::mutex> lock(pendingLock_);
-    const auto found = pending_.find(&record);
-    // Its last change is on its way already; a description set since without a stamp is not.
-    if (found != pending_.end() && found->second.snapshot.changeSerial == record.changeSerial &&
-        (found->second.snapshot.description || !(record.flags & kGoodsDescChanged)))
-      return;
+    if (OnItsWay(record)) return;
   }
   GoodsSnapshot snapshot = TakeGoodsSnapshot(record, goodsKeys_);
   if (snapshot.error != 0) {
@@ -338,15 +362,6 @@ int CGoodsStore::SaveUnsavedGoods() {
   return failures.count;
 }
 
-void CGoodsStore::SettleTimedSave() {
-  writer_.Drain();
-  GoodsWriteFailures failures;  // written again by the exit save, and told there
-  TakeInEndedWrites(std::chrono::steady_clock::time_point::max(), failures);
-  passRunning_ = false;
-  std::lock_guard<std::mutex> lock(pendingLock_);
-  pending_.clear();
-}
-
 bool CGoodsStore::SaveIdle() {
   if (passRunning_ || GoodsMayBeUnsaved() || !writer_.Idle()) return false;
   {
@@ -357,29 +372,68 @@ bool CGoodsStore::SaveIdle() {
   return pending_.empty();
 }
 
-int CGoodsStore::CountChangedGoods() {
-  SettleTimedSave();
-  int count = 0;
+bool CGoodsStore::AnythingToWrite() {
+  if (!writer_.Idle()) return true;
   for (tag_TbUser* account : accounts_.Users()) {
     std::lock_guard<std::mutex> lock(account->goodsLock);
-    count += int(std::count_if(account->goods.begin(), account->goods.end(),
-                               [](const std::unique_ptr<tag_TbGoods>& goods) { return NeedsWriting(*goods); }));
+    if (std::any_of(account->goods.begin(), account->goods.end(),
+                    [](const std::unique_ptr<tag_TbGoods>& goods) { return NeedsWriting(*goods); }))
+      return true;
   }
-  return count;
+  return false;
 }
 
-int CGoodsStore::SaveChangedGoods(GoodsWriteFailures* failures, IWait* progress) {
-  // What the timed save handed over lands first; what did not land is written below.
-  SettleTimedSave();
-
+std::vector<tag_TbGoods*> CGoodsStore::RecordsToWrite(const std::unordered_set<const tag_TbGoods*>& written,
+                                                      size_t* onTheirWay) {
   std::vector<tag_TbGoods*> records;
   for (tag_TbUser* account : accounts_.Users()) {
     std::lock_guard<std::mutex> lock(account->goodsLock);
-    for (const std::unique_ptr<tag_TbGoods>& goods : account->goods)
-      if (NeedsWriting(*goods)) records.push_back(goods.get());
+    std::lock_guard<std::mutex> pending(pendingLock_);
+    for (const std::unique_ptr<tag_TbGoods>& goods : account->goods) {
+      if (!NeedsWriting(*goods) || written.contains(goods.get())) continue;
+      if (onTheirWay && OnItsWay(*goods)) ++*onTheirWay;
+      else records.push_back(goods.get());
+    }
   }
-  if (progress) progress->SetRange(0, int(records.size()), true);
-  const std::vector<int> results = WriteRecords(records, progress);
+  return records;
+}
+
+int CGoodsStore::SaveChangedGoods(GoodsWriteFailures* failures, IWait* progress) {
+  const auto forever = std::chrono::steady_clock::time_point::max();
+  // The timed save's pass ends here. What it handed over and ended is taken in; a write of it that
+  // failed leaves its record unsaved, to be written below and told there.
+  GoodsWriteFailures takenIn;
+  TakeInEndedWrites(forever, takenIn);
+  passRunning_ = false;
+
+  // Records whose last change is on its way are waited for, the others written; the seller sees
+  // both counted from the start, however long the disk takes.
+  size_t onTheirWay = 0;
+  std::vector<tag_TbGoods*> records = RecordsToWrite({}, &onTheirWay);
+  CWriteProgress shown(progress, records.size() + onTheirWay);
+  const auto handedOverEnded = [this] {
+    std::lock_guard<std::mutex> lock(endedLock_);
+    return ended_.size();
+  };
+  std::vector<int> results = WriteRecords(records, [&](size_t ended) { shown.Report(ended + handedOverEnded()); });
+  writer_.Drain([&] { shown.Report(records.size() + handedOverEnded()); });
+  TakeInEndedWrites(forever, takenIn);
+  {
+    std::lock_guard<std::mutex> lock(pendingLock_);
+    pending_.clear();
+  }
+  // A handed-over write that failed or was dropped: its record once more, now.
+  const std::vector<tag_TbGoods*> again =
+      RecordsToWrite(std::unordered_set<const tag_TbGoods*>(records.begin(), records.end()), nullptr);
+  if (!again.empty()) {
+    const size_t before = records.size() + onTheirWay;
+    shown.SetTotal(before + again.size());
+    const std::vector<int> more = WriteRecords(again, [&](size_t ended) { shown.Report(before + ended); });
+    records.insert(records.end(), again.begin(), again.end());
+    results.insert(results.end(), more.begin(), more.end());
+  }
+  shown.Report(shown.Total());
+
   GoodsWriteFailures unwritten;
   for (size_t i = 0; i < records.size(); ++i) NoteWrite(*records[i], results[i], &unwritten);
   // The failures of this run end here: each record's spell is logged once more, with its count.

@@ -166,6 +166,17 @@ void CStoreWriter::Drain() {
   changed_.wait(lock, [this] { return queued_.empty() && inFlight_.empty() && telling_ == 0; });
 }
 
+void CStoreWriter::Drain(const std::function<void()>& ended) {
+  std::unique_lock<std::mutex> lock(lock_);
+  while (!(queued_.empty() && inFlight_.empty() && telling_ == 0)) {
+    changed_.wait(lock);
+    if (!ended) continue;
+    lock.unlock();
+    ended();
+    lock.lock();
+  }
+}
+
 size_t CStoreWriter::QueuedBytes() const {
   std::lock_guard<std::mutex> lock(lock_);
   return queuedBytes_;

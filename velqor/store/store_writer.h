@@ -63,6 +63,9 @@ class CStoreWriter {
   void Forget(const std::vector<std::string>& paths);
   // Waits until nothing is queued or being written.
   void Drain();
+  // The same, calling `ended` (without the writer's lock) whenever writes ended meanwhile: a
+  // caller that waits for many shows how far they got.
+  void Drain(const std::function<void()>& ended);
   // The bytes queued and not yet being written.
   size_t QueuedBytes() const;
   // Waits until fewer than `limit` bytes are queued: a thread that hands over many records keeps

@@ -77,7 +77,18 @@ int CWidgetPrompt::MessageBox(tstring_view text, tstring_view caption, unsigned 
 CWaitDialogBase::CWaitDialogBase(IWaitEngine& job, QWidget* parent, IPrompt* prompt)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint),  // no caption
       cancelButton_(new QPushButton(QStringLiteral("取消"), this)),
-      job_(job),
+      job_(&job),
+      ownPrompt_(this),
+      prompt_(prompt ? *prompt : ownPrompt_) {
+  cancelButton_->setObjectName(QStringLiteral("waitCancel"));
+  connect(cancelButton_, &QPushButton::clicked, this, &CWaitDialogBase::reject);
+  setModal(true);
+}
+
+CWaitDialogBase::CWaitDialogBase(ISlicedWork& work, QWidget* parent, IPrompt* prompt)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint),
+      cancelButton_(new QPushButton(QStringLiteral("取消"), this)),
+      sliced_(&work),
       ownPrompt_(this),
       prompt_(prompt ? *prompt : ownPrompt_) {
   cancelButton_->setObjectName(QStringLiteral("waitCancel"));
@@ -88,7 +99,23 @@ CWaitDialogBase::CWaitDialogBase(IWaitEngine& job, QWidget* parent, IPrompt* pro
 CWaitDialogBase::~CWaitDialogBase() { StopWorker(); }
 
 int CWaitDialogBase::RunModal() {
-  job_.OnInit(Wait());
+  if (sliced_) {
+    sliced_->OnInit(Wait());
+    if (sliced_->RunSlice(Wait(), std::chrono::steady_clock::now() + IJobRunner::kSliceBudget)) {
+      ended_ = true;
+      return result_ = 1;
+    }
+    // More is left: the dialog shows, and each slice comes once the events before it are done.
+    QTimer::singleShot(0, this, [this] { RunSlice(); });
+    exec();
+    if (!ended_) {
+      // The event loop was told to quit: the work stops where it is.
+      ended_ = true;
+      result_ = 2;
+    }
+    return result_;
+  }
+  job_->OnInit(Wait());
   QTimer::singleShot(kStartDelayMs, this, [this] { StartWorker(); });
   exec();
   // Ended normally, or the event loop was told to quit while the job still runs.
@@ -96,8 +123,23 @@ int CWaitDialogBase::RunModal() {
   return result_;
 }
 
+void CWaitDialogBase::RunSlice() {
+  if (ended_) return;
+  if (cancelled_) {
+    ended_ = true;
+    done(result_ = 2);
+    return;
+  }
+  if (sliced_->RunSlice(Wait(), std::chrono::steady_clock::now() + IJobRunner::kSliceBudget)) {
+    ended_ = true;
+    done(result_ = 1);
+    return;
+  }
+  QTimer::singleShot(0, this, [this] { RunSlice(); });
+}
+
 void CWaitDialogBase::StartWorker() {
-  if (ended_ || cancelled_ || worker_) return;
+  if (!job_ || ended_ || cancelled_ || worker_) return;
   worker_.reset(CEvtThread::Create(&CWaitDialogBase::WorkProc, this, u"WaitDialog::WorkProc", false));
   if (!worker_) {
     // Nothing will run the job: it did not finish.
@@ -111,7 +153,7 @@ void CWaitDialogBase::StartWorker() {
 
 int32_t CWaitDialogBase::WorkProc(void* self) {
   auto* dialog = static_cast<CWaitDialogBase*>(self);
-  const bool finished = RunJobGuarded(dialog->job_, dialog->Wait(), *dialog->stop_);
+  const bool finished = RunJobGuarded(*dialog->job_, dialog->Wait(), *dialog->stop_);
   // The dialog outlives this thread (it joins it), so posting to it is safe; the call is
   // dropped when the dialog is gone before it runs.
   QMetaObject::invokeMethod(dialog, [dialog, finished] { dialog->WorkerEnded(finished); }, Qt::QueuedConnection);
@@ -139,6 +181,8 @@ void CWaitDialogBase::reject() {
     stop_->Set();  // the dialog ends when the worker has (WorkerEnded)
     return;
   }
+  // A sliced work ends before its next slice; a job that has not started never runs.
+  if (sliced_) return;
   ended_ = true;
   done(result_ = 2);
 }
@@ -157,9 +201,35 @@ void CWaitDialogBase::StopWorker() {
   }
 }
 
-void CWaitDialogBase::OnUiThread(std::function<void()> call) {
-  if (QThread::currentThread() == thread()) call();
-  else QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+void CWaitDialogBase::Report(Shown what, std::function<void()> apply) {
+  const auto same = [what](const auto& report) { return report.first == what; };
+  if (QThread::currentThread() == thread()) {
+    {
+      std::lock_guard lock(reportsLock_);
+      std::erase_if(reports_, same);  // older than this one
+    }
+    apply();
+    return;
+  }
+  {
+    std::lock_guard lock(reportsLock_);
+    std::erase_if(reports_, same);
+    reports_.emplace_back(what, std::move(apply));
+    if (reportsPosted_) return;
+    reportsPosted_ = true;
+  }
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        std::vector<std::pair<Shown, std::function<void()>>> latest;
+        {
+          std::lock_guard lock(reportsLock_);
+          latest.swap(reports_);
+          reportsPosted_ = false;
+        }
+        for (auto& report : latest) report.second();
+      },
+      Qt::QueuedConnection);
 }
 
 int CWaitDialogBase::AskUser(tstring_view text, tstring_view caption, unsigned type) {
@@ -179,6 +249,17 @@ CWaitDialog::CWaitDialog(IWaitEngine& job, QWidget* parent, IPrompt* prompt)
     : CWaitDialogBase(job, parent, prompt),
       text_(new QLabel(QString::fromUtf16(CWaitObject::kDefaultWaitText), this)),
       bar_(NewBar(this, "waitProgress")) {
+  Build();
+}
+
+CWaitDialog::CWaitDialog(ISlicedWork& work, QWidget* parent, IPrompt* prompt)
+    : CWaitDialogBase(work, parent, prompt),
+      text_(new QLabel(QString::fromUtf16(CWaitObject::kDefaultWaitText), this)),
+      bar_(NewBar(this, "waitProgress")) {
+  Build();
+}
+
+void CWaitDialog::Build() {
   text_->setObjectName(QStringLiteral("waitText"));
   text_->setTextFormat(Qt::PlainText);
   text_->setWordWrap(true);
@@ -197,19 +278,19 @@ CWaitDialog::~CWaitDialog() { StopWorker(); }
 int CWaitDialog::MessageBox(tstring_view text, tstring_view caption, unsigned type) { return AskUser(text, caption, type); }
 
 void CWaitDialog::SetText(tstring_view text) {
-  OnUiThread([this, text = ToQString(text)] { text_->setText(text); });
+  Report(Shown::kText, [this, text = ToQString(text)] { text_->setText(text); });
 }
 
 void CWaitDialog::SetRange(int low, int high, bool reset) {
-  OnUiThread([this, low, high, reset] { ApplyRange(bar_, low, high, reset); });
+  Report(Shown::kRange, [this, low, high, reset] { ApplyRange(bar_, low, high, reset); });
 }
 
 void CWaitDialog::SetPos(int position) {
-  OnUiThread([this, position] { bar_->setValue(position); });
+  Report(Shown::kPos, [this, position] { bar_->setValue(position); });
 }
 
 void CWaitDialog::EnableCancel(bool enable) {
-  OnUiThread([this, enable] { cancelButton_->setEnabled(enable); });
+  Report(Shown::kCancel, [this, enable] { cancelButton_->setEnabled(enable); });
 }
 
 // ---- CWaitDialog2 ----
@@ -237,35 +318,35 @@ CWaitDialog2::~CWaitDialog2() { StopWorker(); }
 int CWaitDialog2::MessageBox(tstring_view text, tstring_view caption, unsigned type) { return AskUser(text, caption, type); }
 
 void CWaitDialog2::SetText(tstring_view text) {
-  OnUiThread([this, text = ToQString(text)] { text_->setText(text); });
+  Report(Shown::kText, [this, text = ToQString(text)] { text_->setText(text); });
 }
 
 void CWaitDialog2::SetRange(int low, int high, bool reset) {
-  OnUiThread([this, low, high, reset] { ApplyRange(bar_, low, high, reset); });
+  Report(Shown::kRange, [this, low, high, reset] { ApplyRange(bar_, low, high, reset); });
 }
 
 void CWaitDialog2::SetPos(int position) {
-  OnUiThread([this, position] { bar_->setValue(position); });
+  Report(Shown::kPos, [this, position] { bar_->setValue(position); });
 }
 
 void CWaitDialog2::EnableCancel(bool enable) {
-  OnUiThread([this, enable] { cancelButton_->setEnabled(enable); });
+  Report(Shown::kCancel, [this, enable] { cancelButton_->setEnabled(enable); });
 }
 
 void CWaitDialog2::SetRange2(int low, int high, bool reset) {
-  OnUiThread([this, low, high, reset] { ApplyRange(bar2_, low, high, reset); });
+  Report(Shown::kRange2, [this, low, high, reset] { ApplyRange(bar2_, low, high, reset); });
 }
 
 void CWaitDialog2::SetPos2(int position) {
-  OnUiThread([this, position] { bar2_->setValue(position); });
+  Report(Shown::kPos2, [this, position] { bar2_->setValue(position); });
 }
 
 void CWaitDialog2::ShowDetail(bool show) {
-  OnUiThread([this, show] { detail_->setVisible(show); });
+  Report(Shown::kDetailShown, [this, show] { detail_->setVisible(show); });
 }
 
 void CWaitDialog2::SetDetailText(tstring_view text) {
-  OnUiThread([this, text = ToQString(text)] { detail_->setText(text); });
+  Report(Shown::kDetailText, [this, text = ToQString(text)] { detail_->setText(text); });
 }
 
 // ---- runners ----
@@ -277,5 +358,10 @@ int RunWaitDialog(IWaitEngine& job, QWidget* parent, IPrompt* prompt) {
 
 int RunWaitDialog2(IWaitEngine& job, QWidget* parent, IPrompt* prompt) {
   CWaitDialog2 dialog(job, parent, prompt);
+  return dialog.RunModal();
+}
+
+int RunSlicedWork(ISlicedWork& work, QWidget* parent, IPrompt* prompt) {
+  CWaitDialog dialog(work, parent, prompt);
   return dialog.RunModal();
 }

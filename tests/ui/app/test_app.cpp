@@ -46,6 +46,9 @@
 #include "velqor/foundation/program_clock.h"
 #include "velqor/foundation/system_reason.h"
 #include "velqor/link/tb_manager.h"
+#include "velqor/store/picture_store.h"
+#include "velqor/ui/app/description_builder_page.h"
+#include "velqor/ui/description/html_build_dlg.h"
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_file.h"
 #include "velqor/store/goods_store.h"
@@ -484,6 +487,38 @@ TEST_F(AppRun, OneProgramPerStoreLeftoversGoAndChangesAreWrittenSoon) {
   EXPECT_TRUE(platform::FileLock::TryLock(lockPath)) << "given back at the end";
   std::error_code ignored;
   for (const std::string& runtime : runtimes) fs::remove_all(runtime, ignored);
+}
+
+// The start-up job reads the picture index with the goods, after the main window is made; the
+// description builder, whose browser engine holds the window thread for long, is made only when
+// it is first needed, keeping the goods it was handed meanwhile.
+TEST_F(AppRun, ThePictureIndexIsReadByTheStartUpJobAndTheBuilderMadeWhenNeeded) {
+  const std::string root = getenv("VELQOR_STORE_ROOT");
+  fs::create_directories(root + "/data/__pictures");
+  std::ofstream(root + "/data/__pictures/Goods.txt", std::ios::binary) << "9100001:0123456789abcdef0123456789abcdef;";
+  const std::string runtime = TempFolder("runtime");
+  CTbManager manager(nullptr, BinFolder());
+  ScriptedBoxes boxes;
+  CVelqorApp app(TestSetup(manager, boxes, runtime));
+  ASSERT_TRUE(app.InitInstance());
+  // The manager thread starts once the start-up job is done.
+  ASSERT_TRUE(PumpUntil([&] { return manager.HasTbProc(); }));
+  const PicGoodsList index = manager.Pictures().CopyIndex();
+  ASSERT_EQ(index.size(), 1u);
+  EXPECT_EQ(index[0].key, u"9100001");
+  EXPECT_EQ(index[0].ids, std::vector<tstring>{u"0123456789abcdef0123456789abcdef"});
+
+  auto* page = app.Frame()->findChild<CDescriptionBuilderPage*>();
+  ASSERT_NE(page, nullptr);
+  EXPECT_FALSE(page->HasBuilder());
+  page->SetGoodsId(9100001);
+  EXPECT_EQ(page->GoodsId(), 9100001);
+  EXPECT_EQ(page->Builder().GoodsId(), 9100001) << "the builder lost the goods handed over before it was made";
+  EXPECT_TRUE(page->HasBuilder());
+
+  app.ExitInstance();
+  std::error_code ignored;
+  fs::remove_all(runtime, ignored);
 }
 
 // A store whose lock file cannot be made (here its name points into a folder that does not

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimeEdit>
@@ -106,6 +107,34 @@ TEST_F(BatchDialogTest, PagesCaptionsAndTheSaveButton) {
     EXPECT_EQ(other->Tabs()->currentIndex(), page);
     EXPECT_FALSE(Control<QPushButton>(other.get(), kOk)->isVisible());
   }
+}
+
+// The records page makes its rows a slice at a time, when the dialog opens and again after each
+// job, the window's events in between; after a job the rows it has take their new texts as spans,
+// none added and no reset.
+TEST_F(BatchDialogTest, TheRecordsPageShowsTheRecordsASliceAtATimeAndAJobsChangesAsSpans) {
+  CTbBatchDlg dialog(1, records, 3, BatchDialogHost{manager, prompt, batchJobs, SlicePace{1, 1}}, nullptr);
+  dialog.show();
+  CGoodsListModel* model = dialog.RecordsModel();
+  EXPECT_EQ(model->rowCount(), 1) << "the first slice, at once";
+  EXPECT_TRUE(dialog.ShowingRecords());
+  ASSERT_TRUE(PumpUntil([&] { return !dialog.ShowingRecords(); }));
+  ASSERT_EQ(model->rowCount(), 3);
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(model->RowAt(row).key, records[size_t(row)]);
+
+  QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+  QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+  QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+  QWidget* page = dialog.Tabs()->currentWidget();
+  ASSERT_EQ(page->objectName(), IdName(kBatchUpdatePage));
+  Control<QLineEdit>(page, kUpdateTitlePrefix)->setText(QStringLiteral("【新】"));
+  Control<QPushButton>(page, kUpdateTitleFix)->click();
+  EXPECT_EQ(LastBox(), "设置成功！");
+  ASSERT_TRUE(PumpUntil([&] { return !dialog.ShowingRecords(); }));
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(model->RowAt(row).data.title.toStdString().rfind("【新】", 0), 0u) << row;
+  EXPECT_EQ(resets.count(), 0);
+  EXPECT_EQ(inserted.count(), 0);
+  EXPECT_EQ(changed.count(), 3) << "one span a slice";
 }
 
 TEST_F(BatchDialogTest, EachAdjustmentIsCheckedOnThePageThenAppliedToEveryRecord) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -223,6 +225,66 @@ TEST_F(FeedTest, RowsChurnedOnAnotherThreadEndAsTheListIs) {
   ASSERT_EQ(account->goods.size(), 200u);
   for (int row = 0; row < sink.model.rowCount(); ++row)
     EXPECT_EQ(sink.model.RowAt(row).key, account->goods[size_t(row)].get());
+}
+
+// A big list fills a slice at a time: every record has its row at once, the first rows with their
+// texts, the others' texts in later turns of the event loop. Changes reported meanwhile stand for
+// the texts not read yet (a replacement gives the new record's, a removal takes the row), a record
+// that left the list unreported loses its row, and a record a job holds is read only once the job
+// let it go. Each record shows once, with its last text.
+TEST_F(FeedTest, ABigListFillsASliceAtATimeAndEndsAsTheListIs) {
+  QAbstractItemModelTester tester(&sink.model, QAbstractItemModelTester::FailureReportingMode::Warning);
+  std::vector<tag_TbGoods*> records;
+  for (int i = 0; i < 10; ++i) records.push_back(Put("r" + std::to_string(i)));
+  {
+    std::lock_guard lock(account->queueLock);
+    account->uploadQueue.Hold(records[8]);
+  }
+  feed.SetFillPace(SlicePace{2, 2});
+  sink.Refill();
+  EXPECT_EQ(sink.Titles(), (std::vector<std::string>{"r0", "r1", "", "", "", "", "", "", "", ""}))
+      << "every row at once, the first slice's texts with them";
+  EXPECT_TRUE(feed.Filling());
+  QSignalSpy inserted(&sink.model, &QAbstractItemModel::rowsInserted);
+  QSignalSpy resets(&sink.model, &QAbstractItemModel::modelReset);
+
+  // Before the fill reads them: r3 changes, r4 is replaced, r5 removed, r6 leaves unreported.
+  std::unique_ptr<tag_TbGoods> replaced, removed, unreported;
+  tag_TbGoods* successor = nullptr;
+  std::thread([&] {
+    records[3]->uploadState = 2;
+    feed.UpdateGoodsRow(records[3]);
+    successor = Put("r4 again");
+    replaced = Take(records[4]);
+    EXPECT_TRUE(feed.ReplaceGoodsRow(replaced.get(), successor));
+    removed = Take(records[5]);
+    feed.RemoveGoodsRow(removed.get());
+  }).join();
+  replaced.reset();
+  removed.reset();
+  unreported = Take(records[6]);
+  unreported.reset();
+
+  // The fill stops before the held record; the job lets it go, and the fill ends.
+  ASSERT_TRUE(PumpUntil([&] { return !sink.model.RowAt(sink.model.RowOf(records[7])).data.title.isEmpty(); }));
+  for (int turn = 0; turn < 5; ++turn) Pump();
+  EXPECT_TRUE(sink.model.RowAt(sink.model.RowOf(records[8])).data.title.isEmpty()) << "a held record was read";
+  EXPECT_TRUE(feed.Filling());
+  {
+    std::lock_guard lock(account->queueLock);
+    account->uploadQueue.Release(records[8]);
+  }
+  ASSERT_TRUE(PumpUntil([&] { return !feed.Filling(); }));
+  feed.Drain();
+
+  EXPECT_EQ(sink.Titles(), (std::vector<std::string>{"r0", "r1", "r2", "r3", "r4 again", "r7", "r8", "r9"}));
+  EXPECT_EQ(sink.model.RowAt(3).data.filter.uploadState, 2);
+  EXPECT_EQ(sink.model.RowAt(4).key, successor);
+  EXPECT_EQ(inserted.count(), 0) << "rows were added after the refill";
+  EXPECT_EQ(resets.count(), 0);
+  EXPECT_GE(sink.batches.size(), 3u) << "the texts did not come in slices";
+  std::lock_guard lock(account->goodsLock);
+  EXPECT_EQ(size_t(sink.model.rowCount()), account->goods.size());
 }
 
 TEST_F(FeedTest, TheTaskViewGetsCopiesOfTheManagerThreadsTasks) {

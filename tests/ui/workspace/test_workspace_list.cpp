@@ -10,6 +10,7 @@
 #include <QLayout>
 #include <QListView>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -33,6 +34,7 @@
 #include "velqor/ui/workspace/column_chooser_popup.h"
 #include "velqor/ui/workspace/mini_info_bar.h"
 #include "velqor/ui/qt_text.h"
+#include "velqor/ui/wait_dialog.h"
 #include "velqor/ui/workspace/tb_list.h"
 #include "velqor/ui/command_ids.h"
 
@@ -380,6 +382,60 @@ TEST_F(ListTest, QueueingAsksToLogInChecksTheAccountAndQueues) {
   EXPECT_EQ(scripted.Texts(), std::vector<std::string>{"有1件您选中的宝贝可以上架到淘宝，确定要继续吗？"});
   EXPECT_EQ(CUploadQueue::QueueLength(SellerAccount()), 2);
   EXPECT_EQ(stock->uploadState, 5);
+}
+
+// Queueing many checked rows runs a slice at a time under a wait dialog: the window's events run
+// between the slices, the bar shows how far it got, and every record ends stamped and queued with
+// its row redrawn.
+TEST_F(ListTest, QueueingManyRowsLetsTheWindowRunBetweenSlicesAndQueuesEveryRecord) {
+  constexpr int kRecords = 7;
+  std::vector<tag_TbGoods*> records;
+  for (int i = 0; i < kRecords; ++i) records.push_back(AddGoods({.title = "批量新品", .state = 1}));
+  LogInThroughManager();
+  CDialogJobRunner dialogs(nullptr, &scripted);
+  jobRunner = &dialogs;
+  commandPace = SlicePace{1, 2};
+  Page().SetListType(kListAll, {}, {});
+  Page().OnCommand(kCheckAll);
+  const auto queued = [&] {
+    return int(std::count_if(records.begin(), records.end(), [](const tag_TbGoods* r) { return r->uploadState == 2; }));
+  };
+
+  // An event that was waiting when the command began.
+  int queuedWhenTheWindowRan = -1;
+  int barWhenTheWindowRan = -1;
+  QTimer::singleShot(0, [&] {
+    queuedWhenTheWindowRan = queued();
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (auto* bar = dialog ? dialog->findChild<QProgressBar*>("waitProgress") : nullptr) barWhenTheWindowRan = bar->value();
+  });
+  scripted.Answer({kIdYes});
+  Page().OnCommand(kQueueUpload);
+
+  EXPECT_GE(queuedWhenTheWindowRan, 1) << "the first slice did not run first";
+  EXPECT_LT(queuedWhenTheWindowRan, kRecords) << "the window waited until the command was done";
+  EXPECT_EQ(barWhenTheWindowRan, queuedWhenTheWindowRan) << "the wait dialog did not show how far it got";
+  EXPECT_EQ(queued(), kRecords);
+  EXPECT_EQ(CUploadQueue::QueueLength(SellerAccount()), kRecords);
+  for (const tag_TbGoods* record : records) EXPECT_TRUE(record->unsaved) << "not stamped";
+  for (int row = 0; row < kRecords; ++row) EXPECT_EQ(Cell(row, kFieldFlagTaobao), "新库存准备上传") << row;
+  EXPECT_EQ(scripted.Texts(), std::vector<std::string>{"有7件您选中的宝贝可以上传到淘宝，确定要继续吗？"});
+}
+
+// Deleting several goods runs as a job: the files go on its thread, the rows as the store tells
+// the list.
+TEST_F(ListTest, DeletingSeveralGoodsRunsAsAJobAndTheirRowsGo) {
+  std::vector<int64_t> ids;
+  for (const char* title : {"删一", "删二", "删三", "留下"}) ids.push_back(AddGoods({.title = title})->numIidNumber);
+  Page().SetListType(kListAll, {}, {});
+  CheckTitles({"删一", "删二", "删三"});
+  scripted.Answer({kIdYes});
+  Page().OnCommand(kDelete);
+  EXPECT_EQ(ShownTitles(), Titles{"留下"});
+  EXPECT_EQ(Count(), "共 1 条记录");
+  ASSERT_FALSE(jobs.Calls().empty()) << "the deletion did not run as a job";
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(manager.Goods().FindUserGoods(&SellerAccount(), ids[i]), nullptr);
+  EXPECT_NE(manager.Goods().FindUserGoods(&SellerAccount(), ids[3]), nullptr);
 }
 
 TEST_F(ListTest, MovingDescriptionPicturesAsksForTheLogInAndTheAccount) {

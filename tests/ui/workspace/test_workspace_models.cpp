@@ -231,6 +231,21 @@ TEST_F(ModelTest, CellsShowTheirTextColourIconAndCheck) {
   EXPECT_EQ(model.CheckedKeys(), std::vector<const void*>{Key(0)});
 }
 
+TEST_F(ModelTest, TogglingTheChecksOfABigSelectionSignalsOneSpanARun) {
+  Fill(1000);
+  QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+  std::vector<int> selected;
+  for (int row = 0; row < 1000; ++row)
+    if (row < 400 || row >= 600) selected.push_back(row);
+  model.ToggleChecks(selected);
+  ASSERT_EQ(changed.count(), 2);
+  EXPECT_EQ(changed[0][0].toModelIndex().row(), 0);
+  EXPECT_EQ(changed[0][1].toModelIndex().row(), 399);
+  EXPECT_EQ(changed[1][0].toModelIndex().row(), 600);
+  EXPECT_EQ(changed[1][1].toModelIndex().row(), 999);
+  EXPECT_EQ(model.CheckedKeys().size(), 800u);
+}
+
 TEST(AutoTaskModel, TasksAreReplacedAndRedrawnByTheirKeys) {
   ui_test::TestApplication();
   CAutoTaskModel model;

@@ -95,7 +95,7 @@ void WorkspaceTest::TearDown() {
 }
 
 GoodsListHost WorkspaceTest::Host() {
-  return GoodsListHost{manager, scripted, files, jobs, feed, {}, {}, BinFolder() + u"/res"};
+  return GoodsListHost{manager, scripted, files, *jobRunner, feed, {}, {}, BinFolder() + u"/res", commandPace};
 }
 
 CTbList& WorkspaceTest::Page() {

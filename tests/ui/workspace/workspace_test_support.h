@@ -109,6 +109,10 @@ class WorkspaceTest : public managertest::ManagerTest {
   FeedView feedView{feed};
   ScriptedPrompt scripted;
   ScriptedFiles files;
+  // The page's wait dialogs (the headless runner unless a test sets another before the page is
+  // made) and the pace of its commands' slices.
+  IJobRunner* jobRunner = &jobs;
+  SlicePace commandPace;
   std::unique_ptr<QWidget> window;
   CTbList* page = nullptr;
 };

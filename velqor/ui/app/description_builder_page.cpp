@@ -8,21 +8,37 @@
 
 CDescriptionBuilderPage::CDescriptionBuilderPage(CTbManager& manager, IPrompt& prompt, IJobRunner& jobs,
                                                  QWidget* parent)
-    : CDescriptionPage(parent), builder_(new CHtmlBuildDlg(&manager, this)) {
-  builder_->SetServices(HtmlBuildServices{&manager, &prompt, &jobs});
+    : CDescriptionPage(parent), manager_(manager), prompt_(prompt), jobs_(jobs) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(builder_);
 }
 
-int64_t CDescriptionBuilderPage::GoodsId() const { return builder_->GoodsId(); }
+CHtmlBuildDlg& CDescriptionBuilderPage::Builder() {
+  if (!builder_) {
+    builder_ = new CHtmlBuildDlg(&manager_, this);
+    builder_->SetServices(HtmlBuildServices{&manager_, &prompt_, &jobs_});
+    if (goodsId_ != 0) builder_->SetGoodsId(goodsId_);
+    layout()->addWidget(builder_);
+  }
+  return *builder_;
+}
 
-void CDescriptionBuilderPage::SetGoodsId(int64_t id) { builder_->SetGoodsId(id); }
+void CDescriptionBuilderPage::showEvent(QShowEvent* event) {
+  Builder();
+  CDescriptionPage::showEvent(event);
+}
 
-void CDescriptionBuilderPage::ShowDescription(int64_t id, const QString& html) { builder_->ShowGoods(id, FromQString(html)); }
+int64_t CDescriptionBuilderPage::GoodsId() const { return builder_ ? builder_->GoodsId() : goodsId_; }
 
-void CDescriptionBuilderPage::SaveDescription() { builder_->SaveDescription(); }
+void CDescriptionBuilderPage::SetGoodsId(int64_t id) {
+  if (builder_) builder_->SetGoodsId(id);
+  else goodsId_ = id;
+}
 
-void CDescriptionBuilderPage::OpenWebEditor() { builder_->OpenWebEditor(); }
+void CDescriptionBuilderPage::ShowDescription(int64_t id, const QString& html) { Builder().ShowGoods(id, FromQString(html)); }
 
-void CDescriptionBuilderPage::MoveHotlinkedImages() { builder_->MoveHotlinkedImages(); }
+void CDescriptionBuilderPage::SaveDescription() { Builder().SaveDescription(); }
+
+void CDescriptionBuilderPage::OpenWebEditor() { Builder().OpenWebEditor(); }
+
+void CDescriptionBuilderPage::MoveHotlinkedImages() { Builder().MoveHotlinkedImages(); }

@@ -88,7 +88,7 @@ bool CVelqorApp::InitInstance() {
   if (!LockStore()) return false;
   ran_.folders = true;
   SetProgramClock(setup_.now());
-  setup_.manager.Pictures().Load();
+  // The picture index is this program's from now on; the start-up job reads it, with the window up.
   ran_.pictures = true;
   LoadPreferences();
   ran_.preferences = true;

@@ -6,10 +6,11 @@
 // written nothing, saying which store the first has open when it is another); the store's folders
 // (a failure is told, naming the store root, and the start-up ends with nothing written); the
 // store root's lock (a store another program holds is told and the start-up ends with nothing
-// written) and the clean-up of interrupted writes; the program clock; the picture index; the
-// settings; the log (a settings file found damaged, kept aside, or unreadable is told then); the
-// timer thread "TimerProc" (the update check, then the picture index's timed saves); the image
-// library; the fonts and the look; the main frame, whose main window starts the manager.
+// written) and the clean-up of interrupted writes; the program clock; the settings; the log (a
+// settings file found damaged, kept aside, or unreadable is told then); the timer thread
+// "TimerProc" (the update check, then the picture index's timed saves); the image library; the
+// fonts and the look; the main frame, whose main window starts the manager and then the start-up
+// job, which reads the picture index and the goods while the window is up.
 //
 // Stop: the timer thread; the manager (accounts saved, manager thread stopped, plug-in unloaded,
 // changed goods saved) before the marketplace-table caches it reads are freed and before the

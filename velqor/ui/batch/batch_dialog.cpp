@@ -2,11 +2,15 @@
 
 #include <malloc.h>
 
+#include <chrono>
+#include <mutex>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "platform/format.h"
@@ -38,8 +42,15 @@ CTbBatchDlg::CTbBatchDlg(int mode, std::vector<tag_TbGoods*> records, int viewIn
       host_(host),
       records_(std::move(records), host.manager.Accounts().Current(), &host.manager.Goods(), &host.manager.Queue()),
       tabs_(Named(new QTabWidget(this), kBatchTabs)),
+      nextRows_(new QTimer(this)),
       save_(PlainButton(QStringLiteral("保存"), kOk, this)),
       status_(Named(new QLabel(this), kBatchStatus)) {
+  nextRows_->setSingleShot(true);
+  nextRows_->setInterval(0);
+  connect(nextRows_, &QTimer::timeout, this, &CTbBatchDlg::ShowRecordsSlice);
+  if (tag_TbUser* account = records_.Account())
+    listed_ = std::make_unique<CListedRecords>(
+        *account, std::vector<const void*>(records_.Records().begin(), records_.Records().end()));
   setObjectName(QStringLiteral("batchDialog"));
   setWindowTitle(QStringLiteral("宝贝批量修改"));
   const BatchJobRunner run = [this](IWaitEngine& job) { return RunJob(job); };
@@ -94,14 +105,35 @@ QWidget* CTbBatchDlg::NewRecordsPage(int viewIndex) {
 }
 
 void CTbBatchDlg::ShowRecords() {
-  // Read on the user-interface thread while no job runs: the jobs change these records.
-  const std::shared_ptr<const CGoodsCellSource> source = CurrentCellSource();
-  std::vector<CGoodsListModel::Row> rows;
-  rows.reserve(records_.Count());
-  for (tag_TbGoods* record : records_.Records())
-    rows.push_back(CGoodsListModel::Row{record, BuildGoodsRow(*record, model_->FieldIds(), *source), Qt::Unchecked});
-  model_->Reset(std::move(rows));
+  shown_ = 0;
+  ShowRecordsSlice();
 }
+
+void CTbBatchDlg::ShowRecordsSlice() {
+  // Read on the user-interface thread while no job runs: the jobs change these records. Under
+  // the goods lock, so no other thread replaces one meanwhile; a record no longer listed keeps
+  // the row it had.
+  const std::shared_ptr<const CGoodsCellSource> source = CurrentCellSource();
+  const auto deadline = std::chrono::steady_clock::now() + IJobRunner::kSliceBudget;
+  const std::vector<tag_TbGoods*>& records = records_.Records();
+  std::vector<GoodsRowChange> rows;
+  {
+    std::unique_lock<std::mutex> goods;
+    if (listed_) goods = std::unique_lock<std::mutex>(listed_->Account().goodsLock);
+    for (size_t done = 0; shown_ < records.size() && host_.rowsPace.GoesOn(done, deadline); ++done) {
+      const size_t i = shown_++;
+      tag_TbGoods* record = listed_ ? listed_->Find(i) : records[i];
+      if (!record) continue;
+      rows.push_back(GoodsRowChange{GoodsRowChange::Kind::kUpsert, record, nullptr,
+                                    BuildGoodsRow(*record, model_->FieldIds(), *source)});
+    }
+  }
+  // Rows shown already take theirs as spans; the others are added in the records' order.
+  model_->Apply(rows);
+  if (shown_ < records.size()) nextRows_->start();
+}
+
+bool CTbBatchDlg::ShowingRecords() const { return nextRows_->isActive(); }
 
 void CTbBatchDlg::OnPageChanged(int page) {
   save_->setVisible(page == kEditPage || page == kHtmlPage);
@@ -119,6 +151,8 @@ void CTbBatchDlg::OnPageChanged(int page) {
 }
 
 int CTbBatchDlg::RunJob(IWaitEngine& job) {
+  // No row is read while the job's thread changes the records.
+  nextRows_->stop();
   const int result = host_.jobs.RunWaitDialog(job);
   ShowRecords();
   return result;

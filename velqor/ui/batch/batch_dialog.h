@@ -9,11 +9,13 @@
 // cancelled.
 #include <QDialog>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "velqor/foundation/prompt.h"
 #include "velqor/foundation/wait.h"
 #include "velqor/link/html_build.h"
+#include "velqor/store/listed_records.h"
 #include "velqor/ui/batch/batch_records.h"
 
 class CGoodsListModel;
@@ -24,12 +26,15 @@ class CTbManager;
 class QLabel;
 class QPushButton;
 class QTabWidget;
+class QTimer;
 
 // What the dialog works with; each lives longer than the dialog.
 struct BatchDialogHost {
   CTbManager& manager;  // the store, the upload queue, the link, the log-in and the column sets
   IPrompt& prompt;      // message boxes
   IJobRunner& jobs;     // the wait dialogs the jobs run under
+  // How many records' rows a slice of the records page makes at least and at most.
+  SlicePace rowsPace{500};
 };
 
 class CTbBatchDlg final : public QDialog, public IHtmlBuild {
@@ -62,6 +67,8 @@ class CTbBatchDlg final : public QDialog, public IHtmlBuild {
   void SaveDescriptionHtml(uintptr_t reserved, int64_t id, tstring_view html, bool save) override;
 
   CBatchRecords& Records() { return records_; }
+  // Whether rows of the records page are still to be made (again, after a job).
+  bool ShowingRecords() const;
   QTabWidget* Tabs() const { return tabs_; }
   // The HTML builder page, made when its page is first shown; null before.
   CHtmlBuildDlg* HtmlPage() const { return htmlPage_; }
@@ -72,13 +79,20 @@ class CTbBatchDlg final : public QDialog, public IHtmlBuild {
   QWidget* NewRecordsPage(int viewIndex);
   // Runs the job under a wait dialog and shows the records as they are now.
   int RunJob(IWaitEngine& job);
+  // The records' rows made anew from the first record on: the first slice at once, the others
+  // in later turns of the event loop, each slice's rows replacing theirs as spans. No slice runs
+  // while a job changes the records.
   void ShowRecords();
+  void ShowRecordsSlice();
   void OnPageChanged(int page);
 
   BatchDialogHost host_;
   CBatchRecords records_;
   QTabWidget* tabs_;
   CGoodsListModel* model_ = nullptr;
+  std::unique_ptr<CListedRecords> listed_;  // the records as their account lists them; null without one
+  size_t shown_ = 0;                        // records whose rows the current showing made
+  QTimer* nextRows_;
   CReportView* report_ = nullptr;
   CTbBatchEdit* editPage_ = nullptr;
   QWidget* htmlArea_ = nullptr;

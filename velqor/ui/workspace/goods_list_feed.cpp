@@ -2,6 +2,7 @@
 
 #include <QThread>
 #include <QTimer>
+#include <chrono>
 
 CGoodsListFeed::CGoodsListFeed(CAccountStore& accounts)
     : accounts_(accounts), state_(std::make_shared<const State>()) {}
@@ -91,6 +92,8 @@ bool CGoodsListFeed::ReplaceGoodsRow(const tag_TbGoods* old, tag_TbGoods* record
   if (state_->generation != state->generation) return keys_.contains(record);
   if (!keys_.remove(old)) return false;
   if (passes) keys_.insert(record);
+  // The fill will not read `old`: its row takes the record's.
+  unread_.remove(old);
   PushLocked(std::move(operation), lock);
   return true;
 }
@@ -107,6 +110,8 @@ void CGoodsListFeed::UpdateGoodsRow(tag_TbGoods* record) {
   else operation.change = GoodsRowChange{GoodsRowChange::Kind::kRemove, record, nullptr, {}};
   std::unique_lock lock(lock_);
   if (state_->generation != state->generation) return;
+  // Not read by the fill yet: this row stands for it.
+  unread_.remove(record);
   if (passes) keys_.insert(record);
   else if (!keys_.remove(record)) return;
   PushLocked(std::move(operation), lock);
@@ -114,6 +119,7 @@ void CGoodsListFeed::UpdateGoodsRow(tag_TbGoods* record) {
 
 void CGoodsListFeed::RemoveGoodsRow(const tag_TbGoods* record) {
   std::unique_lock lock(lock_);
+  unread_.remove(record);
   if (!keys_.remove(record)) return;
   Operation operation;
   operation.change = GoodsRowChange{GoodsRowChange::Kind::kRemove, record, nullptr, {}};
@@ -155,14 +161,19 @@ std::vector<CGoodsListModel::Row> CGoodsListFeed::Refill(const GoodsListFilter& 
   state->filter = filter;
   state->fieldIds = fieldIds;
   state->active = active;
+  fill_.reset();
   std::vector<CGoodsListModel::Row> rows;
   QSet<const void*> keys;
+  QSet<const void*> unread;
+  std::vector<const void*> later;
+  std::vector<size_t> laterPlaces;
   const auto publish = [&] {
     std::lock_guard guard(lock_);
     state->generation = state_->generation + 1;
     appliedGeneration_ = state->generation;
     state_ = std::move(state);
     keys_ = std::move(keys);
+    unread_ = std::move(unread);
   };
   tag_TbUser* account = active ? accounts_.Current() : nullptr;
   if (!account) {
@@ -170,17 +181,102 @@ std::vector<CGoodsListModel::Row> CGoodsListFeed::Refill(const GoodsListFilter& 
     return rows;
   }
   const std::shared_ptr<const CGoodsCellSource> source = CurrentCellSource();
-  // The list is read and the new generation begins under the goods lock, so that every change
-  // made to the list before the read was reported to an older generation, and every later one
-  // to this generation.
-  std::lock_guard goods(account->goodsLock);
-  for (const std::unique_ptr<tag_TbGoods>& record : account->goods) {
-    if (!filter.Matches(*record)) continue;
-    rows.push_back(CGoodsListModel::Row{record.get(), BuildGoodsRow(*record, fieldIds, *source), Qt::Unchecked});
-    keys.insert(record.get());
+  const auto deadline = std::chrono::steady_clock::now() + IJobRunner::kSliceBudget;
+  {
+    // The list is read and the new generation begins under the goods lock, so that every change
+    // made to the list before the read was reported to an older generation, and every later one
+    // to this generation.
+    std::lock_guard goods(account->goodsLock);
+    std::lock_guard queue(account->queueLock);
+    rows.reserve(account->goods.size());
+    keys.reserve(qsizetype(account->goods.size()));
+    unread.reserve(qsizetype(account->goods.size()));
+    for (size_t place = 0; place < account->goods.size(); ++place) {
+      const std::unique_ptr<tag_TbGoods>& record = account->goods[place];
+      if (!filter.Matches(*record)) continue;
+      keys.insert(record.get());
+      // The first records' rows now (none of a record a job holds); the others have their places
+      // now and their texts in slices, so the view lays the list out once.
+      if (later.empty() && fillPace_.GoesOn(rows.size(), deadline) && !account->uploadQueue.IsHeld(record.get())) {
+        rows.push_back(CGoodsListModel::Row{record.get(), BuildGoodsRow(*record, fieldIds, *source), Qt::Unchecked});
+      } else {
+        rows.push_back(CGoodsListModel::Row{record.get(), GoodsRowData{}, Qt::Unchecked});
+        later.push_back(record.get());
+        laterPlaces.push_back(place);
+        unread.insert(record.get());
+      }
+    }
+    publish();
   }
-  publish();
+  if (!later.empty()) {
+    fill_ = std::make_unique<Fill>();
+    fill_->generation = appliedGeneration_;
+    fill_->state = Snapshot();
+    fill_->listed = std::make_unique<CListedRecords>(*account, std::move(later), std::move(laterPlaces));
+    ScheduleFillSlice(0);
+  }
   return rows;
+}
+
+void CGoodsListFeed::ScheduleFillSlice(int delayMs) {
+  const uint64_t generation = fill_ ? fill_->generation : 0;
+  QTimer::singleShot(delayMs, &queue_, [this, generation] {
+    if (fill_ && fill_->generation == generation) FillSlice();
+  });
+}
+
+void CGoodsListFeed::FillSlice() {
+  Q_ASSERT(queue_.OnUiThread());
+  // While a command holds the rows back (or a drain runs), the fill waits for its next turn.
+  if (deferDepth_ > 0 || draining_) {
+    ScheduleFillSlice(0);
+    return;
+  }
+  Fill& fill = *fill_;
+  const uint64_t generation = fill.generation;
+  CListedRecords& listed = *fill.listed;
+  tag_TbUser& account = listed.Account();
+  const State& state = *fill.state;
+  const std::shared_ptr<const CGoodsCellSource> source = CurrentCellSource();
+  const auto deadline = std::chrono::steady_clock::now() + IJobRunner::kSliceBudget;
+  std::vector<GoodsRowChange> read;
+  bool held = false;
+  {
+    std::lock_guard goods(account.goodsLock);
+    std::lock_guard queue(account.queueLock);
+    for (size_t done = 0; fill.next < listed.Count() && fillPace_.GoesOn(done, deadline); ++done) {
+      tag_TbGoods* record = listed.Find(fill.next);
+      // A job changes it in place: the fill goes on once the job let it go.
+      if (record && account.uploadQueue.IsHeld(record)) {
+        held = true;
+        break;
+      }
+      const void* key = listed.Key(fill.next++);
+      // Gone from the list, or no longer let through: its row goes.
+      if (!record || !state.filter.Matches(*record)) read.push_back(GoodsRowChange{GoodsRowChange::Kind::kRemove, key, nullptr, {}});
+      else read.push_back(GoodsRowChange{GoodsRowChange::Kind::kUpdate, record, nullptr, BuildGoodsRow(*record, state.fieldIds, *source)});
+    }
+  }
+  const bool more = fill.next < listed.Count();
+  // What was reported before is applied first; then these rows, each only while no report about
+  // its record came since, which stands for it. A later report follows them.
+  Drain();
+  if (!fill_ || fill_->generation != generation) return;  // a refill began a fill of its own
+  std::vector<GoodsRowChange> rows;
+  rows.reserve(read.size());
+  {
+    std::lock_guard guard(lock_);
+    for (GoodsRowChange& row : read) {
+      if (!unread_.remove(row.key)) continue;
+      if (row.kind == GoodsRowChange::Kind::kRemove) keys_.remove(row.key);
+      rows.push_back(std::move(row));
+    }
+    if (!more) unread_.clear();
+  }
+  ApplyBatch(rows);
+  if (!fill_ || fill_->generation != generation) return;
+  if (more) ScheduleFillSlice(held ? kFillRetryMs : 0);
+  else fill_.reset();
 }
 
 void CGoodsListFeed::ApplyBatch(std::vector<GoodsRowChange>& batch) {

@@ -22,6 +22,15 @@
 // operation queued before that belongs to an older generation and is dropped when it is drained:
 // the change it reports was made to the list before the refill read it. So rows never keep a record
 // that was freed, and a record is never shown twice.
+//
+// A big list fills a slice at a time: the refill gives every record its row at once (so the view
+// lays the list out once and the count is right), the first records' rows with their texts and
+// the others empty, whose texts come in later turns of the event loop; 100,000 goods never hold
+// the window. Each slice reads its records under the goods lock and queues their rows as updates
+// of the refill's generation, in order with the other operations; a record that left the list
+// meanwhile loses its row. A record not read yet whose change is reported meanwhile takes the
+// reported row instead, so an older text never comes after a newer one; a record a job holds
+// (changing it in place) waits until the job lets it go.
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QSet>
@@ -32,7 +41,9 @@
 #include <vector>
 
 #include "velqor/link/auto_tasks.h"
+#include "velqor/foundation/wait.h"
 #include "velqor/store/accounts.h"
+#include "velqor/store/listed_records.h"
 #include "velqor/store/store_view.h"
 #include "velqor/ui/ui_call_queue.h"
 #include "velqor/ui/workspace/auto_task_rows.h"
@@ -56,6 +67,8 @@ class IGoodsListSink {
 class CGoodsListFeed {
  public:
   static constexpr int kDrainIntervalMs = 40;
+  // How often a fill waiting for a job to let its records go looks again.
+  static constexpr int kFillRetryMs = 100;
 
   // Made on the user-interface thread; the accounts (whose current account's goods the list
   // shows) outlive it. The feed itself must outlive every core thread that may call it.
@@ -83,10 +96,16 @@ class CGoodsListFeed {
   int ShownListType() const { return shownListType_.load(); }
 
   // The page's side (user-interface thread).
-  // Reads the rows of the current account that `filter` lets through, for the columns of
-  // `fieldIds`, and starts a new generation with them. `active` false: no rows, and nothing is
-  // copied until the next refill.
+  // Reads the records of the current account that `filter` lets through and starts a new
+  // generation with them: their rows, for the columns of `fieldIds`, the first with their texts,
+  // the others empty until their texts follow as updates, a slice at a time. `active` false: no
+  // rows, and nothing is copied until the next refill.
   std::vector<CGoodsListModel::Row> Refill(const GoodsListFilter& filter, const std::vector<int>& fieldIds, bool active);
+  // Whether rows of the last refill still wait for their texts.
+  bool Filling() const { return fill_ != nullptr; }
+  // How many records a slice of the fill (and the refill's first part) reads at least and at
+  // most; by default at least 500, then as many as fit in a slice's time.
+  void SetFillPace(SlicePace pace) { fillPace_ = pace; }
   void SetShownListType(int type) { shownListType_.store(type); }
   // Applies what is queued now.
   void Drain();
@@ -124,7 +143,18 @@ class CGoodsListFeed {
     std::vector<std::pair<const void*, AutoTaskRowData>> tasks;  // kFillTasks, kUpdateTask (one)
   };
 
+  // The records of a refill whose rows are still to be read (user-interface thread).
+  struct Fill {
+    uint64_t generation = 0;
+    std::shared_ptr<const State> state;
+    std::unique_ptr<CListedRecords> listed;
+    size_t next = 0;
+  };
+
   std::shared_ptr<const State> Snapshot() const;
+  // Reads the next records of the fill into rows, queues them and asks for the next slice.
+  void FillSlice();
+  void ScheduleFillSlice(int delayMs);
   // Appends an operation of the current generation and schedules a drain; the lock is held and
   // released.
   void PushLocked(Operation operation, std::unique_lock<std::mutex>& lock);
@@ -139,6 +169,7 @@ class CGoodsListFeed {
   mutable std::mutex lock_;
   std::shared_ptr<const State> state_;
   QSet<const void*> keys_;  // Qt's set: dropped at a refill without freeing an entry at a time
+  QSet<const void*> unread_;  // of keys_, those whose rows the fill has not read yet
   std::vector<Operation> operations_;
   bool drainPosted_ = false;
   std::atomic<int> shownListType_{0};
@@ -150,6 +181,8 @@ class CGoodsListFeed {
   uint64_t appliedGeneration_ = 0;
   int deferDepth_ = 0;
   bool draining_ = false;
+  std::unique_ptr<Fill> fill_;
+  SlicePace fillPace_{500};
   IGoodsListSink* sink_ = nullptr;
   QPointer<QObject> sinkObject_;
 };

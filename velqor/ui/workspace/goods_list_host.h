@@ -29,4 +29,7 @@ struct GoodsListHost {
   // The program's "res" folder with the column sets' defaults and the exchange-file template;
   // empty: the running program's.
   tstring resFolder;
+  // How many records a slice of a command over the checked rows takes at least and at most (by
+  // default as many as fit in the slice's time).
+  SlicePace commandPace;
 };

@@ -321,12 +321,16 @@ void CGoodsListModel::InvertChecks() {
 }
 
 void CGoodsListModel::ToggleChecks(const std::vector<int>& rows) {
+  std::vector<int> toggled;
+  toggled.reserve(rows.size());
   for (int row : rows) {
     if (row < 0 || row >= rowCount()) continue;
     Row& r = SlotOf(row);
     r.check = r.check == Qt::Checked ? Qt::Unchecked : Qt::Checked;
-    SignalCheckColumn(row, row);
+    toggled.push_back(row);
   }
+  // All the rows of a big selection: one signal a run of rows.
+  for (const auto& [first, last] : SpansOf(toggled)) SignalCheckColumn(first, last);
 }
 
 void CGoodsListModel::SetChecked(int row, bool checked) {

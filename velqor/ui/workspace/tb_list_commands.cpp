@@ -16,6 +16,8 @@
 #include "velqor/ui/qt_text.h"
 #include "velqor/ui/workspace/tb_list.h"
 #include "velqor/ui/workspace/column_chooser_popup.h"
+#include "velqor/ui/workspace/delete_goods_job.h"
+#include "velqor/ui/workspace/records_command.h"
 #include "velqor/ui/command_ids.h"
 
 using namespace workspace_ids;
@@ -97,27 +99,39 @@ void CTbList::DeleteChecked() {
   CGoodsListModel* model = VisibleModel();
   const int before = model ? model->rowCount() : 0;
   int failed = 0;
-  {
-    // The rows go as one batch once every record is handled.
-    CGoodsListFeed::DeferScope batch(host_.feed);
-    for (auto record = records.rbegin(); record != records.rend(); ++record) {
-      if (fromQueue) {
-        const int done = type == kListWaiting ? host_.manager.Queue().CancelGoodsUpload(*record, account)
-                                              : host_.manager.Queue().ResetFailedUpload(*record);
-        if (done) host_.feed.UpdateGoodsRow(*record);  // it no longer belongs to the list
-        else ++failed;
-      } else if (!host_.manager.Goods().RemoveGoods(account, *record, true)) {
-        // A record that is no longer the account's has nothing left to show.
-        host_.feed.RemoveGoodsRow(*record);
-      }
-    }
+  // From the last row to the first.
+  const std::vector<tag_TbGoods*> reversed(records.rbegin(), records.rend());
+  if (fromQueue) {
+    // Upload states change in place: on this thread, a slice at a time.
+    CRecordsCommand command(
+        *account, std::vector<const void*>(reversed.begin(), reversed.end()),
+        [&](tag_TbGoods& record) {
+          const int done = type == kListWaiting ? host_.manager.Queue().CancelGoodsUpload(&record, account)
+                                                : host_.manager.Queue().ResetFailedUpload(&record);
+          if (done) host_.feed.UpdateGoodsRow(&record);  // it no longer belongs to the list
+          else ++failed;
+        },
+        &host_.feed, host_.commandPace);
+    host_.jobs.RunSliced(command);
+  } else if (reversed.size() == 1) {
+    // One record as the editor saves one: at once.
+    DeleteGoodsOfList(host_.manager.Goods(), account, reversed.front(), host_.feed);
+  } else {
+    // Many: their files are deleted on a job's thread, the window showing how far it got.
+    CDeleteGoodsJob job(host_.manager.Goods(), account, reversed, host_.feed);
+    host_.jobs.RunWaitDialog(job);
   }
-  // Rows of records that were gone before the command are dropped too (the goods are read once,
-  // not once a row).
-  const std::vector<const void*> stillChecked = CheckedKeys();
-  const std::unordered_set<const void*> live = KeySet(LiveRecords(stillChecked));
-  for (const void* key : stillChecked)
-    if (!live.count(key)) host_.feed.RemoveGoodsRow(static_cast<const tag_TbGoods*>(key));
+  // The rows the job's thread reported go now, with those of records that were gone before the
+  // command (the goods are read once, not once a row).
+  host_.feed.Drain();
+  {
+    CGoodsListFeed::DeferScope batch(host_.feed);
+    const std::vector<const void*> stillChecked = CheckedKeys();
+    const std::unordered_set<const void*> live = KeySet(LiveRecords(stillChecked));
+    for (const void* key : stillChecked)
+      if (!live.count(key)) host_.feed.RemoveGoodsRow(static_cast<const tag_TbGoods*>(key));
+  }
+  host_.feed.Drain();
   model = VisibleModel();
   const bool rowsWent = model && model->rowCount() < before;
   if (rowsWent) {
@@ -138,7 +152,7 @@ bool CTbList::LoggedInAsCurrent(bool declinedEnds) {
 
 void CTbList::QueueChecked(bool listingOnly) {
   const std::vector<tag_TbGoods*> records = LiveRecords(CheckedKeys());
-  std::vector<tag_TbGoods*> eligible;
+  std::vector<const void*> eligible;
   for (tag_TbGoods* record : records) {
     const int32_t state = record->uploadState;
     if (listingOnly ? state == kUploadInStock : state == kUploadNew || state == kUploadChanged) eligible.push_back(record);
@@ -153,15 +167,22 @@ void CTbList::QueueChecked(bool listingOnly) {
                        int(eligible.size()));
   if (host_.prompt.MessageBox(question, kCaption, kMbYesNo | kMbIconQuestion) != kIdYes) return;
   tag_TbUser* account = host_.manager.Accounts().Current();
+  if (!account) return;
   int queued = 0;
-  for (tag_TbGoods* record : eligible) {
-    const int done = listingOnly ? host_.manager.Queue().QueueGoodsListing(account, record)
-                                 : host_.manager.Queue().QueueGoodsUpload(account, record);
-    if (!done) continue;
-    ++queued;
-    host_.feed.UpdateGoodsRow(record);
-  }
-  if (queued == 0) host_.prompt.MessageBox(u"操作好像都失败了！", u"", kMbOk);
+  // Each record is stamped and queued on this thread, a slice at a time; the rows of a slice are
+  // redrawn together.
+  CRecordsCommand command(
+      *account, std::move(eligible),
+      [&](tag_TbGoods& record) {
+        const int done = listingOnly ? host_.manager.Queue().QueueGoodsListing(account, &record)
+                                     : host_.manager.Queue().QueueGoodsUpload(account, &record);
+        if (!done) return;
+        ++queued;
+        host_.feed.UpdateGoodsRow(&record);
+      },
+      &host_.feed, host_.commandPace);
+  const int result = host_.jobs.RunSliced(command);
+  if (result == 1 && queued == 0) host_.prompt.MessageBox(u"操作好像都失败了！", u"", kMbOk);
 }
 
 void CTbList::MoveHotlinkedImages() {
@@ -177,14 +198,15 @@ void CTbList::BatchModify() {
   if (!host_.runBatchDialog) return;
   const GoodsReport* list = ListReport();
   if (!list || !host_.runBatchDialog(LiveRecords(checked), list->viewIndex)) return;
+  tag_TbUser* account = host_.manager.Accounts().Current();
+  if (!account) return;
   // Checked rows whose records still belong to the list are drawn again and stay checked; the
-  // others go.
-  CGoodsListFeed::DeferScope batch(host_.feed);
-  const std::unordered_set<const void*> live = KeySet(LiveRecords(checked));
-  for (const void* key : checked) {
-    if (live.count(key)) host_.feed.UpdateGoodsRow(const_cast<tag_TbGoods*>(static_cast<const tag_TbGoods*>(key)));
-    else host_.feed.RemoveGoodsRow(static_cast<const tag_TbGoods*>(key));
-  }
+  // others go. A slice at a time: every row is made anew from its record.
+  CRecordsCommand redraw(
+      *account, checked, [&](tag_TbGoods& record) { host_.feed.UpdateGoodsRow(&record); }, &host_.feed,
+      host_.commandPace);
+  redraw.OnGone([&](const void* key) { host_.feed.RemoveGoodsRow(static_cast<const tag_TbGoods*>(key)); });
+  host_.jobs.RunSliced(redraw);
 }
 
 void CTbList::Refresh() {
