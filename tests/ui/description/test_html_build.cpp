@@ -30,6 +30,7 @@ namespace {
 using description_test::DescriptionTestApp;
 using description_test::EditorHtml;
 using description_test::WaitFor;
+using description_test::WaitPatiently;
 using linktest::T;
 using linktest::U8;
 namespace ids = description_ids;
@@ -204,6 +205,7 @@ class HtmlBuildPageTest : public ::testing::Test {
   void SetUp() override {
     DescriptionTestApp();
     page = std::make_unique<CHtmlBuildDlg>(&owner);
+    WaitPatiently(*page->Editor());
     page->SetServices({nullptr, &prompt, nullptr});
     page->resize(700, 500);
     page->show();
@@ -264,6 +266,7 @@ class HtmlBuildStoreTest : public description_test::DescriptionSimTest {
     DescriptionSimTest::SetUp();
     if (HasFatalFailure()) return;
     page = std::make_unique<CHtmlBuildDlg>(&manager);
+    WaitPatiently(*page->Editor());
     page->SetServices({&manager, &prompt, &jobs});
     page->resize(700, 500);
     page->show();

@@ -735,8 +735,8 @@ TEST_F(TbDetailTest, AnEditOfANewItemLandsOnTheItemItsUploadCreated) {
         std::unique_lock<std::mutex> held(lock);
         arrived = true;
         changed.notify_all();
-        // Generous: only a window that waits for the upload lets this run out.
-        changed.wait_for(held, std::chrono::seconds(20), [&] { return released; });
+        // Only a window that waits for the upload lets this run out.
+        changed.wait_for(held, std::chrono::milliseconds(ui_test::kPatienceMs), [&] { return released; });
       });
       std::thread uploading([&] { step.UploadNext(account, manager.LoggedInAccount(), nullptr); });
       {
