@@ -9,8 +9,10 @@
 // WebEngine can draw: under Xvfb (`xvfb-run -a description_page_bench`).
 //
 // Prints one line:
-//   chars=N lines=L show_gap_ms=A shown_ms=B shown=yes|no|told type_gap_ms=C save_gap_ms=D
-//   saved=yes|no|kept source_gap_ms=E design_gap_ms=F
+//   chars=N lines=L read_ms=R show_call_ms=S show_gap_ms=A shown_ms=B shown=yes|no|told
+//   type_gap_ms=C save_gap_ms=D saved=yes|no|kept source_gap_ms=E design_gap_ms=F
+// R: the hand-over's read of the description file under the goods lock (as the goods list reads
+// it); S: the page's taking of the text, with its copy as the list's hand-over makes it.
 // B: from the hand-over until the page shows the description (or tells why it does not);
 // "shown" says which. "saved": the file holds the typing afterwards (yes), holds the description
 // as it was (kept), or holds neither: the description was lost (no).
@@ -213,7 +215,10 @@ int main(int argc, char** argv) {
     id = record->numIidNumber;
     html = QString::fromStdU16String(GetGoodsDesc(*record));
   }
+  const double readMs = Ms(Clock::now() - handOver);
+  const Clock::time_point showStart = Clock::now();
   page.ShowGoods(id, html.toStdU16String());
+  const double showCallMs = Ms(Clock::now() - showStart);
   watch.Note();
   const int wanted = static_cast<int>(description.size()) / 2;
   bool shown = false;
@@ -264,9 +269,9 @@ int main(int argc, char** argv) {
   const double designGap = watch.LongestMs();
 
   std::printf(
-      "chars=%zu lines=%s show_gap_ms=%.0f shown_ms=%.0f shown=%s type_gap_ms=%.0f save_gap_ms=%.0f saved=%s "
+      "chars=%zu lines=%s read_ms=%.0f show_call_ms=%.0f show_gap_ms=%.0f shown_ms=%.0f shown=%s type_gap_ms=%.0f save_gap_ms=%.0f saved=%s "
       "source_gap_ms=%.0f design_gap_ms=%.0f\n",
-      description.size(), oneLine ? "no" : "yes", showGap, shownMs, shownText, typeGap, saveGap, savedText, sourceGap,
+      description.size(), oneLine ? "no" : "yes", readMs, showCallMs, showGap, shownMs, shownText, typeGap, saveGap, savedText, sourceGap,
       designGap);
   if (!prompt.told.empty()) std::printf("told: %s\n", prompt.told.c_str());
   accounts.FreeUsers();
