@@ -35,6 +35,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -150,11 +151,13 @@ void Serve(std::chrono::milliseconds span) {
 
 // Asks the editing view's page a question and waits for its answer (the window keeps serving).
 QVariant AskPage(CHtmlBuildDlg& page, const QString& script) {
-  std::optional<QVariant> answer;
+  // The page may answer after the wait gave up (a page busy with a huge document): the answer's
+  // place outlives this call.
+  const auto answer = std::make_shared<std::optional<QVariant>>();
   page.Editor()->View()->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                                               [&](const QVariant& result) { answer = result; });
-  ServeUntil([&] { return answer.has_value(); }, std::chrono::seconds(60));
-  return answer.value_or(QVariant());
+                                               [answer](const QVariant& result) { *answer = result; });
+  ServeUntil([&] { return answer->has_value(); }, std::chrono::seconds(60));
+  return answer->value_or(QVariant());
 }
 
 int PageLength(CHtmlBuildDlg& page) {
