@@ -40,14 +40,14 @@ ProcessSetup& Process() {
   return setup;
 }
 
-// The plug-in's settings pointed at the simulator, with the tests' short HTTP time-outs. Set
-// before the plug-in is first loaded in this process.
+// The plug-in's settings pointed at the simulator, with the tests' short HTTP time-outs (a test
+// program that set its own keeps them). Set before the plug-in is first loaded in this process.
 void SetTestPluginEnvironment(int port, const std::string& storeRoot) {
   marketsim::SetPluginEnvironment(port, storeRoot);
   setenv("PELMORA_CA_FILE", "", 1);
-  setenv("PELMORA_HTTP_CONNECT_TIMEOUT_MS", "2000", 1);
-  setenv("PELMORA_HTTP_IO_TIMEOUT_MS", "3000", 1);
-  setenv("PELMORA_HTTP_WAIT_TIMEOUT_MS", "5000", 1);
+  setenv("PELMORA_HTTP_CONNECT_TIMEOUT_MS", "2000", 0);
+  setenv("PELMORA_HTTP_IO_TIMEOUT_MS", "3000", 0);
+  setenv("PELMORA_HTTP_WAIT_TIMEOUT_MS", "5000", 0);
 }
 
 marketsim::WebAccount Member(const std::string& user, const std::string& password, bool needsCheckCode) {

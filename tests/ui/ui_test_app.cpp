@@ -1,6 +1,9 @@
 #include "tests/ui/ui_test_app.h"
 
+#include <stdlib.h>
+
 #include <QApplication>
+#include <string>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFont>
@@ -20,6 +23,21 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
   return "leak:libfontconfig.so\n"
          "leak:libQt6WebEngineCore.so\n";
 }
+
+namespace {
+
+// The plug-in's HTTP time-outs in the window tests. The link tests' short ones suit the answers
+// they stall on purpose; a window test stalls none, and holds an answer at most until what it
+// waits for happened, which on a busy machine may take longer than those. Set before any
+// fixture points the plug-in at the simulator, which keeps them.
+[[maybe_unused]] const bool kPatientHttp = [] {
+  const std::string patience = std::to_string(ui_test::kPatienceMs);
+  for (const char* key : {"PELMORA_HTTP_CONNECT_TIMEOUT_MS", "PELMORA_HTTP_IO_TIMEOUT_MS", "PELMORA_HTTP_WAIT_TIMEOUT_MS"})
+    setenv(key, patience.c_str(), 1);
+  return true;
+}();
+
+}  // namespace
 
 namespace ui_test {
 

@@ -68,6 +68,12 @@ void Gateway::State::HandleRest(const httplib::Request& req, httplib::Response& 
   if (method) {
     if (const std::optional<InjectedFault> fault = faults.Take(*method)) {
       if (fault->delayMs != 0 && !server.Pause(fault->delayMs)) return;
+      if (fault->gate) {
+        fault->gate->Arrive();
+        // Looks at the server between short waits: its stop ends the hold.
+        while (!fault->gate->WaitOpen(std::chrono::milliseconds(20)))
+          if (!server.Pause(0)) return;
+      }
       if (fault->rawBody) {
         res.set_content(*fault->rawBody, fault->rawContentType.c_str());
         return;

@@ -23,6 +23,40 @@ InjectedFault InjectedFault::Delay(int ms, int times) {
   return fault;
 }
 
+InjectedFault InjectedFault::Held(std::shared_ptr<AnswerGate> gate, int times) {
+  InjectedFault fault;
+  fault.gate = std::move(gate);
+  fault.times = times;
+  return fault;
+}
+
+void AnswerGate::Open() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  open_ = true;
+  changed_.notify_all();
+}
+
+bool AnswerGate::IsOpen() const {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return open_;
+}
+
+int AnswerGate::Arrived() const {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return arrived_;
+}
+
+void AnswerGate::Arrive() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  ++arrived_;
+  changed_.notify_all();
+}
+
+bool AnswerGate::WaitOpen(std::chrono::milliseconds span) const {
+  std::unique_lock<std::mutex> guard(mutex_);
+  return changed_.wait_for(guard, span, [&] { return open_; });
+}
+
 void FaultPlan::Add(std::string method, InjectedFault fault) {
   if (fault.times == 0) return;
   std::lock_guard<std::mutex> guard(mutex_);

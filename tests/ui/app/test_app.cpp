@@ -606,19 +606,19 @@ TEST_F(AppTest, ProgramStartedTwiceAndStoppedBySigterm) {
   };
   QProcess program;
   start(program, first);
-  ASSERT_TRUE(program.waitForStarted(30000));
-  ASSERT_TRUE(PumpUntil([&] { return LogText(first).find("Velqor启动") != std::string::npos; }, 60000));
+  ASSERT_TRUE(program.waitForStarted(ui_test::kPatienceMs));
+  ASSERT_TRUE(PumpUntil([&] { return LogText(first).find("Velqor启动") != std::string::npos; }));
 
   QProcess again;
   start(again, second);
-  ASSERT_TRUE(again.waitForFinished(60000));
+  ASSERT_TRUE(again.waitForFinished(ui_test::kPatienceMs));
   EXPECT_EQ(again.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(again.exitCode(), 0);
   EXPECT_FALSE(fs::exists(second));
   EXPECT_EQ(program.state(), QProcess::Running);
 
   ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-  ASSERT_TRUE(program.waitForFinished(60000));
+  ASSERT_TRUE(program.waitForFinished(ui_test::kPatienceMs));
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 0);
   EXPECT_NE(LogText(first).find("Velqor正常退出"), std::string::npos);

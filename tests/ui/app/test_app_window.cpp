@@ -37,7 +37,6 @@ using shelltest::PumpUntil;
 using shelltest::ShellTest;
 using shelltest::T;
 
-constexpr int kRoadDeadlineMs = 120000;  // a download under the sanitizers takes its time
 
 class WindowRoad : public ShellTest {
  protected:
@@ -95,8 +94,7 @@ class WindowRoad : public ShellTest {
   void Download(int commandId, size_t goodsAfter) {
     WhenModal<CGetListDialog>([](CGetListDialog& dialog) { dialog.accept(); });
     TriggerTopBar(commandId);
-    ASSERT_TRUE(PumpUntil([&] { return GoodsCount() == goodsAfter && !QApplication::activeModalWidget(); },
-                          kRoadDeadlineMs))
+    ASSERT_TRUE(PumpUntil([&] { return GoodsCount() == goodsAfter && !QApplication::activeModalWidget(); }))
         << GoodsCount();
   }
 
@@ -139,7 +137,7 @@ TEST_F(WindowRoad, LogInDownloadTheShopQueueOneRecordAndWatchItUploaded) {
     dialog.accept();
   });
   frame->PostCommand(kCmdLogin);
-  ASSERT_TRUE(PumpUntil([&] { return manager.IsLoggedIn() && manager.LoggedInAccount(); }, kRoadDeadlineMs));
+  ASSERT_TRUE(PumpUntil([&] { return manager.IsLoggedIn() && manager.LoggedInAccount(); }));
   ASSERT_EQ(manager.Accounts().Current(), manager.LoggedInAccount());
 
   // The goods on sale, then those in stock, from the top bar; the rows come while the jobs run.
@@ -184,7 +182,7 @@ TEST_F(WindowRoad, LogInDownloadTheShopQueueOneRecordAndWatchItUploaded) {
 
   // The manager thread uploads it; the row follows.
   const size_t shopItems = ShopItemCount();
-  EXPECT_TRUE(PumpUntil([&] { return StateText(copy) == "淘宝同步待售"; }, kRoadDeadlineMs)) << StateText(copy);
+  EXPECT_TRUE(PumpUntil([&] { return StateText(copy) == "淘宝同步待售"; })) << StateText(copy);
   EXPECT_EQ(ShopItemCount(), shopItems + 1);
 }
 

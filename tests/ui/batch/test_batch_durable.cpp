@@ -201,7 +201,7 @@ TEST(BatchCrashTest, AJobsChangesAnUploadAndANewItemSurviveAKill) {
   ASSERT_EQ(::posix_spawn(&child, self, nullptr, nullptr, arguments, environmentPointers.data()), 0);
 
   // A child that ended on its own failed: the wait ends at once, without the condition.
-  const auto waitFor = [&](const std::function<bool()>& done, std::chrono::seconds limit) {
+  const auto waitFor = [&](const std::function<bool()>& done, std::chrono::milliseconds limit) {
     bool ended = false;
     const bool held = test_wait::WaitUntil(
         [&] {
@@ -214,13 +214,14 @@ TEST(BatchCrashTest, AJobsChangesAnUploadAndANewItemSurviveAKill) {
     return held && !ended;
   };
   Report report;
-  const bool reported = waitFor([&] { return (report = ReadReport(reportPath)).complete; }, std::chrono::seconds(240));
+  const std::chrono::milliseconds patience(ui_test::kPatienceMs);
+  const bool reported = waitFor([&] { return (report = ReadReport(reportPath)).complete; }, patience);
   std::string goodsFolder;
   bool onDisk = false;
   if (reported) {
     goodsFolder = report.root + "/data/" + report.account + "/Goods";
     // What the window showed as done reaches the disk without the program ending.
-    onDisk = waitFor([&] { return Matches(GoodsOnDisk(goodsFolder), report); }, std::chrono::seconds(30));
+    onDisk = waitFor([&] { return Matches(GoodsOnDisk(goodsFolder), report); }, patience);
   }
   if (child != 0) {
     ::kill(child, SIGKILL);

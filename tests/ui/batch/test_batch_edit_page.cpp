@@ -1,5 +1,5 @@
 // The batch dialog's field form driven by its controls over records of the manager's store: how
-// it opens (nothing filled, boxes undetermined, "立刻发布"), how its controls follow each other,
+// it opens (nothing filled, boxes undetermined, no listing chosen), how its controls follow each other,
 // and what "保存" writes into every record while what was left empty stays each record's own.
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 #include "velqor/foundation/dates.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/program_clock.h"
+#include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_lists.h"
 #include "velqor/store/res_manager.h"
 #include "velqor/store/tb_res_manager.h"
@@ -140,7 +141,7 @@ class BatchEditPageTest : public ManagerBatchTest {
   std::unique_ptr<CTbBatchDlg> dialog;
 };
 
-TEST_F(BatchEditPageTest, TheFormOpensWithNothingFilledEveryBoxUndeterminedAndOnSaleNow) {
+TEST_F(BatchEditPageTest, TheFormOpensWithNothingFilledEveryBoxUndeterminedAndNoListingChosen) {
   AddDressClass();
   Open();
   for (int id : {kIdTitle, kIdPrice, kIdNum, kIdPostFee, kIdExpressFee, kIdEmsFee, kIdIncrement, kIdShopDirNames})
@@ -150,8 +151,10 @@ TEST_F(BatchEditPageTest, TheFormOpensWithNothingFilledEveryBoxUndeterminedAndOn
     EXPECT_EQ(Find<QComboBox>(id)->currentIndex(), 0) << id;
   for (int id : {kIdWarranty, kIdInvoice, kIdDiscount, kIdShowcase, kIdUsePostage, kIdCustomIncrement, kIdAutoRepost})
     EXPECT_EQ(Find<QCheckBox>(id)->checkState(), Qt::PartiallyChecked) << id;
-  EXPECT_TRUE(Find<QRadioButton>(kIdPublishNow)->isChecked());
+  for (int id : {kIdPublishNow, kIdPublishInStore, kIdPublishTimed})
+    EXPECT_FALSE(Find<QRadioButton>(id)->isChecked()) << id;
   EXPECT_FALSE(Find<QDateEdit>(kIdListDate)->isEnabled());
+  EXPECT_FALSE(Find<QTimeEdit>(kIdListTime)->isEnabled());
 
   // The lists: the batch form's condition list, zones, the account's classes.
   auto* condition = Find<QComboBox>(kIdStuffStatus);
@@ -283,11 +286,11 @@ TEST_F(BatchEditPageTest, SaveWritesWhatWasFilledIntoEveryRecordAndLeavesTheRest
   EXPECT_EQ(dialog->RecordsModel()->RowAt(2).data.title.toStdString(), "春季新款") << "the report shows the change";
 }
 
-TEST_F(BatchEditPageTest, OnlyTheQuantityFilledSetsItAndTheListingTheFormOpensWith) {
+TEST_F(BatchEditPageTest, OnlyTheQuantityFilledSetsItAndLeavesTheListingAlone) {
+  SetGoodsField(kFieldListTime, u"2012-01-01 00:00:00", *records[0]);
   Open();
   Type(kIdNum, "5");
   Save();
-  const std::string now = U8(FormatTime(ProgramClockNow()));
   const char* titles[] = {"雪纺连衣裙", "纯棉T恤", "牛仔短裤"};
   const char* types[] = {"fixed", "auction", "fixed"};
   for (size_t i = 0; i < records.size(); ++i) {
@@ -298,9 +301,18 @@ TEST_F(BatchEditPageTest, OnlyTheQuantityFilledSetsItAndTheListingTheFormOpensWi
     EXPECT_EQ(records[i]->has_warranty, i != 1);
     EXPECT_EQ(records[i]->postage_id, 5200001);
     EXPECT_EQ(records[i]->valid_thru, 7);
-    // "立刻发布", checked when the form opens, puts every record on sale now.
-    EXPECT_EQ(records[i]->approve_status, u"onsale");
-    EXPECT_EQ(U8(records[i]->list_time), now);
+    // No listing chosen: the goods in the stock stay there, with their own list time.
+    EXPECT_EQ(records[i]->approve_status, u"instock");
+    EXPECT_EQ(U8(records[i]->list_time), i == 0 ? "2012-01-01 00:00:00" : "");
+  }
+
+  // Chosen, "立刻发布" puts every record on sale now.
+  Find<QRadioButton>(kIdPublishNow)->click();
+  Save();
+  const std::string now = U8(FormatTime(ProgramClockNow()));
+  for (const tag_TbGoods* record : records) {
+    EXPECT_EQ(record->approve_status, u"onsale");
+    EXPECT_EQ(U8(record->list_time), now);
   }
 }
 

@@ -1,10 +1,12 @@
 // The batch field form's 18 steps as a table over form values: what a filled control writes into
-// every record, what an empty text, an empty entry or an undetermined box leaves alone, the
-// listing choice the form opens with, and a category that clears only what belongs to another.
+// every record, what an empty text, an empty entry or an undetermined box leaves alone, what each
+// listing choice writes (none is chosen when the form opens), and a category that clears only
+// what belongs to another.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "tests/link/link_fixture.h"
@@ -159,45 +161,55 @@ TEST_F(BatchFormTest, EachFilledControlSetsItsFieldOnEveryRecord) {
   }
 }
 
-TEST_F(BatchFormTest, OnlyTheQuantityFilledStillListsEveryRecordNowAsTheFormOpens) {
+TEST_F(BatchFormTest, OnlyTheQuantityFilledSetsItAndNothingElse) {
   MakeRecords();
-  BatchFormValues values;  // "立刻发布" is checked when the form opens
+  records[0]->list_time = u"2012-01-01 00:00:00";
+  BatchFormValues values;  // as the form opens: no listing choice
   values.num = u"5";
-  EXPECT_EQ(Apply(values), 2);
+  EXPECT_EQ(Apply(values), 1);
   for (const auto& record : records) {
     EXPECT_EQ(record->num, 5);
     EXPECT_EQ(U8(record->title), "原标题");
     EXPECT_EQ(record->price, u"10.00");
-    EXPECT_EQ(record->approve_status, u"onsale");
-    EXPECT_EQ(U8(record->list_time), "2012-02-25 12:30:30");
+    // Goods in the stock stay there, with their own list time.
+    EXPECT_EQ(record->approve_status, u"instock");
   }
+  EXPECT_EQ(U8(records[0]->list_time), "2012-01-01 00:00:00");
+  EXPECT_TRUE(records[1]->list_time.empty());
   // The range covers 24 fields per record; the position advanced once per record and field.
   const std::vector<CHeadlessWait::Call> calls = wait.Calls();
   EXPECT_EQ(calls.front().kind, CHeadlessWait::Call::Kind::kSetRange);
   EXPECT_EQ(calls.front().high, 48);
   EXPECT_EQ(calls.back().kind, CHeadlessWait::Call::Kind::kSetPos);
-  EXPECT_EQ(calls.back().low, 4);
+  EXPECT_EQ(calls.back().low, 2);
 }
 
+// What each listing choice writes into every record; without a choice (as the form opens) the
+// listing fields stay each record's own.
 TEST_F(BatchFormTest, ListingChoices) {
   struct Case {
-    BatchListing listing;
+    std::optional<BatchListing> listing;  // nothing: the form as it opens
     const char* status;
     const char* listTime;
+    int fields;
   };
-  for (const Case& c : {Case{BatchListing::kNow, "onsale", "2012-02-25 12:30:30"},
-                        Case{BatchListing::kInStock, "instock", ""},
-                        Case{BatchListing::kTimed, "onsale", "2012-03-02 09:15:00"}}) {
+  for (const Case& c : {Case{std::nullopt, "instock", "2012-01-01 00:00:00", 0},
+                        Case{BatchListing::kNone, "instock", "2012-01-01 00:00:00", 0},
+                        Case{BatchListing::kNow, "onsale", "2012-02-25 12:30:30", 1},
+                        Case{BatchListing::kInStock, "instock", "", 1},
+                        Case{BatchListing::kTimed, "onsale", "2012-03-02 09:15:00", 1}}) {
+    SCOPED_TRACE(c.listing ? static_cast<int>(*c.listing) : -1);
     MakeRecords();
-    records[0]->list_time = u"2012-01-01 00:00:00";
+    for (const auto& record : records) record->list_time = u"2012-01-01 00:00:00";
     BatchFormValues values;
-    values.listing = c.listing;
+    if (c.listing) values.listing = *c.listing;
     values.listDate = ParseDateTime(u"2012-03-02 23:00:00");
     values.listTime = ParseDateTime(u"2000-01-01 09:15:00");
-    EXPECT_EQ(Apply(values), 1);
+    EXPECT_EQ(Apply(values), c.fields);
     for (const auto& record : records) {
       EXPECT_EQ(U8(record->approve_status), c.status);
       EXPECT_EQ(U8(record->list_time), c.listTime);
+      EXPECT_EQ(record->changeStamp, c.fields > 0 ? kClock : 0);
     }
   }
 }

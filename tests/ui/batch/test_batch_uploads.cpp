@@ -114,15 +114,18 @@ TEST_F(BatchUploadTest, APriceChangeWhileOneOfTheRecordsIsUploadedWaitsAndLeaves
   tag_TbGoods* other = manager.Goods().AddUserGoods(account, NewGoods(), true);
   ASSERT_NE(other, nullptr);
 
-  // The marketplace sits on the new item long enough for the job to start while it is sent.
-  faults().Add("taobao.item.add", InjectedFault::Delay(1500));
+  // The marketplace holds its answer to the new item until the job has started: the job starts
+  // while the item is sent.
+  const auto held = std::make_shared<marketsim::AnswerGate>();
+  faults().Add("taobao.item.add", InjectedFault::Held(held));
   ASSERT_TRUE(manager.StartTbProc());
-  ASSERT_TRUE(PumpUntil([this] { return GatewayCalls("taobao.item.add") == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return held->Arrived() == 1; }));
 
   CBatchRecords batch({uploading, other}, account);
   CHeadlessWait wait;
   int32_t stateAtFirstChange = -1;
   wait.OnCall([&](const CHeadlessWait::Call& call) {
+    if (call.kind == CHeadlessWait::Call::Kind::kSetRange) held->Open();
     if (call.kind == CHeadlessWait::Call::Kind::kSetPos && call.low == 1) stateAtFirstChange = uploading->uploadState;
   });
   CBatchJob job = PriceJob(batch, PriceChange{BatchOperation::kMultiply, *ParseDecimalOperand(u"1.1")});

@@ -188,7 +188,9 @@ TEST_F(CollectDialogTest, ANickOfBlanksIsNoNickAndTheHistoryKeepsEveryOther) {
 }
 
 TEST_F(CollectDialogTest, StoppingKeepsTheInputsLockedUntilTheThreadHasEnded) {
-  faults().Add("taobao.items.search", marketsim::InjectedFault::Delay(3000, marketsim::kEveryTime));
+  // The marketplace holds its answers: the stop meets the first page on its way.
+  const auto held = std::make_shared<marketsim::AnswerGate>();
+  faults().Add("taobao.items.search", marketsim::InjectedFault::Held(held, marketsim::kEveryTime));
   auto dialog = Open();
   auto* list = Control<QPushButton>(dialog.get(), kCollectList);
   Control<QComboBox>(dialog.get(), kCollectNick)->setEditText(ToQString(T(kOtherSeller)));
@@ -200,10 +202,12 @@ TEST_F(CollectDialogTest, StoppingKeepsTheInputsLockedUntilTheThreadHasEnded) {
   EXPECT_TRUE(Control<QPushButton>(dialog.get(), kCancel)->isEnabled());
   EXPECT_EQ(Status(dialog.get()), "列表下载被终止，已下载0");
   EXPECT_EQ(dialog->Model().rowCount(), 0);
+  held->Open();
 }
 
 TEST_F(CollectDialogTest, StoppingAndClosingAtOnceWhileTheMarketplaceIsSlowIsClean) {
-  faults().Add("taobao.items.search", marketsim::InjectedFault::Delay(3000, marketsim::kEveryTime));
+  const auto held = std::make_shared<marketsim::AnswerGate>();
+  faults().Add("taobao.items.search", marketsim::InjectedFault::Held(held, marketsim::kEveryTime));
   for (const bool waitForRequest : {false, true}) {
     SCOPED_TRACE(waitForRequest);
     auto dialog = Open();
@@ -219,6 +223,7 @@ TEST_F(CollectDialogTest, StoppingAndClosingAtOnceWhileTheMarketplaceIsSlowIsCle
   }
   // Calls the thread queued before it ended were dropped with the dialog.
   QCoreApplication::processEvents();
+  held->Open();
 }
 
 }  // namespace

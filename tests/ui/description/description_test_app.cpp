@@ -11,6 +11,13 @@ QApplication& DescriptionTestApp() {
   return ui_test::TestApplication();
 }
 
+void WaitPatiently(CHtmlEdit& editor) {
+  const std::chrono::milliseconds patience(ui_test::kPatienceMs);
+  editor.SetPageReadTimeout(patience);
+  // A call from another thread waits for the read it makes.
+  editor.SetCrossThreadTimeout(2 * patience);
+}
+
 QString EditorHtml(CHtmlEdit& editor) {
   tstring html;
   editor.GetHtml(html);

@@ -1,10 +1,12 @@
 // The description builder page: what it hands its owner, its tabs, the source editor's menu and
-// typing limit (what it cuts is told), saving through the manager into the goods' description file, and moving
-// hot-linked pictures into the picture space against the simulator.
+// typing limit (what it cuts is told), saving through the manager into the goods' description file,
+// a description too long to show (told in its place, and kept as it is), and moving hot-linked
+// pictures into the picture space against the simulator.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QTabWidget>
@@ -30,6 +32,7 @@ namespace {
 using description_test::DescriptionTestApp;
 using description_test::EditorHtml;
 using description_test::WaitFor;
+using description_test::WaitPatiently;
 using linktest::T;
 using linktest::U8;
 namespace ids = description_ids;
@@ -69,6 +72,17 @@ TEST(HtmlBuildRulesTest, TheOwnerGetsTheInsideOfTheBodyOrInBatchModeTheWholeText
     EXPECT_EQ(U8(ExtractBodyText(c.html, false)), U8(c.single)) << U8(c.html);
     EXPECT_EQ(U8(ExtractBodyText(c.html, true)), U8(c.html)) << U8(c.html);
   }
+}
+
+TEST(HtmlBuildRulesTest, ADescriptionLongerThanThePageShowsIsToldWithItsLength) {
+  EXPECT_EQ(U8(DescriptionTooLongText(0, 10)), "");
+  EXPECT_EQ(U8(DescriptionTooLongText(10, 10)), "");
+  EXPECT_EQ(U8(DescriptionTooLongText(11, 10)),
+            "这件宝贝的描述有11个字符，超过了这里能显示和编辑的10个字符，所以没有在这里显示，也不能在这里修改和保存。"
+            "描述保持原样，没有改动。");
+  EXPECT_EQ(U8(DescriptionTooLongText(7356264, CHtmlBuildDlg::kLongestShownDescription)),
+            "这件宝贝的描述有7356264个字符，超过了这里能显示和编辑的262144个字符，所以没有在这里显示，也不能在这里修改和保存。"
+            "描述保持原样，没有改动。");
 }
 
 TEST(HtmlBuildRulesTest, TheWebEditorGetsTheWholeGoodsId) {
@@ -204,6 +218,7 @@ class HtmlBuildPageTest : public ::testing::Test {
   void SetUp() override {
     DescriptionTestApp();
     page = std::make_unique<CHtmlBuildDlg>(&owner);
+    WaitPatiently(*page->Editor());
     page->SetServices({nullptr, &prompt, nullptr});
     page->resize(700, 500);
     page->show();
@@ -264,6 +279,7 @@ class HtmlBuildStoreTest : public description_test::DescriptionSimTest {
     DescriptionSimTest::SetUp();
     if (HasFatalFailure()) return;
     page = std::make_unique<CHtmlBuildDlg>(&manager);
+    WaitPatiently(*page->Editor());
     page->SetServices({&manager, &prompt, &jobs});
     page->resize(700, 500);
     page->show();
@@ -291,15 +307,17 @@ TEST_F(HtmlBuildStoreTest, SavingWritesTheGoodsDescriptionFileThroughTheManager)
   EXPECT_TRUE(prompt.Boxes().empty());
 }
 
-// Typing into a large description and saving (or switching tabs) at once: the page has not yet
-// reported the change, and the save and the source tab still hold the typing.
+// Typing into a large description (near the longest the page shows) and saving (or switching
+// tabs) at once: the page has not yet reported the change, and the save and the source tab still
+// hold the typing.
 TEST_F(HtmlBuildStoreTest, ASaveOrTabSwitchRightAfterTypingKeepsTheTyping) {
   tstring large;
-  for (int i = 0; i < 20000; ++i) large += T("<p>第" + std::to_string(i) + "段 雪纺面料，轻盈飘逸，春夏皆宜。</p>");
+  for (int i = 0; i < 8000; ++i) large += T("<p>第" + std::to_string(i) + "段 雪纺面料，轻盈飘逸，春夏皆宜。</p>");
+  ASSERT_LE(large.size(), CHtmlBuildDlg::kLongestShownDescription);
   tag_TbGoods* record = StoreGoods(large);
   ASSERT_NE(record, nullptr);
   page->ShowGoods(record->numIidNumber, GetGoodsDesc(*record));
-  ASSERT_TRUE(WaitFor([&] { return EditorHtml(*page->Editor()).contains(QStringLiteral("第19999段")); }));
+  ASSERT_TRUE(WaitFor([&] { return EditorHtml(*page->Editor()).contains(QStringLiteral("第7999段")); }));
   // Typed at the end of the document, through the page's own editing, as a key press edits it.
   const auto type = [&](const QString& text) {
     page->Editor()->View()->setFocus();
@@ -314,12 +332,67 @@ TEST_F(HtmlBuildStoreTest, ASaveOrTabSwitchRightAfterTypingKeepsTheTyping) {
   EXPECT_TRUE(page->OnCommand(ids::kSaveDescription));
   const std::string saved = U8(DescriptionFile(*record));
   EXPECT_NE(saved.find("刚输入的字"), std::string::npos) << saved.substr(saved.size() - 200);
-  EXPECT_NE(saved.find("第19999段"), std::string::npos);
+  EXPECT_NE(saved.find("第7999段"), std::string::npos);
 
   type(QStringLiteral("再输入的字"));
   page->Tabs()->setCurrentIndex(CHtmlBuildDlg::kSourceTab);
   EXPECT_NE(U8(page->SourceEditor()->Text()).find("再输入的字"), std::string::npos);
   EXPECT_TRUE(prompt.Boxes().empty());
+}
+
+// A description longer than the page shows is not put into either tab: the page says why in their
+// place, and typing, saving and moving its pictures change nothing of it. The next goods shows as
+// usual; one exactly as long as the page shows is shown whole.
+TEST_F(HtmlBuildStoreTest, ADescriptionTooLongToShowIsToldAndKeptAsItIs) {
+  const auto description = [](size_t length) {
+    tstring html = T("<p>整页图片描述</p>");
+    while (html.size() < length) html += T("<p>雪纺面料，轻盈飘逸，春夏皆宜。</p>\n");
+    html.resize(length - 4);
+    return html + u"</p>";
+  };
+  const size_t limit = CHtmlBuildDlg::kLongestShownDescription;
+  tag_TbGoods* shown = StoreGoods(T("<p>先看这件</p>"));
+  tag_TbGoods* tooLong = StoreGoods(description(limit + 1));
+  ASSERT_TRUE(shown && tooLong);
+  const tstring kept = DescriptionFile(*tooLong);
+  ASSERT_EQ(kept.size(), limit + 1);
+  page->ShowGoods(shown->numIidNumber, GetGoodsDesc(*shown));
+  ASSERT_TRUE(WaitFor([&] { return EditorHtml(*page->Editor()).contains(QStringLiteral("先看这件")); }));
+
+  page->ShowGoods(tooLong->numIidNumber, GetGoodsDesc(*tooLong));
+  const std::string told =
+      "这件宝贝的描述有262145个字符，超过了这里能显示和编辑的262144个字符，所以没有在这里显示，也不能在这里修改和保存。"
+      "描述保持原样，没有改动。";
+  EXPECT_TRUE(page->DescriptionTooLong());
+  ASSERT_TRUE(page->Notice()->isVisible());
+  EXPECT_EQ(page->Notice()->text().toStdString(), told);
+  EXPECT_FALSE(page->Tabs()->isEnabled()) << "nothing to type into";
+  EXPECT_EQ(page->SourceEditor()->Text(), u"");
+  EXPECT_EQ(EditorHtml(*page->Editor()), QStringLiteral("<html><head></head><body></body></html>"))
+      << "nothing of the goods shown before";
+
+  EXPECT_TRUE(page->OnCommand(ids::kSaveDescription));
+  page->MoveHotlinkedImages();
+  ASSERT_EQ(prompt.Boxes().size(), 2u);
+  for (const linktest::Box& box : prompt.Boxes()) {
+    EXPECT_EQ(U8(box.text), told);
+    EXPECT_EQ(U8(box.caption), "提示");
+  }
+  EXPECT_EQ(DescriptionFile(*tooLong), kept);
+  EXPECT_EQ(GetGoodsDesc(*tooLong), kept);
+
+  // As long as the page shows: both tabs hold it whole, and a save writes it back.
+  tag_TbGoods* atLimit = StoreGoods(description(limit));
+  ASSERT_NE(atLimit, nullptr);
+  page->ShowGoods(atLimit->numIidNumber, GetGoodsDesc(*atLimit));
+  EXPECT_FALSE(page->DescriptionTooLong());
+  EXPECT_FALSE(page->Notice()->isVisible());
+  EXPECT_TRUE(page->Tabs()->isEnabled());
+  EXPECT_EQ(page->SourceEditor()->Text(), GetGoodsDesc(*atLimit));
+  ASSERT_TRUE(WaitFor([&] { return EditorHtml(*page->Editor()).contains(QStringLiteral("整页图片描述")); }));
+  EXPECT_TRUE(page->OnCommand(ids::kSaveDescription));
+  EXPECT_EQ(prompt.Boxes().size(), 2u);
+  EXPECT_NE(U8(DescriptionFile(*atLimit)).find("整页图片描述"), std::string::npos);
 }
 
 TEST_F(HtmlBuildStoreTest, MovingPicturesIsRefusedWithoutTheRightLogIn) {

@@ -25,6 +25,7 @@ namespace {
 using description_test::DescriptionTestApp;
 using description_test::EditorHtml;
 using description_test::WaitFor;
+using description_test::WaitPatiently;
 namespace ids = description_ids;
 
 // Answers the address dialog about to open: first with an address it must refuse (it stays open),
@@ -49,6 +50,7 @@ class HtmlEditTest : public ::testing::Test {
   void SetUp() override {
     DescriptionTestApp();
     editor = std::make_unique<CHtmlEdit>();
+    WaitPatiently(*editor);
     editor->resize(600, 400);
     editor->show();
     ASSERT_TRUE(WaitFor([&] { return editor->IsReady(); }));
@@ -128,7 +130,7 @@ TEST_F(HtmlEditTest, TheDocumentReadsBackAsSetAndAfterTyping) {
 
   // Typing into the document changes what is read, without any further call.
   editor->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get(), 60000));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get(), ui_test::kPatienceMs));
   editor->View()->setFocus();
   SelectAll();
   QTest::keyClicks(editor->View()->focusProxy(), QStringLiteral("abc"));

@@ -6,6 +6,7 @@
 // marketplace with the change and the untouched fields.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -286,6 +287,52 @@ TEST_F(GoodsFormTest, ThePublishRadiosFollowStateStatusAndListTime) {
     EXPECT_EQ(saved->approve_status, s.status);
     EXPECT_EQ(saved->list_time, s.listTime);
     EXPECT_EQ(FormatSystemTime(saved->listTime), s.listTime);
+  }
+}
+
+// The form filled from a record that changed before the save (its upload ended meanwhile): what
+// the seller left as the form showed it keeps the record's own value as it is at the save; what
+// the seller chose is written.
+TEST_F(GoodsFormTest, ChoicesLeftAloneFollowTheRecordAsItIsAtTheSave) {
+  struct Case {
+    const char* name;
+    std::function<void(GoodsFormValues&)> choose;  // the seller's choices; none: left alone
+    const char16_t* status;
+    const char16_t* listTime;
+  };
+  const Case cases[] = {
+      {"left alone", [](GoodsFormValues&) {}, u"instock", u"2012-02-25 12:30:00"},
+      {"定时发布 chosen", [](GoodsFormValues& v) {
+         v.publish = PublishChoice::kTimed;
+         v.listTime = ParseDateTime(u"2012-04-01 10:00:00");
+       }, u"onsale", u"2012-04-01 10:00:00"},
+      {"放入仓库 chosen", [](GoodsFormValues& v) { v.publish = PublishChoice::kInStore; }, u"instock", u""},
+  };
+  CGoodsForm form = Form();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A new item saved for the stock: not on the marketplace, so the form shows "立刻发布".
+    const std::unique_ptr<tag_TbGoods> item = DownloadedItem(kSecondItem);
+    item->uploadState = 2;
+    item->approve_status = u"instock";
+    SetGoodsField(kFieldListTime, u"", *item);
+    item->postage_id = 5200009;  // a template the account's list lacks
+    const GoodsFormValues shown = form.Load(*item);
+    ASSERT_EQ(shown.publish, PublishChoice::kNow);
+    GoodsFormValues values = shown;
+    c.choose(values);
+    // The upload ended: in step with the shop, its list time from the shop, the unknown template
+    // dropped.
+    item->uploadState = 4;
+    SetGoodsField(kFieldListTime, u"2012-02-25 12:30:00", *item);
+    item->postage_id = 0;
+
+    const std::unique_ptr<tag_TbGoods> saved = form.Save(values, CopyGoods(*item), nullptr, &shown);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->approve_status, c.status);
+    EXPECT_EQ(saved->list_time, c.listTime);
+    EXPECT_EQ(saved->postage_id, 0);
+    EXPECT_EQ(saved->uploadState, 6);
   }
 }
 

@@ -735,8 +735,8 @@ TEST_F(TbDetailTest, AnEditOfANewItemLandsOnTheItemItsUploadCreated) {
         std::unique_lock<std::mutex> held(lock);
         arrived = true;
         changed.notify_all();
-        // Generous: only a window that waits for the upload lets this run out.
-        changed.wait_for(held, std::chrono::seconds(20), [&] { return released; });
+        // Only a window that waits for the upload lets this run out.
+        changed.wait_for(held, std::chrono::milliseconds(ui_test::kPatienceMs), [&] { return released; });
       });
       std::thread uploading([&] { step.UploadNext(account, manager.LoggedInAccount(), nullptr); });
       {
@@ -837,6 +837,64 @@ TEST_F(TbDetailTest, ANewItemShowsAsItIsWhileItUploadsAndAnEditSavedThenGoesUpAf
   EXPECT_EQ(stored->uploadState, 4) << U8(stored->failed_reason);
   EXPECT_EQ(GatewayCalls("taobao.item.add"), adds + 1);
   EXPECT_EQ(ShopItem(uint64_t(itemId))->price, "88.00");
+}
+
+// A new item saved for the stock ("放入仓库") shows "立刻发布" until the marketplace holds it; once
+// its upload ended, an edit starts from the record as it is then ("放入仓库"), and an edit begun
+// before the upload ended does not take the radio it showed then for the seller's choice. Either
+// way the item stays in the stock, on the shop as well.
+TEST_F(TbDetailTest, AnInStockItemEditedAroundItsUploadStaysInStock) {
+  const struct {
+    const char* name;
+    bool editBegunBeforeTheUploadEnded;
+  } cases[] = {{"edited after its upload", false}, {"edit begun during its upload", true}};
+  LogInThroughManager();
+  tag_TbUser& account = SellerAccount();
+  CUploadStep& step = *manager.UploadStep();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<tag_TbGoods> goods = NewGoods();
+    goods->approve_status = u"instock";
+    tag_TbGoods* record = manager.Goods().AddUserGoods(&account, std::move(goods), true);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(manager.Queue().QueueGoodsUpload(&account, record), 1);
+    Show(record->numIidNumber);
+    EXPECT_TRUE(Checked(kIdPublishNow)) << "not on the marketplace yet: never the stock";
+    if (c.editBegunBeforeTheUploadEnded) {
+      ASSERT_TRUE(Page().BeginEdit(CEditorPage::EditMode::kEdit, nullptr));
+    }
+
+    const int64_t localId = record->numIidNumber;
+    ASSERT_TRUE(step.UploadNext(account, manager.LoggedInAccount(), nullptr));
+    // The record took the marketplace's id.
+    tag_TbGoods* uploaded = nullptr;
+    manager.Goods().CopyUserGoods(&account, localId, &uploaded);
+    ASSERT_NE(uploaded, nullptr);
+    ASSERT_NE(uploaded->numIidNumber, localId);
+    ASSERT_EQ(uploaded->uploadState, 4) << U8(uploaded->failed_reason);
+    const tstring listTime = uploaded->list_time;
+
+    if (!c.editBegunBeforeTheUploadEnded) {
+      ASSERT_TRUE(Page().BeginEdit(CEditorPage::EditMode::kEdit, nullptr));
+      EXPECT_TRUE(Checked(kIdPublishInStore)) << "the form follows the record as it is when the edit begins";
+      EXPECT_FALSE(Checked(kIdPublishNow));
+    }
+    Type(kIdTitle, c.name);
+    tag_TbGoods* saved = Save();
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(U8(saved->title), c.name);
+    EXPECT_EQ(saved->approve_status, u"instock");
+    EXPECT_EQ(saved->list_time, listTime);
+    EXPECT_EQ(saved->uploadState, 6);
+
+    ASSERT_EQ(manager.Queue().QueueGoodsUpload(&account, saved), 1);
+    ASSERT_TRUE(step.UploadNext(account, manager.LoggedInAccount(), nullptr));
+    EXPECT_EQ(saved->uploadState, 4) << U8(saved->failed_reason);
+    const std::optional<marketsim::Item> item = ShopItem(uint64_t(saved->numIidNumber));
+    ASSERT_TRUE(item.has_value());
+    EXPECT_EQ(item->title, c.name);
+    EXPECT_EQ(item->approveStatus, "instock");
+  }
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 // management pages open through the seller's session, and the library pane cancels uploads.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -49,14 +48,13 @@ class PaneTables : public PanesTest {
  protected:
   void Run(const Download& download) { (Manager().*download.run)(); }
   QToolButton* CancelButton() { return frame->MainWindow()->findChild<QToolButton*>(QString::number(kCmdCancelJob)); }
-  // Runs `action` on the user-interface thread once the simulator has received a request of the
-  // method (or, should it never come, after a generous deadline), while a job's loop pumps events.
-  void AtRequest(const std::string& method, std::function<void()> action) {
+  // Runs `action` on the user-interface thread once a request reached the gate (its answer held
+  // there), while a job's loop pumps events. Should none come, the action never runs and the
+  // test's checks of it fail once the job ended.
+  void AtArrival(std::shared_ptr<marketsim::AnswerGate> gate, std::function<void()> action) {
     auto* poll = new QTimer(frame.get());
-    auto waited = std::make_shared<QElapsedTimer>();
-    waited->start();
-    QObject::connect(poll, &QTimer::timeout, poll, [this, poll, waited, method, action = std::move(action)] {
-      if (CountSent(method) == 0 && waited->elapsed() < 20000) return;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, gate = std::move(gate), action = std::move(action)] {
+      if (gate->Arrived() == 0) return;
       poll->stop();
       poll->deleteLater();
       action();
@@ -126,11 +124,12 @@ TEST_F(PaneTables, ARefusedFailedOrCancelledDownloadLeavesTheTreesWithoutSuccess
         faults().Add(download->method,
                      marketsim::InjectedFault::Error(marketsim::ServiceRefusal("isv.system-busy", "系统繁忙")));
       std::string secondItem;
+      const auto held = std::make_shared<marketsim::AnswerGate>();
       if (c.outcome == Outcome::kCancelled) {
-        // The answer never comes in time: the seller cancels while the request waits. A second
-        // download meanwhile is refused by the status bar and leaves its item as it was.
-        faults().Add(download->method, marketsim::InjectedFault::Delay(60000));
-        AtRequest(download->method, [&] {
+        // The answer is held: the seller cancels while the request waits. A second download
+        // meanwhile is refused by the status bar and leaves its item as it was.
+        faults().Add(download->method, marketsim::InjectedFault::Held(held));
+        AtArrival(held, [&] {
           const Download& other = download == &kPostages ? kShopDirs : kPostages;
           Run(other);
           secondItem = Manager().Item(other.item)->text(0).toStdString();
@@ -138,6 +137,7 @@ TEST_F(PaneTables, ARefusedFailedOrCancelledDownloadLeavesTheTreesWithoutSuccess
         });
       }
       Run(*download);
+      held->Open();
 
       std::vector<std::string> shown;
       for (size_t i = boxesBefore; i < boxes.Boxes().size(); ++i) shown.push_back(boxes.Boxes()[i].text);

@@ -18,8 +18,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "tests/ui/workspace/workspace_test_support.h"
@@ -886,12 +888,16 @@ TEST_F(ListTest, TheManagerThreadsUploadChangesTheRowAndARemovalWaitingForItDoes
   Page().SetListType(kListWaiting, {}, {});
   ASSERT_EQ(ShownTitles().size(), 2u);
 
-  // The marketplace holds the second upload until the user has started deleting it.
-  std::atomic<bool> deleting{false};
+  // The marketplace holds the second upload until the user has started deleting it (the ceiling
+  // only for a test that failed before).
+  std::mutex lock;
+  std::condition_variable changed;
+  bool deleting = false;
   std::atomic<int> adds{0};
   itemCalls().SetHook([&](const marketsim::ItemCall& call) {
     if (call.method != "taobao.item.add" || ++adds != 2) return;
-    for (int i = 0; i < 2000 && !deleting; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::unique_lock<std::mutex> held(lock);
+    changed.wait_for(held, std::chrono::milliseconds(ui_test::kPatienceMs), [&] { return deleting; });
   });
   ASSERT_TRUE(manager.StartTbProc());
   ASSERT_TRUE(PumpUntil([&] { return ShownTitles().size() == 1; })) << "the first upload leaves the waiting list";
@@ -901,7 +907,11 @@ TEST_F(ListTest, TheManagerThreadsUploadChangesTheRowAndARemovalWaitingForItDoes
   Page().SetListType(kListAll, {}, {});
   CheckTitles({"上传中删除"});
   scripted.Answer({kIdYes});
-  deleting = true;
+  {
+    std::lock_guard<std::mutex> held(lock);
+    deleting = true;
+    changed.notify_all();
+  }
   Page().OnCommand(kDelete);
   EXPECT_EQ(ShownTitles().size(), 1u);
   EXPECT_EQ(manager.Goods().FindUserGoods(&SellerAccount(), uploaded->numIidNumber), uploaded);

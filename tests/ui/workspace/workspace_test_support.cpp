@@ -108,7 +108,7 @@ CTbList& WorkspaceTest::Page() {
     window->show();
     // Keyboard shortcuts reach an active window only.
     window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get(), 60000));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get(), ui_test::kPatienceMs));
   }
   return *page;
 }

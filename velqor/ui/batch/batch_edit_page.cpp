@@ -119,7 +119,6 @@ void CTbBatchEdit::Fill() {
   for (QCheckBox* box : {c_.warranty, c_.invoice, c_.discount, c_.showcase, c_.usePostage, c_.customIncrement,
                          c_.autoRepost})
     box->setCheckState(Qt::PartiallyChecked);
-  c_.publishNow->setChecked(true);
   SetPickersTime(c_.listDate, c_.listTime, ParseDateTime(FormatTime(ProgramClockNow())));
   OnAuctionTypeChange();
   ApplyFreight();

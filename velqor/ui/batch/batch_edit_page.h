@@ -2,7 +2,7 @@
 // CTbBatchEdit, the batch dialog's field form ("宝贝明细更换"): the goods editor's form, made by
 // the same builder, whose filled fields "保存" writes into every record (batch_form_rule.h). It
 // loads no record: every text starts empty, every list on its empty entry, every check box
-// undetermined, with "立刻发布" chosen. Its tab shows the item-property page only; the picture
+// undetermined, and none of the listing radios chosen. Its tab shows the item-property page only; the picture
 // strip is there but hidden, as pictures are each record's own.
 #include <QWidget>
 #include <optional>

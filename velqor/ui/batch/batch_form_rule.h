@@ -15,7 +15,9 @@
 struct tag_Dict;
 struct tag_TBZone;
 
-// The three listing radios: "立刻发布" (checked when the form opens), "放入仓库", "定时发布".
+// The three listing radios: "立刻发布", "放入仓库", "定时发布". None is chosen when the form opens:
+// a listing choice writes the listing of every record (on sale, or in the stock), which a seller
+// who changed a quantity did not ask for.
 enum class BatchListing { kNone, kNow, kInStock, kTimed };
 
 struct BatchFormValues {
@@ -45,7 +47,7 @@ struct BatchFormValues {
   std::optional<bool> customIncrement;  // "自定义加价幅度"
   tstring increment;
   tstring validThruKey;               // "有效期": the "Duration" key chosen
-  BatchListing listing = BatchListing::kNow;
+  BatchListing listing = BatchListing::kNone;
   SystemTime listDate;                // "定时发布": the date of one picker, the time of the other
   SystemTime listTime;
 };

@@ -1,6 +1,7 @@
 #include "velqor/ui/description/html_build_dlg.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -24,10 +25,22 @@ namespace {
 namespace ids = description_ids;
 constexpr char16_t kHint[] = u"提示";
 
+static_assert(CHtmlBuildDlg::kLongestShownDescription == CSourceEdit::kTypingLimit,
+              "the page shows what its source tab takes");
+
 }  // namespace
 
 CHtmlBuildDlg::CHtmlBuildDlg(IHtmlBuild* owner, QWidget* parent)
-    : QWidget(parent), owner_(owner), tabs_(new QTabWidget(this)), editor_(new CHtmlEdit(tabs_)), source_(new CSourceEdit(tabs_)) {
+    : QWidget(parent),
+      owner_(owner),
+      notice_(new QLabel(this)),
+      tabs_(new QTabWidget(this)),
+      editor_(new CHtmlEdit(tabs_)),
+      source_(new CSourceEdit(tabs_)) {
+  notice_->setObjectName(QLatin1String(kNoticeName));
+  notice_->setWordWrap(true);
+  notice_->setMargin(8);
+  notice_->hide();
   tabs_->setObjectName(QString::number(ids::kTabs));
   tabs_->addTab(editor_, QStringLiteral("所见即所得"));
   tabs_->addTab(source_, QStringLiteral("HTML源码"));
@@ -35,6 +48,7 @@ CHtmlBuildDlg::CHtmlBuildDlg(IHtmlBuild* owner, QWidget* parent)
   editor_->SetDesignMode(true);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(notice_);
   layout->addWidget(tabs_);
   connect(tabs_, &QTabWidget::currentChanged, this, &CHtmlBuildDlg::OnTabChanged);
   connect(source_, &CLimitedTextEdit::TextCut, this,
@@ -61,8 +75,15 @@ IJobRunner& CHtmlBuildDlg::Jobs() {
 
 void CHtmlBuildDlg::ShowGoods(int64_t id, tstring_view html) {
   goodsId_ = id;
-  source_->SetText(html);
-  editor_->SetHtml(html);
+  const tstring tooLong = DescriptionTooLongText(html.size(), kLongestShownDescription);
+  hiddenLength_ = tooLong.empty() ? 0 : html.size();
+  notice_->setText(ToQString(tooLong));
+  notice_->setVisible(hiddenLength_ != 0);
+  tabs_->setEnabled(hiddenLength_ == 0);
+  // Nothing of the goods shown before stays in the tabs.
+  const tstring_view shown = hiddenLength_ == 0 ? html : tstring_view();
+  source_->SetText(shown);
+  editor_->SetHtml(shown);
 }
 
 bool CHtmlBuildDlg::OnCommand(int id) {
@@ -96,11 +117,19 @@ tstring CHtmlBuildDlg::CurrentHtml() {
   return html;
 }
 
+bool CHtmlBuildDlg::RefusedAsTooLong() {
+  if (hiddenLength_ == 0) return false;
+  Prompt().MessageBox(DescriptionTooLongText(hiddenLength_, kLongestShownDescription), kHint,
+                      kMbOk | kMbIconInformation);
+  return true;
+}
+
 void CHtmlBuildDlg::SaveDescription() {
   if (goodsId_ == 0 && !batchMode_) {
     Prompt().MessageBox(u"请先保存记录再保存描述！", u"", kMbOk);
     return;
   }
+  if (RefusedAsTooLong()) return;
   ExtractBody(CurrentHtml());
 }
 
@@ -114,6 +143,7 @@ void CHtmlBuildDlg::OpenWebEditor() {
 }
 
 void CHtmlBuildDlg::MoveHotlinkedImages() {
+  if (RefusedAsTooLong()) return;
   CTbManager& manager = Manager();
   if (!manager.IsLoggedIn()) {
     if (Prompt().MessageBox(u"当前未登录淘宝网，请登录淘宝网上再执行此操作，要现在登录吗？", kHint, kMbYesNo) == kIdYes)

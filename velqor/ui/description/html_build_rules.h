@@ -10,6 +10,10 @@
 // "<BODY" has no "</BODY>" after it, or its ">" comes after the last "</BODY>").
 tstring ExtractBodyText(tstring_view html, bool batchMode);
 
+// What the page says in place of a description longer than it shows and edits (`limit`
+// characters): its length, the limit, and that it stays as it is. Empty for one it shows.
+tstring DescriptionTooLongText(size_t length, size_t limit);
+
 // The local web description editor's page for a goods on the loopback interface:
 // "http://127.0.0.1:<port>/web/startedit.html?num_iid=<goods id>&winid=<window>".
 tstring WebEditorAddress(uint16_t port, int64_t goodsId, int64_t windowId);

@@ -176,7 +176,7 @@ std::optional<QString> CHtmlEdit::ReadPageHtml() {
   connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
   // A page whose renderer ended answers nothing: no use waiting for it.
   connect(page_, &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
-  deadline.start(kPageReadTimeout);
+  deadline.start(pageReadTimeout_);
   // The seller's input waits meanwhile, so nothing changes the editor under this call.
   if (!answer->arrived) loop.exec(QEventLoop::ExcludeUserInputEvents);
   // An editor closed while waiting reads nothing more; a document set meanwhile is newer than

@@ -69,6 +69,9 @@ class CHtmlEdit final : public QWidget {
   QStringList RefusedRequests() const;
   // For tests of the late-call path; every program uses kCrossThreadTimeout.
   void SetCrossThreadTimeout(std::chrono::milliseconds timeout) { crossThreadTimeout_ = timeout; }
+  // For tests on a machine so busy that the page may answer a read later than kPageReadTimeout;
+  // every program uses kPageReadTimeout.
+  void SetPageReadTimeout(std::chrono::milliseconds timeout) { pageReadTimeout_ = timeout; }
 
  signals:
   // The last known HTML changed (user-interface thread).
@@ -96,4 +99,5 @@ class CHtmlEdit final : public QWidget {
   bool ready_ = false;
   bool designMode_ = true;
   std::chrono::milliseconds crossThreadTimeout_ = kCrossThreadTimeout;
+  std::chrono::milliseconds pageReadTimeout_ = kPageReadTimeout;
 };

@@ -260,7 +260,7 @@ void CGoodsForm::LoadPictures(const tag_TbGoods& record, GoodsFormValues& values
 }
 
 std::unique_ptr<tag_TbGoods> CGoodsForm::Save(const GoodsFormValues& values, std::unique_ptr<tag_TbGoods> base,
-                                              tstring* failure) const {
+                                              tstring* failure, const GoodsFormValues* shownWhenFilled) const {
   // An untouched SKU page gives back the record's texts, which it may not be able to show: its
   // lists are neither checked nor written.
   const bool writeSku = !base || values.sku.Changed();
@@ -278,8 +278,9 @@ std::unique_ptr<tag_TbGoods> CGoodsForm::Save(const GoodsFormValues& values, std
   // the seller's to have left alone: the record keeps its own text of it, also one the form
   // cannot show (a dictionary text or a place the lists lack, a template or a shop directory the
   // account's tables no longer have, the list time of an item put on sale).
-  GoodsFormValues shown;
-  if (oldState) LoadChoices(*record, shown);
+  GoodsFormValues loaded;
+  if (oldState && !shownWhenFilled) LoadChoices(*record, loaded);
+  const GoodsFormValues& shown = shownWhenFilled ? *shownWhenFilled : loaded;
   const auto chosen = [&](auto... fields) { return !oldState || (... || !(values.*fields == shown.*fields)); };
   if (!oldState) SetGoodsField(kFieldNumIid, Decimal(NewGoodsId(ProgramClockNow(), sources_.goodsAccount)), *record);
   record->changeStamp = ProgramClockNow();

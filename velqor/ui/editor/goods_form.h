@@ -144,8 +144,14 @@ class CGoodsForm {
   // folder and entered in the picture index under its id. Null when the values cannot be saved
   // (Refusal) or a picture could not be put into the store; `failure` (optional) then tells why,
   // and nothing was entered in the index.
+  //
+  // `shown` (optional) is what the form showed when it was filled (Load of the record as it was
+  // then). A choice the values hold as it was shown is the seller's to have left alone, and the
+  // record keeps its own value of it as `base` holds it now, also where the record changed since
+  // the form was filled (an upload that ended meanwhile changes its state, list time, postage
+  // template and shop directories). Without `shown` the choices are compared with `base`.
   std::unique_ptr<tag_TbGoods> Save(const GoodsFormValues& values, std::unique_ptr<tag_TbGoods> base,
-                                    tstring* failure = nullptr) const;
+                                    tstring* failure = nullptr, const GoodsFormValues* shown = nullptr) const;
 
   // The upload state of a saved record, from the state of the one it replaces: 3 and 0 give 1;
   // 4, 5 and 8 give 6; 1, 2, 6 and 7 stay. Without a replaced record, 1.

@@ -119,9 +119,13 @@ bool CTbDetail::BeginEdit(EditMode mode, CTbMiniBtnBar* buttons) {
   Fill();
   if (editing_ && !AskToEndEditing()) return false;
   // A load still waiting would put the shown record over the form being edited.
-  if (loadTimer_->isActive()) {
-    if (mode == EditMode::kEdit) LoadNow();
-    loadTimer_->stop();
+  loadTimer_->stop();
+  if (mode == EditMode::kEdit) {
+    // The edit starts from the record as the store holds it now, not as it was when the form
+    // was filled: an upload that ended since moved its state and list time, which the publish
+    // radios follow. A record gone meanwhile leaves nothing to edit.
+    LoadNow();
+    if (goodsId_.load() == 0) return false;
   }
   editing_ = true;
   if (mode == EditMode::kNew) {
@@ -192,7 +196,9 @@ bool CTbDetail::SaveRecord() {
   CGoodsStore::AccountGoods goodsAccount(host_.manager.Goods(), *account);
   const CGoodsForm form(Sources(account, &goodsAccount));
   tstring failure;
-  std::unique_ptr<tag_TbGoods> record = form.Save(Values(), std::move(base), &failure);
+  // What the seller left as the form showed it keeps the record's own value as the record holds
+  // it now, also where an upload that ended since changed it (the listing of goods in the stock).
+  std::unique_ptr<tag_TbGoods> record = form.Save(Values(), std::move(base), &failure, &given_);
   if (!record) {
     // Refused or not storable: the form stays as typed, and editing goes on.
     if (!failure.empty()) AskUser(services_, this, failure, u"提示", kMbOk | kMbIconWarning);

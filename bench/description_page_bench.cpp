@@ -1,0 +1,284 @@
+// The description page ("宝贝描述") with a very large description: the goods list's hand-over of
+// a record whose description file holds about 10 MB, typing into the editing view, "保存", and a
+// switch to the source tab and back. Each step is measured as the window thread sees it: the
+// longest gap between two turns of its event loop (a 1 ms timer notes each turn) from the start of
+// the step until what the step waits for is there (the document shown, the typing reported, the
+// file written) and a short while after. Goal: every gap under 1000 ms.
+//
+// The page is the program's own, saving through the store as the manager does. Run it where
+// WebEngine can draw: under Xvfb (`xvfb-run -a description_page_bench`).
+//
+// Prints one line:
+//   chars=N lines=L read_ms=R show_call_ms=S show_gap_ms=A shown_ms=B shown=yes|no|told
+//   type_gap_ms=C save_gap_ms=D saved=yes|no|kept source_gap_ms=E design_gap_ms=F
+// R: the hand-over's read of the description file under the goods lock (as the goods list reads
+// it); S: the page's taking of the text, with its copy as the list's hand-over makes it.
+// B: from the hand-over until the page shows the description (or tells why it does not);
+// "shown" says which. "saved": the file holds the typing afterwards (yes), holds the description
+// as it was (kept), or holds neither: the description was lost (no).
+//
+// Usage: description_page_bench [megabytes, 10 by default | at-limit] [one-line]
+//   at-limit: as long as the page shows (CHtmlBuildDlg::kLongestShownDescription characters);
+//   one-line: the description without line breaks (as a description with inline pictures is).
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "bench/generated_goods.h"
+#include "platform/codepage.h"
+#include "velqor/foundation/folders.h"
+#include "velqor/foundation/prompt.h"
+#include "velqor/link/html_build.h"
+#include "velqor/link/upload_step.h"
+#include "velqor/store/accounts.h"
+#include "velqor/store/column_sets.h"
+#include "velqor/store/goods_file.h"
+#include "velqor/store/goods_store.h"
+#include "velqor/store/picture_store.h"
+#include "velqor/store/upload_states.h"
+#include "velqor/ui/description/html_build_dlg.h"
+#include "velqor/ui/description/html_edit.h"
+#include "velqor/ui/description/source_edit.h"
+#include "velqor/ui/description/web_engine_setup.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kAccount[] = "测试卖家";
+constexpr long long kGoodsId = 3845100000LL;
+constexpr char kTyped[] = "刚输入的字";
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// A description of the kind sellers paste: paragraphs, a table of sizes and pictures, repeated up
+// to the size asked for (bytes in UTF-8, or characters); with line breaks between the paragraphs,
+// or as one line.
+tstring LargeDescription(size_t megabytes, size_t characters, bool oneLine) {
+  const std::string paragraph =
+      "<p style=\"font-size:14px;color:#333\">雪纺面料，轻盈飘逸，春夏皆宜。领口精致做工，袖口收褶设计，"
+      "显瘦百搭。洗涤请手洗，勿漂白。</p><table border=\"1\"><tr><td>尺码</td><td>S</td><td>M</td>"
+      "<td>L</td></tr></table><img src=\"http://img.example.com/desc/a.jpg\">";
+  std::string html;
+  const size_t bytes = characters != 0 ? characters * 3 : megabytes * 1024 * 1024;
+  for (int i = 0; html.size() < bytes; ++i) {
+    html += "<div>第" + std::to_string(i) + "段" + paragraph + "</div>";
+    if (!oneLine) html += "\r\n";
+  }
+  tstring text = platform::Utf8ToUtf16(html);
+  if (characters != 0) text.resize(characters);
+  return text;
+}
+
+// The manager's side of the page: the description goes into the record and its file.
+class StoreOwner final : public IHtmlBuild {
+ public:
+  StoreOwner(CAccountStore& accounts, CUploadQueue& queue, CGoodsStore& store)
+      : accounts_(accounts), queue_(queue), store_(store) {}
+  void SaveDescriptionHtml(uintptr_t, int64_t id, tstring_view html, bool save) override {
+    ::SaveDescriptionHtml(accounts_, queue_, store_, id, html, save);
+  }
+
+ private:
+  CAccountStore& accounts_;
+  CUploadQueue& queue_;
+  CGoodsStore& store_;
+};
+
+// Answers every box with OK and notes that one was shown.
+class NotingPrompt final : public IPrompt {
+ public:
+  int MessageBox(tstring_view text, tstring_view, unsigned) override {
+    told = platform::Utf16ToUtf8(text);
+    return kIdOk;
+  }
+  std::string told;
+};
+
+// The longest gap between two turns of the event loop while a step runs.
+class TurnWatch {
+ public:
+  TurnWatch() {
+    turns_.setTimerType(Qt::PreciseTimer);
+    turns_.setInterval(1);
+    QObject::connect(&turns_, &QTimer::timeout, [this] { Note(); });
+    turns_.start();
+  }
+  void Begin() {
+    longest_ = {};
+    last_ = Clock::now();
+  }
+  // Also called by a step that itself runs long on the window thread.
+  void Note() {
+    const Clock::time_point now = Clock::now();
+    longest_ = std::max(longest_, now - last_);
+    last_ = now;
+  }
+  double LongestMs() const { return Ms(longest_); }
+
+ private:
+  QTimer turns_;
+  Clock::duration longest_{};
+  Clock::time_point last_ = Clock::now();
+};
+
+// Serves the event loop until `done` holds or `limit` passed; whether it held.
+bool ServeUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const Clock::time_point end = Clock::now() + limit;
+  while (!done() && Clock::now() < end) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  return done();
+}
+
+void Serve(std::chrono::milliseconds span) {
+  ServeUntil([] { return false; }, span);
+}
+
+// Asks the editing view's page a question and waits for its answer (the window keeps serving).
+QVariant AskPage(CHtmlBuildDlg& page, const QString& script) {
+  // The page may answer after the wait gave up (a page busy with a huge document): the answer's
+  // place outlives this call.
+  const auto answer = std::make_shared<std::optional<QVariant>>();
+  page.Editor()->View()->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                                               [answer](const QVariant& result) { *answer = result; });
+  ServeUntil([&] { return answer->has_value(); }, std::chrono::seconds(60));
+  return answer->value_or(QVariant());
+}
+
+int PageLength(CHtmlBuildDlg& page) {
+  return AskPage(page, QStringLiteral("document.body ? document.body.innerHTML.length : 0")).toInt();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool atLimit = argc > 1 && std::strcmp(argv[1], "at-limit") == 0;
+  const size_t megabytes = argc > 1 && !atLimit ? std::max(1, std::atoi(argv[1])) : 10;
+  const bool oneLine = argc > 2 && std::strcmp(argv[2], "one-line") == 0;
+  PrepareWebEngine();
+  QApplication app(argc, argv);
+
+  char pattern[] = "/tmp/velqor_desc_bench_XXXXXX";
+  if (!::mkdtemp(pattern)) return 2;
+  ::setenv("VELQOR_STORE_ROOT", pattern, 1);
+  if (!InitFolders()) return 2;
+  const fs::path goodsFolder = fs::path(platform::Utf16ToUtf8(DataFolder())) / kAccount / "Goods";
+  if (!WriteGeneratedGoods(goodsFolder, 1, kGoodsId)) return 2;
+  tag_ColumnSets sets = LoadColumnSets({u"", u"", platform::Utf8ToUtf16(VELQOR_BIN_DIR "/res/TbGoods.xml")});
+  CAccountStore accounts(nullptr, nullptr);
+  CPictureStore pictures;
+  CGoodsStore store(accounts, pictures, sets.goodsKeys);
+  SetGoodsFilesHost(&store);
+  store.InitializeStore(nullptr);
+  tag_TbUser* account = accounts.SelectUser(platform::Utf8ToUtf16(kAccount));
+  CUploadQueue queue(accounts, nullptr);
+  tag_TbGoods* record = account && !account->goods.empty() ? account->goods.front().get() : nullptr;
+  if (!record) return 2;
+  // The description is on disk only, as after a start of the program.
+  const tstring description =
+      LargeDescription(megabytes, atLimit ? CHtmlBuildDlg::kLongestShownDescription : 0, oneLine);
+  record->desc = description;
+  record->flags |= kGoodsDescLoaded | kGoodsDescChanged;
+  if (!SaveGoodsDesc(*record)) return 2;
+  record->desc.clear();
+  record->flags &= ~(kGoodsDescLoaded | kGoodsDescChanged);
+
+  StoreOwner owner(accounts, queue, store);
+  NotingPrompt prompt;
+  CHtmlBuildDlg page(&owner);
+  page.SetServices(HtmlBuildServices{nullptr, &prompt, nullptr});
+  page.resize(900, 700);
+  page.show();
+  ServeUntil([&] { return page.Editor()->IsReady(); }, std::chrono::seconds(120));
+  TurnWatch watch;
+  Serve(std::chrono::milliseconds(500));
+
+  // The goods list's hand-over: the record's description read under the goods lock, then shown.
+  watch.Begin();
+  const Clock::time_point handOver = Clock::now();
+  int64_t id = 0;
+  QString html;
+  {
+    std::lock_guard lock(account->goodsLock);
+    id = record->numIidNumber;
+    html = QString::fromStdU16String(GetGoodsDesc(*record));
+  }
+  const double readMs = Ms(Clock::now() - handOver);
+  const Clock::time_point showStart = Clock::now();
+  page.ShowGoods(id, html.toStdU16String());
+  const double showCallMs = Ms(Clock::now() - showStart);
+  watch.Note();
+  const int wanted = static_cast<int>(description.size()) / 2;
+  bool shown = false;
+  const auto* notice = page.findChild<QLabel*>(QStringLiteral("descriptionNotice"));
+  const auto told = [&] { return !prompt.told.empty() || (notice && notice->isVisible()); };
+  ServeUntil(
+      [&] {
+        shown = PageLength(page) > wanted;
+        return shown || told();
+      },
+      std::chrono::seconds(120));
+  const double shownMs = Ms(Clock::now() - handOver);
+  Serve(std::chrono::milliseconds(1000));
+  const double showGap = watch.LongestMs();
+  const char* shownText = shown ? "yes" : (told() ? "told" : "no");
+
+  // Typing at the end of the document, as a key press edits it.
+  watch.Begin();
+  page.Editor()->View()->setFocus();
+  AskPage(page, QStringLiteral("var range = document.createRange(); range.selectNodeContents(document.body);"
+                               "range.collapse(false); getSelection().removeAllRanges(); getSelection().addRange(range);"
+                               "document.execCommand('insertText', false, '%1'); 1")
+                    .arg(QString::fromUtf8(kTyped)));
+  Serve(std::chrono::milliseconds(3000));
+  const double typeGap = watch.LongestMs();
+
+  // "保存".
+  watch.Begin();
+  page.SaveDescription();
+  watch.Note();
+  Serve(std::chrono::milliseconds(1000));
+  const double saveGap = watch.LongestMs();
+  const tstring& saved = GetGoodsDesc(*record);
+  const char* savedText = platform::Utf16ToUtf8(saved).find(kTyped) != std::string::npos ? "yes"
+                          : saved == description                                          ? "kept"
+                                                                                          : "no";
+
+  // The source tab and back.
+  watch.Begin();
+  page.Tabs()->setCurrentIndex(CHtmlBuildDlg::kSourceTab);
+  watch.Note();
+  Serve(std::chrono::milliseconds(2000));
+  const double sourceGap = watch.LongestMs();
+  watch.Begin();
+  page.Tabs()->setCurrentIndex(CHtmlBuildDlg::kDesignTab);
+  watch.Note();
+  Serve(std::chrono::milliseconds(2000));
+  const double designGap = watch.LongestMs();
+
+  std::printf(
+      "chars=%zu lines=%s read_ms=%.0f show_call_ms=%.0f show_gap_ms=%.0f shown_ms=%.0f shown=%s type_gap_ms=%.0f save_gap_ms=%.0f saved=%s "
+      "source_gap_ms=%.0f design_gap_ms=%.0f\n",
+      description.size(), oneLine ? "no" : "yes", readMs, showCallMs, showGap, shownMs, shownText, typeGap, saveGap, savedText, sourceGap,
+      designGap);
+  if (!prompt.told.empty()) std::printf("told: %s\n", prompt.told.c_str());
+  accounts.FreeUsers();
+  std::error_code ignored;
+  fs::remove_all(pattern, ignored);
+  return 0;
+}
