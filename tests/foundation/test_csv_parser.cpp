@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "velqor/foundation/csv_parser.h"
 
 namespace {
@@ -59,6 +60,16 @@ TEST_P(CsvParserTable, ReadsTheCellsInOrder) {
   EXPECT_EQ(CellsOf(parser), c.cells) << c.what;
 }
 
+// A file's bytes in the system code page read as the text they convert to.
+TEST_P(CsvParserTable, ReadsTheSameFromTheFilesBytes) {
+  const TableCase& c = GetParam();
+  CCsvParser parser;
+  ASSERT_TRUE(parser.ParseCodePage(platform::Utf16ToGb936(c.text))) << c.what;
+  EXPECT_EQ(parser.ColumnCount(), c.columns) << c.what;
+  EXPECT_EQ(parser.RowCount(), c.rows) << c.what;
+  EXPECT_EQ(CellsOf(parser), c.cells) << c.what;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, CsvParserTable,
     ::testing::Values(
@@ -87,6 +98,29 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"empty cells are empty texts", u"a,b,c\r\n,,\r\n", 3, 2, {u"a", u"b", u"c", u"", u"", u""}},
         TableCase{"one column: each line is a row", u"name\r\n甲\r\n乙", 1, 3, {u"name", u"甲", u"乙"}}),
     NameOf<TableCase>);
+
+TEST(CsvParser, BytesReadAsTheWholeFileConvertedFirst) {
+  // Broken and whole characters beside quotes, separators and line breaks: the bytes on either
+  // side of a character the reader looks at never make one character together.
+  const std::string cases[] = {
+      "h1,h2\r\n\x81\"\x40\",x",        // a lone first byte, then a quote
+      "h\r\n\"\x81\"\"\x40\"",            // a lone first byte before a doubled quote
+      "a,b\r\n\xd5\xe3,\xbd\xad\r\n",     // whole characters in both cells
+      "a,b\r\n\x81,\x40",                 // a separator between the halves of a character
+      "a,b\r\n1,\x81\r\n\x40",            // a line break between them
+      "a,b,c\r\n\x81\x30\r\n\x81\x30,z",  // a four-byte character cut by a line break in a cell
+      "a,b\r\n\"\x81\x30\x81\x30\",\xff",  // a whole four-byte character; a byte no character has
+      "a,b\r\n1,2,3",                       // one cell too many
+  };
+  for (const std::string& bytes : cases) {
+    CCsvParser whole;
+    const bool read = whole.Parse(platform::Gb936ToUtf16(bytes));
+    CCsvParser direct;
+    EXPECT_EQ(direct.ParseCodePage(bytes), read);
+    EXPECT_EQ(direct.RowCount(), whole.RowCount());
+    EXPECT_EQ(CellsOf(direct), CellsOf(whole));
+  }
+}
 
 TEST(CsvParser, CellsAreAddressedByRowAndColumnWithTheHeaderAsRowMinusOne) {
   CCsvParser parser;

@@ -43,10 +43,8 @@ std::unique_ptr<tag_CSVNode> ParseCsvBytes(std::string_view bytes, tstring_view 
     return nullptr;
   }
   try {
-    const tstring text = ToTChars(bytes);
-    if (text.empty()) return nullptr;
     node->parser = std::make_unique<CCsvParser>();
-    if (!node->parser->Parse(text)) return nullptr;
+    if (!node->parser->ParseCodePage(bytes)) return nullptr;
   } catch (const std::bad_alloc&) {
     WriteLogLevel(2, u"CSVParse File %s,内存溢出#2", file);
     return nullptr;

@@ -1,20 +1,32 @@
 #include "velqor/foundation/csv_parser.h"
 
+#include <algorithm>
+#include <initializer_list>
+
+#include "platform/codepage.h"
+
 namespace {
 
 constexpr char16_t kQuote = u'"';
 
-bool IsLineBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
+template <typename Char>
+bool IsLineBreak(Char c) {
+  return c == Char('\r') || c == Char('\n');
+}
 
 // One plus the separators before the first LF; quotes are not considered, so a quoted
 // separator in the header makes one column too many.
-int CountColumns(char16_t separator, tstring_view text) {
-  int columns = 1;
-  for (char16_t c : text) {
-    if (c == u'\n') break;
-    if (c == separator) ++columns;
-  }
-  return columns;
+template <typename Char>
+int CountColumns(Char separator, std::basic_string_view<Char> text) {
+  const std::basic_string_view<Char> header = text.substr(0, text.find(Char('\n')));
+  return 1 + static_cast<int>(std::count(header.begin(), header.end(), separator));
+}
+
+// Where the run of plain characters from `pos` ends: at the first of `stops`.
+template <typename Char>
+size_t RunEnd(std::basic_string_view<Char> text, size_t pos, std::initializer_list<Char> stops) {
+  const auto end = std::find_first_of(text.begin() + pos, text.end(), stops.begin(), stops.end());
+  return static_cast<size_t>(end - text.begin());
 }
 
 }  // namespace
@@ -33,10 +45,32 @@ bool CTbCsvParser::Parse(char16_t separator, tstring_view text) {
 }
 
 bool CCsvParser::ParseTable(char16_t separator, tstring_view text, ExtraCell rule) {
+  return Scan<char16_t>(text, separator, rule, [this](tstring_view run) { texts_.append(run); });
+}
+
+bool CCsvParser::ParseCodePage(std::string_view bytes) {
+  return Scan<char>(bytes, ',', ExtraCell::kFails, [this](std::string_view run) {
+    // Most cells are plain ASCII, which needs no conversion.
+    if (std::all_of(run.begin(), run.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+      texts_.append(run.begin(), run.end());
+    else
+      texts_ += platform::DecodeBytes(run, platform::kSystemCodePage);
+  });
+}
+
+// The reading rules, over runs of plain characters: quotes count anywhere in a cell (a doubled
+// quote inside quotes is one quote); outside quotes a separator ends the cell, and in the last
+// column a line break ends the row (blank lines vanish) while an extra separator fails or is
+// dropped as `rule` says; in the other columns a line break belongs to the cell.
+template <typename Char, typename Append>
+bool CCsvParser::Scan(std::basic_string_view<Char> text, Char separator, ExtraCell rule, Append append) {
   Clear();
   if (text.empty()) return false;
   const int columns = CountColumns(separator, text);
   texts_.reserve(text.size());
+  const Char quote = Char(kQuote);
+  const Char cr = Char('\r');
+  const Char lf = Char('\n');
 
   bool inQuotes = false;
   int column = 0;
@@ -45,10 +79,15 @@ bool CCsvParser::ParseTable(char16_t separator, tstring_view text, ExtraCell rul
   while (pos < n) {
     const bool lastColumn = column == columns - 1;
     while (pos < n) {
-      const char16_t c = text[pos];
-      if (c == kQuote) {
-        // Quotes count anywhere in a cell; a doubled quote inside quotes is one quote.
-        if (inQuotes && pos + 1 < n && text[pos + 1] == kQuote) {
+      const size_t end = inQuotes     ? RunEnd(text, pos, {quote})
+                         : lastColumn ? RunEnd(text, pos, {quote, separator, cr, lf})
+                                      : RunEnd(text, pos, {quote, separator});
+      if (end > pos) append(text.substr(pos, end - pos));
+      pos = end;
+      if (pos >= n) break;
+      const Char c = text[pos];
+      if (c == quote) {
+        if (inQuotes && pos + 1 < n && text[pos + 1] == quote) {
           texts_.push_back(kQuote);
           pos += 2;
         } else {
@@ -57,32 +96,20 @@ bool CCsvParser::ParseTable(char16_t separator, tstring_view text, ExtraCell rul
         }
         continue;
       }
-      if (inQuotes) {
-        texts_.push_back(c);
+      if (!lastColumn) {  // the separator
         ++pos;
-        continue;
-      }
-      if (!lastColumn) {
-        ++pos;
-        if (c == separator) break;
-        texts_.push_back(c);  // a line break here belongs to the cell: the row goes on
-        continue;
-      }
-      if (IsLineBreak(c)) {
-        while (pos < n && IsLineBreak(text[pos])) ++pos;  // blank lines vanish
         break;
       }
-      if (c == separator) {
-        if (rule == ExtraCell::kFails) {
-          // More cells than the header: the table is not what its header says.
-          Clear();
-          return false;
-        }
-        ++pos;  // dropped; the rest of the line joins the last cell
-        continue;
+      if (IsLineBreak(c)) {
+        while (pos < n && IsLineBreak(text[pos])) ++pos;
+        break;
       }
-      texts_.push_back(c);
-      ++pos;
+      // A separator in the last column: more cells than the header.
+      if (rule == ExtraCell::kFails) {
+        Clear();
+        return false;
+      }
+      ++pos;  // dropped; the rest of the line joins the last cell
     }
     ends_.push_back(texts_.size());
     if (++column == columns) column = 0;

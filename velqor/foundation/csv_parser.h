@@ -4,6 +4,7 @@
 // being the header. Cells of an incomplete last row are in the table but belong to no row.
 #include <cstddef>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "shared/tstring.h"
@@ -18,6 +19,10 @@ class CCsvParser {
   // Parses `text` with "," as separator. False for an empty text and for a line with more
   // cells than the header (an unquoted separator in the last column); the table is then empty.
   bool Parse(tstring_view text);
+  // The same for a file's bytes in the system code page, with the cells' texts as converting the
+  // whole file first would give them: every character the reader looks at is below 0x30, which
+  // no byte of a longer character is, so the bytes between them convert on their own.
+  bool ParseCodePage(std::string_view bytes);
 
   int ColumnCount() const { return columns_; }
   // Complete rows, the header row included.
@@ -34,6 +39,8 @@ class CCsvParser {
   bool ParseTable(char16_t separator, tstring_view text, ExtraCell rule);
 
  private:
+  template <typename Char, typename Append>
+  bool Scan(std::basic_string_view<Char> text, Char separator, ExtraCell rule, Append append);
   void Clear();
 
   tstring texts_;             // every cell's text, one after the other
