@@ -13,6 +13,13 @@ struct CStoreWriter::Unit {
 
 namespace {
 
+// Files per pass, and the threads that flush a pass's files together. A flush waits mostly for
+// the disk's journal, not for its bandwidth: many flushes in flight at once commit together, so
+// the threads are as many as keep the disk's queue full; a pass is long enough that waiting for
+// its slowest flush and for its folders' flush costs little against writing it.
+constexpr size_t kPassFiles = 1024;
+constexpr unsigned kFlushThreads = 16;
+
 // A real failure outweighs a dropped write: the caller must learn that the disk refused.
 int Worse(int kept, int result) {
   if (kept > 0) return kept;

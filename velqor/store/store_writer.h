@@ -30,9 +30,6 @@ class CStoreWriter {
   // How a handed-over write ended when it was neither written nor failed: its file was deleted or
   // moved first (Forget).
   static constexpr int kDropped = -1;
-  // Files per pass, and the threads that flush a pass's files together.
-  static constexpr size_t kPassFiles = 256;
-  static constexpr unsigned kFlushThreads = 8;
 
   // A file's new bytes, or its deletion when there are none.
   struct FileChange {
