@@ -166,7 +166,7 @@ Figures Run(int count) {
   QTimer turns;
   turns.setTimerType(Qt::PreciseTimer);
   turns.setInterval(1);
-  Clock::time_point start, lastTurn;
+  Clock::time_point start, commandDone, lastTurn;
   Clock::duration longest{};
   std::atomic<bool> jobDone{false};
   std::thread job;
