@@ -217,9 +217,15 @@ TEST_F(ManagerInitTest, TheExitShowsItsDialogBeforeItWaitsForWritesOnTheirWay) {
   EXPECT_FALSE(manager.Goods().SaveUnsavedGoodsSlice());
   ASSERT_TRUE(test_wait::WaitUntil([&] { return writer.QueuedBytes() == 0; }));
 
-  // The disk goes on once the dialog is up (or, when the exit waited first, after the ceiling).
+  // The disk goes on once the dialog is up and has counted what it waits for (or, when the exit
+  // waited first, after the ceiling).
   std::thread disk([&] {
-    test_wait::WaitUntil([&] { return shown.load(); });
+    test_wait::WaitUntil([&] {
+      if (!shown.load()) return false;
+      for (const CHeadlessWait::Call& call : jobs.jobs.Calls())
+        if (call.kind == CHeadlessWait::Call::Kind::kSetRange) return true;
+      return false;
+    });
     writer.HoldPasses(false);
   });
   manager.Exit();

@@ -48,13 +48,14 @@ QApplication& TestApplication() {
   if (auto* existing = qobject_cast<QApplication*>(QApplication::instance())) return *existing;
   auto* app = new QApplication(argc, argv);
   // Matching a reported leak against those suppressions starts the symbolizer, about a second of
-  // each test process. So the tests use one font with both Chinese and Latin letters (no lookup of
-  // a fallback font per character, each of which fontconfig keeps), set up with the checker off.
+  // each test process. So the tests use the program's own font, which has both Chinese and Latin
+  // letters (no lookup of a fallback font per character, each of which fontconfig keeps), set up
+  // with the checker off.
   {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler fontconfigDataIsNotALeak;
 #endif
-    QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei")));
+    QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
     QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("宝贝 Ab"));
   }
   return *app;
