@@ -136,9 +136,12 @@ TEST_F(LinkBrowserTest, OpensThePageThroughTheLoggedInSession) {
   EXPECT_EQ(U8(address).rfind(HostOf("login") + "/", 0), 0u) << U8(address);
   EXPECT_EQ(link.OpenSsoPage(T(target)), 1);
   const std::string opened = Opened();
-  // The address carries a time of its own, so only its fixed part is compared.
-  const std::string fixed = U8(address).substr(0, U8(address).find("&time="));
+  // The address carries a time of its own (to the second) and a token made with it: two addresses
+  // made a second apart differ there, so only the part before them is compared.
+  const std::string fixed = U8(address).substr(0, U8(address).find("&token="));
   EXPECT_EQ(opened.substr(0, fixed.size()), fixed);
+  EXPECT_NE(opened.find("&token="), std::string::npos) << opened;
+  EXPECT_NE(opened.find("&act=SignIn&time="), std::string::npos) << opened;
   EXPECT_NE(opened.find("&url="), std::string::npos) << opened;
 }
 
