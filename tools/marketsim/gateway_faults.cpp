@@ -36,10 +36,6 @@ void AnswerGate::Open() {
   changed_.notify_all();
 }
 
-bool AnswerGate::IsOpen() const {
-  std::lock_guard<std::mutex> guard(mutex_);
-  return open_;
-}
 
 int AnswerGate::Arrived() const {
   std::lock_guard<std::mutex> guard(mutex_);

@@ -27,7 +27,6 @@ inline constexpr int kEveryTime = -1;
 class AnswerGate {
  public:
   void Open();
-  bool IsOpen() const;
   // How many requests reached the gate so far.
   int Arrived() const;
 

@@ -168,10 +168,7 @@ void CStoreWriter::Forget(const std::vector<std::string>& paths) {
   Tell(finished);
 }
 
-void CStoreWriter::Drain() {
-  std::unique_lock<std::mutex> lock(lock_);
-  changed_.wait(lock, [this] { return queued_.empty() && inFlight_.empty() && telling_ == 0; });
-}
+void CStoreWriter::Drain() { Drain({}); }
 
 void CStoreWriter::Drain(const std::function<void()>& ended) {
   std::unique_lock<std::mutex> lock(lock_);

@@ -25,9 +25,6 @@ namespace {
 namespace ids = description_ids;
 constexpr char16_t kHint[] = u"提示";
 
-static_assert(CHtmlBuildDlg::kLongestShownDescription == CSourceEdit::kTypingLimit,
-              "the page shows what its source tab takes");
-
 }  // namespace
 
 CHtmlBuildDlg::CHtmlBuildDlg(IHtmlBuild* owner, QWidget* parent)

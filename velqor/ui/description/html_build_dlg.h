@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "shared/tstring.h"
+#include "velqor/ui/description/source_edit.h"
 
 class CDialogJobRunner;
 class CHtmlEdit;
@@ -43,7 +44,7 @@ class CHtmlBuildDlg final : public QWidget {
   static constexpr int kDesignTab = 0;
   static constexpr int kSourceTab = 1;
   // As long as the source tab takes (its typing limit).
-  static constexpr size_t kLongestShownDescription = 0x40000;
+  static constexpr size_t kLongestShownDescription = CSourceEdit::kTypingLimit;
   static constexpr char kNoticeName[] = "descriptionNotice";
 
   // Goods id 0, not in batch mode.

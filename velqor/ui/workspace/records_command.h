@@ -28,7 +28,6 @@ class CRecordsCommand final : public ISlicedWork {
   void OnInit(IWait& wait) override;
   bool RunSlice(IWait& wait, std::chrono::steady_clock::time_point deadline) override;
   // How many records had their turn.
-  size_t Done() const { return next_; }
 
  private:
   CListedRecords listed_;
