@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -140,13 +141,43 @@ std::optional<std::string> ReadWholeFile(const std::string& path, ReadFailure* w
   return bytes;
 }
 
-bool IsAtomicWriteTempName(std::string_view name) {
+namespace {
+
+// The process id a temporary file's name carries; nothing for a name the writer does not give.
+std::optional<std::string_view> TempNameProcess(std::string_view name) {
   constexpr std::string_view kDigits = "0123456789";
   constexpr std::string_view kHex = "0123456789abcdef";
-  if (name.size() < 2 || name.front() != '.' || !name.ends_with(kTempExtension)) return false;
+  if (name.size() < 2 || name.front() != '.' || !name.ends_with(kTempExtension)) return std::nullopt;
   name.remove_suffix(sizeof kTempExtension - 1);
-  return StripPart(name, kHex) && StripPart(name, kDigits) && StripPart(name, kDigits) && name.size() > 1;
+  if (!StripPart(name, kHex) || !StripPart(name, kDigits)) return std::nullopt;
+  const std::string_view withProcess = name;
+  if (!StripPart(name, kDigits) || name.size() <= 1) return std::nullopt;
+  return withProcess.substr(name.size() + 1);
 }
+
+// When this process began, on the clock files are stamped with (taken as its objects are made,
+// before any of its writes).
+const timespec kProcessStart = [] {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return now;
+}();
+
+// A temporary file of a write of this process that may still be under way: named with this
+// process's id and changed since the process began. One with the id of an earlier process that
+// had the same id was last changed before this one began.
+bool IsOwnWriteUnderWay(std::string_view process, const std::filesystem::path& path) {
+  if (process != std::to_string(::getpid())) return false;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return true;  // gone, or not to be judged: left alone
+  const timespec& changed = st.st_mtim;
+  return changed.tv_sec > kProcessStart.tv_sec ||
+         (changed.tv_sec == kProcessStart.tv_sec && changed.tv_nsec >= kProcessStart.tv_nsec);
+}
+
+}  // namespace
+
+bool IsAtomicWriteTempName(std::string_view name) { return TempNameProcess(name).has_value(); }
 
 int RemoveAtomicWriteLeftovers(const std::string& folder) {
   std::error_code error;
@@ -156,7 +187,9 @@ int RemoveAtomicWriteLeftovers(const std::string& folder) {
   for (; !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
     std::error_code kindError;
     if (!it->is_regular_file(kindError) || it->is_symlink(kindError)) continue;
-    if (!IsAtomicWriteTempName(it->path().filename().string())) continue;
+    const std::string name = it->path().filename().string();
+    const std::optional<std::string_view> process = TempNameProcess(name);
+    if (!process || IsOwnWriteUnderWay(*process, it->path())) continue;
     if (::unlink(it->path().c_str()) == 0) ++removed;
   }
   return removed;

@@ -43,8 +43,10 @@ void WriteFilesAtomic(std::span<AtomicFileChange> changes, unsigned threads);
 // True for the name of a temporary file of WriteFileAtomic (a base name, no folder).
 bool IsAtomicWriteTempName(std::string_view name);
 // Deletes the temporary files that interrupted atomic writes left in the folder and every folder
-// below it (links to folders are not followed). Only for a folder no other writer uses at the
-// same time. The number of files deleted.
+// below it (links to folders are not followed). The temporary files of this process's own writes
+// (its id in their names, made since it began) are kept: the sweep may run on a thread of its own
+// while the process writes. Only for a folder no other process writes at the same time. The
+// number of files deleted.
 int RemoveAtomicWriteLeftovers(const std::string& folder);
 
 }  // namespace platform

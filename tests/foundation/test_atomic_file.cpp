@@ -1,10 +1,12 @@
 // The one atomic writer and the whole-file reader.
 #include "platform/atomic_file.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <optional>
@@ -184,10 +186,14 @@ TEST(AtomicWriteTempName, OnlyTheWritersOwnNamesCount) {
   for (const auto& c : cases) EXPECT_EQ(platform::IsAtomicWriteTempName(c.name), c.temp) << c.name;
 }
 
+// A process id that is not this test's.
+std::string SweepTestOtherProcessId() { return std::to_string(::getpid() + 1); }
+
 TEST_F(AtomicFile, LeftoversOfInterruptedWritesAreRemovedInEveryFolderBelow) {
   std::filesystem::create_directories(Path("data/店铺/Goods"));
-  WriteBytes(Path(".a.ini.7.0.1.tmp"), "half");
-  WriteBytes(Path("data/店铺/Goods/.123.csv.4242.0.18f3a9c.tmp"), "half");
+  const std::string other = SweepTestOtherProcessId();
+  WriteBytes(Path(".a.ini." + other + ".0.1.tmp"), "half");
+  WriteBytes(Path("data/店铺/Goods/.123.csv." + other + ".0.18f3a9c.tmp"), "half");
   WriteBytes(Path("data/店铺/Goods/123.csv"), "whole");
   WriteBytes(Path("data/.notes.tmp"), "the seller's");
   ASSERT_TRUE(platform::WriteFileAtomic(Path("data/店铺/Goods/124.csv"), "whole"));
@@ -197,7 +203,32 @@ TEST_F(AtomicFile, LeftoversOfInterruptedWritesAreRemovedInEveryFolderBelow) {
   EXPECT_EQ(ReadBytes(Path("data/店铺/Goods/123.csv")), "whole");
   EXPECT_EQ(ReadBytes(Path("data/店铺/Goods/124.csv")), "whole");
   EXPECT_EQ(ReadBytes(Path("data/.notes.tmp")), "the seller's");
-  EXPECT_FALSE(std::filesystem::exists(Path("data/店铺/Goods/.123.csv.4242.0.18f3a9c.tmp")));
+  EXPECT_FALSE(std::filesystem::exists(Path("data/店铺/Goods/.123.csv." + other + ".0.18f3a9c.tmp")));
+}
+
+// The sweep may run while this process writes: a temporary file named with this process's id and
+// made since it began is a write under way and stays; one with the same id from before it began
+// was left by an earlier process that had the id, and goes, as does one of another process.
+TEST_F(AtomicFile, TheSweepKeepsOnlyThisProcesssOwnWritesUnderWay) {
+  const std::string own = std::to_string(::getpid());
+  const struct {
+    std::string name;
+    bool beforeThisProcess;
+    bool kept;
+  } cases[] = {
+      {".1.csv." + own + ".3.ab.tmp", false, true},
+      {".2.csv." + own + ".0.ab.tmp", true, false},
+      {".3.csv." + SweepTestOtherProcessId() + ".3.ab.tmp", false, false},
+      {".4.csv." + own + "1.3.ab.tmp", false, false},  // another id that starts with this one
+  };
+  for (const auto& c : cases) {
+    WriteBytes(Path(c.name), "half");
+    if (!c.beforeThisProcess) continue;
+    const timespec earlier[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, Path(c.name).c_str(), earlier, 0), 0);
+  }
+  EXPECT_EQ(platform::RemoveAtomicWriteLeftovers(dir_.string()), 3);
+  for (const auto& c : cases) EXPECT_EQ(std::filesystem::exists(Path(c.name)), c.kept) << c.name;
 }
 
 }  // namespace

@@ -441,7 +441,7 @@ TEST_F(AppRun, OneProgramPerStoreLeftoversGoAndChangesAreWrittenSoon) {
   ScriptedBoxes boxes;
   CVelqorApp app(TestSetup(manager, boxes, runtimes[1]));
   ASSERT_TRUE(app.InitInstance());
-  EXPECT_FALSE(fs::exists(leftover));
+  EXPECT_TRUE(PumpUntil([&] { return !fs::exists(leftover); }));
   EXPECT_TRUE(fs::exists(notLeftover));
   EXPECT_FALSE(platform::FileLock::TryLock(lockPath)) << "the running program holds the store";
   EXPECT_EQ(errno, EWOULDBLOCK);
@@ -487,6 +487,44 @@ TEST_F(AppRun, OneProgramPerStoreLeftoversGoAndChangesAreWrittenSoon) {
   EXPECT_TRUE(platform::FileLock::TryLock(lockPath)) << "given back at the end";
   std::error_code ignored;
   for (const std::string& runtime : runtimes) fs::remove_all(runtime, ignored);
+}
+
+// The leftovers of interrupted writes are swept off the window thread while the start-up job
+// loads the store: a leftover of a goods file beside the record, holding a whole record of another
+// id, is never loaded and goes, and the record's own file stays.
+TEST_F(AppRun, ALeftoverBesideARecordIsSweptWhileTheStoreLoadsAndNeverLoaded) {
+  const std::string root = getenv("VELQOR_STORE_ROOT");
+  const std::string goods = root + "/data/店铺/Goods";
+  fs::create_directories(goods);
+  CTbManager manager(nullptr, BinFolder());
+  manager.LoadColumnSets();
+  const auto writeRecord = [&](const std::string& path, const char16_t* id, const char16_t* title) {
+    tag_TbGoods record;
+    SetGoodsField(kFieldNumIid, id, record);
+    record.title = title;
+    return WriteGoodsCsv(manager.ColumnSets().goodsKeys, T(path), record);
+  };
+  // Named as a write of another process that a crash cut short.
+  const std::string leftover = goods + "/.7300001.csv." + std::to_string(getpid() + 1) + ".0.1f2e.tmp";
+  ASSERT_TRUE(writeRecord(goods + "/7300001.csv", u"7300001", u"宝贝"));
+  ASSERT_TRUE(writeRecord(leftover, u"7300002", u"写了一半的宝贝"));
+  ASSERT_TRUE(platform::IsAtomicWriteTempName(fs::path(leftover).filename().string()));
+
+  ScriptedBoxes boxes;
+  CVelqorApp app(TestSetup(manager, boxes, TempFolder("runtime")));
+  ASSERT_TRUE(app.InitInstance());
+  ASSERT_TRUE(PumpUntil([&] { return manager.HasTbProc(); })) << "the start-up job did not end";
+  EXPECT_TRUE(PumpUntil([&] { return !fs::exists(leftover); }));
+  EXPECT_TRUE(fs::exists(goods + "/7300001.csv"));
+  tag_TbUser* account = manager.Accounts().FindTbUser(u"店铺");
+  ASSERT_NE(account, nullptr);
+  {
+    std::lock_guard lock(account->goodsLock);
+    ASSERT_EQ(account->goods.size(), 1u);
+    EXPECT_EQ(account->goods[0]->num_iid, u"7300001");
+  }
+  EXPECT_TRUE(boxes.Texts().empty());
+  app.ExitInstance();
 }
 
 // The start-up job reads the picture index with the goods, after the main window is made; the

@@ -156,7 +156,11 @@ bool CVelqorApp::LockStore() {
                        kMbOk | kMbIconWarning);
     return true;
   }
-  platform::RemoveAtomicWriteLeftovers(NativePath(root));
+  // A big store holds many files: they are looked through on a thread of their own while the
+  // window comes up and the start-up job loads the store. Neither is disturbed: no loader takes a
+  // temporary file for a record, the sweep removes nothing but temporary files, and this
+  // program's own writes under way meanwhile are kept.
+  leftoverSweep_ = std::thread([folder = NativePath(root)] { platform::RemoveAtomicWriteLeftovers(folder); });
   return true;
 }
 
@@ -235,6 +239,8 @@ int CVelqorApp::ExitInstance() {
   if (ran_.jorlith) UnloadJorlith();
   if (ran_.pictures && setup_.manager.Pictures().HasUnsavedChanges()) setup_.manager.Pictures().Save();
   if (ran_.log) WriteLog(kExitLine);
+  // The sweep ends while the store is still this program's alone.
+  if (leftoverSweep_.joinable()) leftoverSweep_.join();
   // Held to the end, so a new start waits until everything is saved.
   storeLock_.reset();
   if (instance_) instance_->Release();

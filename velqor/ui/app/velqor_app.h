@@ -6,7 +6,7 @@
 // written nothing, saying which store the first has open when it is another); the store's folders
 // (a failure is told, naming the store root, and the start-up ends with nothing written); the
 // store root's lock (a store another program holds is told and the start-up ends with nothing
-// written) and the clean-up of interrupted writes; the program clock; the settings; the log (a
+// written) and the clean-up of interrupted writes, on a thread of its own; the program clock; the settings; the log (a
 // settings file found damaged, kept aside, or unreadable is told then); the timer thread
 // "TimerProc" (the update check, then the picture index's timed saves); the image library; the
 // fonts and the look; the main frame, whose main window starts the manager and then the start-up
@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "shared/abort_handle.h"
 #include "shared/tstring.h"
@@ -89,7 +90,8 @@ class CVelqorApp {
  private:
   bool CreateFrame();
   void SetLook();
-  // Takes the store root's lock and clears what interrupted writes left; false (told) when
+  // Takes the store root's lock and starts the clearing of what interrupted writes left (on a
+  // thread of its own, joined at the stop); false (told) when
   // another program holds the store. A lock that cannot be had for another reason is told (the
   // store then opens unprotected against a second program) and its error kept for the log.
   bool LockStore();
@@ -107,6 +109,7 @@ class CVelqorApp {
   std::unique_ptr<CSingleInstance> instance_;
   std::unique_ptr<platform::FileLock> storeLock_;
   int storeUnlockedError_ = 0;  // why the store could not be locked (errno); 0 when it is
+  std::thread leftoverSweep_;
   std::unique_ptr<CTimerThread> timer_;
   std::unique_ptr<CStopSignals> stopSignals_;
   std::unique_ptr<CGoodsSaveTimer> goodsSaveTimer_;
