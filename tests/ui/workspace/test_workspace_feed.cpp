@@ -287,6 +287,42 @@ TEST_F(FeedTest, ABigListFillsASliceAtATimeAndEndsAsTheListIs) {
   EXPECT_EQ(size_t(sink.model.rowCount()), account->goods.size());
 }
 
+// A filter chosen while the list of every record still fills: the list ends with exactly the
+// records the filter lets through, in the list's order, each with its text; the list of every
+// record, chosen again, shows them all.
+TEST_F(FeedTest, AFilterChosenDuringAFillEndsWithTheRecordsItLetsThrough) {
+  std::vector<tag_TbGoods*> records;
+  for (int i = 0; i < 12; ++i) {
+    records.push_back(Put("r" + std::to_string(i)));
+    records.back()->cid = 100 + i % 3;
+  }
+  const auto titles = [](std::initializer_list<int> numbers) {
+    std::vector<std::string> texts;
+    for (int number : numbers) texts.push_back("r" + std::to_string(number));
+    return texts;
+  };
+  const struct {
+    const char* what;
+    std::vector<int64_t> classes;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"one class", {101}, titles({1, 4, 7, 10})},
+      {"two classes", {100, 102}, titles({0, 2, 3, 5, 6, 8, 9, 11})},
+      {"no class filter", {}, titles({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})},
+  };
+  feed.SetFillPace(SlicePace{2, 2});
+  for (const auto& c : cases) {
+    sink.filter = GoodsListFilter{};
+    sink.Refill();
+    ASSERT_TRUE(feed.Filling()) << c.what;
+    sink.filter.goodsClasses = c.classes;
+    sink.Refill();
+    ASSERT_TRUE(PumpUntil([&] { return !feed.Filling(); })) << c.what;
+    feed.Drain();
+    EXPECT_EQ(sink.Titles(), c.shown) << c.what;
+  }
+}
+
 TEST_F(FeedTest, TheTaskViewGetsCopiesOfTheManagerThreadsTasks) {
   std::thread([&] {
     auto set = std::make_unique<tag_TbAutoSet>();

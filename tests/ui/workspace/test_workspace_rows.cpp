@@ -181,6 +181,13 @@ TEST(GoodsListFilter, ListTypesTakeTheirRecords) {
       GoodsListFilter filter;
       filter.type = type;
       EXPECT_EQ(filter.Matches(fields), c.shown[type]);
+      // A filter that claims to let every record through (the refill then reads none) must.
+      if (filter.LetsAllThrough()) EXPECT_TRUE(filter.Matches(goods));
+      filter.goodsClasses = {1};
+      EXPECT_FALSE(filter.LetsAllThrough());
+      filter.goodsClasses = {};
+      filter.shopCategories = {1};
+      EXPECT_FALSE(filter.LetsAllThrough());
     }
   }
 }

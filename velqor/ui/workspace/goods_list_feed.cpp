@@ -182,22 +182,28 @@ std::vector<CGoodsListModel::Row> CGoodsListFeed::Refill(const GoodsListFilter& 
   }
   const std::shared_ptr<const CGoodsCellSource> source = CurrentCellSource();
   const auto deadline = std::chrono::steady_clock::now() + IJobRunner::kSliceBudget;
+  // A filter that lets every record through needs no record read: past the first slice the
+  // refill then touches none of them, which a big store's start would wait for.
+  const bool all = filter.LetsAllThrough();
+  const auto held = [account](const tag_TbGoods* record) {
+    std::lock_guard queue(account->queueLock);
+    return account->uploadQueue.IsHeld(record);
+  };
   {
     // The list is read and the new generation begins under the goods lock, so that every change
     // made to the list before the read was reported to an older generation, and every later one
     // to this generation.
     std::lock_guard goods(account->goodsLock);
-    std::lock_guard queue(account->queueLock);
     rows.reserve(account->goods.size());
     keys.reserve(qsizetype(account->goods.size()));
     unread.reserve(qsizetype(account->goods.size()));
     for (size_t place = 0; place < account->goods.size(); ++place) {
       const std::unique_ptr<tag_TbGoods>& record = account->goods[place];
-      if (!filter.Matches(*record)) continue;
+      if (!all && !filter.Matches(*record)) continue;
       keys.insert(record.get());
       // The first records' rows now (none of a record a job holds); the others have their places
       // now and their texts in slices, so the view lays the list out once.
-      if (later.empty() && fillPace_.GoesOn(rows.size(), deadline) && !account->uploadQueue.IsHeld(record.get())) {
+      if (later.empty() && fillPace_.GoesOn(rows.size(), deadline) && !held(record.get())) {
         rows.push_back(CGoodsListModel::Row{record.get(), BuildGoodsRow(*record, fieldIds, *source), Qt::Unchecked});
       } else {
         rows.push_back(CGoodsListModel::Row{record.get(), GoodsRowData{}, Qt::Unchecked});

@@ -45,6 +45,9 @@ struct GoodsListFilter {
   // The same test on a record itself: a refill tests every record of a big store, so nothing is
   // copied (seller_cids is read only for a shop-category filter).
   bool Matches(const tag_TbGoods& record) const;
+  // True when every goods record passes (all goods, no filter): a refill then need not read the
+  // records themselves to know their rows.
+  bool LetsAllThrough() const { return type == kListAll && shopCategories.empty() && goodsClasses.empty(); }
 
   bool operator==(const GoodsListFilter&) const = default;
 };
