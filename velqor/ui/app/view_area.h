@@ -52,6 +52,8 @@ class CViewArea final : public QWidget, public IViewArea {
   void UpdateAutoTaskRow(const tag_TbAutoItem& task) override { feed_.UpdateAutoTaskRow(task); }
 
   CTbPane& Pane() const { return *pane_; }
+  // The feed of the goods list (tests, benchmarks: whether the list still fills).
+  const CGoodsListFeed& Feed() const { return feed_; }
 
  private:
   // Declared before the container, whose list reads it until the container is gone.
