@@ -35,9 +35,7 @@ function(velqor_add_test name)
   if(VELQOR_TEST_LINK_NO_PIE)
     target_link_options(${name} PRIVATE -no-pie)
   endif()
-  if(VELQOR_TEST_UNITY_BUILD)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  endif()
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${VELQOR_TEST_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     VELQOR_BIN_DIR="${VELQOR_BIN_DIR}"

@@ -7,12 +7,14 @@
 namespace pelmora {
 namespace {
 
-constexpr int kDepth = kHtmlSearchDepth;
-
 using Parse = CTaobaoHtmlParse;
 
-HtmlNode ById(HtmlNode start, const char* id) { return Parse::FindTagByAttr(start, "", "id", id, kDepth); }
-HtmlNode ByClass(HtmlNode start, const char* name) { return Parse::FindTagByAttr(start, "", "class", name, kDepth); }
+HtmlNode ById(HtmlNode start, const char* id) {
+  return Parse::FindTagByAttr(start, "", "id", id, kHtmlSearchDepth);
+}
+HtmlNode ByClass(HtmlNode start, const char* name) {
+  return Parse::FindTagByAttr(start, "", "class", name, kHtmlSearchDepth);
+}
 
 // The enabled part of the cart: "content", inside it "cart", inside that "J_CartEnable".
 ResultCode FindEnabledCart(HtmlNode root, HtmlNode& enabled) {
@@ -25,19 +27,21 @@ ResultCode FindEnabledCart(HtmlNode root, HtmlNode& enabled) {
 }
 
 // The link to the shop in a shop heading: its first cell's first link.
-HtmlNode ShopLink(HtmlNode heading) { return Parse::FindTag(Parse::FindTag(heading, "td", kDepth), "a", kDepth); }
+HtmlNode ShopLink(HtmlNode heading) {
+  return Parse::FindTag(Parse::FindTag(heading, "td", kHtmlSearchDepth), "a", kHtmlSearchDepth);
+}
 
 tag_CartItem ReadCartItem(HtmlNode row, tstring cartId) {
   tag_CartItem item;
   item.cart_id = std::move(cartId);
-  const HtmlNode titleLink = Parse::FindTag(ByClass(row, "s-title"), "a", kDepth);
+  const HtmlNode titleLink = Parse::FindTag(ByClass(row, "s-title"), "a", kHtmlSearchDepth);
   item.item_url = GetAttributeW(titleLink, "href");
-  item.title = GetInnerTextW(titleLink, kDepth);
+  item.title = GetInnerTextW(titleLink, kHtmlSearchDepth);
   item.pic_url = GetAttributeW(ByClass(titleLink, "itempic"), "src");
-  item.price = GetInnerTextW(ByClass(row, "s-price"), kDepth);
-  item.quantity = GetAttributeW(Parse::FindTag(ByClass(row, "s-amount"), "input", kDepth), "value");
-  item.discount = GetInnerTextW(ByClass(row, "s-agio"), kDepth);
-  item.total = GetInnerTextW(ByClass(row, "s-total"), kDepth);
+  item.price = GetInnerTextW(ByClass(row, "s-price"), kHtmlSearchDepth);
+  item.quantity = GetAttributeW(Parse::FindTag(ByClass(row, "s-amount"), "input", kHtmlSearchDepth), "value");
+  item.discount = GetInnerTextW(ByClass(row, "s-agio"), kHtmlSearchDepth);
+  item.total = GetInnerTextW(ByClass(row, "s-total"), kHtmlSearchDepth);
   return item;
 }
 
@@ -48,10 +52,10 @@ tag_CartShop ReadCartShop(HtmlNode group, HtmlNode heading) {
   const HtmlNode shopLink = ShopLink(heading);
   shop.shop_url = GetAttributeW(shopLink, "href");
   shop.shop_name = GetAttributeW(shopLink, "title");
-  const HtmlNode sellerLink = Parse::FindTag(ByClass(heading, "seller"), "a", kDepth);
+  const HtmlNode sellerLink = Parse::FindTag(ByClass(heading, "seller"), "a", kHtmlSearchDepth);
   shop.seller_url = GetAttributeW(sellerLink, "href");
-  shop.seller_name = GetInnerTextW(sellerLink, kDepth);
-  for (HtmlNode row = Parse::FindTagWithAttr(group, "", "data-cartid", kDepth); row;
+  shop.seller_name = GetInnerTextW(sellerLink, kHtmlSearchDepth);
+  for (HtmlNode row = Parse::FindTagWithAttr(group, "", "data-cartid", kHtmlSearchDepth); row;
        row = Parse::NextSiblingTag(row, "tr")) {
     tstring cartId = GetAttributeW(row, "data-cartid");
     if (!cartId.empty()) shop.items.push_back(ReadCartItem(row, std::move(cartId)));
@@ -71,9 +75,9 @@ tstring FareText(tstring cents) {
 // The cart id of an order group: of the first element carrying "data-cartid", or when there is
 // none, of the first carrying "cartid"; that element is handed back.
 std::string OrderGroupCartId(HtmlNode group, HtmlNode& row) {
-  row = Parse::FindTagWithAttr(group, "", "data-cartid", kDepth);
+  row = Parse::FindTagWithAttr(group, "", "data-cartid", kHtmlSearchDepth);
   if (row) return GetAttribute(row, "data-cartid");
-  row = Parse::FindTagWithAttr(group, "", "cartid", kDepth);
+  row = Parse::FindTagWithAttr(group, "", "cartid", kHtmlSearchDepth);
   return GetAttribute(row, "cartid");
 }
 
@@ -81,7 +85,7 @@ std::string OrderGroupCartId(HtmlNode group, HtmlNode& row) {
 // over.
 void ReadFares(HtmlNode row, tag_CartShop& shop) {
   const HtmlNode freight = ByClass(row, "s-freight");
-  for (HtmlNode option = Parse::FindTag(freight, "option", kDepth); option;
+  for (HtmlNode option = Parse::FindTag(freight, "option", kHtmlSearchDepth); option;
        option = Parse::NextSiblingTag(option, "option")) {
     const std::string value = GetAttribute(option, "value");
     tstring* fare = value == "1" ? &shop.fare_1 : value == "2" ? &shop.fare_2 : value == "7" ? &shop.fare_7 : nullptr;
@@ -97,7 +101,7 @@ ResultCode CTaobaoHtmlParse::ParseCartIds(const std::string& page, std::list<tag
   HtmlNode enabled = nullptr;
   if (const ResultCode found = FindEnabledCart(root, enabled); found != rc::kOk) return found;
   std::vector<HtmlNode> rows;
-  FindAllTags(enabled, "", "data-cartid", "", rows, kDepth);
+  FindAllTags(enabled, "", "data-cartid", "", rows, kHtmlSearchDepth);
   for (const HtmlNode row : rows) {
     ids.push_back({GetAttributeW(row, "data-cartid"), GetAttributeW(row, "data-userid")});
   }
@@ -109,7 +113,7 @@ ResultCode CTaobaoHtmlParse::ParseCart(const std::string& page, std::list<tag_Ca
   if (!root) return rc::kBadAnswer;
   HtmlNode enabled = nullptr;
   if (const ResultCode found = FindEnabledCart(root, enabled); found != rc::kOk) return found;
-  HtmlNode group = FindTag(enabled, "tbody", kDepth);
+  HtmlNode group = FindTag(enabled, "tbody", kHtmlSearchDepth);
   if (!group) return rc::kFail;
   // One "tbody" per shop; the first without a shop heading ends the shops.
   for (; group; group = NextSiblingTag(group, "tbody")) {
@@ -117,7 +121,7 @@ ResultCode CTaobaoHtmlParse::ParseCart(const std::string& page, std::list<tag_Ca
     if (!heading) break;
     shops.push_back(ReadCartShop(group, heading));
   }
-  grandTotal = GetInnerTextW(ById(FindTag(enabled, "tfoot", kDepth), "J_Total"), kDepth);
+  grandTotal = GetInnerTextW(ById(FindTag(enabled, "tfoot", kHtmlSearchDepth), "J_Total"), kHtmlSearchDepth);
   return rc::kOk;
 }
 
@@ -128,7 +132,7 @@ ResultCode CTaobaoHtmlParse::ParseConfirmOrder(const std::string& page, std::lis
   const HtmlNode form = ById(root, "J_Form");
   if (!form) return rc::kFail;
   CollectInputsW(form, fields);
-  HtmlNode group = FindTag(form, "tbody", kDepth);
+  HtmlNode group = FindTag(form, "tbody", kHtmlSearchDepth);
   if (!group) return rc::kFail;
   // One "tbody" per shop, in the order of the cart; the first that names no shop of the cart ends
   // the reading.

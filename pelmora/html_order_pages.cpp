@@ -6,8 +6,6 @@
 namespace pelmora {
 namespace {
 
-constexpr int kDepth = kHtmlSearchDepth;
-
 using Parse = CTaobaoHtmlParse;
 
 // What the page after a placed order says while the marketplace prepares the payment.
@@ -40,7 +38,7 @@ std::string RedirectAddress(const std::string& code) {
 ResultCode CTaobaoHtmlParse::ParseOrderForm(const std::string& page, CParamMap& fields) {
   const HtmlNode root = ParsePage(page);
   if (!root) return rc::kBadAnswer;
-  const HtmlNode form = FindTagByAttr(root, "", "id", "J_OrderForm", kDepth);
+  const HtmlNode form = FindTagByAttr(root, "", "id", "J_OrderForm", kHtmlSearchDepth);
   if (!form) {
     TakePageError(root);
     return rc::kFail;
@@ -52,21 +50,21 @@ ResultCode CTaobaoHtmlParse::ParseOrderForm(const std::string& page, CParamMap& 
 tstring CTaobaoHtmlParse::ParseCheckCodeImage(const std::string& page) {
   const HtmlNode root = ParsePage(page);
   if (!root) return {};
-  return GetAttributeW(FindTagByAttr(root, "", "id", "checkCodeImg", kDepth), "src");
+  return GetAttributeW(FindTagByAttr(root, "", "id", "checkCodeImg", kHtmlSearchDepth), "src");
 }
 
 ResultCode CTaobaoHtmlParse::ParseOrderResult(const std::string& page, tstring& payUrl) {
   const HtmlNode root = ParsePage(page);
   if (!root) return rc::kBadAnswer;
-  const HtmlNode content = FindTagByAttr(root, "", "id", "Content", kDepth);
+  const HtmlNode content = FindTagByAttr(root, "", "id", "Content", kHtmlSearchDepth);
   if (!content) {
     TakePageError(root);
     return rc::kFail;
   }
-  const HtmlNode notice = FindTag(content, "center", kDepth);
-  if (!notice || GetInnerTextW(notice, kDepth) != kOrderProcessing) return rc::kFail;
+  const HtmlNode notice = FindTag(content, "center", kHtmlSearchDepth);
+  if (!notice || GetInnerTextW(notice, kHtmlSearchDepth) != kOrderProcessing) return rc::kFail;
   // The order went through even when the script names no address; the caller then has none.
-  const std::string address = RedirectAddress(ScriptCode(FindTag(content, "script", kDepth)));
+  const std::string address = RedirectAddress(ScriptCode(FindTag(content, "script", kHtmlSearchDepth)));
   if (!address.empty()) payUrl = AnsiToWString(address);
   return rc::kOk;
 }

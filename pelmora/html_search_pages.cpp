@@ -7,7 +7,6 @@
 namespace pelmora {
 namespace {
 
-constexpr int kDepth = kHtmlSearchDepth;
 // The rows sit close below the result list.
 constexpr int kRowSearchDepth = 15;
 
@@ -28,16 +27,16 @@ int32_t LeadingNumber(const std::string& text) {
 }
 
 void ReadResultCount(HtmlNode root, int32_t& total) {
-  const HtmlNode count = Parse::FindTagByAttr(root, "", "class", "result-count", kDepth);
-  const HtmlNode number = Parse::FindTag(count, "em", kDepth);
+  const HtmlNode count = Parse::FindTagByAttr(root, "", "class", "result-count", kHtmlSearchDepth);
+  const HtmlNode number = Parse::FindTag(count, "em", kHtmlSearchDepth);
   if (!number) return;
-  const std::string text = Parse::GetInnerText(number, kDepth);
+  const std::string text = Parse::GetInnerText(number, kHtmlSearchDepth);
   if (!text.empty()) total = LeadingNumber(text);
 }
 
 // The heading's link: the item id when it points at an item page, and the title.
 void ReadHeading(HtmlNode heading, const std::string& itemPrefix, CTaobaoItemOfLimitPromotion& row) {
-  const HtmlNode link = Parse::FindTag(heading, "a", kDepth);
+  const HtmlNode link = Parse::FindTag(heading, "a", kHtmlSearchDepth);
   if (!link) return;
   const std::string href = GetAttribute(link, "href");
   if (href.size() > itemPrefix.size() && href.starts_with(itemPrefix)) {
@@ -48,7 +47,7 @@ void ReadHeading(HtmlNode heading, const std::string& itemPrefix, CTaobaoItemOfL
 }
 
 void ReadPicture(HtmlNode box, CTaobaoItemOfLimitPromotion& row) {
-  const HtmlNode picture = Parse::FindTag(box, "img", kDepth);
+  const HtmlNode picture = Parse::FindTag(box, "img", kHtmlSearchDepth);
   if (!picture) return;
   // Pictures below the fold carry their address in the lazy-loading attribute only.
   std::string address = GetAttribute(picture, "src");
@@ -71,15 +70,15 @@ void ChildTags(HtmlNode node, HtmlNode (&children)[N]) {
 void ReadAttributes(HtmlNode list, CTaobaoItemOfLimitPromotion& row) {
   HtmlNode entries[4];
   ChildTags(list, entries);
-  if (entries[1]) row.attr_text = GetInnerTextW(entries[1], kDepth);
+  if (entries[1]) row.attr_text = GetInnerTextW(entries[1], kHtmlSearchDepth);
   if (entries[2]) row.attr_direct_text = GetInnerTextW(entries[2], 1);
   if (!entries[3]) return;
   HtmlNode info[4];
   ChildTags(entries[3], info);
-  if (info[0]) row.info_text = GetInnerTextW(info[0], kDepth);
+  if (info[0]) row.info_text = GetInnerTextW(info[0], kHtmlSearchDepth);
   if (info[1]) {
     // The detail follows a three-character label.
-    const tstring detail = GetInnerTextW(info[1], kDepth);
+    const tstring detail = GetInnerTextW(info[1], kHtmlSearchDepth);
     if (detail.size() > 6) row.info_detail = detail.substr(3);
   }
   if (info[3]) {
@@ -89,10 +88,10 @@ void ReadAttributes(HtmlNode list, CTaobaoItemOfLimitPromotion& row) {
 }
 
 void ReadLink(HtmlNode paragraph, CTaobaoItemOfLimitPromotion& row) {
-  const HtmlNode link = Parse::FindTag(paragraph, "a", kDepth);
+  const HtmlNode link = Parse::FindTag(paragraph, "a", kHtmlSearchDepth);
   if (!link) return;
   row.link_url = GetAttributeW(link, "href");
-  row.link_text = GetInnerTextW(link, kDepth);
+  row.link_text = GetInnerTextW(link, kHtmlSearchDepth);
 }
 
 CTaobaoItemOfLimitPromotion ReadRow(HtmlNode rowNode, const std::string& itemPrefix) {
@@ -128,7 +127,7 @@ ResultCode CTaobaoHtmlParse::ParseSearchResults(const std::string& page, tstring
   if (!root) return rc::kBadAnswer;
   ReadResultCount(root, total);
 
-  const HtmlNode content = FindTagByAttr(root, "", "id", "list:content", kDepth);
+  const HtmlNode content = FindTagByAttr(root, "", "id", "list:content", kHtmlSearchDepth);
   if (!content) return rc::kPageNotExpected;
   auto list = std::make_unique<std::list<CTaobaoItemOfLimitPromotion>>();
   const std::string itemPrefix = "http://" + WideToCodePage(itemHost, platform::kSystemCodePage) + "/item.htm?id=";
@@ -145,10 +144,10 @@ ResultCode CTaobaoHtmlParse::ParseSearchResults(const std::string& page, tstring
 ResultCode CTaobaoHtmlParse::ParseBidForm(const std::string& page, CParamMap& fields, int32_t& skuFlag) {
   const HtmlNode root = ParsePage(page);
   if (!root) return rc::kBadAnswer;
-  const HtmlNode form = FindTagByAttr(root, "", "name", "bidForm", kDepth);
+  const HtmlNode form = FindTagByAttr(root, "", "name", "bidForm", kHtmlSearchDepth);
   if (!form) return rc::kPageNotExpected;
   CollectInputsW(form, fields);
-  skuFlag = FindTagByAttr(root, "", "class", "prop clearfix", kDepth) ? 1 : 0;
+  skuFlag = FindTagByAttr(root, "", "class", "prop clearfix", kHtmlSearchDepth) ? 1 : 0;
   return rc::kOk;
 }
 

@@ -44,7 +44,7 @@ std::vector<tstring_view> Pieces(tstring_view text, char16_t separator) {
   return pieces;
 }
 
-tstring_view BaseName(tstring_view path) {
+tstring_view PathFileName(tstring_view path) {
   const size_t slash = path.find_last_of(u"/\\");
   return slash == tstring_view::npos ? path : path.substr(slash + 1);
 }
@@ -180,7 +180,7 @@ void AddMainPicture(PublishBody& body, const CPublishContext& context) {
   }
   const std::optional<pelmora::PictureFile> picture =
       pelmora::LoadAllowedPicture(path, context.AllowedPictureFolders());
-  body.File(u"_fma.pu._0.ima", BaseName(path), "image/pjpeg",
+  body.File(u"_fma.pu._0.ima", PathFileName(path), "image/pjpeg",
             picture ? std::string_view(picture->bytes) : std::string_view());
 }
 

@@ -10,7 +10,7 @@
 namespace {
 
 // The size, in wide characters, of the code buffer the check-code callback writes into.
-constexpr int32_t kCheckCodeSize = 32;
+constexpr int32_t kLoginCheckCodeSize = 32;
 
 bool AsksForCheckCode(ResultCode code) {
   return code == rc::kLoginCheckCodeNeeded || code == rc::kLoginWrongCheckCode;
@@ -19,13 +19,13 @@ bool AsksForCheckCode(ResultCode code) {
 // Shows check-code pictures through the caller's callback until it has a code (0) or gives up
 // (its own value); 1 from the callback asks for another picture. The code stays in `code`.
 ResultCode AskForCheckCode(CTBService& service, const tag_LoginRequest& request,
-                           std::array<char16_t, kCheckCodeSize>& code, AbortHandle abort) {
+                           std::array<char16_t, kLoginCheckCodeSize>& code, AbortHandle abort) {
   for (;;) {
     std::string picture;
     const ResultCode fetched = service.GetCheckCodePicture(picture, abort);
     if (fetched != rc::kOk) return fetched;
     const int32_t answer = request.callback(0, picture.data(), static_cast<int32_t>(picture.size()),
-                                            code.data(), kCheckCodeSize, request.user_data);
+                                            code.data(), kLoginCheckCodeSize, request.user_data);
     // A callback that filled the whole buffer still leaves a terminated code behind.
     code.back() = 0;
     if (answer != 1) return answer;
@@ -63,7 +63,7 @@ ResultCode CTBService::Login(tag_LoginRequest* request, AbortHandle abort) noexc
   return Guarded([&]() -> ResultCode {
     // The caller's record keeps the lower-cased password; the ticket and the credential use it.
     pelmora::ToLowerAscii(request->password);
-    std::array<char16_t, kCheckCodeSize> code{};  // emptied once, before the first post
+    std::array<char16_t, kLoginCheckCodeSize> code{};  // emptied once, before the first post
     for (;;) {
       const ResultCode result =
           WebLogin(request->user_name, request->password, tstring_view(code.data()), abort);

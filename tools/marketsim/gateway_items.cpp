@@ -16,7 +16,7 @@ namespace marketsim {
 
 namespace {
 
-constexpr int64_t kDefaultPageSize = 40;
+constexpr int64_t kDefaultItemPageSize = 40;
 constexpr int64_t kMaxItemPageSize = 200;
 
 // The category and every category below it.
@@ -86,7 +86,7 @@ void SellerList(Call& call, XmlWriter& xml, std::string_view approveStatus) {
   ShopListFilter filter{call.OptionalId("cid"), call.Text("q"), call.Text("seller_cids"), call.Text("start_modified"),
                         call.Text("end_modified")};
   const std::optional<bool> showcase = call.OptionalFlag("has_showcase");
-  const Paging paging = call.Page(kDefaultPageSize, kMaxItemPageSize);
+  const Paging paging = call.Page(kDefaultItemPageSize, kMaxItemPageSize);
   std::vector<const Item*> found = SellerItems(call, approveStatus, filter);
   if (showcase) std::erase_if(found, [&](const Item* item) { return item->hasShowcase != *showcase; });
   SortItemsByOrder(found, call.Text("order_by"));
@@ -105,7 +105,7 @@ void ItemsDownload(Call& call, XmlWriter& xml) {
   if (!known) throw InvalidArgument("approve_status");
   ShopListFilter filter{call.OptionalId("cid"), call.Text("q"), call.Text("seller_cids"), call.Text("start_date"),
                         call.Text("end_date")};
-  const Paging paging = call.Page(kDefaultPageSize, kMaxItemPageSize);
+  const Paging paging = call.Page(kDefaultItemPageSize, kMaxItemPageSize);
   WriteItemPage(xml, SellerItems(call, approveStatus, filter), paging, FieldSelection("num_iid,modified"));
 }
 
@@ -154,13 +154,13 @@ std::vector<const Item*> SearchOnsale(Call& call) {
 
 void ItemsGet(Call& call, XmlWriter& xml) {
   const FieldSelection fields(call.Required("fields"));
-  const Paging paging = call.Page(kDefaultPageSize, kMaxItemPageSize);
+  const Paging paging = call.Page(kDefaultItemPageSize, kMaxItemPageSize);
   WriteItemPage(xml, SearchOnsale(call), paging, fields);
 }
 
 void ItemsSearch(Call& call, XmlWriter& xml) {
   const FieldSelection fields(call.Required("fields"));
-  const Paging paging = call.Page(kDefaultPageSize, kMaxItemPageSize);
+  const Paging paging = call.Page(kDefaultItemPageSize, kMaxItemPageSize);
   const std::vector<const Item*> found = SearchOnsale(call);
   if (!found.empty()) {
     xml.Open("item_search");

@@ -6,8 +6,8 @@ namespace marketsim {
 
 namespace {
 
-constexpr int64_t kDefaultPageSize = 40;
-constexpr int64_t kMaxPageSize = 100;
+constexpr int64_t kDefaultPicturePageSize = 40;
+constexpr int64_t kMaxPicturePageSize = 100;
 
 void WritePicture(XmlWriter& xml, const ShopData& shop, const Picture& picture) {
   xml.Open("picture");
@@ -31,7 +31,7 @@ void PictureGet(Call& call, XmlWriter& xml) {
   const std::string modifiedSince = call.Text("modified_time");
   const std::string start = call.Text("start_date");
   const std::string end = call.Text("end_date");
-  const Paging paging = call.Page(kDefaultPageSize, kMaxPageSize);
+  const Paging paging = call.Page(kDefaultPicturePageSize, kMaxPicturePageSize);
   std::vector<const Picture*> found;
   for (const Picture& picture : call.shop.pictures) {
     if (picture.nick != call.nick() || (id && picture.pictureId != *id) ||

@@ -6,8 +6,8 @@ namespace marketsim {
 
 namespace {
 
-constexpr int64_t kDefaultPageSize = 40;
-constexpr int64_t kMaxPageSize = 100;
+constexpr int64_t kDefaultTradePageSize = 40;
+constexpr int64_t kMaxTradePageSize = 100;
 
 void WriteFields(XmlWriter& xml, const TextFields& fields) {
   for (const auto& [name, value] : fields.All()) xml.Text(name, value);
@@ -40,7 +40,7 @@ bool MatchesSent(Call& call, const TextFields& fields, std::initializer_list<std
 void TradeList(Call& call, XmlWriter& xml, std::string_view side, std::initializer_list<std::string_view> filters) {
   const std::string start = call.Text("start_created");
   const std::string end = call.Text("end_created");
-  const Paging paging = call.Page(kDefaultPageSize, kMaxPageSize);
+  const Paging paging = call.Page(kDefaultTradePageSize, kMaxTradePageSize);
   std::vector<const Trade*> found;
   for (const Trade& trade : call.shop.trades) {
     if (trade.fields.Get(side) == call.nick() && MatchesSent(call, trade.fields, filters) &&
@@ -83,7 +83,7 @@ void LogisticsOrdersGet(Call& call, XmlWriter& xml) {
   const std::string tid = call.Text("tid");
   const std::string start = call.Text("start_created");
   const std::string end = call.Text("end_created");
-  const Paging paging = call.Page(kDefaultPageSize, kMaxPageSize);
+  const Paging paging = call.Page(kDefaultTradePageSize, kMaxTradePageSize);
   std::vector<const TextFields*> found;
   for (const TextFields& shipping : call.shop.shippings) {
     if (shipping.Get("seller_nick") != call.nick()) continue;

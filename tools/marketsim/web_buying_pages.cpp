@@ -9,7 +9,7 @@ namespace marketsim {
 
 namespace {
 
-constexpr int64_t kDefaultPageSize = 40;
+constexpr int64_t kDefaultSearchPageSize = 40;
 constexpr int64_t kLargestPageSize = 100;
 constexpr char kScriptType[] = "text/javascript; charset=GBK";
 
@@ -139,7 +139,7 @@ void WebBuyingHost::OnSearch(const httplib::Request& req, httplib::Response& res
   }
   const uint64_t start = NumberOf(req.get_param_value("s"));
   const uint64_t asked = NumberOf(req.get_param_value("n"));
-  const uint64_t size = asked == 0 ? kDefaultPageSize : std::min<uint64_t>(asked, kLargestPageSize);
+  const uint64_t size = asked == 0 ? kDefaultSearchPageSize : std::min<uint64_t>(asked, kLargestPageSize);
 
   const std::string itemBase = BaseUrl(req, options_.itemBaseUrl);
   const std::string promotionBase = BaseUrl(req, "");

@@ -18,7 +18,7 @@ namespace {
 
 constexpr char kSessionCookie[] = "cookie2";
 constexpr char kTokenCookie[] = "_tb_token_";
-constexpr char kPageType[] = "text/html; charset=GBK";
+constexpr char kLoginPageType[] = "text/html; charset=GBK";
 
 std::string ToPage(std::string_view utf8) {
   return platform::Utf16ToGb936(platform::Utf8ToUtf16(utf8));
@@ -42,21 +42,21 @@ std::string Md5Hex(std::string_view bytes) {
   return hex;
 }
 
-int HexValue(char c) {
+int LoginHexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
 
-std::string FormDecode(std::string_view text) {
+std::string LoginFormDecode(std::string_view text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '+') {
       out.push_back(' ');
-    } else if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-               HexValue(text[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+    } else if (text[i] == '%' && i + 2 < text.size() && LoginHexDigit(text[i + 1]) >= 0 &&
+               LoginHexDigit(text[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(LoginHexDigit(text[i + 1]) * 16 + LoginHexDigit(text[i + 2])));
       i += 2;
     } else {
       out.push_back(text[i]);
@@ -78,9 +78,9 @@ std::map<std::string, std::string> ParseForm(std::string_view body) {
     if (piece.empty()) continue;
     const size_t eq = piece.find('=');
     if (eq == std::string_view::npos) {
-      form[FormDecode(piece)];
+      form[LoginFormDecode(piece)];
     } else {
-      form[FormDecode(piece.substr(0, eq))] = FormDecode(piece.substr(eq + 1));
+      form[LoginFormDecode(piece.substr(0, eq))] = LoginFormDecode(piece.substr(eq + 1));
     }
   }
   return form;
@@ -91,7 +91,7 @@ std::string FormField(const std::map<std::string, std::string>& form, const std:
   return it != form.end() ? it->second : std::string();
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
+bool CheckCodeEquals(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     if (std::tolower(static_cast<unsigned char>(a[i])) !=
@@ -174,7 +174,7 @@ void WebLoginHost::OnLogin(const httplib::Request& req, httplib::Response& res) 
     res.headers.emplace("Set-Cookie", CookieHeaderLine(kSessionCookie, verdict.token));
     res.headers.emplace("Set-Cookie", CookieHeaderLine(kTokenCookie, NewToken(12)));
   }
-  res.set_content(ToPage(verdict.text), kPageType);
+  res.set_content(ToPage(verdict.text), kLoginPageType);
 }
 
 void WebLoginHost::OnLogout(const httplib::Request& req, httplib::Response& res) {
@@ -183,7 +183,7 @@ void WebLoginHost::OnLogout(const httplib::Request& req, httplib::Response& res)
     std::lock_guard<std::mutex> guard(mutex_);
     webSessions_.erase(token);
   }
-  res.set_content(ToPage("<html><body>您已退出登录</body></html>"), kPageType);
+  res.set_content(ToPage("<html><body>您已退出登录</body></html>"), kLoginPageType);
 }
 
 // The data of a live web session is an object whose first member is quickMenu. The answer
@@ -191,25 +191,25 @@ void WebLoginHost::OnLogout(const httplib::Request& req, httplib::Response& res)
 void WebLoginHost::OnQuickMenu(const httplib::Request& req, httplib::Response& res) {
   const std::string nick = WebSessionNick(req.get_header_value("Cookie"));
   if (nick.empty()) {
-    res.set_content("{login:false}", kPageType);
+    res.set_content("{login:false}", kLoginPageType);
     return;
   }
   res.headers.emplace("Set-Cookie", CookieHeaderLine(kTokenCookie, NewToken(12)));
   res.set_content(
       ToPage("{quickMenu:[{name:\"已卖出的宝贝\"},{name:\"出售中的宝贝\"}],nick:\"" + nick + "\"}"),
-      kPageType);
+      kLoginPageType);
 }
 
 void WebLoginHost::OnContainer(const httplib::Request& req, httplib::Response& res) {
   const std::string nick = WebSessionNick(req.get_header_value("Cookie"));
   if (nick.empty() || FormField(ParseForm(req.body), "tid") != "26") {
-    res.set_content(ToPage("<html><body>登录超时，请重新登录</body></html>"), kPageType);
+    res.set_content(ToPage("<html><body>登录超时，请重新登录</body></html>"), kLoginPageType);
     return;
   }
   const std::string key = sessions_.Issue(nick);
   res.set_content(
       "top_appkey=&top_session=" + key + "&top_sign=" + Md5Hex(key) + "&top_parameters=",
-      kPageType);
+      kLoginPageType);
 }
 
 void WebLoginHost::OnCheckCode(const httplib::Request& req, httplib::Response& res) {
@@ -249,7 +249,7 @@ WebLoginHost::Verdict WebLoginHost::Decide(const std::map<std::string, std::stri
     const std::string expected = std::exchange(currentCode_, std::string());
     const std::string typed = FormField(form, "TPL_checkcode");
     if (typed.empty()) return Verdict{std::string(login_answer::kCheckCodeNeeded), {}};
-    if (expected.empty() || !EqualsNoCase(typed, expected)) {
+    if (expected.empty() || !CheckCodeEquals(typed, expected)) {
       return Verdict{std::string(login_answer::kWrongCheckCode), {}};
     }
   }

@@ -12,7 +12,7 @@ namespace marketsim {
 
 namespace {
 
-constexpr char kPageType[] = "text/html; charset=utf-8";
+constexpr char kUtf8PageType[] = "text/html; charset=utf-8";
 
 struct Page {
   const char* pattern;  // the path, as a regular expression
@@ -65,7 +65,7 @@ WebPagesHost::WebPagesHost(Server& server, Shop& shop, const char* cookieDomain)
     // Only pages of the simulated marketplace: the sign-on never sends a browser elsewhere.
     if (host.empty() || !EndsWith("." + host, domain)) {
       res.status = 400;
-      res.set_content(PageText("无效的登录请求"), kPageType);
+      res.set_content(PageText("无效的登录请求"), kUtf8PageType);
       return;
     }
     res.set_redirect(target);
@@ -73,7 +73,7 @@ WebPagesHost::WebPagesHost(Server& server, Shop& shop, const char* cookieDomain)
   for (const Page& page : kPages) {
     const std::string title = page.title;
     server.RegisterHandler("GET", page.pattern, [title](const httplib::Request&, httplib::Response& res) {
-      res.set_content(PageText(title), kPageType);
+      res.set_content(PageText(title), kUtf8PageType);
     });
   }
   // Every item the marketplace holds, whatever its state: the seller opens the pages of goods in
@@ -88,10 +88,10 @@ WebPagesHost::WebPagesHost(Server& server, Shop& shop, const char* cookieDomain)
     });
     if (title.empty()) {
       res.status = 404;
-      res.set_content(PageText("宝贝不存在"), kPageType);
+      res.set_content(PageText("宝贝不存在"), kUtf8PageType);
       return;
     }
-    res.set_content(PageText(title), kPageType);
+    res.set_content(PageText(title), kUtf8PageType);
   });
 }
 

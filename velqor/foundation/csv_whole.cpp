@@ -2,7 +2,7 @@
 
 namespace {
 
-bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+bool IsLineBreakByte(char c) { return c == '\r' || c == '\n'; }
 
 }  // namespace
 
@@ -30,7 +30,7 @@ bool IsWholeCsvFile(std::string_view bytes, CsvEnding ending) {
       ++pos;
       continue;
     }
-    if (IsLineBreak(c)) {
+    if (IsLineBreakByte(c)) {
       if (c == '\r' && (pos + 1 >= n || bytes[pos + 1] != '\n')) return false;  // a CR alone
       pos += c == '\r' ? 2 : 1;
       if (lineSeparators < 0) lineSeparators = separators;
@@ -38,7 +38,7 @@ bool IsWholeCsvFile(std::string_view bytes, CsvEnding ending) {
       separators = 0;
       ++lines;
       // A blank line is nothing the writers make.
-      if (pos < n && IsLineBreak(bytes[pos])) return false;
+      if (pos < n && IsLineBreakByte(bytes[pos])) return false;
       continue;
     }
     ++pos;
@@ -51,7 +51,7 @@ bool IsWholeCsvFile(std::string_view bytes, CsvEnding ending) {
       break;
     case CsvEnding::kClosingQuote:
     case CsvEnding::kFilledCell:
-      if (IsLineBreak(last) || last == ',') return false;
+      if (IsLineBreakByte(last) || last == ',') return false;
       if (ending == CsvEnding::kClosingQuote && last != '"') return false;
       if (lineSeparators < 0 || separators != lineSeparators) return false;
       ++lines;

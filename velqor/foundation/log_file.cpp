@@ -19,7 +19,7 @@ namespace {
 
 int64_t SystemClock() { return static_cast<int64_t>(::time(nullptr)); }
 
-bool LocalTime(int64_t seconds, std::tm& out) {
+bool LogLocalTime(int64_t seconds, std::tm& out) {
   const time_t t = static_cast<time_t>(seconds);
   return ::localtime_r(&t, &out) != nullptr;
 }
@@ -87,7 +87,7 @@ bool CLogFile::WriteLineMessage(tstring_view message) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (fd_ < 0) return false;
   std::tm local{};
-  if (!LocalTime(clock_(), local)) local = std::tm{};
+  if (!LogLocalTime(clock_(), local)) local = std::tm{};
   const tstring line = platform::Format(u"%04d-%02d-%02d %02d:%02d:%02d %s\r\n", local.tm_year + 1900,
                                         local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
                                         message.substr(0, kMaxMessageLength));
@@ -148,7 +148,7 @@ bool CLogFile::RollOverLocked() {
   CloseLocked();
   std::tm local{};
   char stamp[32] = "";
-  if (LocalTime(opened, local)) std::strftime(stamp, sizeof stamp, "%Y.%m.%d %H.%M.%S", &local);
+  if (LogLocalTime(opened, local)) std::strftime(stamp, sizeof stamp, "%Y.%m.%d %H.%M.%S", &local);
 
   const std::string native = NativePath(path_);
   const size_t slash = native.rfind('/');

@@ -53,7 +53,7 @@ std::vector<tstring_view> PairSet(tstring_view properties) {
   return pairs;
 }
 
-int32_t Signed(uint32_t value) {
+int32_t ClampedSigned(uint32_t value) {
   return value > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
                                                                              : static_cast<int32_t>(value);
 }
@@ -111,7 +111,7 @@ int CPlugTaobao::RefreshFromItem(tag_TbGoods& goods, bool quantities) {
   SetGoodsField(kFieldListTime, answer->list_time, goods);
   SetGoodsField(kFieldDelistTime, answer->delist_time, goods);
   if (!quantities) return 1;
-  goods.num = Signed(answer->num);
+  goods.num = ClampedSigned(answer->num);
   bool changed = false;
   for (tag_GoodsSku& sku : GoodsSkus(goods)) {
     // The marketplace's SKU of the same id, else of the same property pairs.
@@ -160,7 +160,7 @@ int CPlugTaobao::SearchItems(int32_t& total, AbortHandle stop, tstring_view nick
   if (items) {
     for (const CTOPItemReference& item : *items) {
       tag_GoodsItem reference = ItemReference(item.num_iid, item.nick, item.title, item.delist_time);
-      reference.volume = Signed(item.volume);
+      reference.volume = ClampedSigned(item.volume);
       reference.price = item.price;
       list.push_back(std::move(reference));
     }
@@ -209,7 +209,7 @@ int CPlugTaobao::GetItemsOnsale(int32_t& total, int32_t page, AbortHandle stop, 
   if (items) {
     for (const CTOPItem& item : *items) {
       tag_GoodsItem reference = ItemReference(item.num_iid, item.nick, item.title, item.delist_time);
-      reference.num = Signed(item.num);
+      reference.num = ClampedSigned(item.num);
       reference.onSale = 1;
       list.push_back(std::move(reference));
     }

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr char16_t kPictureExtension[] = u".tbi";
+constexpr char16_t kExchangePictureExtension[] = u".tbi";
 
 // The cell of the record's item pictures followed by its property pictures, each picture copied
 // into `pictureFolder` (when there is one) as "<local id>.tbi".
@@ -30,9 +30,9 @@ tstring PictureCell(tag_TbGoods& record, const std::optional<tstring>& pictureFo
   const GoodsImgList& items = GoodsItemImgs(record);
   const GoodsPropImgList& properties = GoodsPropImgs(record);
   if (pictureFolder) {
-    for (const tag_GoodsImg& picture : items) CopyStorePicture(picture.localId, *pictureFolder, kPictureExtension);
+    for (const tag_GoodsImg& picture : items) CopyStorePicture(picture.localId, *pictureFolder, kExchangePictureExtension);
     for (const tag_GoodsPropImg& picture : properties)
-      CopyStorePicture(picture.localId, *pictureFolder, kPictureExtension);
+      CopyStorePicture(picture.localId, *pictureFolder, kExchangePictureExtension);
   }
   return FormatItemImgs(items, true) + FormatPropImgs(properties, true);
 }

@@ -60,7 +60,7 @@ class ElementReader {
   bool done_ = false;
 };
 
-tstring Text(std::optional<tstring_view> field) { return field ? tstring(*field) : tstring(); }
+tstring TextOrEmpty(std::optional<tstring_view> field) { return field ? tstring(*field) : tstring(); }
 int32_t Number32(std::optional<tstring_view> field) { return field ? TextToInt(*field) : 0; }
 int64_t Number64(std::optional<tstring_view> field) { return field ? ParseDecimal64(*field) : 0; }
 
@@ -83,31 +83,31 @@ void ForEachElement(tstring_view text, Visit&& visit) {
 tag_GoodsImg ReadItemImg(tstring_view element) {
   ElementReader fields(element);
   tag_GoodsImg node;
-  node.localId = Text(fields.NextPictureField());
+  node.localId = TextOrEmpty(fields.NextPictureField());
   node.id = Number64(fields.NextPictureField());
   node.position = Number32(fields.NextPictureField());
-  node.url = Text(fields.NextPictureField());
+  node.url = TextOrEmpty(fields.NextPictureField());
   return node;
 }
 
 tag_GoodsPropImg ReadPropImg(tstring_view element) {
   ElementReader fields(element);
   tag_GoodsPropImg node;
-  node.localId = Text(fields.Next(u':'));
+  node.localId = TextOrEmpty(fields.Next(u':'));
   node.id = Number64(fields.Next(u':'));
   node.position = Number32(fields.Next(u':'));
-  node.properties = Text(fields.Next(u'|'));
-  node.url = Text(fields.Rest());
+  node.properties = TextOrEmpty(fields.Next(u'|'));
+  node.url = TextOrEmpty(fields.Rest());
   return node;
 }
 
 tag_GoodsVideo ReadVideo(tstring_view element) {
   ElementReader fields(element);
   tag_GoodsVideo node;
-  node.localId = Text(fields.NextPictureField());
+  node.localId = TextOrEmpty(fields.NextPictureField());
   node.recordId = Number64(fields.NextPictureField());
   node.videoId = Number64(fields.NextPictureField());
-  node.url = Text(fields.NextPictureField());
+  node.url = TextOrEmpty(fields.NextPictureField());
   return node;
 }
 
@@ -118,7 +118,7 @@ tag_GoodsSku ReadSku(tstring_view element) {
   if (price.ends_with(kPriceSuffix)) price.remove_suffix(kPriceSuffix.size());
   node.price = tstring(price);
   node.quantity = Number32(fields.Next(u':'));
-  node.outer_id = Text(fields.Next(u':'));
+  node.outer_id = TextOrEmpty(fields.Next(u':'));
   // With a SKU id the pairs are followed by ";|": that ";" is not theirs. Written for export,
   // the element's own closing ";" is already gone.
   const bool hasSkuId = fields.Holds(u'|');

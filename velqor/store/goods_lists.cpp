@@ -174,14 +174,14 @@ std::optional<tag_GoodsImg> TakeItemImgByPosition(int32_t position, GoodsImgList
 
 namespace {
 
-constexpr size_t kPictureIdLength = 32;
+constexpr size_t kLocalPictureIdLength = 32;
 
 std::vector<tstring> PicIdsOf(const GoodsImgList& items, const GoodsPropImgList& properties) {
   std::vector<tstring> ids;
   for (const tag_GoodsImg& node : items)
-    if (node.localId.size() == kPictureIdLength) ids.push_back(node.localId);
+    if (node.localId.size() == kLocalPictureIdLength) ids.push_back(node.localId);
   for (const tag_GoodsPropImg& node : properties)
-    if (node.localId.size() == kPictureIdLength) ids.push_back(node.localId);
+    if (node.localId.size() == kLocalPictureIdLength) ids.push_back(node.localId);
   return ids;
 }
 

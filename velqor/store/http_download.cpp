@@ -73,15 +73,15 @@ std::string WireAddress(tstring_view address) {
   return out;
 }
 
-enum class Parsed { kOk, kNotAddress, kOtherScheme };
+enum class UrlParse { kOk, kNotAddress, kOtherScheme };
 
 // Splits and joins the address again through libcurl's parser, without user name, password or
 // fragment (the request goes to the host and port with no credentials), and gives the host as
 // libcurl reads it.
-Parsed ParseUrl(const std::string& text, std::string& url, std::string& host) {
+UrlParse ParseUrl(const std::string& text, std::string& url, std::string& host) {
   CURLU* u = curl_url();
-  if (u == nullptr) return Parsed::kNotAddress;
-  Parsed result = Parsed::kNotAddress;
+  if (u == nullptr) return UrlParse::kNotAddress;
+  UrlParse result = UrlParse::kNotAddress;
   char* scheme = nullptr;
   char* whole = nullptr;
   char* hostPart = nullptr;
@@ -89,7 +89,7 @@ Parsed ParseUrl(const std::string& text, std::string& url, std::string& host) {
       curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK) {
     const std::string_view s(scheme);
     if (s != "http" && s != "https") {
-      result = Parsed::kOtherScheme;
+      result = UrlParse::kOtherScheme;
     } else {
       curl_url_set(u, CURLUPART_USER, nullptr, 0);
       curl_url_set(u, CURLUPART_PASSWORD, nullptr, 0);
@@ -98,7 +98,7 @@ Parsed ParseUrl(const std::string& text, std::string& url, std::string& host) {
           curl_url_get(u, CURLUPART_HOST, &hostPart, 0) == CURLUE_OK) {
         url = whole;
         host = hostPart;
-        result = Parsed::kOk;
+        result = UrlParse::kOk;
       }
     }
   }
@@ -122,15 +122,15 @@ std::optional<DownloadAddress> ReadDownloadAddress(tstring_view address) {
   const std::string wire = WireAddress(address);
   DownloadAddress read;
   switch (ParseUrl(wire, read.url, read.host)) {
-    case Parsed::kOk:
+    case UrlParse::kOk:
       return read;
-    case Parsed::kOtherScheme:
+    case UrlParse::kOtherScheme:
       return std::nullopt;
-    case Parsed::kNotAddress:
+    case UrlParse::kNotAddress:
       break;
   }
   // An address without a scheme is an http address.
-  if (wire.find("://") == std::string::npos && ParseUrl("http://" + wire, read.url, read.host) == Parsed::kOk)
+  if (wire.find("://") == std::string::npos && ParseUrl("http://" + wire, read.url, read.host) == UrlParse::kOk)
     return read;
   return std::nullopt;
 }

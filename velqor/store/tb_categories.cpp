@@ -26,8 +26,8 @@ using Ids = std::unordered_map<int32_t, tag_TbCategory*>;
 constexpr uint64_t kCategoryMaxAge = 259200;  // three days in seconds
 
 // Sizes of the writer's text store: the whole marketplace tree fits without many growths.
-constexpr int kWriterGrowStep = 10240;
-constexpr int kWriterCapacity = 0x40000;
+constexpr int kCategoryWriterGrowStep = 10240;
+constexpr int kCategoryWriterCapacity = 0x40000;
 
 // Remembers the ids of a subtree that joined the tree; the first node of an id wins.
 void AddIds(tag_TbCategory* subtree, Ids& ids) {
@@ -128,7 +128,7 @@ bool LoadTbCategories(tstring_view file, tag_TbCategory& root) {
 }
 
 bool SaveTbCategories(const tag_TbCategory& root, tstring_view file) {
-  CCsvBuilder builder(5, kWriterGrowStep, kWriterCapacity);
+  CCsvBuilder builder(5, kCategoryWriterGrowStep, kCategoryWriterCapacity);
   builder.SetHeader(0, u"id", false);
   builder.SetHeader(1, u"pid", false);
   builder.SetHeader(2, u"name", true);

@@ -24,8 +24,8 @@ constexpr std::array<const char16_t*, 14> kPropertyColumns = {
     u"enum", u"input", u"child_template", u"ppid", u"pvid", u"status", u"sort"};
 constexpr std::array<const char16_t*, 5> kValueColumns = {u"pid", u"vid", u"name", u"status", u"sort"};
 
-constexpr int kWriterGrowStep = 1024;
-constexpr int kWriterCapacity = 0x8000;
+constexpr int kPropertyWriterGrowStep = 1024;
+constexpr int kPropertyWriterCapacity = 0x8000;
 
 // The columns of the table by name, or none when one is missing: then one line names the file
 // and every missing column.
@@ -64,11 +64,11 @@ std::optional<std::pair<std::unique_ptr<tag_CSVNode>, std::array<int, N>>> OpenW
   return std::make_pair(std::move(table), *columns);
 }
 
-tstring Text(const tag_CSVNode& table, int row, int column) {
+tstring CellText(const tag_CSVNode& table, int row, int column) {
   return CopyCsvCell(table, row, column).value_or(tstring());
 }
 
-size_t Number(CCsvBuilder& builder, int32_t value) { return builder.StoreText(platform::Format(u"%d", value)); }
+size_t StoreNumber(CCsvBuilder& builder, int32_t value) { return builder.StoreText(platform::Format(u"%d", value)); }
 
 template <size_t N>
 void SetHeaders(CCsvBuilder& builder, const std::array<const char16_t*, N>& names) {
@@ -128,7 +128,7 @@ std::optional<std::vector<tag_TbProperty>> LoadTbProperties(tstring_view file) {
   for (int row = 0; row < rows; ++row) {
     tag_TbProperty p;
     p.pid = GetCsvCellInt(*table, row, c[0]);
-    p.name = Text(*table, row, c[1]);
+    p.name = CellText(*table, row, c[1]);
     p.must = GetCsvCellInt(*table, row, c[2]);
     p.multi = GetCsvCellInt(*table, row, c[3]);
     p.key = GetCsvCellInt(*table, row, c[4]);
@@ -136,7 +136,7 @@ std::optional<std::vector<tag_TbProperty>> LoadTbProperties(tstring_view file) {
     p.color = GetCsvCellInt(*table, row, c[6]);
     p.enumerated = GetCsvCellInt(*table, row, c[7]);
     p.input = GetCsvCellInt(*table, row, c[8]);
-    p.child_template = Text(*table, row, c[9]);
+    p.child_template = CellText(*table, row, c[9]);
     p.ppid = GetCsvCellInt(*table, row, c[10]);
     p.pvid = GetCsvCellInt(*table, row, c[11]);
     p.status = GetCsvCellInt(*table, row, c[12]);
@@ -155,7 +155,7 @@ std::optional<std::vector<tag_TbValue>> LoadTbValues(tstring_view file) {
   const int rows = DataRows(*table);
   for (int row = 0; row < rows; ++row) {
     values.push_back(tag_TbValue{GetCsvCellInt(*table, row, c[0]), GetCsvCellInt(*table, row, c[1]),
-                                 Text(*table, row, c[2]), GetCsvCellInt(*table, row, c[3]),
+                                 CellText(*table, row, c[2]), GetCsvCellInt(*table, row, c[3]),
                                  GetCsvCellInt(*table, row, c[4])});
   }
   return values;
@@ -163,39 +163,39 @@ std::optional<std::vector<tag_TbValue>> LoadTbValues(tstring_view file) {
 
 bool SaveTbProperties(const std::vector<tag_TbProperty>& properties, tstring_view file) {
   if (properties.empty()) return DeleteTbFile(file);
-  CCsvBuilder builder(static_cast<int>(kPropertyColumns.size()), kWriterGrowStep, kWriterCapacity);
+  CCsvBuilder builder(static_cast<int>(kPropertyColumns.size()), kPropertyWriterGrowStep, kPropertyWriterCapacity);
   SetHeaders(builder, kPropertyColumns);
   for (const tag_TbProperty& p : properties) {
     CCsvBuilder::Row& row = builder.AddRow();
-    row[0] = Number(builder, p.pid);
+    row[0] = StoreNumber(builder, p.pid);
     row[1] = builder.StoreText(p.name);
-    row[2] = Number(builder, p.must);
-    row[3] = Number(builder, p.multi);
-    row[4] = Number(builder, p.key);
-    row[5] = Number(builder, p.sale);
-    row[6] = Number(builder, p.color);
-    row[7] = Number(builder, p.enumerated);
-    row[8] = Number(builder, p.input);
+    row[2] = StoreNumber(builder, p.must);
+    row[3] = StoreNumber(builder, p.multi);
+    row[4] = StoreNumber(builder, p.key);
+    row[5] = StoreNumber(builder, p.sale);
+    row[6] = StoreNumber(builder, p.color);
+    row[7] = StoreNumber(builder, p.enumerated);
+    row[8] = StoreNumber(builder, p.input);
     row[9] = builder.StoreText(p.child_template);
-    row[10] = Number(builder, p.ppid);
-    row[11] = Number(builder, p.pvid);
-    row[12] = Number(builder, p.status);
-    row[13] = Number(builder, p.sort);
+    row[10] = StoreNumber(builder, p.ppid);
+    row[11] = StoreNumber(builder, p.pvid);
+    row[12] = StoreNumber(builder, p.status);
+    row[13] = StoreNumber(builder, p.sort);
   }
   return SaveLines(builder, file);
 }
 
 bool SaveTbValues(const std::vector<tag_TbValue>& values, tstring_view file) {
   if (values.empty()) return DeleteTbFile(file);
-  CCsvBuilder builder(static_cast<int>(kValueColumns.size()), kWriterGrowStep, kWriterCapacity);
+  CCsvBuilder builder(static_cast<int>(kValueColumns.size()), kPropertyWriterGrowStep, kPropertyWriterCapacity);
   SetHeaders(builder, kValueColumns);
   for (const tag_TbValue& v : values) {
     CCsvBuilder::Row& row = builder.AddRow();
-    row[0] = Number(builder, v.pid);
-    row[1] = Number(builder, v.vid);
+    row[0] = StoreNumber(builder, v.pid);
+    row[1] = StoreNumber(builder, v.vid);
     row[2] = builder.StoreText(v.name);
-    row[3] = Number(builder, v.status);
-    row[4] = Number(builder, v.sort);
+    row[3] = StoreNumber(builder, v.status);
+    row[4] = StoreNumber(builder, v.sort);
   }
   return SaveLines(builder, file);
 }

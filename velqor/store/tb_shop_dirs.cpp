@@ -13,8 +13,8 @@ namespace {
 
 using Lock = std::lock_guard<std::mutex>;
 
-constexpr int kWriterGrowStep = 1024;
-constexpr int kWriterCapacity = 0x80000;
+constexpr int kShopDirWriterGrowStep = 1024;
+constexpr int kShopDirWriterCapacity = 0x80000;
 
 void AppendChild(tag_TbShopDir& parent, std::unique_ptr<tag_TbShopDir> child) {
   parent.children.push_back(std::move(child));
@@ -129,7 +129,7 @@ void LoadShopDirTable(tstring_view file, tag_TbShopDirTable& table) {
 
 bool SaveShopDirTable(const tag_TbShopDirTable& table, tstring_view file) {
   if (!table.root) return DeleteTbFile(file);
-  CCsvBuilder builder(4, kWriterGrowStep, kWriterCapacity);
+  CCsvBuilder builder(4, kShopDirWriterGrowStep, kShopDirWriterCapacity);
   builder.SetHeader(0, u"id", true);
   builder.SetHeader(1, u"pid", true);
   builder.SetHeader(2, u"name", true);

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::optional<tstring> Copy(const tstring* text) { return text ? std::optional<tstring>(*text) : std::nullopt; }
+std::optional<tstring> CopyLabel(const tstring* text) { return text ? std::optional<tstring>(*text) : std::nullopt; }
 
 }  // namespace
 
@@ -27,7 +27,7 @@ std::optional<std::vector<tag_Tooltip>> LoadTooltipFile(tstring_view file) {
     tag_Tooltip tooltip;
     tooltip.commandId = platform::EqualsNoCaseAscii(*id, u"File") ? kSystemButtonCommand : TextToInt(*id);
     if (tooltip.commandId == 0) continue;
-    tooltip.label = Copy(GetXmlAttribute(*element, u"Lable"));
+    tooltip.label = CopyLabel(GetXmlAttribute(*element, u"Lable"));
     const tag_XmlNode& first = *element->children.front();
     if (first.text && !first.text->empty()) tooltip.text = *first.text;
     if (!tooltip.label && !tooltip.text) continue;

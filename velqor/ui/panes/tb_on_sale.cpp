@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr char16_t kDownloading[] = u"正在下载……";
+constexpr char16_t kOnSaleDownloading[] = u"正在下载……";
 
 }  // namespace
 
@@ -78,7 +78,7 @@ void CTbOnSale::DownloadGoods(QTreeWidgetItem* item) {
   const bool stock = RoleOf(item) == PaneItem::kInStockDownload;
   running_ = item;
   const QString saved = item->text(0);
-  item->setText(0, QString::fromUtf16(kDownloading));
+  item->setText(0, QString::fromUtf16(kOnSaleDownloading));
   // The download's dialog runs its own event loop: the pane may be gone when it returns.
   QPointer<CTbOnSale> alive(this);
   DownloadShopGoods(*host, stock);

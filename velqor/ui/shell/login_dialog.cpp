@@ -19,7 +19,7 @@ namespace {
 constexpr int kWidth = 360;
 constexpr int kHeightWithCode = 204;
 constexpr char16_t kLoginFailedCaption[] = u"登录失败";
-constexpr unsigned kInformation = kMbOk | kMbIconInformation;
+constexpr unsigned kLoginInformation = kMbOk | kMbIconInformation;
 
 QPixmap ToPixmap(const JorlithBitmap& bitmap) {
   // Jorlith's pixels are 0xffRRGGBB, rows `stride` bytes apart: Qt's RGB32 layout.
@@ -148,20 +148,20 @@ void CTbLoginDlg::OnRefreshCheckCode() {
   jobs_.RunWaitDialog(job);
   JorlithBitmapPtr bitmap = job.TakeCheckCode();
   if (bitmap) ShowCheckCode(std::move(bitmap));
-  else prompt_.MessageBox(u"获取校验码失败", u"", kInformation);
+  else prompt_.MessageBox(u"获取校验码失败", u"", kLoginInformation);
 }
 
 int CTbLoginDlg::ValidateInput() {
   CMyString text;
   const size_t userLength = SetFromWindow(text, account_).length();
   if (userLength < 1 || userLength > kMaxNameLength) {
-    prompt_.MessageBox(u"请输入合法淘宝用户名！", u"", kInformation);
+    prompt_.MessageBox(u"请输入合法淘宝用户名！", u"", kLoginInformation);
     return 0;
   }
   const tstring user(text.view());
   const size_t passwordLength = SetFromWindow(text, password_).length();
   if (passwordLength < 1 || passwordLength > kMaxNameLength) {
-    prompt_.MessageBox(u"请输入合法淘宝密码！", u"", kInformation);
+    prompt_.MessageBox(u"请输入合法淘宝密码！", u"", kLoginInformation);
     return 0;
   }
   const tstring password(text.view());
@@ -169,7 +169,7 @@ int CTbLoginDlg::ValidateInput() {
   if (codeShown_) {
     const size_t codeLength = SetFromWindow(text, code_).length();
     if (codeLength < 1 || codeLength > kMaxCodeLength) {
-      prompt_.MessageBox(u"请输入验证码！", u"", kInformation);
+      prompt_.MessageBox(u"请输入验证码！", u"", kLoginInformation);
       code_->setFocus();
       return 0;
     }
@@ -188,7 +188,7 @@ int CTbLoginDlg::RunLogin(tstring_view user, tstring_view password, tstring_view
   if (job.Result() == 0) return 1;
   JorlithBitmapPtr picture = job.TakeCheckCode();
   const LoginRefusal refusal = LoginRefusalMessage(job.Result(), picture != nullptr, job.GetErrorText());
-  prompt_.MessageBox(refusal.text, kLoginFailedCaption, kInformation);
+  prompt_.MessageBox(refusal.text, kLoginFailedCaption, kLoginInformation);
   if (refusal.closeDialog) QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
   ShowCheckCode(std::move(picture));
   return 0;

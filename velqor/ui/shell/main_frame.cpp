@@ -37,7 +37,7 @@ namespace {
 constexpr char16_t kTitle[] = u"Halcyra.Velqor（Velqor）";
 constexpr int kInitialHeight = 640;
 constexpr int kPaneCount = 3;
-constexpr unsigned kInformation = kMbOk | kMbIconInformation;
+constexpr unsigned kFrameInformation = kMbOk | kMbIconInformation;
 
 }  // namespace
 
@@ -266,24 +266,24 @@ void CMainFrame::OnNickButton() {
   }
   const tag_TbUser* account = manager_.Accounts().Current();
   if (!account) {
-    prompt_.MessageBox(u"系统错误", u"用户信息", kInformation);
+    prompt_.MessageBox(u"系统错误", u"用户信息", kFrameInformation);
     return;
   }
   const tstring shop = account->shopTitle.empty() ? tstring(u"暂未开店") : account->shopTitle;
   prompt_.MessageBox(platform::Format(u"用户昵称：%s\r\n店铺名称：%s\r\n", account->name, shop), u"用户信息",
-                     kInformation);
+                     kFrameInformation);
 }
 
 void CMainFrame::OnSyncClock() {
   if (!timeSynchronised_) {
-    if (manager_.IsLoggedIn()) prompt_.MessageBox(u"现在尚未同步到淘宝时间", u"错误", kInformation);
-    else prompt_.MessageBox(u"请登录到淘宝", u"提示", kInformation);
+    if (manager_.IsLoggedIn()) prompt_.MessageBox(u"现在尚未同步到淘宝时间", u"错误", kFrameInformation);
+    else prompt_.MessageBox(u"请登录到淘宝", u"提示", kFrameInformation);
     return;
   }
   // A desktop program may not be allowed to set the clock: that counts as the time not taken.
   const int64_t marketTime = setup_.now() + marketOffset_;
   if (!setup_.setSystemClock || !setup_.setSystemClock(marketTime))
-    prompt_.MessageBox(u"系统错误，无法同步淘宝时间", u"提示", kInformation);
+    prompt_.MessageBox(u"系统错误，无法同步淘宝时间", u"提示", kFrameInformation);
 }
 
 // ---- Clocks ----

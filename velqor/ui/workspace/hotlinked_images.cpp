@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr char16_t kCaption[] = u"提示";
+constexpr char16_t kHotlinkCaption[] = u"提示";
 constexpr char16_t kAskLogin[] = u"当前未登录淘宝网，请登录淘宝网上再执行此操作，要现在登录吗？";
 constexpr char16_t kOtherAccount[] = u"您操作的数据与当前登录的淘宝帐号不符，请重新登录。";
 
@@ -15,13 +15,13 @@ constexpr char16_t kOtherAccount[] = u"您操作的数据与当前登录的淘�
 
 bool LoggedInAsCurrentAccount(CTbManager& manager, IPrompt& prompt, bool declinedEnds) {
   if (!manager.IsLoggedIn()) {
-    const bool yes = prompt.MessageBox(kAskLogin, kCaption, kMbYesNo | kMbIconQuestion) == kIdYes;
+    const bool yes = prompt.MessageBox(kAskLogin, kHotlinkCaption, kMbYesNo | kMbIconQuestion) == kIdYes;
     if (yes && !manager.EnsureLogin(1)) return false;
     if (!yes && declinedEnds) return false;
   }
   tag_TbUser* current = manager.Accounts().Current();
   if (!current || current != manager.LoggedInAccount()) {
-    prompt.MessageBox(kOtherAccount, kCaption, kMbOk | kMbIconInformation);
+    prompt.MessageBox(kOtherAccount, kHotlinkCaption, kMbOk | kMbIconInformation);
     return false;
   }
   return true;
@@ -32,7 +32,7 @@ void MoveHotlinkedImagesOf(CTbManager& manager, IPrompt& prompt, IJobRunner& job
   if (!LoggedInAsCurrentAccount(manager, prompt, false) || records.empty()) return;
   const tstring question =
       platform::Format(u"有%d件您选中的宝贝描述中的盗链图片将转存至您的淘宝图片空间，是否继续？", int(records.size()));
-  if (prompt.MessageBox(question, kCaption, kMbYesNo | kMbIconQuestion) != kIdYes) return;
+  if (prompt.MessageBox(question, kHotlinkCaption, kMbYesNo | kMbIconQuestion) != kIdYes) return;
   CPlugTaobao* link = manager.Link();
   if (!link) return;
   if (ConvertGoodsDescImages(jobs, *link, manager.Goods(), manager.Queue(), records))
