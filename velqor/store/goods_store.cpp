@@ -461,13 +461,43 @@ std::unique_ptr<tag_TbGoods> CGoodsStore::CopyUserGoods(tag_TbUser* account, con
   return nullptr;
 }
 
-std::unique_ptr<tag_TbGoods> CGoodsStore::CopyToHandOut(tag_TbUser& account, const tag_TbGoods& record) {
-  std::shared_ptr<const tag_TbGoods> taken;
-  {
-    std::lock_guard<std::mutex> queueLock(account.queueLock);
-    const auto entry = account.uploadQueue.Find(&record);
-    if (entry != account.uploadQueue.end() && (*entry)->busy) taken = (*entry)->taken;
+DescriptionToShow CGoodsStore::DescriptionForPage(tag_TbUser* account, const tag_TbGoods* record, size_t longest) {
+  DescriptionToShow shown;
+  if (!account || !record) return shown;
+  std::optional<tstring> path;
+  try {
+    std::lock_guard<std::mutex> lock(account->goodsLock);
+    const auto live = std::find_if(account->goods.begin(), account->goods.end(),
+                                   [record](const std::unique_ptr<tag_TbGoods>& goods) { return goods.get() == record; });
+    if (live == account->goods.end()) return shown;
+    shown.id = record->numIidNumber;
+    // As CopyToHandOut: the record's own text, else the one its upload read, else the file.
+    if (!record->desc.empty()) {
+      TakeDescriptionToShow(shown, record->desc, longest);
+      return shown;
+    }
+    const std::shared_ptr<const tag_TbGoods> taken = TakenByUpload(*account, *record);
+    if (taken && !(record->flags & kGoodsDescLoaded) && !taken->desc.empty()) {
+      TakeDescriptionToShow(shown, taken->desc, longest);
+      return shown;
+    }
+    path = GoodsDescPath(*record);
+  } catch (const std::bad_alloc&) {
+    shown.html.clear();
+    return shown;
   }
+  if (path) ReadDescriptionToShow(shown, *path, longest);
+  return shown;
+}
+
+std::shared_ptr<const tag_TbGoods> CGoodsStore::TakenByUpload(tag_TbUser& account, const tag_TbGoods& record) {
+  std::lock_guard<std::mutex> queueLock(account.queueLock);
+  const auto entry = account.uploadQueue.Find(&record);
+  return entry != account.uploadQueue.end() && (*entry)->busy ? (*entry)->taken : nullptr;
+}
+
+std::unique_ptr<tag_TbGoods> CGoodsStore::CopyToHandOut(tag_TbUser& account, const tag_TbGoods& record) {
+  const std::shared_ptr<const tag_TbGoods> taken = TakenByUpload(account, record);
   // A record being uploaded is copied as it is now (with the id the add gave it, which its files
   // have), with the description its upload read where it has not read its own: the copy must not
   // read the files, which the upload moves.

@@ -141,6 +141,11 @@ class CGoodsStore final : public IGoodsFilesHost {
   std::unique_ptr<tag_TbGoods> CopyUserGoods(tag_TbUser* account, int64_t id, tag_TbGoods** live = nullptr);
   // The same for the record itself, when the account still holds it.
   std::unique_ptr<tag_TbGoods> CopyUserGoods(tag_TbUser* account, const tag_TbGoods* record);
+  // The record's description for a page that shows at most `longest` characters
+  // (DescriptionToShow; id 0 when the account no longer holds the record): the text the record or
+  // its running upload holds, as CopyUserGoods takes it, else its file's (ReadDescriptionToShow).
+  // A description too long for the page is neither copied nor read.
+  DescriptionToShow DescriptionForPage(tag_TbUser* account, const tag_TbGoods* record, size_t longest);
 
   // The manager thread's end of an upload (its entry busy): `uploaded` is its copy of the
   // record as the marketplace answered. The record, or the one that took its place meanwhile
@@ -285,6 +290,8 @@ class CGoodsStore final : public IGoodsFilesHost {
   void SetApproveStatus(tag_TbGoods& record, tstring_view status);
   // A copy of a listed record for CopyUserGoods; the goods lock is held.
   std::unique_ptr<tag_TbGoods> CopyToHandOut(tag_TbUser& account, const tag_TbGoods& record);
+  // What the record's running upload took of it (its entry busy); null when none runs.
+  static std::shared_ptr<const tag_TbGoods> TakenByUpload(tag_TbUser& account, const tag_TbGoods& record);
   // A record without owner becomes the current account's; ENOENT without one, else 0.
   int GiveOwner(tag_TbGoods& record);
   // Tells the failures as `tell` says.
