@@ -11,13 +11,11 @@
 
 namespace {
 
-// What the creation of the item gives a record: the item's id, the on-marketplace flag, the state
-// of a change of the item; the mark of the add goes.
+// What the creation of the item gives a record: the item's id, and it is on the marketplace.
 void TakeItemId(tag_TbGoods& record, tstring_view numIid) {
   record.num_iid = tstring(numIid);
   record.numIidNumber = ParseDecimal64(numIid);
-  record.s_flags = (record.s_flags | kGoodsOnMarketplace) & ~kGoodsAddSent;
-  record.uploadState = StateOnTheMarketplace(record.uploadState);
+  TakeMarketplaceItem(record);
   StampGoods(record);
 }
 
