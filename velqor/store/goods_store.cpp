@@ -30,8 +30,6 @@ constexpr char16_t kPictureFolder[] = u"__pictures";
 // Threads that read goods files besides the loading one.
 constexpr unsigned kLoadHelpers = 3;
 constexpr char16_t kChangedOutside[] = u"当前编辑的数据已被外部修改，暂时无法保存，数据将会重新载入。";
-constexpr char16_t kDeletedButOnShop[] =
-    u"“%s”正在上传，已经发布到淘宝网（宝贝编号%s）。删除的只是本地记录，淘宝网上的这件宝贝还在。";
 
 // The names of the folder's entries that are (or are not) folders, in the order the file
 // system lists them; empty when the folder cannot be read. `failure` (optional) gets why a
@@ -396,9 +394,6 @@ tag_TbGoods* CGoodsStore::StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoo
 int CGoodsStore::RemoveGoods(tag_TbUser* account, tag_TbGoods* record, bool show) {
   if (!account || !record) return 0;
   std::unique_ptr<tag_TbGoods> removed;
-  // The upload of the record created its item on the marketplace: the seller is told, since only
-  // the local record goes.
-  bool createdByUpload = false;
   {
     // Waits only for a write of the upload in flight (its files move), never for the marketplace.
     std::lock_guard<std::mutex> files(uploadFilesLock_);
@@ -411,9 +406,8 @@ int CGoodsStore::RemoveGoods(tag_TbUser* account, tag_TbGoods* record, bool show
     const auto entry = queue.Find(removed.get());
     if (entry != queue.end() && (*entry)->busy) {
       // The upload runs on without the record: it sends no add from now on, writes nothing and
-      // ends by itself.
-      const tag_TbGoods* taken = (*entry)->taken.get();
-      createdByUpload = (removed->s_flags & kGoodsOnMarketplace) && taken && !(taken->s_flags & kGoodsOnMarketplace);
+      // ends by itself. When it made the item, before the deletion or after it, its end tells
+      // the seller so on the status line.
       (*entry)->cancelled = 1;
       queue.Orphan(entry);
     } else {
@@ -431,11 +425,7 @@ int CGoodsStore::RemoveGoods(tag_TbUser* account, tag_TbGoods* record, bool show
   }
   // No row may keep pointing at a freed record.
   if (IStoreView* rows = RowView()) rows->RemoveGoodsRow(removed.get());
-  const tstring title = removed->title;
-  const tstring itemId = removed->num_iid;
   DeleteGoods(std::move(removed));
-  if (IPrompt* prompt = prompt_.load(); prompt && createdByUpload)
-    prompt->MessageBox(platform::Format(kDeletedButOnShop, title, itemId), u"提示", kMbOk | kMbIconInformation);
   return 1;
 }
 

@@ -125,9 +125,10 @@ class CGoodsStore final : public IGoodsFilesHost {
   // Takes the record out of the account and deletes it with its files and pictures: its upload
   // entries go, an editor holding it is told, it is counted out (the counters shown with `show`)
   // and its row removed. Nothing waits for an upload of the record that runs: its entry stays for
-  // the upload's end without the record, and the upload sends no add from then on. When that
-  // upload already made the item on the marketplace, the seller is told that the item is on the
-  // shop, with its id: only the local record goes. 1, or 0 when the record is not the account's.
+  // the upload's end without the record, and the upload sends no add from then on; when that
+  // upload made the item on the marketplace, before the deletion or after it, its end tells the
+  // seller that the item is on the shop, with its id (only the local record goes). 1, or 0 when the
+  // record is not the account's.
   int RemoveGoods(tag_TbUser* account, tag_TbGoods* record, bool show);
   // The account's record whose num_iid number is `id`; null when none.
   tag_TbGoods* FindUserGoods(tag_TbUser* account, int64_t id);
