@@ -326,9 +326,17 @@ class CGoodsStore final : public IGoodsFilesHost {
   // Whether a write of the record's last change was handed over and has not ended yet (the
   // pending lock is held).
   bool OnItsWay(const tag_TbGoods& record) const;
-  // The records not on disk, for the exit save, leaving out those in `written`; with
-  // `onTheirWay`, also those on their way, which it counts.
-  std::vector<tag_TbGoods*> RecordsToWrite(const std::unordered_set<const tag_TbGoods*>& written, size_t* onTheirWay);
+  // A record and its account.
+  struct AccountRecord {
+    tag_TbUser* account;
+    tag_TbGoods* record;
+  };
+  // The records not on disk, for the exit save; those on their way go to `onTheirWay` instead.
+  std::vector<tag_TbGoods*> RecordsToWrite(std::vector<AccountRecord>& onTheirWay);
+  // Of the records that were on their way, those still not on disk (their write failed or was
+  // dropped) that their account still holds. `unlinks` is unlinks_ from before they were noted:
+  // while it is unchanged, no record left a list since.
+  std::vector<tag_TbGoods*> RecordsStillToWrite(const std::vector<AccountRecord>& onTheirWay, uint64_t unlinks);
   // A pass over every account's records begins at the first.
   void BeginPass();
   // Walks the pass on until it reached the end, the deadline, or the writer's queue is full.
