@@ -284,7 +284,9 @@ GoodsFilesMove RenameGoodsFiles(tag_TbGoods& record, tstring_view newId) {
   // The index follows the record, which takes the id whether its files could move or not.
   if (host && !platform::EqualsNoCaseAscii(record.num_iid, newId)) host->RenamePictureGoods(record.num_iid, newId);
   if (!moved) {
-    WriteLog(u"the files of goods %s could not move to %s: %s", oldId, newId, GetSystemErrorText());
+    const int error = errno;
+    WriteLog(u"the files of goods %s could not move to %s: %s", oldId, newId, GetSystemErrorLogText(error));
+    errno = error;
     return GoodsFilesMove::kNotWritten;
   }
   record.filedId.clear();

@@ -597,8 +597,9 @@ void CGoodsStore::SetUnreadableGoodsAside(tstring_view account, tstring_view id)
       entry.fileName = entry.path.substr(entry.path.rfind(u'/') + 1);
       WriteLogLevel(1, u"goods file that could not be read kept as %s", entry.path);
     } else {
+      const int error = errno;
       WriteLogLevel(1, u"goods file %s that could not be read could not be kept aside: %s", entry.path,
-                    GetSystemErrorText());
+                    GetSystemErrorLogText(error));
     }
     // Its description goes with it: the new record's would be written over it.
     if (const std::optional<tstring> desc = GoodsDescPathFor(entry.account, id)) {
@@ -606,8 +607,8 @@ void CGoodsStore::SetUnreadableGoodsAside(tstring_view account, tstring_view id)
       writer_.Forget({nativeDesc});
       if (const std::optional<std::string> moved = platform::RenameAside(nativeDesc, nativeDesc, extension))
         WriteLogLevel(1, u"its description kept as %s", platform::Utf8ToUtf16(*moved));
-      else if (errno != ENOENT)
-        WriteLogLevel(1, u"its description %s could not be kept aside: %s", *desc, GetSystemErrorText());
+      else if (const int error = errno; error != ENOENT)
+        WriteLogLevel(1, u"its description %s could not be kept aside: %s", *desc, GetSystemErrorLogText(error));
     }
     return;
   }
