@@ -70,7 +70,8 @@ int CGoodsStore::TakeCreatedItem(tag_TbUser& account, tag_UploadGoods* entry, ta
     TakeItemId(work, numIid);
     return 0;
   }
-  if (IsGoodsIdTaken(*moved, numIid)) return EEXIST;
+  // The record itself is no other record: `moved` is its copy.
+  if (IsOtherRecordsItem(account, entry, ParseDecimal64(numIid))) return EEXIST;
   const tstring localId = moved->num_iid;
   const int64_t localNumber = moved->numIidNumber;
   // The files follow with the content the record has now: the move to its id is the write below.
