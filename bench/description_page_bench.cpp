@@ -11,8 +11,9 @@
 // Prints one line:
 //   chars=N lines=L read_ms=R show_call_ms=S show_gap_ms=A shown_ms=B shown=yes|no|told
 //   type_gap_ms=C save_gap_ms=D saved=yes|no|kept source_gap_ms=E design_gap_ms=F
-// R: the hand-over's read of the description file under the goods lock (as the goods list reads
-// it); S: the page's taking of the text, with its copy as the list's hand-over makes it.
+// R: the store's hand-out of the description for the page (CGoodsStore::DescriptionForPage, as the
+// goods list asks for it: the file read only when its size leaves room for a description the page
+// shows); S: the page's taking of what was handed out.
 // B: from the hand-over until the page shows the description (or tells why it does not);
 // "shown" says which. "saved": the file holds the typing afterwards (yes), holds the description
 // as it was (kept), or holds neither: the description was lost (no).
@@ -208,19 +209,14 @@ int main(int argc, char** argv) {
   TurnWatch watch;
   Serve(std::chrono::milliseconds(500));
 
-  // The goods list's hand-over: the record's description read under the goods lock, then shown.
+  // The goods list's hand-over: the store hands the description out for the page, which shows it.
   watch.Begin();
   const Clock::time_point handOver = Clock::now();
-  int64_t id = 0;
-  QString html;
-  {
-    std::lock_guard lock(account->goodsLock);
-    id = record->numIidNumber;
-    html = QString::fromStdU16String(GetGoodsDesc(*record));
-  }
+  const DescriptionToShow handed =
+      store.DescriptionForPage(account, record, CHtmlBuildDlg::kLongestShownDescription);
   const double readMs = Ms(Clock::now() - handOver);
   const Clock::time_point showStart = Clock::now();
-  page.ShowGoods(id, html.toStdU16String());
+  page.ShowGoods(handed);
   const double showCallMs = Ms(Clock::now() - showStart);
   watch.Note();
   const int wanted = static_cast<int>(description.size()) / 2;

@@ -78,6 +78,47 @@ TEST(HeadlessWait, ACancelBeforeTheRunStopsTheJobAtOnce) {
   EXPECT_EQ(job.last, 0);
 }
 
+// A sliced work with this many slices, each reporting its number as the position.
+class CountingSlices : public ISlicedWork {
+ public:
+  explicit CountingSlices(int slices) : slices_(slices) {}
+  bool RunSlice(IWait& wait, std::chrono::steady_clock::time_point) override {
+    wait.SetPos(++ran);
+    return ran == slices_;
+  }
+  int ran = 0;
+
+ private:
+  int slices_;
+};
+
+// As under the dialog, where no cancel button shows before it, a sliced work's first slice runs at
+// once; a cancel, also one made before the run, stops the work before its next slice, and one that
+// came too late for that is not left for the next run.
+TEST(HeadlessWait, ASlicedWorkRunsItsFirstSliceAtOnceAndACancelStopsItBeforeTheNext) {
+  CHeadlessWait runner;
+  runner.Cancel();
+  CountingSlices before(3);
+  EXPECT_EQ(runner.RunSliced(before), 2);
+  EXPECT_EQ(before.ran, 1);
+
+  runner.OnCall([&](const Call& call) {
+    if (call.kind == Kind::kSetPos && call.low == 2) runner.Cancel();
+  });
+  CountingSlices during(5);
+  EXPECT_EQ(runner.RunSliced(during), 2);
+  EXPECT_EQ(during.ran, 2);
+
+  runner.OnCall(nullptr);
+  runner.Cancel();
+  CountingSlices tooLate(1);
+  EXPECT_EQ(runner.RunSliced(tooLate), 1);
+  CountingSlices next(3);
+  EXPECT_EQ(runner.RunSliced(next), 1);
+  EXPECT_EQ(next.ran, 3);
+  EXPECT_EQ(runner.SlicedRuns(), 4);
+}
+
 class AskingJob : public CWaitObject {
  public:
   void Run(IWait& wait, platform::Event&) override {

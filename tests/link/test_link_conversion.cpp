@@ -272,7 +272,9 @@ TEST_F(LinkTest, TheSaveResultPairsWithTheEntriesThatWereSent) {
   result.prop_imgs = {{21, u"http://img01.taobao.localhost/G.jpg", u"1627207:28341", 1}};
   result.skus = {{u"0", u"", u"", u"", u""}, {u"", u"", u"", u"", u""}};
   result.videos = {{31, 32, u"http://img01.taobao.localhost/V.jpg"}};
-  ApplySaveResult(*goods, result, true);
+  CMyString message;
+  EXPECT_EQ(ApplySaveOutcome(*goods, 0, &result, true, false, u"", message), 0);
+  EXPECT_EQ(U8(message.view()), "");
 
   EXPECT_EQ(goods->num_iid, u"1600000123");
   EXPECT_NE(goods->num_iid, oldId);
@@ -300,7 +302,7 @@ TEST_F(LinkTest, AnUpdateKeepsTheRecordsIdAndUnchangedListsStayUnmarked) {
   CTOPItem result;
   result.num_iid = u"1600000999";
   result.skus = {{u"0", u"1627207:28320;20509:28314;", u"5", u"129.00", u""}};
-  ApplySaveResult(*goods, result, false);
+  ApplySaveResult(*goods, result);
   EXPECT_EQ(goods->num_iid, id);
   EXPECT_EQ(goods->flags & kGoodsSkusChanged, 0u);
 }

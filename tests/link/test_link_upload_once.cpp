@@ -308,13 +308,14 @@ TEST_F(UploadOnceTest, TheRecordIsShownAsItIsWhileItUploads) {
 }
 
 // 删除 while the record uploads: the window does not wait for the marketplace. When the add went
-// through, the seller is told that the item is on the shop with its id; no file of the record is
-// left, and nothing more of it goes up.
+// through, before the deletion or after it, the seller is told once, on the status line at the
+// upload's end, that the item is on the shop with its id; no file of the record is left, and
+// nothing more of it goes up.
 TEST_F(UploadOnceTest, DeletingARecordThatUploadsNeverWaitsAndTellsOfTheItem) {
   struct Case {
     const char* title;
     const char* heldAt;
-    bool toldAtOnce;  // the add answered before the deletion
+    bool addAnswered;  // before the deletion
   };
   const Case cases[] = {{"雪纺连衣裙 发布时删除", kAdd, false}, {"雪纺连衣裙 传图时删除", kPictureUpload, true}};
   RecordingPrompt prompt;
@@ -338,15 +339,15 @@ TEST_F(UploadOnceTest, DeletingARecordThatUploadsNeverWaitsAndTellsOfTheItem) {
     EXPECT_TRUE(cameBack) << "the window waited for the upload";
     const std::string itemId = AddedId();
     ASSERT_FALSE(itemId.empty());
-    if (c.toldAtOnce) {
-      ASSERT_EQ(prompt.Boxes().size(), boxes + 1);
-      EXPECT_THAT(U8(prompt.Boxes().back().text), ::testing::HasSubstr(itemId));
-    } else {
-      EXPECT_EQ(prompt.Boxes().size(), boxes);
-    }
-    ASSERT_FALSE(view.Calls().empty());
-    EXPECT_THAT(U8(view.Calls().back()), ::testing::HasSubstr(itemId)) << "the status line does not tell the id";
-    EXPECT_EQ(Calls(kPictureUpload), c.toldAtOnce ? 1u : 0u) << "the upload went on after the deletion";
+    EXPECT_EQ(prompt.Boxes().size(), boxes) << "told in a box as well";
+    const std::vector<tstring> texts = view.StatusTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_THAT(U8(texts.back()), ::testing::HasSubstr(itemId)) << "the status line does not tell the id";
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [&](const tstring& text) { return U8(text).find(itemId) != std::string::npos; }),
+              1)
+        << "told more than once";
+    EXPECT_EQ(Calls(kPictureUpload), c.addAnswered ? 1u : 0u) << "the upload went on after the deletion";
     EXPECT_FALSE(HasGoodsFile(localId));
     EXPECT_FALSE(HasGoodsFile(itemId));
     EXPECT_EQ(goods.FindUserGoods(seller, std::stoll(itemId)), nullptr);

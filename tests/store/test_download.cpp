@@ -4,10 +4,12 @@
 
 #include <zlib.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
 #include "platform/event.h"
+#include "velqor/foundation/system_reason.h"
 #include "test_download_support.h"
 #include "tools/marketsim/canned_answer.h"
 #include "tools/marketsim/server.h"
@@ -323,7 +325,9 @@ TEST_F(DownloadTest, ATargetThatCannotBeWrittenFailsWithTheFileLine) {
   EXPECT_FALSE(HttpDownload(Address("/pic.jpg"), nullptr, target));
   const auto lines = LogMessages();
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].rfind("Http下载无法打开目标文件 " + Path("no such folder/picture.jpg") + " ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[0], "Http下载无法打开目标文件 " + Path("no such folder/picture.jpg") + " " +
+                          platform::Utf16ToUtf8(GetSystemErrorLogText(ENOENT)))
+      << "the log gives the system's own text";
 }
 
 }  // namespace

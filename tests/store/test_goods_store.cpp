@@ -286,6 +286,68 @@ TEST_F(GoodsStoreTest, RenamingToAnIdOfAnotherRecordIsRefused) {
   EXPECT_FALSE(fs::exists(GoodsFile("5002")));
 }
 
+// The description page's hand-out reads the description file only when its size leaves room for a
+// description the page shows (at most four bytes a character in the system code page): a larger
+// file is told by its size, never read or converted, and a text within that size is measured in
+// characters, not bytes.
+TEST_F(GoodsStoreTest, TheDescriptionForAPageIsReadOnlyWhenItsFileCanHoldOneThePageShows) {
+  constexpr size_t kLongest = 1000;
+  struct Case {
+    const char* what;
+    std::string file;  // the description file's bytes; none when empty
+    std::string html;  // what the page gets to show, in UTF-8
+    size_t length;
+    uint64_t fileBytes;
+  };
+  const std::string chinese = Gb(tstring(kLongest, u'说'));
+  const std::string tenMegabytes = "<p>" + std::string(10 * 1024 * 1024 - 7, 'x') + "</p>";
+  const Case cases[] = {
+      {"no file", "", "", 0, 0},
+      {"short", Gb(u"<p>说明</p>"), "<p>说明</p>", 0, 0},
+      {"as long as shown, two bytes a character", chinese, Narrow(tstring(kLongest, u'说')), 0, 0},
+      {"a character over, two bytes a character", chinese + Gb(u"说"), "", kLongest + 1, 0},
+      {"four bytes a character possible", std::string(4 * kLongest, 'x'), "", 4 * kLongest, 0},
+      {"too large to hold what is shown", std::string(4 * kLongest + 4, 'x'), "", 0, 4 * kLongest + 4},
+      {"10 MB", tenMegabytes, "", 0, tenMegabytes.size()},
+  };
+  int64_t id = 5001;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const tstring num = platform::Utf8ToUtf16(std::to_string(id));
+    tag_TbGoods* record = store_.StoreGoods(nullptr, Changed(num));
+    ASSERT_NE(record, nullptr);
+    if (!c.file.empty()) WriteBytes(DescFile(std::to_string(id)), c.file);
+
+    const DescriptionToShow shown = store_.DescriptionForPage(shop_, record, kLongest);
+    EXPECT_EQ(shown.id, id);
+    EXPECT_EQ(Narrow(shown.html), c.html);
+    EXPECT_EQ(shown.length, c.length);
+    EXPECT_EQ(shown.fileBytes, c.fileBytes);
+    EXPECT_EQ(shown.TooLong(), c.length != 0 || c.fileBytes != 0);
+    EXPECT_FALSE(record->flags & kGoodsDescLoaded) << "the record is left as it was";
+    if (!c.file.empty()) EXPECT_EQ(ReadBytes(DescFile(std::to_string(id))), c.file);
+    ++id;
+  }
+
+  // A description the record holds is measured as it is, and one too long is not copied.
+  tag_TbGoods* held = store_.StoreGoods(nullptr, Changed(u"6001"));
+  ASSERT_NE(held, nullptr);
+  held->desc = tstring(kLongest + 1, u'x');
+  held->flags |= kGoodsDescLoaded;
+  DescriptionToShow shown = store_.DescriptionForPage(shop_, held, kLongest);
+  EXPECT_EQ(shown.html, u"");
+  EXPECT_EQ(shown.length, kLongest + 1);
+  EXPECT_EQ(shown.fileBytes, 0u);
+  held->desc.resize(kLongest);
+  EXPECT_EQ(store_.DescriptionForPage(shop_, held, kLongest).html, held->desc);
+
+  // A record the account no longer holds has nothing to show.
+  store_.RemoveGoods(shop_, held, false);
+  shown = store_.DescriptionForPage(shop_, held, kLongest);
+  EXPECT_EQ(shown.id, 0);
+  EXPECT_FALSE(shown.TooLong());
+}
+
 TEST_F(GoodsStoreTest, CopyAsNewItemJoinsTheAccount) {
   tag_TbGoods* source = store_.StoreGoods(nullptr, Changed(u"5001", 4, true, u"onsale"));
   view_.Clear();

@@ -22,6 +22,7 @@
 #include "platform/codepage.h"
 #include "test_goods_store_support.h"
 #include "velqor/foundation/log_file.h"
+#include "velqor/foundation/system_reason.h"
 #include "velqor/foundation/text_files.h"
 #include "velqor/store/upload_hold.h"
 #include "velqor/store/upload_states.h"
@@ -215,9 +216,10 @@ TEST_F(FailingWriteTest, AFailedSaveIsToldOncePerSpellWithTheSystemsReasonAndThe
       CGoodsStore& store = loaded.store;
       tag_TbGoods* goods = store.FindUserGoods(loaded.account, 2001);
       if (!goods) return "the store did not load";
-      // As the seller reads it, whatever the locale; the log gives the same text.
+      // As the seller reads it, whatever the locale; the log gives the system's own text.
       const tstring reason = c.reason;
-      const std::string failedLine = "goods 2001 of " + Narrow(kShop) + " could not be saved: " + Narrow(reason);
+      const std::string failedLine =
+          "goods 2001 of " + Narrow(kShop) + " could not be saved: " + Narrow(GetSystemErrorLogText(c.error));
       Change(*goods, u"新标题");
       // The end of a job tells which goods could not be written and why.
       expect(store.SaveGoodsNow({goods}) == 1, "the job's end did not fail");

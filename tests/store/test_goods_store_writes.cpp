@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -230,6 +231,46 @@ TEST_F(StoreWritesTest, TheExitSaveCountsWhatIsOnItsWayFromItsStartAndWritesOnly
   EXPECT_EQ(Narrow(*ReadAnsiTextFile(*GoodsDescPath(*newDescription))), "<p>新的描述</p>");
   for (tag_TbGoods* record : {saved, changedAgain, newDescription, handedOver}) EXPECT_FALSE(record->unsaved);
   EXPECT_FALSE(store_.AnythingToWrite());
+}
+
+// A write on its way when the exit's save begins that then fails (the goods folder gave way to a
+// file meanwhile, and is back once that write ended): the exit writes its record once more, and
+// nothing else again.
+TEST_F(StoreWritesTest, TheExitSaveWritesAgainARecordWhoseWriteOnItsWayFailed) {
+  tag_TbGoods* saved = Add(u"7101");
+  tag_TbGoods* handedOver = Add(u"7102");
+  for (tag_TbGoods* record : {saved, handedOver}) Change(*record, 1);
+  ASSERT_EQ(store_.SaveUnsavedGoods(), 0);
+  HoldInFlight(*handedOver, 2);
+  const std::string folder = DataPath(Narrow(kShop) + "/Goods");
+  fs::rename(folder, folder + ".away");
+  std::ofstream(folder) << "no folder";
+
+  CHeadlessWait progress;
+  progress.OnCall([&](const CHeadlessWait::Call& call) {
+    if (call.kind != CHeadlessWait::Call::Kind::kSetPos || call.low != 1 || !fs::is_regular_file(folder)) return;
+    fs::remove(folder);
+    fs::rename(folder + ".away", folder);
+  });
+  int unwritten = -1;
+  std::thread exitSave([&] { unwritten = store_.SaveChangedGoods(nullptr, &progress); });
+  ASSERT_TRUE(test_wait::WaitUntil([&] {
+    for (const CHeadlessWait::Call& call : progress.Calls())
+      if (call.kind == CHeadlessWait::Call::Kind::kSetRange) return true;
+    return false;
+  }));
+  store_.Writer().HoldPasses(false);
+  exitSave.join();
+
+  EXPECT_EQ(unwritten, 0);
+  ASSERT_TRUE(fs::is_directory(folder)) << "the write on its way did not end before the exit wrote again";
+  EXPECT_EQ(VersionOnDisk(u"7102"), 2);
+  EXPECT_EQ(VersionOnDisk(u"7101"), 1);
+  EXPECT_FALSE(handedOver->unsaved);
+  std::vector<std::pair<int, int>> ranges;
+  for (const CHeadlessWait::Call& call : progress.Calls())
+    if (call.kind == CHeadlessWait::Call::Kind::kSetRange) ranges.emplace_back(call.low, call.high);
+  EXPECT_EQ(ranges, (std::vector<std::pair<int, int>>{{0, 1}, {0, 2}})) << "the record once more, and only it";
 }
 
 }  // namespace

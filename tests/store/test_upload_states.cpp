@@ -75,6 +75,24 @@ struct TransitionCase {
   bool listingOnly;  // the entry's kind, when there is one
 };
 
+// Whichever path learns that a new record's item was made, the record ends the same: on the
+// marketplace, no add waiting for its answer, its state that of a change of the item.
+TEST(UploadStateRulesTest, ARecordThatTookItsMarketplaceItemIsAChangeOfIt) {
+  const struct {
+    int32_t before, after;
+  } cases[] = {{kUploadNew, kUploadChanged},          {kUploadNewQueued, kUploadChangedQueued},
+               {kUploadNewFailed, kUploadChangedFailed}, {kUploadChanged, kUploadChanged},
+               {kUploadInStep, kUploadInStep},          {kUploadNone, kUploadNone}};
+  for (const auto& c : cases) {
+    tag_TbGoods record;
+    record.uploadState = c.before;
+    record.s_flags = kGoodsAddSent;
+    TakeMarketplaceItem(record);
+    EXPECT_EQ(record.uploadState, c.after) << c.before;
+    EXPECT_EQ(record.s_flags, kGoodsOnMarketplace) << c.before;
+  }
+}
+
 TEST_F(UploadStatesTest, QueueListingAndResetFollowTheStateTable) {
   const TransitionCase cases[] = {
       {"new queued", Op::kQueue, 1, 1, 2, 1, false},

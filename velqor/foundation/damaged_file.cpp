@@ -1,8 +1,13 @@
 #include "velqor/foundation/damaged_file.h"
 
+#include <cerrno>
+
 #include "platform/codepage.h"
 #include "platform/rename_aside.h"
+#include "platform/format.h"
 #include "velqor/foundation/folders.h"
+#include "velqor/foundation/log.h"
+#include "velqor/foundation/system_reason.h"
 
 std::optional<tstring> KeepDamagedFileAside(tstring_view path) {
   const std::string native = NativePath(path);
@@ -15,4 +20,22 @@ std::optional<tstring> KeepDamagedFileAside(tstring_view path) {
   const std::optional<std::string> kept = platform::RenameAside(native, stem + ".damaged", extension);
   if (!kept) return std::nullopt;
   return platform::Utf8ToUtf16(*kept);
+}
+
+DamagedFileKept KeepDamagedFile(tstring_view path) {
+  DamagedFileKept kept{tstring(path), {}, 0};
+  errno = 0;
+  kept.keptAs = KeepDamagedFileAside(path);
+  if (!kept.keptAs) kept.error = errno != 0 ? errno : EIO;
+  return kept;
+}
+
+tstring TellDamagedFile(const DamagedFileKept& kept, tstring_view name, const char16_t* keptText,
+                        const char16_t* staysText) {
+  if (kept.keptAs) {
+    WriteLogLevel(1, u"%s is damaged; kept as %s", name, *kept.keptAs);
+    return platform::Format(keptText, *kept.keptAs);
+  }
+  WriteLogLevel(1, u"%s is damaged and could not be kept aside: %s", name, GetSystemErrorLogText(kept.error));
+  return platform::Format(staysText, kept.path, GetSystemErrorText(kept.error));
 }

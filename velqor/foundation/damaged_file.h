@@ -9,3 +9,17 @@
 // The name the file now has; nothing when it could not be moved (errno then tells why), and then
 // it stays where it is.
 std::optional<tstring> KeepDamagedFileAside(tstring_view path);
+
+// How keeping a damaged file aside went, to be told (now, or once the log is open).
+struct DamagedFileKept {
+  tstring path;                   // where the file was
+  std::optional<tstring> keptAs;  // the name it has now; nothing when it stays where it was
+  int error = 0;                  // why it could not be moved
+};
+// KeepDamagedFileAside, noting how it went.
+DamagedFileKept KeepDamagedFile(tstring_view path);
+// Logs how it went under the file's name (`name`, "Preferences.ini") at level 1, with the
+// system's own text of a failure, and gives what the seller is told: `keptText` with the name the
+// file has now, or `staysText` with the file and the reason in Chinese.
+tstring TellDamagedFile(const DamagedFileKept& kept, tstring_view name, const char16_t* keptText,
+                        const char16_t* staysText);

@@ -77,15 +77,21 @@ int CHeadlessWait::RunSliced(ISlicedWork& work) {
   }
   work.OnInit(*this);
   // The slices one after the other on this thread: there are no window events to run between.
-  for (;;) {
+  // As under the dialog, the first runs at once (no cancel button shows before it), and a cancel
+  // stops the work before its next one.
+  for (bool first = true;; first = false) {
     {
       std::lock_guard lock(mutex_);
-      if (cancelRequested_) {
+      if (cancelRequested_ && !first) {
         cancelRequested_ = false;
         return 2;
       }
     }
-    if (work.RunSlice(*this, std::chrono::steady_clock::now() + kSliceBudget)) return 1;
+    if (work.RunSlice(*this, std::chrono::steady_clock::now() + kSliceBudget)) {
+      std::lock_guard lock(mutex_);
+      cancelRequested_ = false;
+      return 1;
+    }
   }
 }
 

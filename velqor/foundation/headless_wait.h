@@ -50,8 +50,9 @@ class CHeadlessWait final : public IWait2, public IJobRunner {
 
   int RunWaitDialog(IWaitEngine& job) override { return Run(job, false); }
   int RunWaitDialog2(IWaitEngine& job) override { return Run(job, true); }
-  // The slices back to back on the calling thread, reporting here; a Cancel() stops the work
-  // before its next slice.
+  // The slices back to back on the calling thread, reporting here: the first at once, as the
+  // dialog runs it; a Cancel() (also one made before) stops the work before its next slice, and
+  // one that came too late for that is forgotten.
   int RunSliced(ISlicedWork& work) override;
   // How many sliced works ran.
   int SlicedRuns() const;

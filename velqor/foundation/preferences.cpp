@@ -33,10 +33,10 @@ constexpr char16_t kUnreadable[] =
 // What the start found wrong with the settings file, until it is told (the log opens after the
 // settings are read, since they give its level).
 struct LoadProblem {
-  enum class Kind { kNone, kUnreadable, kDamagedKept, kDamagedStays } kind = Kind::kNone;
+  enum class Kind { kNone, kUnreadable, kDamaged } kind = Kind::kNone;
   tstring path;
-  tstring keptAs;
-  int error = 0;
+  int error = 0;             // of an unreadable file
+  DamagedFileKept damaged;   // of a damaged one
 };
 std::mutex problemMutex;
 LoadProblem loadProblem;
@@ -138,18 +138,15 @@ bool LoadPreferences() {
   const bool damaged = readable && ini->damaged();
   LoadProblem problem;
   if (path && !readable) {
-    problem = {LoadProblem::Kind::kUnreadable, *path, {}, readError};
+    problem = {LoadProblem::Kind::kUnreadable, *path, readError, {}};
   } else if (damaged) {
     // Kept aside, the file is not lost when the exit writes the settings anew; what cannot be
     // kept aside stays and is not written over.
-    if (const std::optional<tstring> kept = KeepDamagedFileAside(*path)) {
-      problem = {LoadProblem::Kind::kDamagedKept, *path, *kept, 0};
-    } else {
-      problem = {LoadProblem::Kind::kDamagedStays, *path, {}, errno != 0 ? errno : EIO};
-    }
+    problem = {LoadProblem::Kind::kDamaged, *path, 0, KeepDamagedFile(*path)};
   }
   tag_Preferences loaded = ReadPreferences(readable && !damaged ? &*ini : nullptr);
-  saveRefused = problem.kind == LoadProblem::Kind::kUnreadable || problem.kind == LoadProblem::Kind::kDamagedStays;
+  saveRefused = problem.kind == LoadProblem::Kind::kUnreadable ||
+                (problem.kind == LoadProblem::Kind::kDamaged && !problem.damaged.keptAs);
   {
     std::lock_guard<std::mutex> lock(preferencesMutex);
     preferences = std::move(loaded);
@@ -175,14 +172,8 @@ void TellPreferencesProblem(IPrompt* prompt) {
       WriteLogLevel(1, u"Preferences.ini could not be read: %s", GetSystemErrorLogText(problem.error));
       text = platform::Format(kUnreadable, problem.path, GetSystemErrorText(problem.error));
       break;
-    case LoadProblem::Kind::kDamagedKept:
-      WriteLogLevel(1, u"Preferences.ini is damaged; kept as %s", problem.keptAs);
-      text = platform::Format(kDamagedKept, problem.keptAs);
-      break;
-    case LoadProblem::Kind::kDamagedStays:
-      WriteLogLevel(1, u"Preferences.ini is damaged and could not be kept aside: %s",
-                    GetSystemErrorLogText(problem.error));
-      text = platform::Format(kDamagedStays, problem.path, GetSystemErrorText(problem.error));
+    case LoadProblem::Kind::kDamaged:
+      text = TellDamagedFile(problem.damaged, u"Preferences.ini", kDamagedKept, kDamagedStays);
       break;
   }
   if (prompt) prompt->MessageBox(text, u"提示", kMbOk | kMbIconWarning);

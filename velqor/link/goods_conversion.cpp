@@ -9,7 +9,6 @@
 #include "platform/paths.h"
 #include "shared/result_codes.h"
 #include "velqor/foundation/folders.h"
-#include "velqor/foundation/log.h"
 #include "velqor/foundation/my_string.h"
 #include "velqor/link/upload_progress.h"
 #include "velqor/store/goods_fields.h"
@@ -183,13 +182,7 @@ void BuildAddRequest(const tag_TbGoods& newItemTemplate, CTOPItem& item, tag_TbG
   }
 }
 
-void ApplySaveResult(tag_TbGoods& goods, const CTOPItem& result, bool isNew) {
-  if (isNew && !result.num_iid.empty()) {
-    goods.s_flags = (goods.s_flags | kGoodsOnMarketplace) & ~kGoodsAddSent;
-    if (!SetGoodsField(kFieldNumIid, result.num_iid, goods))
-      WriteLog(u"the new item %s could not take the id of goods %s", result.num_iid, goods.num_iid);
-  }
-
+void ApplySaveResult(tag_TbGoods& goods, const CTOPItem& result) {
   TakeAnsweredPictures(goods, GoodsItemImgs(goods), result.item_imgs, kGoodsItemImgsChanged);
   TakeAnsweredPictures(goods, GoodsPropImgs(goods), result.prop_imgs, kGoodsPropImgsChanged);
 
@@ -281,7 +274,7 @@ int32_t ApplySaveOutcome(tag_TbGoods& goods, int32_t result, const CTOPItem* sav
       message.Format(u"更新商品失败 %08X %s", static_cast<uint32_t>(result), errorText);
     }
     // The pictures that went up before the failure are the item's.
-    if (saved && idTaken) ApplySaveResult(goods, *saved, false);
+    if (saved && idTaken) ApplySaveResult(goods, *saved);
     return result;
   }
   if (!saved) {
@@ -292,6 +285,6 @@ int32_t ApplySaveOutcome(tag_TbGoods& goods, int32_t result, const CTOPItem* sav
     message.Append(u"新建商品成功，系统内部错误2");
     return rc::kFail;
   }
-  ApplySaveResult(goods, *saved, false);
+  ApplySaveResult(goods, *saved);
   return 0;
 }

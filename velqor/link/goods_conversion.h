@@ -34,11 +34,11 @@ void GoodsToTopItem(tag_TbGoods& goods, CTOPItem& item, bool withLists);
 // values, and the record's own text for every text field that the template marks "*".
 void BuildAddRequest(const tag_TbGoods& newItemTemplate, CTOPItem& item, tag_TbGoods& goods);
 
-// Copies the ids of a save back into the record: a new item's id (it is then on the
-// marketplace), and the id, position and address of each picture, property picture, SKU id and
-// video the marketplace answered for. The answer's entries pair with the entries that were sent,
-// in order.
-void ApplySaveResult(tag_TbGoods& goods, const CTOPItem& result, bool isNew);
+// Copies the ids of a save back into the record: the id, position and address of each picture,
+// property picture, SKU id and video the marketplace answered for. The answer's entries pair with
+// the entries that were sent, in order. A new item's id is the record's before this
+// (TakeNewItemId).
+void ApplySaveResult(tag_TbGoods& goods, const CTOPItem& result);
 
 // After a successful upload: removes the item pictures on the marketplace without a local
 // picture, the property pictures on the marketplace without a picture of the picture index, and

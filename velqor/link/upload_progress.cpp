@@ -10,7 +10,6 @@ bool CRecordOnlyProgress::BeforeAdd(tag_TbGoods& goods, tstring& /*reason*/) {
 
 bool CRecordOnlyProgress::ItemCreated(tag_TbGoods& goods, tstring_view numIid) {
   if (!SetGoodsField(kFieldNumIid, numIid, goods)) return false;
-  goods.s_flags = (goods.s_flags | kGoodsOnMarketplace) & ~kGoodsAddSent;
-  goods.uploadState = StateOnTheMarketplace(goods.uploadState);
+  TakeMarketplaceItem(goods);
   return true;
 }

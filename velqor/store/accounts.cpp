@@ -150,18 +150,10 @@ GoodsCountTexts GoodsCountTextsOf(const tag_TbUser* account) {
 }
 
 bool CAccountStore::KeepDamagedFile(tstring_view path) {
-  tstring message;
-  const std::optional<tstring> kept = KeepDamagedFileAside(path);
-  if (kept) {
-    WriteLogLevel(1, u"tb_users.xml is damaged; kept as %s", *kept);
-    message = platform::Format(kDamagedUsersKept, *kept);
-  } else {
-    const int error = errno != 0 ? errno : EIO;
-    WriteLogLevel(1, u"tb_users.xml is damaged and could not be kept aside: %s", GetSystemErrorLogText(error));
-    message = platform::Format(kDamagedUsersStays, path, GetSystemErrorText(error));
-  }
+  const DamagedFileKept kept = ::KeepDamagedFile(path);
+  const tstring message = TellDamagedFile(kept, u"tb_users.xml", kDamagedUsersKept, kDamagedUsersStays);
   if (IPrompt* prompt = prompt_.load()) prompt->MessageBox(message, u"提示", kMbOk | kMbIconWarning);
-  return kept.has_value();
+  return kept.keptAs.has_value();
 }
 
 void CAccountStore::LoadUsers() {

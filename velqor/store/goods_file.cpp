@@ -245,6 +245,26 @@ bool SaveGoodsDesc(tag_TbGoods& record) {
   return written;
 }
 
+void TakeDescriptionToShow(DescriptionToShow& shown, tstring_view text, size_t longest) {
+  if (text.size() > longest) {
+    shown.html.clear();
+    shown.length = text.size();
+    return;
+  }
+  shown.html = tstring(text);
+}
+
+void ReadDescriptionToShow(DescriptionToShow& shown, tstring_view path, size_t longest) {
+  constexpr uint64_t kMostBytesPerCharacter = 4;
+  struct stat st {};
+  if (::stat(NativePath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (static_cast<uint64_t>(st.st_size) / kMostBytesPerCharacter > longest) {
+    shown.fileBytes = static_cast<uint64_t>(st.st_size);
+    return;
+  }
+  if (std::optional<tstring> text = ReadAnsiTextFile(path)) TakeDescriptionToShow(shown, *text, longest);
+}
+
 std::optional<std::string> GoodsDescBytes(const tag_TbGoods& record) {
   if (record.desc.empty()) return std::nullopt;
   std::string bytes = ToMultiChars(record.desc);
@@ -264,7 +284,9 @@ GoodsFilesMove RenameGoodsFiles(tag_TbGoods& record, tstring_view newId) {
   // The index follows the record, which takes the id whether its files could move or not.
   if (host && !platform::EqualsNoCaseAscii(record.num_iid, newId)) host->RenamePictureGoods(record.num_iid, newId);
   if (!moved) {
-    WriteLog(u"the files of goods %s could not move to %s: %s", oldId, newId, GetSystemErrorText());
+    const int error = errno;
+    WriteLog(u"the files of goods %s could not move to %s: %s", oldId, newId, GetSystemErrorLogText(error));
+    errno = error;
     return GoodsFilesMove::kNotWritten;
   }
   record.filedId.clear();

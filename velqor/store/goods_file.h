@@ -13,6 +13,7 @@
 
 #include "shared/tstring.h"
 #include "velqor/store/column_sets.h"
+#include "velqor/store/description_to_show.h"
 #include "velqor/store/goods_record.h"
 
 // What the record's file operations need from the store around it. The store registers one at
@@ -81,6 +82,14 @@ const tstring& GetGoodsDesc(tag_TbGoods& record);
 bool SaveGoodsDesc(tag_TbGoods& record);
 // What SaveGoodsDesc writes: the description's bytes, or nothing when the file is to be deleted.
 std::optional<std::string> GoodsDescBytes(const tag_TbGoods& record);
+
+// `text` into `shown` for a page that shows at most `longest` characters.
+void TakeDescriptionToShow(DescriptionToShow& shown, tstring_view text, size_t longest);
+// The description file into `shown` the same way. The file is read only when its size leaves room
+// for a description the page shows: the system code page spends at most four bytes on a character,
+// so a larger file is too long unread, and a window asking for it never reads or converts a
+// description of megabytes. A missing or unreadable file is no description.
+void ReadDescriptionToShow(DescriptionToShow& shown, tstring_view path, size_t longest);
 
 // What a move of a record's files to a new id came to.
 enum class GoodsFilesMove {

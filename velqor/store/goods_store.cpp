@@ -30,8 +30,6 @@ constexpr char16_t kPictureFolder[] = u"__pictures";
 // Threads that read goods files besides the loading one.
 constexpr unsigned kLoadHelpers = 3;
 constexpr char16_t kChangedOutside[] = u"当前编辑的数据已被外部修改，暂时无法保存，数据将会重新载入。";
-constexpr char16_t kDeletedButOnShop[] =
-    u"“%s”正在上传，已经发布到淘宝网（宝贝编号%s）。删除的只是本地记录，淘宝网上的这件宝贝还在。";
 
 // The names of the folder's entries that are (or are not) folders, in the order the file
 // system lists them; empty when the folder cannot be read. `failure` (optional) gets why a
@@ -396,9 +394,6 @@ tag_TbGoods* CGoodsStore::StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoo
 int CGoodsStore::RemoveGoods(tag_TbUser* account, tag_TbGoods* record, bool show) {
   if (!account || !record) return 0;
   std::unique_ptr<tag_TbGoods> removed;
-  // The upload of the record created its item on the marketplace: the seller is told, since only
-  // the local record goes.
-  bool createdByUpload = false;
   {
     // Waits only for a write of the upload in flight (its files move), never for the marketplace.
     std::lock_guard<std::mutex> files(uploadFilesLock_);
@@ -411,9 +406,8 @@ int CGoodsStore::RemoveGoods(tag_TbUser* account, tag_TbGoods* record, bool show
     const auto entry = queue.Find(removed.get());
     if (entry != queue.end() && (*entry)->busy) {
       // The upload runs on without the record: it sends no add from now on, writes nothing and
-      // ends by itself.
-      const tag_TbGoods* taken = (*entry)->taken.get();
-      createdByUpload = (removed->s_flags & kGoodsOnMarketplace) && taken && !(taken->s_flags & kGoodsOnMarketplace);
+      // ends by itself. When it made the item, before the deletion or after it, its end tells
+      // the seller so on the status line.
       (*entry)->cancelled = 1;
       queue.Orphan(entry);
     } else {
@@ -431,11 +425,7 @@ int CGoodsStore::RemoveGoods(tag_TbUser* account, tag_TbGoods* record, bool show
   }
   // No row may keep pointing at a freed record.
   if (IStoreView* rows = RowView()) rows->RemoveGoodsRow(removed.get());
-  const tstring title = removed->title;
-  const tstring itemId = removed->num_iid;
   DeleteGoods(std::move(removed));
-  if (IPrompt* prompt = prompt_.load(); prompt && createdByUpload)
-    prompt->MessageBox(platform::Format(kDeletedButOnShop, title, itemId), u"提示", kMbOk | kMbIconInformation);
   return 1;
 }
 
@@ -461,13 +451,43 @@ std::unique_ptr<tag_TbGoods> CGoodsStore::CopyUserGoods(tag_TbUser* account, con
   return nullptr;
 }
 
-std::unique_ptr<tag_TbGoods> CGoodsStore::CopyToHandOut(tag_TbUser& account, const tag_TbGoods& record) {
-  std::shared_ptr<const tag_TbGoods> taken;
-  {
-    std::lock_guard<std::mutex> queueLock(account.queueLock);
-    const auto entry = account.uploadQueue.Find(&record);
-    if (entry != account.uploadQueue.end() && (*entry)->busy) taken = (*entry)->taken;
+DescriptionToShow CGoodsStore::DescriptionForPage(tag_TbUser* account, const tag_TbGoods* record, size_t longest) {
+  DescriptionToShow shown;
+  if (!account || !record) return shown;
+  std::optional<tstring> path;
+  try {
+    std::lock_guard<std::mutex> lock(account->goodsLock);
+    const auto live = std::find_if(account->goods.begin(), account->goods.end(),
+                                   [record](const std::unique_ptr<tag_TbGoods>& goods) { return goods.get() == record; });
+    if (live == account->goods.end()) return shown;
+    shown.id = record->numIidNumber;
+    // As CopyToHandOut: the record's own text, else the one its upload read, else the file.
+    if (!record->desc.empty()) {
+      TakeDescriptionToShow(shown, record->desc, longest);
+      return shown;
+    }
+    const std::shared_ptr<const tag_TbGoods> taken = TakenByUpload(*account, *record);
+    if (taken && !(record->flags & kGoodsDescLoaded) && !taken->desc.empty()) {
+      TakeDescriptionToShow(shown, taken->desc, longest);
+      return shown;
+    }
+    path = GoodsDescPath(*record);
+  } catch (const std::bad_alloc&) {
+    shown.html.clear();
+    return shown;
   }
+  if (path) ReadDescriptionToShow(shown, *path, longest);
+  return shown;
+}
+
+std::shared_ptr<const tag_TbGoods> CGoodsStore::TakenByUpload(tag_TbUser& account, const tag_TbGoods& record) {
+  std::lock_guard<std::mutex> queueLock(account.queueLock);
+  const auto entry = account.uploadQueue.Find(&record);
+  return entry != account.uploadQueue.end() && (*entry)->busy ? (*entry)->taken : nullptr;
+}
+
+std::unique_ptr<tag_TbGoods> CGoodsStore::CopyToHandOut(tag_TbUser& account, const tag_TbGoods& record) {
+  const std::shared_ptr<const tag_TbGoods> taken = TakenByUpload(account, record);
   // A record being uploaded is copied as it is now (with the id the add gave it, which its files
   // have), with the description its upload read where it has not read its own: the copy must not
   // read the files, which the upload moves.
@@ -577,8 +597,9 @@ void CGoodsStore::SetUnreadableGoodsAside(tstring_view account, tstring_view id)
       entry.fileName = entry.path.substr(entry.path.rfind(u'/') + 1);
       WriteLogLevel(1, u"goods file that could not be read kept as %s", entry.path);
     } else {
+      const int error = errno;
       WriteLogLevel(1, u"goods file %s that could not be read could not be kept aside: %s", entry.path,
-                    GetSystemErrorText());
+                    GetSystemErrorLogText(error));
     }
     // Its description goes with it: the new record's would be written over it.
     if (const std::optional<tstring> desc = GoodsDescPathFor(entry.account, id)) {
@@ -586,8 +607,8 @@ void CGoodsStore::SetUnreadableGoodsAside(tstring_view account, tstring_view id)
       writer_.Forget({nativeDesc});
       if (const std::optional<std::string> moved = platform::RenameAside(nativeDesc, nativeDesc, extension))
         WriteLogLevel(1, u"its description kept as %s", platform::Utf8ToUtf16(*moved));
-      else if (errno != ENOENT)
-        WriteLogLevel(1, u"its description %s could not be kept aside: %s", *desc, GetSystemErrorText());
+      else if (const int error = errno; error != ENOENT)
+        WriteLogLevel(1, u"its description %s could not be kept aside: %s", *desc, GetSystemErrorLogText(error));
     }
     return;
   }

@@ -125,9 +125,10 @@ class CGoodsStore final : public IGoodsFilesHost {
   // Takes the record out of the account and deletes it with its files and pictures: its upload
   // entries go, an editor holding it is told, it is counted out (the counters shown with `show`)
   // and its row removed. Nothing waits for an upload of the record that runs: its entry stays for
-  // the upload's end without the record, and the upload sends no add from then on. When that
-  // upload already made the item on the marketplace, the seller is told that the item is on the
-  // shop, with its id: only the local record goes. 1, or 0 when the record is not the account's.
+  // the upload's end without the record, and the upload sends no add from then on; when that
+  // upload made the item on the marketplace, before the deletion or after it, its end tells the
+  // seller that the item is on the shop, with its id (only the local record goes). 1, or 0 when the
+  // record is not the account's.
   int RemoveGoods(tag_TbUser* account, tag_TbGoods* record, bool show);
   // The account's record whose num_iid number is `id`; null when none.
   tag_TbGoods* FindUserGoods(tag_TbUser* account, int64_t id);
@@ -141,6 +142,11 @@ class CGoodsStore final : public IGoodsFilesHost {
   std::unique_ptr<tag_TbGoods> CopyUserGoods(tag_TbUser* account, int64_t id, tag_TbGoods** live = nullptr);
   // The same for the record itself, when the account still holds it.
   std::unique_ptr<tag_TbGoods> CopyUserGoods(tag_TbUser* account, const tag_TbGoods* record);
+  // The record's description for a page that shows at most `longest` characters
+  // (DescriptionToShow; id 0 when the account no longer holds the record): the text the record or
+  // its running upload holds, as CopyUserGoods takes it, else its file's (ReadDescriptionToShow).
+  // A description too long for the page is neither copied nor read.
+  DescriptionToShow DescriptionForPage(tag_TbUser* account, const tag_TbGoods* record, size_t longest);
 
   // The manager thread's end of an upload (its entry busy): `uploaded` is its copy of the
   // record as the marketplace answered. The record, or the one that took its place meanwhile
@@ -285,6 +291,8 @@ class CGoodsStore final : public IGoodsFilesHost {
   void SetApproveStatus(tag_TbGoods& record, tstring_view status);
   // A copy of a listed record for CopyUserGoods; the goods lock is held.
   std::unique_ptr<tag_TbGoods> CopyToHandOut(tag_TbUser& account, const tag_TbGoods& record);
+  // What the record's running upload took of it (its entry busy); null when none runs.
+  static std::shared_ptr<const tag_TbGoods> TakenByUpload(tag_TbUser& account, const tag_TbGoods& record);
   // A record without owner becomes the current account's; ENOENT without one, else 0.
   int GiveOwner(tag_TbGoods& record);
   // Tells the failures as `tell` says.
@@ -318,9 +326,17 @@ class CGoodsStore final : public IGoodsFilesHost {
   // Whether a write of the record's last change was handed over and has not ended yet (the
   // pending lock is held).
   bool OnItsWay(const tag_TbGoods& record) const;
-  // The records not on disk, for the exit save, leaving out those in `written`; with
-  // `onTheirWay`, also those on their way, which it counts.
-  std::vector<tag_TbGoods*> RecordsToWrite(const std::unordered_set<const tag_TbGoods*>& written, size_t* onTheirWay);
+  // A record and its account.
+  struct AccountRecord {
+    tag_TbUser* account;
+    tag_TbGoods* record;
+  };
+  // The records not on disk, for the exit save; those on their way go to `onTheirWay` instead.
+  std::vector<tag_TbGoods*> RecordsToWrite(std::vector<AccountRecord>& onTheirWay);
+  // Of the records that were on their way, those still not on disk (their write failed or was
+  // dropped) that their account still holds. `unlinks` is unlinks_ from before they were noted:
+  // while it is unchanged, no record left a list since.
+  std::vector<tag_TbGoods*> RecordsStillToWrite(const std::vector<AccountRecord>& onTheirWay, uint64_t unlinks);
   // A pass over every account's records begins at the first.
   void BeginPass();
   // Walks the pass on until it reached the end, the deadline, or the writer's queue is full.

@@ -383,17 +383,37 @@ bool CGoodsStore::AnythingToWrite() {
   return false;
 }
 
-std::vector<tag_TbGoods*> CGoodsStore::RecordsToWrite(const std::unordered_set<const tag_TbGoods*>& written,
-                                                      size_t* onTheirWay) {
+std::vector<tag_TbGoods*> CGoodsStore::RecordsToWrite(std::vector<AccountRecord>& onTheirWay) {
   std::vector<tag_TbGoods*> records;
   for (tag_TbUser* account : accounts_.Users()) {
     std::lock_guard<std::mutex> lock(account->goodsLock);
     std::lock_guard<std::mutex> pending(pendingLock_);
     for (const std::unique_ptr<tag_TbGoods>& goods : account->goods) {
-      if (!NeedsWriting(*goods) || written.contains(goods.get())) continue;
-      if (onTheirWay && OnItsWay(*goods)) ++*onTheirWay;
+      if (!NeedsWriting(*goods)) continue;
+      if (OnItsWay(*goods)) onTheirWay.push_back({account, goods.get()});
       else records.push_back(goods.get());
     }
+  }
+  return records;
+}
+
+std::vector<tag_TbGoods*> CGoodsStore::RecordsStillToWrite(const std::vector<AccountRecord>& onTheirWay,
+                                                           uint64_t unlinks) {
+  std::vector<tag_TbGoods*> records;
+  std::unordered_set<const tag_TbGoods*> listed;
+  const tag_TbUser* listedAccount = nullptr;
+  for (const AccountRecord& noted : onTheirWay) {
+    std::lock_guard<std::mutex> lock(noted.account->goodsLock);
+    // A record left a list since they were noted: only one still listed may be looked at.
+    if (unlinks_.load() != unlinks) {
+      if (listedAccount != noted.account) {
+        listed.clear();
+        for (const std::unique_ptr<tag_TbGoods>& goods : noted.account->goods) listed.insert(goods.get());
+        listedAccount = noted.account;
+      }
+      if (!listed.contains(noted.record)) continue;
+    }
+    if (NeedsWriting(*noted.record)) records.push_back(noted.record);
   }
   return records;
 }
@@ -408,9 +428,10 @@ int CGoodsStore::SaveChangedGoods(GoodsWriteFailures* failures, IWait* progress)
 
   // Records whose last change is on its way are waited for, the others written; the seller sees
   // both counted from the start, however long the disk takes.
-  size_t onTheirWay = 0;
-  std::vector<tag_TbGoods*> records = RecordsToWrite({}, &onTheirWay);
-  CWriteProgress shown(progress, records.size() + onTheirWay);
+  const uint64_t unlinks = unlinks_.load();
+  std::vector<AccountRecord> onTheirWay;
+  std::vector<tag_TbGoods*> records = RecordsToWrite(onTheirWay);
+  CWriteProgress shown(progress, records.size() + onTheirWay.size());
   const auto handedOverEnded = [this] {
     std::lock_guard<std::mutex> lock(endedLock_);
     return ended_.size();
@@ -423,10 +444,9 @@ int CGoodsStore::SaveChangedGoods(GoodsWriteFailures* failures, IWait* progress)
     pending_.clear();
   }
   // A handed-over write that failed or was dropped: its record once more, now.
-  const std::vector<tag_TbGoods*> again =
-      RecordsToWrite(std::unordered_set<const tag_TbGoods*>(records.begin(), records.end()), nullptr);
+  const std::vector<tag_TbGoods*> again = RecordsStillToWrite(onTheirWay, unlinks);
   if (!again.empty()) {
-    const size_t before = records.size() + onTheirWay;
+    const size_t before = records.size() + onTheirWay.size();
     shown.SetTotal(before + again.size());
     const std::vector<int> more = WriteRecords(again, [&](size_t ended) { shown.Report(before + ended); });
     records.insert(records.end(), again.begin(), again.end());

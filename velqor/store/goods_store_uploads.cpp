@@ -11,13 +11,11 @@
 
 namespace {
 
-// What the creation of the item gives a record: the item's id, the on-marketplace flag, the state
-// of a change of the item; the mark of the add goes.
+// What the creation of the item gives a record: the item's id, and it is on the marketplace.
 void TakeItemId(tag_TbGoods& record, tstring_view numIid) {
   record.num_iid = tstring(numIid);
   record.numIidNumber = ParseDecimal64(numIid);
-  record.s_flags = (record.s_flags | kGoodsOnMarketplace) & ~kGoodsAddSent;
-  record.uploadState = StateOnTheMarketplace(record.uploadState);
+  TakeMarketplaceItem(record);
   StampGoods(record);
 }
 
@@ -72,7 +70,8 @@ int CGoodsStore::TakeCreatedItem(tag_TbUser& account, tag_UploadGoods* entry, ta
     TakeItemId(work, numIid);
     return 0;
   }
-  if (IsGoodsIdTaken(*moved, numIid)) return EEXIST;
+  // The record itself is no other record: `moved` is its copy.
+  if (IsOtherRecordsItem(account, entry, ParseDecimal64(numIid))) return EEXIST;
   const tstring localId = moved->num_iid;
   const int64_t localNumber = moved->numIidNumber;
   // The files follow with the content the record has now: the move to its id is the write below.

@@ -570,7 +570,8 @@ bool HttpDownload(tstring_view address, AbortHandle stop, tstring_view file) {
   if (!HttpDownloadBytes(address, stop, body)) return false;
   if (!platform::WriteFileAtomic(NativePath(file), body)) {
     const int error = errno;
-    WriteLogLevel(kLogLevel, u"Http下载无法打开目标文件 %s %s", file, GetSystemErrorText(error));
+    WriteLogLevel(kLogLevel, u"Http下载无法打开目标文件 %s %s", file, GetSystemErrorLogText(error));
+    errno = error;
     return false;
   }
   return true;

@@ -103,9 +103,13 @@ std::optional<tstring> PictureFileProblem(tstring_view path) {
   errno = 0;
   const std::optional<std::string> bytes = platform::ReadWholeFile(NativePath(path));
   if (!bytes) return GetSystemErrorText(errno != 0 ? errno : EIO);
-  if (std::optional<tstring> problem = JpegProblem(*bytes)) return problem;
+  return PictureBytesProblem(*bytes);
+}
+
+std::optional<tstring> PictureBytesProblem(std::string_view bytes) {
+  if (std::optional<tstring> problem = JpegProblem(bytes)) return problem;
   if (IsJorlithLoaded()) {
-    const JorlithBitmapPtr bitmap = JorlithLoadImageBuff(bytes->data(), bytes->size());
+    const JorlithBitmapPtr bitmap = JorlithLoadImageBuff(bytes.data(), bytes.size());
     if (!bitmap || bitmap->width <= 0 || bitmap->height <= 0) return tstring(kUndecodable);
   }
   return std::nullopt;

@@ -16,3 +16,6 @@ std::optional<tstring> JpegProblem(std::string_view bytes);
 // read, else JpegProblem, else that the image library (when loaded) cannot decode it. Nothing when
 // it is one.
 std::optional<tstring> PictureFileProblem(tstring_view path);
+// The same for a file's bytes already read: JpegProblem, else that the image library (when loaded)
+// cannot decode them.
+std::optional<tstring> PictureBytesProblem(std::string_view bytes);

@@ -77,8 +77,7 @@ void MergeCreatedItemInto(tag_TbGoods& current, const tag_TbGoods& listed) {
   current.num_iid = listed.num_iid;
   current.numIidNumber = listed.numIidNumber;
   current.filedId = listed.filedId;
-  current.s_flags = (current.s_flags | kGoodsOnMarketplace) & ~kGoodsAddSent;
-  current.uploadState = StateOnTheMarketplace(current.uploadState);
+  TakeMarketplaceItem(current);
 
   // A picture's id alone does not tell: the marketplace lists the main picture without one.
   const auto pictureUnknown = [](const tag_GoodsImg& p) { return p.id == 0; };
@@ -121,10 +120,7 @@ void MergeUploadInto(tag_TbGoods& current, const tag_TbGoods& before, const tag_
     current.numIidNumber = after.numIidNumber;
     current.filedId = after.filedId;
     const bool created = (after.s_flags & kGoodsOnMarketplace) && !(before.s_flags & kGoodsOnMarketplace);
-    if (created) {
-      current.s_flags |= kGoodsOnMarketplace;
-      current.uploadState = StateOnTheMarketplace(current.uploadState);
-    }
+    if (created) TakeMarketplaceItem(current);
   }
   if (current.s_flags & kGoodsOnMarketplace) current.s_flags &= ~kGoodsAddSent;
   else if (after.s_flags & kGoodsAddSent) current.s_flags |= kGoodsAddSent;

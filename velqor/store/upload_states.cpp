@@ -48,6 +48,11 @@ int32_t StateOnTheMarketplace(int32_t state) {
   }
 }
 
+void TakeMarketplaceItem(tag_TbGoods& record) {
+  record.s_flags = (record.s_flags | kGoodsOnMarketplace) & ~kGoodsAddSent;
+  record.uploadState = StateOnTheMarketplace(record.uploadState);
+}
+
 tag_TbUser* CUploadQueue::AccountOf(const tag_TbGoods& record) const {
   if (tag_TbUser* owner = accounts_.FindTbUser(record.owner)) return owner;
   return accounts_.Current();

@@ -35,6 +35,10 @@ int32_t StateAfterCancel(int32_t state);
 // The state of a new record once the marketplace made its item: a change of that item (1, 2, 3
 // give 6, 7, 8); other states stay.
 int32_t StateOnTheMarketplace(int32_t state);
+// The record now has its item on the marketplace: it is flagged as on it, no add of it is waiting
+// for its answer any more, and its state is a change of that item (StateOnTheMarketplace). The id
+// is the caller's to give it.
+void TakeMarketplaceItem(tag_TbGoods& record);
 
 class CUploadQueue {
  public:

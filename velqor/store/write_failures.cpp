@@ -35,7 +35,7 @@ void CGoodsWriteSpells::Failed(const tag_TbGoods& record, int error) {
     std::lock_guard<std::mutex> lock(lock_);
     if (spells_[KeyOf(record)].failures++ != 0) return;
   }
-  WriteLog(u"goods %s of %s could not be saved: %s", record.num_iid, record.owner, GetSystemErrorText(error));
+  WriteLog(u"goods %s of %s could not be saved: %s", record.num_iid, record.owner, GetSystemErrorLogText(error));
 }
 
 void CGoodsWriteSpells::Written(const tag_TbGoods& record) {

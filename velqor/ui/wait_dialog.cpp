@@ -74,21 +74,11 @@ int CWidgetPrompt::MessageBox(tstring_view text, tstring_view caption, unsigned 
 
 // ---- CWaitDialogBase ----
 
-CWaitDialogBase::CWaitDialogBase(IWaitEngine& job, QWidget* parent, IPrompt* prompt)
+CWaitDialogBase::CWaitDialogBase(IWaitEngine* job, ISlicedWork* sliced, QWidget* parent, IPrompt* prompt)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint),  // no caption
       cancelButton_(new QPushButton(QStringLiteral("取消"), this)),
-      job_(&job),
-      ownPrompt_(this),
-      prompt_(prompt ? *prompt : ownPrompt_) {
-  cancelButton_->setObjectName(QStringLiteral("waitCancel"));
-  connect(cancelButton_, &QPushButton::clicked, this, &CWaitDialogBase::reject);
-  setModal(true);
-}
-
-CWaitDialogBase::CWaitDialogBase(ISlicedWork& work, QWidget* parent, IPrompt* prompt)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint),
-      cancelButton_(new QPushButton(QStringLiteral("取消"), this)),
-      sliced_(&work),
+      job_(job),
+      sliced_(sliced),
       ownPrompt_(this),
       prompt_(prompt ? *prompt : ownPrompt_) {
   cancelButton_->setObjectName(QStringLiteral("waitCancel"));
@@ -245,21 +235,10 @@ void CWaitDialogBase::ApplyRange(QProgressBar* bar, int low, int high, bool rese
 
 // ---- CWaitDialog ----
 
-CWaitDialog::CWaitDialog(IWaitEngine& job, QWidget* parent, IPrompt* prompt)
-    : CWaitDialogBase(job, parent, prompt),
+CWaitDialog::CWaitDialog(IWaitEngine* job, ISlicedWork* sliced, QWidget* parent, IPrompt* prompt)
+    : CWaitDialogBase(job, sliced, parent, prompt),
       text_(new QLabel(QString::fromUtf16(CWaitObject::kDefaultWaitText), this)),
       bar_(NewBar(this, "waitProgress")) {
-  Build();
-}
-
-CWaitDialog::CWaitDialog(ISlicedWork& work, QWidget* parent, IPrompt* prompt)
-    : CWaitDialogBase(work, parent, prompt),
-      text_(new QLabel(QString::fromUtf16(CWaitObject::kDefaultWaitText), this)),
-      bar_(NewBar(this, "waitProgress")) {
-  Build();
-}
-
-void CWaitDialog::Build() {
   text_->setObjectName(QStringLiteral("waitText"));
   text_->setTextFormat(Qt::PlainText);
   text_->setWordWrap(true);
@@ -296,7 +275,7 @@ void CWaitDialog::EnableCancel(bool enable) {
 // ---- CWaitDialog2 ----
 
 CWaitDialog2::CWaitDialog2(IWaitEngine& job, QWidget* parent, IPrompt* prompt)
-    : CWaitDialogBase(job, parent, prompt),
+    : CWaitDialogBase(&job, nullptr, parent, prompt),
       text_(NewReadOnlyLine(this, "waitText")),
       bar_(NewBar(this, "waitProgress")),
       bar2_(NewBar(this, "waitProgress2")),

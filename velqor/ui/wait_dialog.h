@@ -52,9 +52,9 @@ class CWaitDialogBase : public QDialog {
   void reject() override;
 
  protected:
-  // Without a prompt, boxes are shown over the dialog itself.
-  CWaitDialogBase(IWaitEngine& job, QWidget* parent, IPrompt* prompt);
-  CWaitDialogBase(ISlicedWork& work, QWidget* parent, IPrompt* prompt);
+  // For a job or a sliced work (the other null). Without a prompt, boxes are shown over the dialog
+  // itself.
+  CWaitDialogBase(IWaitEngine* job, ISlicedWork* sliced, QWidget* parent, IPrompt* prompt);
   ~CWaitDialogBase() override;
 
   // The job's view of the dialog.
@@ -101,8 +101,10 @@ class CWaitDialog final : public CWaitDialogBase, public IWait {
   Q_OBJECT
 
  public:
-  CWaitDialog(IWaitEngine& job, QWidget* parent, IPrompt* prompt = nullptr);
-  CWaitDialog(ISlicedWork& work, QWidget* parent, IPrompt* prompt = nullptr);
+  CWaitDialog(IWaitEngine& job, QWidget* parent, IPrompt* prompt = nullptr)
+      : CWaitDialog(&job, nullptr, parent, prompt) {}
+  CWaitDialog(ISlicedWork& work, QWidget* parent, IPrompt* prompt = nullptr)
+      : CWaitDialog(nullptr, &work, parent, prompt) {}
   ~CWaitDialog() override;
 
   int MessageBox(tstring_view text, tstring_view caption, unsigned type) override;
@@ -116,7 +118,7 @@ class CWaitDialog final : public CWaitDialogBase, public IWait {
   IWait& Wait() override { return *this; }
 
  private:
-  void Build();
+  CWaitDialog(IWaitEngine* job, ISlicedWork* sliced, QWidget* parent, IPrompt* prompt);
 
   QLabel* text_;
   QProgressBar* bar_;

@@ -15,6 +15,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
+#include "platform/atomic_file.h"
 #include "tests/ui/description/description_sim_fixture.h"
 #include "tests/ui/description/description_test_app.h"
 #include "velqor/link/desc_images_map.h"
@@ -82,6 +83,10 @@ TEST(HtmlBuildRulesTest, ADescriptionLongerThanThePageShowsIsToldWithItsLength) 
             "描述保持原样，没有改动。");
   EXPECT_EQ(U8(DescriptionTooLongText(7356264, CHtmlBuildDlg::kLongestShownDescription)),
             "这件宝贝的描述有7356264个字符，超过了这里能显示和编辑的262144个字符，所以没有在这里显示，也不能在这里修改和保存。"
+            "描述保持原样，没有改动。");
+  // A file left unread for its size is told by that size.
+  EXPECT_EQ(U8(DescriptionFileTooLongText(1572864, 10)),
+            "这件宝贝的描述有1.5 MB，超过了这里能显示和编辑的10个字符，所以没有在这里显示，也不能在这里修改和保存。"
             "描述保持原样，没有改动。");
 }
 
@@ -393,6 +398,46 @@ TEST_F(HtmlBuildStoreTest, ADescriptionTooLongToShowIsToldAndKeptAsItIs) {
   EXPECT_TRUE(page->OnCommand(ids::kSaveDescription));
   EXPECT_EQ(prompt.Boxes().size(), 2u);
   EXPECT_NE(U8(DescriptionFile(*atLimit)).find("整页图片描述"), std::string::npos);
+}
+
+// The goods list's hand-over of a description of 10 MB on disk: the store tells the page the file's
+// size without reading it, and the page says why it does not show it, as for any too long one;
+// saving and moving its pictures tell the same, and the file stays as it was.
+TEST_F(HtmlBuildStoreTest, ADescriptionFileOfTenMegabytesIsToldByItsSizeAndKeptAsItIs) {
+  tstring html = T("<p>整页图片描述");
+  html.resize(10 * 1024 * 1024 - 4, u'x');
+  html += u"</p>";
+  tag_TbGoods* record = StoreGoods(html);
+  ASSERT_NE(record, nullptr);
+  // As after a start: the description is in its file only.
+  record->desc.clear();
+  record->flags &= ~kGoodsDescLoaded;
+  const std::optional<tstring> path = GoodsDescPath(*record);
+  ASSERT_TRUE(path);
+  const std::optional<std::string> kept = platform::ReadWholeFile(U8(*path));
+  ASSERT_TRUE(kept);
+
+  const DescriptionToShow handed =
+      manager.Goods().DescriptionForPage(&SellerAccount(), record, CHtmlBuildDlg::kLongestShownDescription);
+  EXPECT_EQ(handed.fileBytes, kept->size());
+  EXPECT_EQ(handed.length, 0u) << "the file was read";
+  EXPECT_FALSE(record->flags & kGoodsDescLoaded);
+  page->ShowGoods(handed);
+
+  const std::string told =
+      "这件宝贝的描述有10.0 MB，超过了这里能显示和编辑的262144个字符，所以没有在这里显示，也不能在这里修改和保存。"
+      "描述保持原样，没有改动。";
+  EXPECT_EQ(page->GoodsId(), record->numIidNumber);
+  EXPECT_TRUE(page->DescriptionTooLong());
+  ASSERT_TRUE(page->Notice()->isVisible());
+  EXPECT_EQ(page->Notice()->text().toStdString(), told);
+  EXPECT_FALSE(page->Tabs()->isEnabled());
+  EXPECT_EQ(page->SourceEditor()->Text(), u"");
+  EXPECT_TRUE(page->OnCommand(ids::kSaveDescription));
+  page->MoveHotlinkedImages();
+  ASSERT_EQ(prompt.Boxes().size(), 2u);
+  for (const linktest::Box& box : prompt.Boxes()) EXPECT_EQ(U8(box.text), told);
+  EXPECT_EQ(platform::ReadWholeFile(U8(*path)), kept);
 }
 
 TEST_F(HtmlBuildStoreTest, MovingPicturesIsRefusedWithoutTheRightLogIn) {

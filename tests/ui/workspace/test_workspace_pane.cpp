@@ -15,6 +15,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/codepage.h"
 #include "tests/ui/workspace/workspace_test_support.h"
 #include "velqor/link/upload_step.h"
 #include "velqor/store/goods_record.h"
@@ -75,16 +76,20 @@ class FakeDescription final : public CDescriptionPage {
  public:
   int64_t GoodsId() const override { return id; }
   void SetGoodsId(int64_t goods) override { id = goods; }
-  void ShowDescription(int64_t goods, const QString& shown) override {
-    id = goods;
-    html = shown.toStdString();
+  void ShowDescription(const DescriptionToShow& shown) override {
+    id = shown.id;
+    html = platform::Utf16ToUtf8(shown.html);
+    length = shown.length;
   }
+  size_t LongestShownDescription() const override { return longest; }
   void SaveDescription() override { calls.push_back("save"); }
   void OpenWebEditor() override { calls.push_back("web editor"); }
   void MoveHotlinkedImages() override { calls.push_back("move images"); }
 
   int64_t id = 0;
   std::string html;
+  size_t length = 0;
+  size_t longest = 1000;
   std::vector<std::string> calls;
 };
 
@@ -203,6 +208,28 @@ TEST_F(PaneTest, TheDescriptionPageShowsTheDescriptionWhileANewItemUploads) {
   itemCalls().SetHook({});
   EXPECT_EQ(shown, "<p>雪纺面料，轻盈飘逸，春夏皆宜。</p>");
   EXPECT_EQ(shownId, record->numIidNumber) << "the page names the item the upload made";
+}
+
+// The list hands the description page no longer a description than the page shows: a longer one
+// only by its length.
+TEST_F(PaneTest, TheDescriptionPageGetsOnlyADescriptionItShows) {
+  tag_TbGoods* goods = AddGoods({.title = "甲"});
+  const size_t length = GetGoodsDesc(*goods).size();
+  ASSERT_GT(length, 1u);
+  Pane();
+  description->longest = length - 1;
+  CReportView* report = Pane().List()->VisibleReport();
+  report->selectionModel()->select(report->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  ClickCaption(kShowHtml);
+  EXPECT_EQ(description->id, goods->numIidNumber);
+  EXPECT_EQ(description->html, "");
+  EXPECT_EQ(description->length, length);
+
+  description->longest = length;
+  ClickCaption(kShowList);
+  ClickCaption(kShowHtml);
+  EXPECT_EQ(description->html, platform::Utf16ToUtf8(GetGoodsDesc(*goods)));
+  EXPECT_EQ(description->length, 0u);
 }
 
 TEST_F(PaneTest, LeavingAnEditorThatRefusesKeepsItShown) {

@@ -35,7 +35,9 @@ void CDescriptionBuilderPage::SetGoodsId(int64_t id) {
   else goodsId_ = id;
 }
 
-void CDescriptionBuilderPage::ShowDescription(int64_t id, const QString& html) { Builder().ShowGoods(id, FromQString(html)); }
+void CDescriptionBuilderPage::ShowDescription(const DescriptionToShow& description) { Builder().ShowGoods(description); }
+
+size_t CDescriptionBuilderPage::LongestShownDescription() const { return CHtmlBuildDlg::kLongestShownDescription; }
 
 void CDescriptionBuilderPage::SaveDescription() { Builder().SaveDescription(); }
 

@@ -23,7 +23,8 @@ class CDescriptionBuilderPage final : public CDescriptionPage {
 
   int64_t GoodsId() const override;
   void SetGoodsId(int64_t id) override;
-  void ShowDescription(int64_t id, const QString& html) override;
+  void ShowDescription(const DescriptionToShow& description) override;
+  size_t LongestShownDescription() const override;
   void SaveDescription() override;
   void OpenWebEditor() override;
   void MoveHotlinkedImages() override;

@@ -71,14 +71,26 @@ IJobRunner& CHtmlBuildDlg::Jobs() {
 }
 
 void CHtmlBuildDlg::ShowGoods(int64_t id, tstring_view html) {
+  ShowGoodsOrNotice(id, html, DescriptionTooLongText(html.size(), kLongestShownDescription));
+}
+
+void CHtmlBuildDlg::ShowGoods(const DescriptionToShow& description) {
+  if (description.fileBytes != 0)
+    ShowGoodsOrNotice(description.id, {}, DescriptionFileTooLongText(description.fileBytes, kLongestShownDescription));
+  else if (description.length != 0)
+    ShowGoodsOrNotice(description.id, {}, DescriptionTooLongText(description.length, kLongestShownDescription));
+  else
+    ShowGoods(description.id, description.html);
+}
+
+void CHtmlBuildDlg::ShowGoodsOrNotice(int64_t id, tstring_view html, tstring notice) {
   goodsId_ = id;
-  const tstring tooLong = DescriptionTooLongText(html.size(), kLongestShownDescription);
-  hiddenLength_ = tooLong.empty() ? 0 : html.size();
-  notice_->setText(ToQString(tooLong));
-  notice_->setVisible(hiddenLength_ != 0);
-  tabs_->setEnabled(hiddenLength_ == 0);
+  hiddenNotice_ = std::move(notice);
+  notice_->setText(ToQString(hiddenNotice_));
+  notice_->setVisible(!hiddenNotice_.empty());
+  tabs_->setEnabled(hiddenNotice_.empty());
   // Nothing of the goods shown before stays in the tabs.
-  const tstring_view shown = hiddenLength_ == 0 ? html : tstring_view();
+  const tstring_view shown = hiddenNotice_.empty() ? html : tstring_view();
   source_->SetText(shown);
   editor_->SetHtml(shown);
 }
@@ -115,9 +127,8 @@ tstring CHtmlBuildDlg::CurrentHtml() {
 }
 
 bool CHtmlBuildDlg::RefusedAsTooLong() {
-  if (hiddenLength_ == 0) return false;
-  Prompt().MessageBox(DescriptionTooLongText(hiddenLength_, kLongestShownDescription), kHint,
-                      kMbOk | kMbIconInformation);
+  if (hiddenNotice_.empty()) return false;
+  Prompt().MessageBox(hiddenNotice_, kHint, kMbOk | kMbIconInformation);
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "shared/tstring.h"
+#include "velqor/store/description_to_show.h"
 #include "velqor/ui/description/source_edit.h"
 
 class CDialogJobRunner;
@@ -60,8 +61,10 @@ class CHtmlBuildDlg final : public QWidget {
   // The goods list's hand-over: the goods id, and its description in both tabs (or, when it is
   // too long to show, the notice in their place).
   void ShowGoods(int64_t id, tstring_view html);
+  // The same for a description the list found too long without handing its text over.
+  void ShowGoods(const DescriptionToShow& description);
   // Whether the description handed over last is too long to show (the notice is shown).
-  bool DescriptionTooLong() const { return hiddenLength_ != 0; }
+  bool DescriptionTooLong() const { return !hiddenNotice_.empty(); }
 
   // The view container's commands 1014, 1015 and 1044, and 1198 (the source text into the
   // editing view). False for any other id.
@@ -79,6 +82,8 @@ class CHtmlBuildDlg final : public QWidget {
   QLabel* Notice() const { return notice_; }
 
  private:
+  // Shows the goods with `html` in both tabs, or with `notice` (not empty) in their place.
+  void ShowGoodsOrNotice(int64_t id, tstring_view html, tstring notice);
   void OnTabChanged(int index);
   // The HTML of the tab shown: the editing view's document, or the source text.
   tstring CurrentHtml();
@@ -95,7 +100,7 @@ class CHtmlBuildDlg final : public QWidget {
   QTabWidget* tabs_;
   CHtmlEdit* editor_;
   CSourceEdit* source_;
-  size_t hiddenLength_ = 0;  // of the description too long to show; 0: none
+  tstring hiddenNotice_;  // why the description handed over is not shown; empty: it is
   int shownTab_ = kDesignTab;
   HtmlBuildServices services_;
   std::unique_ptr<CWidgetPrompt> ownPrompt_;

@@ -36,6 +36,12 @@ tstring DescriptionTooLongText(size_t length, size_t limit) {
                           static_cast<long long>(length), static_cast<long long>(limit));
 }
 
+tstring DescriptionFileTooLongText(uint64_t bytes, size_t limit) {
+  return platform::Format(u"这件宝贝的描述有%.1f MB，超过了这里能显示和编辑的%lld个字符，所以没有在这里显示，"
+                          u"也不能在这里修改和保存。描述保持原样，没有改动。",
+                          static_cast<double>(bytes) / (1024.0 * 1024.0), static_cast<long long>(limit));
+}
+
 tstring WebEditorAddress(uint16_t port, int64_t goodsId, int64_t windowId) {
   return platform::Format(u"http://127.0.0.1:%d/web/startedit.html?num_iid=%lld&winid=%lld", static_cast<int>(port),
                           static_cast<long long>(goodsId), static_cast<long long>(windowId));

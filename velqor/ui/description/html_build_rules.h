@@ -1,5 +1,6 @@
 #pragma once
 // The description builder page's rules that need no widget.
+#include <cstddef>
 #include <cstdint>
 
 #include "shared/tstring.h"
@@ -13,6 +14,9 @@ tstring ExtractBodyText(tstring_view html, bool batchMode);
 // What the page says in place of a description longer than it shows and edits (`limit`
 // characters): its length, the limit, and that it stays as it is. Empty for one it shows.
 tstring DescriptionTooLongText(size_t length, size_t limit);
+// The same for a description whose file was left unread for its size (`bytes`, shown in MB): too
+// long for the page whatever its characters.
+tstring DescriptionFileTooLongText(uint64_t bytes, size_t limit);
 
 // The local web description editor's page for a goods on the loopback interface:
 // "http://127.0.0.1:<port>/web/startedit.html?num_iid=<goods id>&winid=<window>".

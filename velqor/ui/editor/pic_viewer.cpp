@@ -120,16 +120,16 @@ void CPicViewer::ChooseLocalPicture(int slot) {
   // A file that cannot be read, or is no picture the shop takes, could never go up with the goods:
   // the slot stays as it was.
   int error = 0;
-  const std::optional<tstring> id = PictureIdOfFile(*file, &error);
-  if (!id) {
+  const std::optional<std::string> bytes = ReadPictureFile(*file, &error);
+  if (!bytes) {
     Refuse(platform::Format(kUnreadableText, *file, GetSystemErrorText(error)));
     return;
   }
-  if (const std::optional<tstring> problem = PictureFileProblem(*file)) {
+  if (const std::optional<tstring> problem = PictureBytesProblem(*bytes)) {
     Refuse(platform::Format(kNotPictureText, *file, *problem));
     return;
   }
-  SetSlotPicture(*file, u"", slot, *id, true);
+  SetSlotPicture(*file, u"", slot, PictureIdOfBytes(*bytes), true);
 }
 
 void CPicViewer::ChooseSpacePicture(int slot) {

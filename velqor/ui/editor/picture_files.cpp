@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/atomic_file.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/md5_file.h"
 #include "velqor/foundation/text_fields.h"
@@ -29,3 +30,13 @@ std::optional<tstring> PictureIdOfFile(tstring_view path, int* error) {
   if (!digest) return fail(errno);
   return DigestToHex(digest->data(), false);
 }
+
+std::optional<std::string> ReadPictureFile(tstring_view path, int* error) {
+  errno = 0;
+  std::optional<std::string> bytes = platform::ReadWholeFile(NativePath(path));
+  // A folder in the file's place, or no file, tells errno so.
+  if (error) *error = bytes ? 0 : errno != 0 ? errno : EIO;
+  return bytes;
+}
+
+tstring PictureIdOfBytes(std::string_view bytes) { return DigestToHex(Md5Buffer(bytes).data(), false); }

@@ -41,11 +41,10 @@ void CEditorPlaceholder::UpdateButtons(CTbMiniBtnBar* buttons) {
 
 CDescriptionPlaceholder::CDescriptionPlaceholder(QWidget* parent)
     : CDescriptionPage(parent), text_(NewPlaceholderText(this)) {
-  ShowDescription(0, {});
+  ShowDescription({});
 }
 
-void CDescriptionPlaceholder::ShowDescription(int64_t id, const QString& html) {
-  goodsId_ = id;
-  html_ = html;
-  text_->setText(GoodsText(u"宝贝描述", id));
+void CDescriptionPlaceholder::ShowDescription(const DescriptionToShow& description) {
+  goodsId_ = description.id;
+  text_->setText(GoodsText(u"宝贝描述", description.id));
 }

@@ -35,14 +35,14 @@ class CDescriptionPlaceholder final : public CDescriptionPage {
 
   int64_t GoodsId() const override { return goodsId_; }
   void SetGoodsId(int64_t id) override { goodsId_ = id; }
-  void ShowDescription(int64_t id, const QString& html) override;
+  void ShowDescription(const DescriptionToShow& description) override;
+  // The stand-in shows no description.
+  size_t LongestShownDescription() const override { return 0; }
   void SaveDescription() override {}
   void OpenWebEditor() override {}
   void MoveHotlinkedImages() override {}
-  const QString& Html() const { return html_; }
 
  private:
   int64_t goodsId_ = 0;
-  QString html_;
   QLabel* text_;
 };

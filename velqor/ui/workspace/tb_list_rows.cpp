@@ -80,19 +80,11 @@ void CTbList::ShowSelectedInHtmlBuilder(CDescriptionPage& page) {
   const std::vector<int> rows = SelectedRows();
   const void* key = rows.empty() ? nullptr : KeyOfRow(rows.front());
   tag_TbUser* account = host_.manager.Accounts().Current();
-  if (!key || !account) {
-    page.ShowDescription(0, {});
-    return;
-  }
-  // Read through the store's copy: the record may be being uploaded, its files moving to the
-  // item's id; the copy holds the record as it is, description included.
-  const std::unique_ptr<tag_TbGoods> record =
-      host_.manager.Goods().CopyUserGoods(account, static_cast<const tag_TbGoods*>(key));
-  if (!record) {
-    page.ShowDescription(0, {});
-    return;
-  }
-  page.ShowDescription(record->numIidNumber, ToQString(GetGoodsDesc(*record)));
+  // Taken as the store hands a record out: the record may be being uploaded, its files moving to
+  // the item's id. A description too long for the page is neither copied nor read here.
+  page.ShowDescription(key && account ? host_.manager.Goods().DescriptionForPage(
+                                            account, static_cast<const tag_TbGoods*>(key), page.LongestShownDescription())
+                                      : DescriptionToShow());
 }
 
 void CTbList::OnCellClicked(const QModelIndex& index) {

@@ -3,7 +3,10 @@
 // page. The container and the list call them through these bases; the pages themselves are built
 // elsewhere, and a placeholder stands in until they are.
 #include <QWidget>
+#include <cstddef>
 #include <cstdint>
+
+#include "velqor/store/description_to_show.h"
 
 class CTbMiniBtnBar;
 
@@ -48,8 +51,11 @@ class CDescriptionPage : public QWidget {
   // The goods whose description is shown; 0 for none.
   virtual int64_t GoodsId() const = 0;
   virtual void SetGoodsId(int64_t id) = 0;
-  // The goods and its description's HTML, from the list's selected row (0 and empty: none).
-  virtual void ShowDescription(int64_t id, const QString& html) = 0;
+  // The goods of the list's selected row and its description's HTML, or how long a description too
+  // long to show is (id 0: none).
+  virtual void ShowDescription(const DescriptionToShow& description) = 0;
+  // The longest description, in characters, the page shows: the list hands over no longer one.
+  virtual size_t LongestShownDescription() const = 0;
   // The description strip's commands.
   virtual void SaveDescription() = 0;
   virtual void OpenWebEditor() = 0;
