@@ -12,7 +12,7 @@
 namespace {
 
 // A text no other test of this program uses, so that the pool's count tells about it alone.
-tstring Unique(const char16_t* what, int n = 0) { return platform::Format(u"%s-%d-shared-text-test", what, n); }
+tstring SharedTextTestUnique(const char16_t* what, int n = 0) { return platform::Format(u"%s-%d-shared-text-test", what, n); }
 
 TEST(SharedText, ReadsAndComparesAsTheStandardString) {
   const CSharedText empty;
@@ -50,7 +50,7 @@ TEST(SharedText, AShortTextIsKeptOnceWhileHeld) {
   {
     std::vector<CSharedText> holders;
     for (int i = 0; i < 100; ++i) holders.emplace_back(tstring_view(u"浙江"));
-    for (int i = 0; i < 100; ++i) holders.emplace_back(Unique(u"p"));
+    for (int i = 0; i < 100; ++i) holders.emplace_back(SharedTextTestUnique(u"p"));
     EXPECT_EQ(holders[0].data(), holders[99].data()) << "equal short texts share one copy";
     EXPECT_EQ(holders[100].data(), holders[199].data());
     EXPECT_LE(CSharedText::PooledCount(), before + 2);
@@ -74,9 +74,9 @@ TEST(SharedText, ThreadsThatMakeAndDropTheSameTextsLeaveThePoolAsItWas) {
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([] {
       for (int round = 0; round < 2000; ++round) {
-        CSharedText made(Unique(u"t", round % 5));
+        CSharedText made(SharedTextTestUnique(u"t", round % 5));
         CSharedText copied = made;
-        ASSERT_EQ(copied, Unique(u"t", round % 5));
+        ASSERT_EQ(copied, SharedTextTestUnique(u"t", round % 5));
       }
     });
   }
