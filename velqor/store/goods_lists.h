@@ -3,11 +3,11 @@
 // parsed bit is then set), changed through the chain (its changed bit is then set), and written
 // back into its text when the text is needed: reading the field, saving, copying.
 //
-//   item_imgs  itemImgChain  kGoodsItemImgsParsed  kGoodsItemImgsChanged
-//   prop_imgs  propImgChain  kGoodsPropImgsParsed  kGoodsPropImgsChanged
-//   videos     videoChain    kGoodsVideosParsed    kGoodsVideosChanged
-//   skus       skuChain      kGoodsSkusParsed      kGoodsSkusChanged
-//   pic_url    mainPicChain  kGoodsMainPicParsed   kGoodsMainPicChanged
+//   item_imgs  chains.itemImgs  kGoodsItemImgsParsed  kGoodsItemImgsChanged
+//   prop_imgs  chains.propImgs  kGoodsPropImgsParsed  kGoodsPropImgsChanged
+//   videos     chains.videos    kGoodsVideosParsed    kGoodsVideosChanged
+//   skus       chains.skus      kGoodsSkusParsed      kGoodsSkusChanged
+//   pic_url    chains.mainPics  kGoodsMainPicParsed   kGoodsMainPicChanged
 //
 // A caller that changes entries of a chain in place sets the list's changed bit itself.
 #include <cstdint>
