@@ -202,8 +202,19 @@ int main(int argc, char** argv) {
   CTbList* page = nullptr;
   const auto rows = [&] { return page && page->ListModel() ? page->ListModel()->rowCount() : 0; };
   const auto paint = [&] { (void)window.grab(); };
-  // An empty store with the account current; with a view the list is told and shows nothing.
+  // Whether every row of the list has its texts: the list reads the rest of a big refill's records
+  // a slice at a time, from the account it was filled from.
+  const auto filled = [&] {
+    const CGoodsListModel* model = page ? page->ListModel() : nullptr;
+    for (int row = 0; model && row < model->rowCount(); ++row)
+      if (model->RowAt(row).data.CellCount() == 0) return false;
+    return true;
+  };
+  // An empty store with the account current; with a view the list is told and shows nothing. The
+  // accounts are freed only once the list no longer reads them (the program frees them at exit,
+  // after the list is gone).
   const auto freeStore = [&](IStoreView* target) {
+    PumpUntil(filled);
     manager.Accounts().SetView(nullptr);
     manager.Accounts().FreeUsers();
     manager.Accounts().SetView(target);

@@ -44,6 +44,12 @@ struct FormatArg {
   FormatArg(float v) : kind(Kind::kDouble), d(v) {}
   FormatArg(const std::u16string& s) : kind(Kind::kText), text(s) {}
   FormatArg(std::u16string_view s) : kind(Kind::kText), text(s) {}
+  // Another type of wide text that reads as a view (and may also turn into a string).
+  template <typename T, std::enable_if_t<std::is_class_v<T> && std::is_convertible_v<const T&, std::u16string_view> &&
+                                             !std::is_same_v<T, std::u16string> &&
+                                             !std::is_same_v<T, std::u16string_view>,
+                                         int> = 0>
+  FormatArg(const T& s) : kind(Kind::kText), text(std::u16string_view(s)) {}
   FormatArg(const char16_t* s) : kind(Kind::kText), text(s ? std::u16string_view(s) : std::u16string_view()) {}
   FormatArg(const std::string& s) : kind(Kind::kNarrowText), narrow(s) {}
   FormatArg(const char* s) : kind(Kind::kNarrowText), narrow(s ? std::string_view(s) : std::string_view()) {}

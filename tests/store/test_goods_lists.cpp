@@ -32,6 +32,42 @@ TEST(GoodsLists, AListIsParsedOnceAndItsTextIsNotReadAgain) {
   EXPECT_EQ(GoodsItemImgs(record).size(), 1u);
 }
 
+TEST(GoodsLists, PictureIdsAreReadFromTheTextsAsTheParsedListsHoldThem) {
+  // Texts the readers take apart in every way: short tails, a local id that runs to the end or
+  // begins with "|", empty fields, and elements the parser drops.
+  const tstring texts[] = {
+      u"",
+      u"ab",
+      kPicA + u":5:0:|http://x/a.jpg;" + kPicB + u":0:1:|;",
+      kPicA,
+      kPicA + u":1",
+      u"|" + kPicA + u";" + kPicB + u":1:2:p:q|u;",
+      u"a:1:2;:3:4;;;x;" + kPicB + u":|http://y;",
+      u"|a:b:c;" + kPicA + u":1:2:1627207:28320|http://img;",
+      kPicA + u":1:2:1:2|u;" + kPicB,
+  };
+  for (const tstring& text : texts) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(text));
+    std::vector<tstring> parsed, read;
+    for (const tag_GoodsImg& node : ParseItemImgs(text)) parsed.push_back(node.localId);
+    ForEachItemImgLocalId(text, [&read](tstring_view id) { read.emplace_back(id); });
+    EXPECT_EQ(read, parsed) << "item pictures";
+    parsed.clear();
+    read.clear();
+    for (const tag_GoodsPropImg& node : ParsePropImgs(text)) parsed.push_back(node.localId);
+    ForEachPropImgLocalId(text, [&read](tstring_view id) { read.emplace_back(id); });
+    EXPECT_EQ(read, parsed) << "property pictures";
+
+    // A record's ids, read without parsing, are those of its parsed lists.
+    tag_TbGoods record;
+    SetGoodsField(kFieldItemImgs, text, record);
+    SetGoodsField(kFieldPropImgs, text, record);
+    const std::vector<tstring> peeked = PeekGoodsPicIds(record);
+    EXPECT_EQ(record.flags & (kGoodsItemImgsParsed | kGoodsPropImgsParsed), 0u);
+    EXPECT_EQ(peeked, GetGoodsPicIds(record));
+  }
+}
+
 // For each list: its field, what a record holds before, how an entry is added, and the text after.
 struct ListCase {
   const char* name;
@@ -206,7 +242,7 @@ TEST(GoodsLists, ACopyCarriesTheSourcesUnwrittenListChangesWithoutTouchingIt) {
   ASSERT_TRUE(copy);
   EXPECT_EQ(copy->skus, u"1.000000:1:A:1:2;|11;2.000000:2:B:1:3;|0;");
   EXPECT_EQ(copy->flags, kGoodsDescLoaded | kGoodsDescChanged);
-  EXPECT_TRUE(copy->skuChain.empty());
+  EXPECT_EQ(copy->chains.Find(), nullptr) << "the copy holds no parsed list";
   EXPECT_EQ(copy->failed_reason, u"");
   EXPECT_EQ(copy->modifiedTime, 0);
   EXPECT_EQ(copy->owner, u"杭州小店");

@@ -21,7 +21,7 @@ struct FieldDef {
   Kind kind = Kind::kNone;
   int32_t tag_TbGoods::*number = nullptr;
   bool tag_TbGoods::*flag = nullptr;
-  tstring tag_TbGoods::*text = nullptr;
+  CSharedText tag_TbGoods::*text = nullptr;
 };
 
 constexpr FieldDef Number(const char16_t* key, int32_t tag_TbGoods::*member) {
@@ -30,7 +30,7 @@ constexpr FieldDef Number(const char16_t* key, int32_t tag_TbGoods::*member) {
 constexpr FieldDef Flag(const char16_t* key, bool tag_TbGoods::*member) {
   return FieldDef{key, Kind::kFlag, nullptr, member, nullptr};
 }
-constexpr FieldDef Text(const char16_t* key, tstring tag_TbGoods::*member) {
+constexpr FieldDef Text(const char16_t* key, CSharedText tag_TbGoods::*member) {
   return FieldDef{key, Kind::kText, nullptr, nullptr, member};
 }
 
@@ -114,7 +114,7 @@ bool SetNumIid(tstring_view text, tag_TbGoods& record) {
         break;
     }
   }
-  record.num_iid = tstring(text);
+  record.num_iid = text;
   record.numIidNumber = ParseDecimal64(text);
   return true;
 }
@@ -175,19 +175,19 @@ bool SetGoodsField(int id, tstring_view text, tag_TbGoods& record) {
     case kFieldNumIid:
       return SetNumIid(text, record);
     case kFieldDesc:
-      record.desc = tstring(text);
+      record.desc = text;
       record.flags |= kGoodsDescLoaded;
       return true;
     case kFieldListTime:
-      record.list_time = tstring(text);
+      record.list_time = text;
       record.listTime = ParseDateTime(text);
       return true;
     case kFieldDelistTime:
-      record.delist_time = tstring(text);
+      record.delist_time = text;
       record.delistTime = ParseDateTime(text);
       return true;
     case kFieldModified:
-      record.modified = tstring(text);
+      record.modified = text;
       record.modifiedTime = ParseDateTimeToTime(text);
       return true;
     default:
@@ -202,7 +202,7 @@ bool SetGoodsField(int id, tstring_view text, tag_TbGoods& record) {
       record.*field->flag = ParseTrueFalse(text) != 0;
       return true;
     case Kind::kText:
-      record.*field->text = tstring(text);
+      record.*field->text = text;
       return true;
     case Kind::kNone:
       break;

@@ -224,7 +224,7 @@ std::unique_ptr<tag_TbGoods> ParseGoodsCsv(std::string_view bytes, tstring_view 
   return ReadGoodsTable(ParseCsvBytes(bytes, path));
 }
 
-const tstring& GetGoodsDesc(tag_TbGoods& record) {
+const CSharedText& GetGoodsDesc(tag_TbGoods& record) {
   if (record.flags & kGoodsDescLoaded) return record.desc;
   const std::optional<tstring> path = GoodsDescPath(record);
   if (!path) return record.desc;

@@ -76,7 +76,7 @@ std::unique_ptr<tag_TbGoods> ParseGoodsCsv(std::string_view bytes, tstring_view 
 // The description, read from its file on first use: a missing file is no description. It stays
 // unloaded (and reads as none) while the record has no file name or the file cannot be read, so a
 // later save never writes over a description that was not seen.
-const tstring& GetGoodsDesc(tag_TbGoods& record);
+const CSharedText& GetGoodsDesc(tag_TbGoods& record);
 // When the description is marked changed: writes it, or deletes the file for an empty one, and
 // clears the mark once that succeeded. True when nothing was to be done or it succeeded.
 bool SaveGoodsDesc(tag_TbGoods& record);

@@ -7,6 +7,7 @@
 // added or removed.
 #include <cstdint>
 #include <list>
+#include <memory>
 
 #include "shared/tstring.h"
 
@@ -54,3 +55,42 @@ using GoodsImgList = std::list<tag_GoodsImg>;
 using GoodsPropImgList = std::list<tag_GoodsPropImg>;
 using GoodsSkuList = std::list<tag_GoodsSku>;
 using GoodsVideoList = std::list<tag_GoodsVideo>;
+
+// A record's five parsed lists.
+struct tag_GoodsChains {
+  GoodsImgList itemImgs;
+  GoodsPropImgList propImgs;
+  GoodsVideoList videos;
+  GoodsSkuList skus;
+  GoodsImgList mainPics;
+
+  bool operator==(const tag_GoodsChains&) const = default;
+};
+
+// A record's parsed lists, made when the first of them is parsed: most records of a big store
+// never have a list parsed, and hold nothing but this pointer. Copied whole with the record.
+class CGoodsChains {
+ public:
+  CGoodsChains() = default;
+  CGoodsChains(const CGoodsChains& other)
+      : chains_(other.chains_ ? std::make_unique<tag_GoodsChains>(*other.chains_) : nullptr) {}
+  CGoodsChains(CGoodsChains&&) noexcept = default;
+  CGoodsChains& operator=(const CGoodsChains& other) {
+    if (this != &other) chains_ = other.chains_ ? std::make_unique<tag_GoodsChains>(*other.chains_) : nullptr;
+    return *this;
+  }
+  CGoodsChains& operator=(CGoodsChains&&) noexcept = default;
+
+  // The lists, made empty when there were none.
+  tag_GoodsChains& Get() {
+    if (!chains_) chains_ = std::make_unique<tag_GoodsChains>();
+    return *chains_;
+  }
+  // The lists when there are any.
+  const tag_GoodsChains* Find() const { return chains_.get(); }
+  // Frees every list.
+  void Drop() { chains_.reset(); }
+
+ private:
+  std::unique_ptr<tag_GoodsChains> chains_;
+};

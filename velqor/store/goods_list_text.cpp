@@ -219,6 +219,23 @@ size_t FindSkuEnd(tstring_view text) {
   }
 }
 
+void ForEachItemImgLocalId(tstring_view text, const std::function<void(tstring_view)>& visit) {
+  ForEachElement(text, [&](tstring_view element) {
+    // As ReadItemImg reads it; only the local id decides whether the element fits.
+    ElementReader fields(element);
+    const tstring_view localId = fields.NextPictureField().value_or(tstring_view());
+    if (FitsPictureLocalId(localId)) visit(localId);
+  });
+}
+
+void ForEachPropImgLocalId(tstring_view text, const std::function<void(tstring_view)>& visit) {
+  ForEachElement(text, [&](tstring_view element) {
+    // A property-picture element always fits: its fields end at the characters it may not hold.
+    ElementReader fields(element);
+    visit(fields.Next(u':').value_or(tstring_view()));
+  });
+}
+
 GoodsImgList ParseItemImgs(tstring_view text) {
   GoodsImgList chain;
   ForEachElement(text, [&](tstring_view element) { AppendIfFits(chain, ReadItemImg(element)); });

@@ -15,8 +15,8 @@ namespace {
 // Where one list lives in the record and how its text is read and written.
 template <typename Chain>
 struct ListSlot {
-  tstring tag_TbGoods::*text;
-  Chain tag_TbGoods::*chain;
+  CSharedText tag_TbGoods::*text;
+  Chain tag_GoodsChains::*chain;
   uint32_t parsedBit;
   uint32_t changedBit;
   Chain (*parse)(tstring_view);
@@ -24,19 +24,19 @@ struct ListSlot {
 };
 
 constexpr ListSlot<GoodsImgList> kItemImgs{
-    &tag_TbGoods::item_imgs, &tag_TbGoods::itemImgChain, kGoodsItemImgsParsed, kGoodsItemImgsChanged,
+    &tag_TbGoods::item_imgs, &tag_GoodsChains::itemImgs, kGoodsItemImgsParsed, kGoodsItemImgsChanged,
     &ParseItemImgs, [](const GoodsImgList& chain) { return FormatItemImgs(chain, false); }};
 constexpr ListSlot<GoodsPropImgList> kPropImgs{
-    &tag_TbGoods::prop_imgs, &tag_TbGoods::propImgChain, kGoodsPropImgsParsed, kGoodsPropImgsChanged,
+    &tag_TbGoods::prop_imgs, &tag_GoodsChains::propImgs, kGoodsPropImgsParsed, kGoodsPropImgsChanged,
     &ParsePropImgs, [](const GoodsPropImgList& chain) { return FormatPropImgs(chain, false); }};
-constexpr ListSlot<GoodsVideoList> kVideos{&tag_TbGoods::videos,  &tag_TbGoods::videoChain, kGoodsVideosParsed,
+constexpr ListSlot<GoodsVideoList> kVideos{&tag_TbGoods::videos,  &tag_GoodsChains::videos, kGoodsVideosParsed,
                                            kGoodsVideosChanged,   &ParseVideos,             &FormatVideos};
 constexpr ListSlot<GoodsSkuList> kSkus{
-    &tag_TbGoods::skus, &tag_TbGoods::skuChain, kGoodsSkusParsed, kGoodsSkusChanged,
+    &tag_TbGoods::skus, &tag_GoodsChains::skus, kGoodsSkusParsed, kGoodsSkusChanged,
     &ParseSkus,         [](const GoodsSkuList& chain) { return FormatSkus(chain, false); }};
 // The main picture is encoded like the item pictures.
 constexpr ListSlot<GoodsImgList> kMainPic{
-    &tag_TbGoods::pic_url, &tag_TbGoods::mainPicChain, kGoodsMainPicParsed, kGoodsMainPicChanged,
+    &tag_TbGoods::pic_url, &tag_GoodsChains::mainPics, kGoodsMainPicParsed, kGoodsMainPicChanged,
     &ParseItemImgs, [](const GoodsImgList& chain) { return FormatItemImgs(chain, false); }};
 
 template <typename Visit>
@@ -51,24 +51,34 @@ bool VisitSlot(int fieldId, Visit&& visit) {
   }
 }
 
+constexpr uint32_t kParsedBits =
+    kGoodsItemImgsParsed | kGoodsPropImgsParsed | kGoodsVideosParsed | kGoodsSkusParsed | kGoodsMainPicParsed;
+
 template <typename Chain>
 Chain& Parsed(tag_TbGoods& record, const ListSlot<Chain>& slot) {
+  Chain& chain = record.chains.Get().*slot.chain;
   if (!(record.flags & slot.parsedBit)) {
-    record.*slot.chain = slot.parse(record.*slot.text);
+    chain = slot.parse(record.*slot.text);
     record.flags |= slot.parsedBit;
   }
-  return record.*slot.chain;
+  return chain;
 }
 
 // Only a parsed chain is newer than its text; without one the text stands.
 template <typename Chain>
 bool ChainIsNewer(const tag_TbGoods& record, const ListSlot<Chain>& slot) {
-  return (record.flags & slot.changedBit) && (record.flags & slot.parsedBit);
+  return (record.flags & slot.changedBit) && (record.flags & slot.parsedBit) && record.chains.Find();
+}
+
+// The parsed chain; only while its parsed bit is set.
+template <typename Chain>
+const Chain& ParsedChain(const tag_TbGoods& record, const ListSlot<Chain>& slot) {
+  return record.chains.Find()->*slot.chain;
 }
 
 template <typename Chain>
 void Flush(tag_TbGoods& record, const ListSlot<Chain>& slot) {
-  if (ChainIsNewer(record, slot)) record.*slot.text = slot.format(record.*slot.chain);
+  if (ChainIsNewer(record, slot)) record.*slot.text = slot.format(ParsedChain(record, slot));
   record.flags &= ~slot.changedBit;
 }
 
@@ -118,19 +128,21 @@ void FlushGoodsList(tag_TbGoods& record, int fieldId) {
   VisitSlot(fieldId, [&](const auto& slot) { Flush(record, slot); });
 }
 
-tstring CurrentGoodsListText(const tag_TbGoods& record, int fieldId) {
-  tstring text;
+CSharedText CurrentGoodsListText(const tag_TbGoods& record, int fieldId) {
+  CSharedText text;
   VisitSlot(fieldId, [&](const auto& slot) {
-    text = ChainIsNewer(record, slot) ? slot.format(record.*slot.chain) : record.*slot.text;
+    text = ChainIsNewer(record, slot) ? CSharedText(slot.format(ParsedChain(record, slot))) : record.*slot.text;
   });
   return text;
 }
 
-bool ReplaceGoodsListText(tag_TbGoods& record, int fieldId, tstring_view text) {
+bool ReplaceGoodsListText(tag_TbGoods& record, int fieldId, CSharedText text) {
   return VisitSlot(fieldId, [&](const auto& slot) {
-    record.*slot.text = tstring(text);
-    (record.*slot.chain).clear();
+    record.*slot.text = std::move(text);
     record.flags &= ~(slot.parsedBit | slot.changedBit);
+    // A record without parsed lists holds none.
+    if (!(record.flags & kParsedBits)) record.chains.Drop();
+    else if (record.chains.Find()) (record.chains.Get().*slot.chain).clear();
   });
 }
 
@@ -192,8 +204,18 @@ std::vector<tstring> GetGoodsPicIds(tag_TbGoods& record) {
 }
 
 std::vector<tstring> PeekGoodsPicIds(const tag_TbGoods& record) {
-  return PicIdsOf(ParseItemImgs(CurrentGoodsListText(record, kFieldItemImgs)),
-                  ParsePropImgs(CurrentGoodsListText(record, kFieldPropImgs)));
+  std::vector<tstring> ids;
+  ForEachGoodsPicId(CurrentGoodsListText(record, kFieldItemImgs), CurrentGoodsListText(record, kFieldPropImgs),
+                    [&ids](tstring_view id) { ids.emplace_back(id); });
+  return ids;
+}
+
+void ForEachGoodsPicId(tstring_view itemImgs, tstring_view propImgs, const std::function<void(tstring_view)>& visit) {
+  const auto pictureId = [&visit](tstring_view localId) {
+    if (localId.size() == kPictureIdLength) visit(localId);
+  };
+  ForEachItemImgLocalId(itemImgs, pictureId);
+  ForEachPropImgLocalId(propImgs, pictureId);
 }
 
 namespace {

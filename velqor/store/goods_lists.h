@@ -3,14 +3,15 @@
 // parsed bit is then set), changed through the chain (its changed bit is then set), and written
 // back into its text when the text is needed: reading the field, saving, copying.
 //
-//   item_imgs  itemImgChain  kGoodsItemImgsParsed  kGoodsItemImgsChanged
-//   prop_imgs  propImgChain  kGoodsPropImgsParsed  kGoodsPropImgsChanged
-//   videos     videoChain    kGoodsVideosParsed    kGoodsVideosChanged
-//   skus       skuChain      kGoodsSkusParsed      kGoodsSkusChanged
-//   pic_url    mainPicChain  kGoodsMainPicParsed   kGoodsMainPicChanged
+//   item_imgs  chains.itemImgs  kGoodsItemImgsParsed  kGoodsItemImgsChanged
+//   prop_imgs  chains.propImgs  kGoodsPropImgsParsed  kGoodsPropImgsChanged
+//   videos     chains.videos    kGoodsVideosParsed    kGoodsVideosChanged
+//   skus       chains.skus      kGoodsSkusParsed      kGoodsSkusChanged
+//   pic_url    chains.mainPics  kGoodsMainPicParsed   kGoodsMainPicChanged
 //
 // A caller that changes entries of a chain in place sets the list's changed bit itself.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -35,11 +36,12 @@ void FlushPicUrl(tag_TbGoods& record);
 
 // The same, for the list of a field id (125, 140 to 143); other ids do nothing.
 void FlushGoodsList(tag_TbGoods& record, int fieldId);
-// The text of a list field as a flush would leave it, without changing the record.
-tstring CurrentGoodsListText(const tag_TbGoods& record, int fieldId);
+// The text of a list field as a flush would leave it, without changing the record (the record's
+// own text, shared, when its chain holds no newer changes).
+CSharedText CurrentGoodsListText(const tag_TbGoods& record, int fieldId);
 // Replaces a list field's text (125, 140 to 143); a parsed chain is dropped with its changes, so
 // the chain is read from the new text on next use. False for other ids.
-bool ReplaceGoodsListText(tag_TbGoods& record, int fieldId, tstring_view text);
+bool ReplaceGoodsListText(tag_TbGoods& record, int fieldId, CSharedText text);
 
 // Append an entry to the list (parsed first when needed) and set its changed bit. An entry that
 // the list's text cannot carry (FitsListText, goods_list_text.h) is refused: false, nothing
@@ -75,6 +77,9 @@ std::vector<tstring> GetGoodsPicIds(tag_TbGoods& record);
 // The same ids, read from the record as it stands without parsing its lists into it: a walk over
 // every record of the store leaves them as it found them.
 std::vector<tstring> PeekGoodsPicIds(const tag_TbGoods& record);
+// The same ids from the two list texts as the record would hold them (CurrentGoodsListText),
+// without copying them: `visit` sees each while the texts are held.
+void ForEachGoodsPicId(tstring_view itemImgs, tstring_view propImgs, const std::function<void(tstring_view)>& visit);
 
 // The distinct "pid:vid" pairs of all SKUs, each as "%d:%d;" in the order first met; pairs of two
 // zeros are left out. Empty without pairs.

@@ -11,6 +11,7 @@
 
 #include "shared/tstring.h"
 #include "velqor/foundation/dates.h"
+#include "velqor/foundation/shared_text.h"
 #include "velqor/store/goods_list_nodes.h"
 
 // Bits of tag_TbGoods::flags.
@@ -33,7 +34,9 @@ inline constexpr uint32_t kGoodsMainPicChanged = 0x10000;
 inline constexpr int32_t kGoodsOnMarketplace = 0x1;
 inline constexpr int32_t kGoodsAddSent = 0x2;
 
-// Members are named after the goods file's keys where they hold a field.
+// Members are named after the goods file's keys where they hold a field. A store holds many of
+// these: the texts are shared ones (CSharedText: one pointer each, the texts that goods have in
+// common kept once), and the parsed lists are made only when a list is first needed.
 struct tag_TbGoods {
   // The program clock at the record's last change in this run; 0 for a record just read. A
   // stamped record's goods file is written soon after the change and again at exit. Never stored.
@@ -52,20 +55,16 @@ struct tag_TbGoods {
   SystemTime listTime;       // `list_time` parsed
   SystemTime delistTime;     // `delist_time` parsed
 
-  // The parsed lists; valid only while their parsed bit is set.
-  GoodsImgList itemImgChain;
-  GoodsPropImgList propImgChain;
-  GoodsVideoList videoChain;
-  GoodsSkuList skuChain;
-  GoodsImgList mainPicChain;
+  // The parsed lists (goods_lists.h); each valid only while its parsed bit is set.
+  CGoodsChains chains;
 
-  tstring owner;             // the name of the account that holds the record; empty for none
+  CSharedText owner;         // the name of the account that holds the record; empty for none
   // The num_iid its files still have on disk, when the record took another id since and the move
   // of its files could not be made then (the disk refused the write): its next save moves them.
   // Empty while the files are under `num_iid`. Never stored.
-  tstring filedId;
+  CSharedText filedId;
   int64_t modifiedTime = 0;  // `modified` read as local time, seconds since 1970
-  tstring failed_reason;     // the error text of the last failed upload
+  CSharedText failed_reason;  // the error text of the last failed upload
   int32_t cid = 0;
 
   bool has_discount = false;
@@ -85,35 +84,35 @@ struct tag_TbGoods {
   int32_t num = 0;
   int32_t valid_thru = 0;
 
-  tstring iid;
-  tstring num_iid;  // decimal digits: the marketplace's item id, or a local one before upload
-  tstring title;
-  tstring type;
-  tstring seller_cids;
-  tstring props;
-  tstring input_pids;
-  tstring input_str;
-  tstring desc;     // valid only while kGoodsDescLoaded is set (GetGoodsDesc)
-  tstring pic_url;  // the encoded lists: valid while their changed bit is clear
-  tstring list_time;
-  tstring delist_time;
-  tstring stuff_status;
-  tstring location_0_state;
-  tstring location_0_city;
-  tstring price;
-  tstring post_fee;
-  tstring express_fee;
-  tstring ems_fee;
-  tstring freight_payer;
-  tstring modified;
-  tstring increment;
-  tstring approve_status;
-  tstring property_alias;
-  tstring outer_id;
-  tstring skus;
-  tstring videos;
-  tstring prop_imgs;
-  tstring item_imgs;
+  CSharedText iid;
+  CSharedText num_iid;  // decimal digits: the marketplace's item id, or a local one before upload
+  CSharedText title;
+  CSharedText type;
+  CSharedText seller_cids;
+  CSharedText props;
+  CSharedText input_pids;
+  CSharedText input_str;
+  CSharedText desc;     // valid only while kGoodsDescLoaded is set (GetGoodsDesc)
+  CSharedText pic_url;  // the encoded lists: valid while their changed bit is clear
+  CSharedText list_time;
+  CSharedText delist_time;
+  CSharedText stuff_status;
+  CSharedText location_0_state;
+  CSharedText location_0_city;
+  CSharedText price;
+  CSharedText post_fee;
+  CSharedText express_fee;
+  CSharedText ems_fee;
+  CSharedText freight_payer;
+  CSharedText modified;
+  CSharedText increment;
+  CSharedText approve_status;
+  CSharedText property_alias;
+  CSharedText outer_id;
+  CSharedText skus;
+  CSharedText videos;
+  CSharedText prop_imgs;
+  CSharedText item_imgs;
 };
 
 // Marks the record changed now: the change stamp becomes the program clock and the record is

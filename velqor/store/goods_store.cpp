@@ -18,6 +18,7 @@
 #include "velqor/foundation/log.h"
 #include "velqor/foundation/ordered_work.h"
 #include "velqor/foundation/system_reason.h"
+#include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_lists.h"
 #include "velqor/store/upload_merge.h"
 #include "velqor/store/upload_states.h"
@@ -184,19 +185,20 @@ int CGoodsStore::InitializeStore(IWait* progress) {
 }
 
 void CGoodsStore::RebuildPictureIndex() {
-  PicGoodsList records;
+  // The records' keys and picture lists, held (not copied) under each account's goods lock; the
+  // index reads them afterwards under its own lock, which is never taken before a goods lock.
+  struct RecordLists {
+    CSharedText key;
+    CSharedText itemImgs;
+    CSharedText propImgs;
+  };
+  std::vector<RecordLists> lists;
   for (tag_TbUser* account : accounts_.Users()) {
     std::lock_guard<std::mutex> lock(account->goodsLock);
-    const std::vector<std::unique_ptr<tag_TbGoods>>& goods = account->goods;
-    // A few helpers read the records' picture lists at once, as the load read their files.
-    std::vector<std::vector<tstring>> ids(goods.size());
-    COrderedWork peeking(
-        goods.size(), [&](size_t i) { ids[i] = PeekGoodsPicIds(*goods[i]); },
-        COrderedWork::HelpersFor(goods.size(), kLoadHelpers));
-    for (size_t i = 0; i < goods.size(); ++i) {
-      peeking.WaitFor(i);
-      if (!ids[i].empty()) records.push_back(tag_PicGoods{goods[i]->num_iid, std::move(ids[i])});
-    }
+    lists.reserve(lists.size() + account->goods.size());
+    for (const std::unique_ptr<tag_TbGoods>& goods : account->goods)
+      lists.push_back({goods->num_iid, CurrentGoodsListText(*goods, kFieldItemImgs),
+                       CurrentGoodsListText(*goods, kFieldPropImgs)});
   }
   PicIdList kept;
   bool allKnown = true;
@@ -206,12 +208,24 @@ void CGoodsStore::RebuildPictureIndex() {
     allKnown = !unloadedPicturesUnknown_;
   }
   const bool wasCut = pictures_.NeedsRebuild();
+  int withPictures = 0;
+  pictures_.RebuildFrom(
+      [&](const CPictureStore::PicGoodsVisit& visit) {
+        std::vector<tstring_view> ids;
+        for (const RecordLists& record : lists) {
+          ids.clear();
+          ForEachGoodsPicId(record.itemImgs, record.propImgs, [&ids](tstring_view id) { ids.push_back(id); });
+          if (ids.empty()) continue;
+          ++withPictures;
+          visit(record.key, ids);
+        }
+      },
+      kept, allKnown);
   // A goods file that could not be read at all may use any picture: until it reads, nothing is
   // deleted.
   if (wasCut || !allKnown)
-    WriteLog(u"图片索引%s已按%d个宝贝记录核对%s", wasCut ? u"文件不完整，" : u"", static_cast<int>(records.size()),
+    WriteLog(u"图片索引%s已按%d个宝贝记录核对%s", wasCut ? u"文件不完整，" : u"", withPictures,
              allKnown ? u"" : u"（有宝贝文件无法读取，暂不删除图片）");
-  pictures_.RebuildFrom(records, kept, allKnown);
 }
 
 tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tstring_view name) {

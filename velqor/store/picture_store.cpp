@@ -42,6 +42,24 @@ bool Contains(const std::vector<tstring>& ids, tstring_view id) {
   return std::any_of(ids.begin(), ids.end(), [&](const tstring& each) { return SameText(each, id); });
 }
 
+int HexValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  return c - u'A' + 10;
+}
+
+// Keys compared and hashed as the index compares them: ignoring the case of ASCII letters.
+struct NoCaseHash {
+  size_t operator()(tstring_view text) const {
+    size_t hash = 14695981039346656037ull;
+    for (char16_t c : text) hash = (hash ^ (c >= u'A' && c <= u'Z' ? c + 32 : c)) * 1099511628211ull;
+    return hash;
+  }
+};
+struct NoCaseEqual {
+  bool operator()(tstring_view a, tstring_view b) const { return platform::EqualsNoCaseAscii(a, b); }
+};
+
 // A key the index file can hold: the file separates keys and ids with ":" and records with ";".
 bool IsStorableKey(tstring_view key) { return !key.empty() && key.find_first_of(u":;") == tstring_view::npos; }
 
@@ -72,24 +90,13 @@ bool DeletePictureFile(tstring_view id) {
   return path && DeleteFile(*path);
 }
 
-// One record of the file, "key:id:id", already in wide text.
-tag_PicGoods ParseRecord(tstring_view record) {
-  tag_PicGoods entry;
-  size_t start = 0;
-  bool first = true;
-  for (;;) {
-    const size_t colon = record.find(u':', start);
-    const tstring_view field = record.substr(start, colon == tstring_view::npos ? tstring_view::npos : colon - start);
-    if (first) {
-      entry.key = tstring(field);
-      first = false;
-    } else if (IsPictureId(field)) {
-      entry.ids.emplace_back(field);
-    }
-    if (colon == tstring_view::npos) break;
-    start = colon + 1;
+// Hands each entry of a list to a visit of the index.
+void VisitList(const PicGoodsList& list, const CPictureStore::PicGoodsVisit& visit) {
+  std::vector<tstring_view> ids;
+  for (const tag_PicGoods& entry : list) {
+    ids.assign(entry.ids.begin(), entry.ids.end());
+    visit(entry.key, ids);
   }
-  return entry;
 }
 
 }  // namespace
@@ -172,6 +179,7 @@ bool CPictureStore::Load() {
   // The index is saved as whole records, each closed by ";", and an index without records is no
   // file at all: anything else was cut short or damaged.
   notWhole_ = bytes->empty() || bytes->back() != ';';
+  goods_.reserve(static_cast<size_t>(std::count(bytes->begin(), bytes->end(), ';')) + 1);
   // Split as bytes: neither ";" nor ":" occurs inside a character of the system code page.
   size_t start = 0;
   while (start < bytes->size()) {
@@ -183,10 +191,19 @@ bool CPictureStore::Load() {
       if (bytes->find(':', start) == std::string::npos) break;
     }
     if (end > start) {
-      const std::string_view text = std::string_view(*bytes).substr(start, end - start);
-      tag_PicGoods entry = ParseRecord(platform::Gb936ToUtf16(text));
+      // One record, "key:id:id"; fields after the key that are no picture id are dropped.
+      const tstring record = platform::Gb936ToUtf16(std::string_view(*bytes).substr(start, end - start));
+      const size_t keyEnd = record.find(u':');
+      Entry entry{CSharedText(tstring_view(record).substr(0, keyEnd)), {}};
+      size_t fields = 0;
+      for (size_t at = keyEnd; at != tstring::npos;) {
+        const size_t next = record.find(u':', at + 1);
+        const tstring_view field = tstring_view(record).substr(at + 1, next == tstring::npos ? tstring::npos : next - at - 1);
+        ++fields;
+        if (IsPictureId(field)) entry.ids.push_back(Stored(field));
+        at = next;
+      }
       // Every field after the key was a picture id and there was at least one.
-      const size_t fields = static_cast<size_t>(std::count(text.begin(), text.end(), ':'));
       if (entry.ids.empty() || entry.ids.size() != fields) notWhole_ = true;
       goods_.push_back(std::move(entry));
     }
@@ -201,9 +218,14 @@ bool CPictureStore::NeedsRebuild() const {
 }
 
 void CPictureStore::RebuildFrom(const PicGoodsList& records, const PicIdList& kept, bool allKnown) {
+  RebuildFrom([&records](const PicGoodsVisit& visit) { VisitList(records, visit); }, kept, allKnown);
+}
+
+void CPictureStore::RebuildFrom(const std::function<void(const PicGoodsVisit&)>& walk, const PicIdList& kept,
+                                bool allKnown) {
   std::lock_guard<std::mutex> guard(lock_);
-  MergeIndexLocked(records);
-  kept_ = kept;
+  MergeLocked(walk);
+  kept_ = StoredIds(kept);
   deletionsHeld_ = !allKnown;
   // While a goods file could not be read the cut file stays as it is (SaveLocked), so the next
   // start finds it cut again and holds deletions again.
@@ -228,13 +250,14 @@ bool CPictureStore::SaveLocked() {
     return !FileExists(*path);
   }
   std::string bytes;
-  for (const tag_PicGoods& entry : goods_) {
+  bytes.reserve(goods_.size() * 80);
+  for (const Entry& entry : goods_) {
     if (entry.ids.empty()) continue;
     // Keys are written whole, however long: a cut key would hand its pictures to another key.
     bytes += platform::Utf16ToGb936(entry.key);
-    for (const tstring& id : entry.ids) {
+    for (const StoredId& id : entry.ids) {
       bytes += ':';
-      bytes += platform::Utf16ToGb936(id);
+      for (const char16_t c : Text(id)) bytes += static_cast<char>(c);  // hexadecimal digits
     }
     bytes += ';';
   }
@@ -268,13 +291,48 @@ void CPictureStore::MarkChanged() {
   if (longDeadline_ == 0) longDeadline_ = now + kLongestSaveDelaySeconds;
 }
 
-PicGoodsList::iterator CPictureStore::FindKey(tstring_view key) {
-  return std::find_if(goods_.begin(), goods_.end(), [&](const tag_PicGoods& entry) { return SameText(entry.key, key); });
+CPictureStore::StoredId CPictureStore::Stored(tstring_view id) {
+  StoredId stored;
+  for (size_t i = 0; i < kPictureIdLength; ++i) {
+    const char16_t c = id[i];
+    if (c >= u'A' && c <= u'F') stored.capitals |= 1u << i;
+    const int value = HexValue(c);
+    stored.bytes[i / 2] |= static_cast<uint8_t>(i % 2 == 0 ? value << 4 : value);
+  }
+  return stored;
 }
 
-bool CPictureStore::InUse(tstring_view id) const {
-  return Contains(kept_, id) ||
-         std::any_of(goods_.begin(), goods_.end(), [&](const tag_PicGoods& entry) { return Contains(entry.ids, id); });
+tstring CPictureStore::Text(const StoredId& id) {
+  tstring text(kPictureIdLength, u'0');
+  for (size_t i = 0; i < kPictureIdLength; ++i) {
+    const int value = i % 2 == 0 ? id.bytes[i / 2] >> 4 : id.bytes[i / 2] & 0xF;
+    const char16_t ten = (id.capitals >> i) & 1 ? u'A' : u'a';
+    text[i] = static_cast<char16_t>(value < 10 ? u'0' + value : ten + (value - 10));
+  }
+  return text;
+}
+
+std::vector<CPictureStore::StoredId> CPictureStore::StoredIds(const PicIdList& ids) {
+  std::vector<StoredId> stored;
+  for (const tstring& id : ids)
+    if (IsPictureId(id)) stored.push_back(Stored(id));
+  return stored;
+}
+
+tag_PicGoods CPictureStore::Copy(const Entry& entry) {
+  tag_PicGoods copy{entry.key.str(), {}};
+  copy.ids.reserve(entry.ids.size());
+  for (const StoredId& id : entry.ids) copy.ids.push_back(Text(id));
+  return copy;
+}
+
+std::vector<CPictureStore::Entry>::iterator CPictureStore::FindKey(tstring_view key) {
+  return std::find_if(goods_.begin(), goods_.end(), [&](const Entry& entry) { return SameText(entry.key, key); });
+}
+
+bool CPictureStore::InUse(const StoredId& id) const {
+  const auto holds = [&id](const std::vector<StoredId>& ids) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
+  return holds(kept_) || std::any_of(goods_.begin(), goods_.end(), [&](const Entry& entry) { return holds(entry.ids); });
 }
 
 bool CPictureStore::AddPicture(tstring_view key, tstring_view id) {
@@ -284,14 +342,16 @@ bool CPictureStore::AddPicture(tstring_view key, tstring_view id) {
 
 bool CPictureStore::AddPictureLocked(tstring_view key, tstring_view id) {
   if (!IsStorableKey(key) || !IsPictureId(id)) return false;
+  StoredId stored = Stored(id);
   auto entry = FindKey(key);
   if (entry == goods_.end()) {
-    goods_.push_back(tag_PicGoods{tstring(key), {}});
+    goods_.push_back(Entry{CSharedText(key), {}});
     entry = std::prev(goods_.end());
-  } else if (Contains(entry->ids, id)) {
+  } else if (std::find(entry->ids.begin(), entry->ids.end(), stored) != entry->ids.end()) {
     return true;
   }
-  entry->ids.push_back(LowerAscii(id));
+  stored.capitals = 0;  // new ids are kept in lower case
+  entry->ids.push_back(stored);
   MarkChanged();
   return true;
 }
@@ -323,7 +383,7 @@ void CPictureStore::RenameGoods(tstring_view oldKey, tstring_view newKey) {
   if (!IsStorableKey(newKey)) return;
   const auto entry = FindKey(oldKey);
   if (entry == goods_.end()) return;
-  tag_PicGoods renamed{tstring(newKey), std::move(entry->ids)};
+  Entry renamed{CSharedText(newKey), std::move(entry->ids)};
   goods_.erase(entry);
   goods_.push_back(std::move(renamed));
   MarkChanged();
@@ -334,23 +394,23 @@ void CPictureStore::MergeGoods(tstring_view oldKey, tstring_view newKey) {
   if (!IsStorableKey(newKey) || SameText(oldKey, newKey)) return;
   const auto entry = FindKey(oldKey);
   if (entry == goods_.end()) return;
-  const std::vector<tstring> ids = std::move(entry->ids);
+  const std::vector<StoredId> ids = std::move(entry->ids);
   goods_.erase(entry);
   MarkChanged();
-  for (const tstring& id : ids) AddPictureLocked(newKey, id);
+  for (const StoredId& id : ids) AddPictureLocked(newKey, Text(id));
 }
 
 void CPictureStore::RemoveGoods(tstring_view key) {
   std::lock_guard<std::mutex> guard(lock_);
   const auto entry = FindKey(key);
   if (entry == goods_.end()) return;
-  const std::vector<tstring> ids = std::move(entry->ids);
+  const std::vector<StoredId> ids = std::move(entry->ids);
   goods_.erase(entry);
   MarkChanged();
   // An index that was not read whole may lack every other key that uses these pictures.
   if (notWhole_ || deletionsHeld_) return;
-  for (const tstring& id : ids) {
-    if (!InUse(id)) DeletePictureFile(id);
+  for (const StoredId& id : ids) {
+    if (!InUse(id)) DeletePictureFile(Text(id));
   }
 }
 
@@ -358,13 +418,17 @@ void CPictureStore::DeleteDroppedPictures(const PicIdList& oldIds, const PicIdLi
   std::lock_guard<std::mutex> guard(lock_);
   if (notWhole_ || deletionsHeld_) return;
   for (const tstring& id : oldIds) {
-    if (!Contains(keptIds, id) && !InUse(id)) DeletePictureFile(id);
+    // Only a picture id names a file.
+    if (IsPictureId(id) && !Contains(keptIds, id) && !InUse(Stored(id))) DeletePictureFile(id);
   }
 }
 
 PicGoodsList CPictureStore::CopyIndex() const {
   std::lock_guard<std::mutex> guard(lock_);
-  return goods_;
+  PicGoodsList copy;
+  copy.reserve(goods_.size());
+  for (const Entry& entry : goods_) copy.push_back(Copy(entry));
+  return copy;
 }
 
 int CPictureStore::MergeIndex(const PicGoodsList& list) {
@@ -373,28 +437,37 @@ int CPictureStore::MergeIndex(const PicGoodsList& list) {
 }
 
 int CPictureStore::MergeIndexLocked(const PicGoodsList& list) {
+  return MergeLocked([&list](const PicGoodsVisit& visit) { VisitList(list, visit); });
+}
+
+int CPictureStore::MergeLocked(const std::function<void(const PicGoodsVisit&)>& walk) {
   // The start merges every record of the store: keys are found through a table, not by walking
-  // the index once per record. The first entry of a repeated key is the one FindKey finds.
-  std::unordered_map<tstring, size_t> positions;
-  positions.reserve(goods_.size() + list.size());
-  for (size_t i = 0; i < goods_.size(); ++i) positions.emplace(LowerAscii(goods_[i].key), i);
+  // the index once per record. The first entry of a repeated key is the one FindKey finds. The
+  // table holds views of the entries' keys, whose texts stay where they are as the index grows.
+  std::unordered_map<tstring_view, size_t, NoCaseHash, NoCaseEqual> positions;
+  positions.reserve(goods_.size());
+  for (size_t i = 0; i < goods_.size(); ++i) positions.emplace(goods_[i].key.view(), i);
   bool changed = false;
   int added = 0;
-  for (const tag_PicGoods& source : list) {
-    if (!IsStorableKey(source.key)) continue;
-    const auto [position, isNew] = positions.emplace(LowerAscii(source.key), goods_.size());
-    if (isNew) {
-      goods_.push_back(tag_PicGoods{source.key, {}});
+  walk([&](tstring_view key, const std::vector<tstring_view>& ids) {
+    if (!IsStorableKey(key)) return;
+    auto position = positions.find(key);
+    if (position == positions.end()) {
+      goods_.push_back(Entry{CSharedText(key), {}});
+      position = positions.emplace(goods_.back().key.view(), goods_.size() - 1).first;
       changed = true;
     }
-    tag_PicGoods& entry = goods_[position->second];
-    for (const tstring& id : source.ids) {
-      if (!IsPictureId(id) || Contains(entry.ids, id)) continue;
-      entry.ids.push_back(LowerAscii(id));
+    Entry& entry = goods_[position->second];
+    for (const tstring_view id : ids) {
+      if (!IsPictureId(id)) continue;
+      StoredId stored = Stored(id);
+      if (std::find(entry.ids.begin(), entry.ids.end(), stored) != entry.ids.end()) continue;
+      stored.capitals = 0;
+      entry.ids.push_back(stored);
       changed = true;
       ++added;
     }
-  }
+  });
   if (changed) MarkChanged();
   return added;
 }
@@ -406,9 +479,9 @@ int CPictureStore::RemoveIds(const PicGoodsList& list) {
     const auto entry = FindKey(source.key);
     if (entry == goods_.end()) continue;
     for (const tstring& id : source.ids) {
-      const auto before = entry->ids.size();
-      std::erase_if(entry->ids, [&](const tstring& each) { return SameText(each, id); });
-      removed += static_cast<int>(before - entry->ids.size());
+      if (!IsPictureId(id)) continue;  // the index holds only picture ids
+      const StoredId stored = Stored(id);
+      removed += static_cast<int>(std::erase(entry->ids, stored));
     }
   }
   if (removed > 0) MarkChanged();

@@ -14,7 +14,9 @@
 // The file may lag behind the goods files it guards (a kill between a record's write and the
 // next save of the index): the goods store checks the index against every loaded record at each
 // start (RebuildFrom) before anything can be deleted.
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -22,6 +24,7 @@
 
 #include "shared/abort_handle.h"
 #include "shared/tstring.h"
+#include "velqor/foundation/shared_text.h"
 
 // One goods key (a marketplace item id or a local goods key) and the picture ids it uses, in the
 // order they were added.
@@ -78,6 +81,12 @@ class CPictureStore {
   // file could not be read at all, so the pictures it names are unknown) no picture is deleted in
   // this run and a cut index stays unsaved.
   void RebuildFrom(const PicGoodsList& records, const PicIdList& kept = {}, bool allKnown = true);
+  // Called with a goods key and the picture ids it uses, which are read while the call lasts.
+  using PicGoodsVisit = std::function<void(tstring_view key, const std::vector<tstring_view>& ids)>;
+  // The same check for records that `walk` hands to the visit it is given, one after the other.
+  // The walk runs under the index's lock: it must take no lock that a thread holds while it uses
+  // the index (a goods lock).
+  void RebuildFrom(const std::function<void(const PicGoodsVisit&)>& walk, const PicIdList& kept, bool allKnown);
   // Writes the index in one atomic replacement of "Goods.txt"; entries without ids are left out,
   // and an index without entries deletes the file. False when nothing was written.
   bool Save();
@@ -118,20 +127,40 @@ class CPictureStore {
   int RemoveIds(const PicGoodsList& list);
 
  private:
-  PicGoodsList::iterator FindKey(tstring_view key);
+  // A picture id as the index holds it: its 16 bytes, and which of its 32 digits were capitals
+  // (bit i for digit i), so that an id is written back as it was read. Ids compare by their bytes.
+  struct StoredId {
+    std::array<uint8_t, 16> bytes{};
+    uint32_t capitals = 0;
+    bool operator==(const StoredId& other) const { return bytes == other.bytes; }
+  };
+  // One goods key and its ids. The store holds one per goods record: the key is shared with the
+  // record's id, and an id takes 20 bytes rather than a text of 32 characters.
+  struct Entry {
+    CSharedText key;
+    std::vector<StoredId> ids;
+  };
+  // Only for a picture id (IsPictureId).
+  static StoredId Stored(tstring_view id);
+  static tstring Text(const StoredId& id);
+  static std::vector<StoredId> StoredIds(const PicIdList& ids);
+  static tag_PicGoods Copy(const Entry& entry);
+
+  std::vector<Entry>::iterator FindKey(tstring_view key);
   // Named by a key, or kept: then no deletion may take its file.
-  bool InUse(tstring_view id) const;
+  bool InUse(const StoredId& id) const;
   bool AddPictureLocked(tstring_view key, tstring_view id);
   int MergeIndexLocked(const PicGoodsList& list);
+  int MergeLocked(const std::function<void(const PicGoodsVisit&)>& walk);
   bool SaveLocked();
   void MarkChanged();
 
   mutable std::mutex lock_;
-  PicGoodsList goods_;
+  std::vector<Entry> goods_;
   int64_t shortDeadline_ = 0;  // program-clock seconds; 0: none
   int64_t longDeadline_ = 0;   // program-clock seconds; 0: none
   bool unreadable_ = false;    // "Goods.txt" exists but could not be read: never saved over
   bool notWhole_ = false;      // read in part or not at all, not rebuilt yet: nothing deleted or saved
   bool deletionsHeld_ = false;  // some goods file's pictures are unknown: nothing deleted
-  PicIdList kept_;              // named by goods files that gave no record
+  std::vector<StoredId> kept_;  // named by goods files that gave no record
 };

@@ -101,7 +101,7 @@ class WindowRoad : public ShellTest {
   std::set<std::string> ShownTitles() {
     std::set<std::string> titles;
     const CGoodsListModel* model = List().VisibleModel();
-    for (int row = 0; model && row < model->rowCount(); ++row) titles.insert(model->RowAt(row).data.title.toStdString());
+    for (int row = 0; model && row < model->rowCount(); ++row) titles.insert(model->RowAt(row).data.Title().toString().toStdString());
     return titles;
   }
   std::set<std::string> ShopTitles(const std::string& approveStatus) {

@@ -94,7 +94,7 @@ TEST_F(BatchDialogTest, PagesCaptionsAndTheSaveButton) {
   CGoodsListModel* model = dialog->RecordsModel();
   ASSERT_EQ(model->rowCount(), 3);
   for (int row = 0; row < 3; ++row) EXPECT_EQ(model->RowAt(row).key, records[size_t(row)]);
-  EXPECT_EQ(model->RowAt(0).data.title.toStdString(), "雪纺连衣裙");
+  EXPECT_EQ(model->RowAt(0).data.Title().toString().toStdString(), "雪纺连衣裙");
 
   // "保存" shows on the field form and the HTML builder page only.
   auto* save = Control<QPushButton>(dialog.get(), kOk);
@@ -131,7 +131,7 @@ TEST_F(BatchDialogTest, TheRecordsPageShowsTheRecordsASliceAtATimeAndAJobsChange
   Control<QPushButton>(page, kUpdateTitleFix)->click();
   EXPECT_EQ(LastBox(), "设置成功！");
   ASSERT_TRUE(PumpUntil([&] { return !dialog.ShowingRecords(); }));
-  for (int row = 0; row < 3; ++row) EXPECT_EQ(model->RowAt(row).data.title.toStdString().rfind("【新】", 0), 0u) << row;
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(model->RowAt(row).data.Title().toString().toStdString().rfind("【新】", 0), 0u) << row;
   EXPECT_EQ(resets.count(), 0);
   EXPECT_EQ(inserted.count(), 0);
   EXPECT_EQ(changed.count(), 3) << "one span a slice";
@@ -256,7 +256,7 @@ TEST_F(BatchDialogTest, EachAdjustmentIsCheckedOnThePageThenAppliedToEveryRecord
     }
   }
   // The report shows the records as the jobs left them.
-  EXPECT_EQ(dialog->RecordsModel()->RowAt(1).data.title.toStdString(), "【新】纯棉衬衫");
+  EXPECT_EQ(dialog->RecordsModel()->RowAt(1).data.Title().toString().toStdString(), "【新】纯棉衬衫");
 }
 
 TEST_F(BatchDialogTest, TheDescriptionPageAndTheMoveOfHotlinkedPictures) {

@@ -283,7 +283,7 @@ TEST_F(BatchEditPageTest, SaveWritesWhatWasFilledIntoEveryRecordAndLeavesTheRest
     EXPECT_EQ(r.changeStamp, ProgramClockNow());
   }
   EXPECT_EQ(dialog->Records().ModificationStamp(), ProgramClockNow());
-  EXPECT_EQ(dialog->RecordsModel()->RowAt(2).data.title.toStdString(), "春季新款") << "the report shows the change";
+  EXPECT_EQ(dialog->RecordsModel()->RowAt(2).data.Title().toString().toStdString(), "春季新款") << "the report shows the change";
 }
 
 TEST_F(BatchEditPageTest, OnlyTheQuantityFilledSetsItAndLeavesTheListingAlone) {

@@ -181,8 +181,8 @@ TEST_F(GoodsFormTest, TheStoresRecordIsOnlyReadEvenWithListsChangedInItsChains) 
   AddGoodsItemImg(*stored, NewLocalPicture(), 0, 3, u"http://img/fourth.jpg");
   const tstring skusText = stored->skus;
   const tstring imagesText = stored->item_imgs;
-  const GoodsSkuList skuChain = stored->skuChain;
-  const GoodsImgList imageChain = stored->itemImgChain;
+  ASSERT_NE(stored->chains.Find(), nullptr);
+  const tag_GoodsChains chains = *stored->chains.Find();
   const uint32_t flags = stored->flags;
 
   CGoodsForm form = Form();
@@ -197,8 +197,8 @@ TEST_F(GoodsFormTest, TheStoresRecordIsOnlyReadEvenWithListsChangedInItsChains) 
   EXPECT_EQ(stored->flags, flags);
   EXPECT_EQ(stored->skus, skusText);
   EXPECT_EQ(stored->item_imgs, imagesText);
-  EXPECT_EQ(stored->skuChain, skuChain);
-  EXPECT_EQ(stored->itemImgChain, imageChain);
+  ASSERT_NE(stored->chains.Find(), nullptr);
+  EXPECT_EQ(*stored->chains.Find(), chains);
 }
 
 TEST_F(GoodsFormTest, SixPicturesShowAsFiveAndAChangedSlotKeepsItsMarketplaceId) {

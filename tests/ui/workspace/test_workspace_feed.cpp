@@ -41,7 +41,7 @@ class RecordingSink final : public QObject, public IGoodsListSink {
 
   std::vector<std::string> Titles() const {
     std::vector<std::string> titles;
-    for (int row = 0; row < model.rowCount(); ++row) titles.push_back(model.RowAt(row).data.title.toStdString());
+    for (int row = 0; row < model.rowCount(); ++row) titles.push_back(model.RowAt(row).data.Title().toString().toStdString());
     return titles;
   }
 
@@ -266,9 +266,9 @@ TEST_F(FeedTest, ABigListFillsASliceAtATimeAndEndsAsTheListIs) {
   unreported.reset();
 
   // The fill stops before the held record; the job lets it go, and the fill ends.
-  ASSERT_TRUE(PumpUntil([&] { return !sink.model.RowAt(sink.model.RowOf(records[7])).data.title.isEmpty(); }));
+  ASSERT_TRUE(PumpUntil([&] { return !sink.model.RowAt(sink.model.RowOf(records[7])).data.Title().isEmpty(); }));
   for (int turn = 0; turn < 5; ++turn) Pump();
-  EXPECT_TRUE(sink.model.RowAt(sink.model.RowOf(records[8])).data.title.isEmpty()) << "a held record was read";
+  EXPECT_TRUE(sink.model.RowAt(sink.model.RowOf(records[8])).data.Title().isEmpty()) << "a held record was read";
   EXPECT_TRUE(feed.Filling());
   {
     std::lock_guard lock(account->queueLock);

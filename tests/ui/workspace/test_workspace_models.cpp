@@ -26,10 +26,10 @@ std::vector<ReportColumn> Columns() {
 
 GoodsRowData Data(const QString& title, const QString& price = QStringLiteral("1.00"), int state = 1, bool onMarket = false) {
   GoodsRowData data;
-  data.title = title;
   data.filter.uploadState = state;
   data.filter.onMarketplace = onMarket;
-  data.cells = {QString(), title, price, QStringLiteral("3")};
+  const tstring titleText = title.toStdU16String();
+  data.texts = CGoodsRowTexts(titleText, {u"", titleText, price.toStdU16String(), u"3"}, 1);
   return data;
 }
 
@@ -51,7 +51,7 @@ class ModelTest : public ::testing::Test {
   }
   std::vector<std::string> Titles() const {
     std::vector<std::string> titles;
-    for (int row = 0; row < model.rowCount(); ++row) titles.push_back(model.RowAt(row).data.title.toStdString());
+    for (int row = 0; row < model.rowCount(); ++row) titles.push_back(model.RowAt(row).data.Title().toString().toStdString());
     return titles;
   }
   void Apply(std::vector<GoodsRowChange> changes) { model.Apply(changes); }
@@ -85,7 +85,7 @@ TEST_F(ModelTest, UpdatesAreSignalledAsSpans) {
   EXPECT_EQ(changed[0][1].toModelIndex().row(), 5);
   EXPECT_EQ(changed[1][0].toModelIndex().row(), 10);
   EXPECT_EQ(model.rowCount(), 20) << "an update adds no row";
-  EXPECT_EQ(model.RowAt(4).data.title.toStdString(), "c");
+  EXPECT_EQ(model.RowAt(4).data.Title().toString().toStdString(), "c");
 }
 
 TEST_F(ModelTest, RemovalsGoFromTheEndOrInOneLayoutChangeWhenMany) {
@@ -194,7 +194,7 @@ TEST_F(ModelTest, TextsSortByAllTheirUnitsWhateverPrefixTheyShare) {
             [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; });
   const auto shown = [&] {
     std::vector<QString> texts;
-    for (int row = 0; row < model.rowCount(); ++row) texts.push_back(model.RowAt(row).data.title);
+    for (int row = 0; row < model.rowCount(); ++row) texts.push_back(model.RowAt(row).data.Title().toString());
     return texts;
   };
   model.sort(2, Qt::AscendingOrder);

@@ -130,16 +130,49 @@ TEST(GoodsCells, UploadStatesNameTheirTextAndColour) {
   }
 }
 
+TEST(GoodsCells, ARowsTextsAreKeptInOnePlaceAndReadBackCellByCell) {
+  const tstring longCell(70000, u'长');  // beyond what 16 bits count
+  struct Case {
+    const char* what;
+    std::vector<tstring_view> cells;
+    int titleCell;
+  };
+  const Case cases[] = {
+      {"no title cell", {u"12.50", u"", u"淘宝同步待售"}, -1},
+      {"the title cell first", {u"", u"12.50"}, 0},
+      {"the title cell in the middle", {u"a", u"", u"b"}, 1},
+      {"no cells", {}, -1},
+      {"a very long cell before another", {longCell, u"after"}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CGoodsRowTexts texts(u"雪纺连衣裙", c.cells, c.titleCell);
+    EXPECT_EQ(texts.Title().toString().toStdU16String(), u"雪纺连衣裙");
+    ASSERT_EQ(texts.CellCount(), c.cells.size());
+    for (size_t i = 0; i < c.cells.size(); ++i) {
+      const tstring expected = int(i) == c.titleCell ? tstring(u"雪纺连衣裙") : tstring(c.cells[i]);
+      EXPECT_EQ(texts.Cell(i).toString().toStdU16String(), expected) << i;
+    }
+    EXPECT_TRUE(texts.Cell(c.cells.size()).isEmpty());
+    const CGoodsRowTexts copy = texts;
+    EXPECT_EQ(copy.Title().data(), texts.Title().data()) << "a copy shares the texts";
+  }
+  EXPECT_TRUE(CGoodsRowTexts().Title().isEmpty());
+  EXPECT_EQ(CGoodsRowTexts().CellCount(), 0u);
+}
+
 TEST(GoodsCells, ARowCopiesTheColumnsAndTheFilterFields) {
   CellSource source;
   tag_TbGoods goods = SampleGoods();
   goods.s_flags = kGoodsOnMarketplace | 0x10;
   const GoodsRowData row = BuildGoodsRow(goods, {kFieldTitle, kFieldSellerCids, kFieldNum, kFieldNumIid}, *source);
-  ASSERT_EQ(row.cells.size(), 4u);
-  EXPECT_EQ(U8(row.cells[0]), "雪纺连衣裙");
-  EXPECT_EQ(U8(row.cells[1]), "") << "a seller_cids column keeps the later columns under their own headers";
-  EXPECT_EQ(U8(row.cells[2]), "0");
-  EXPECT_EQ(U8(row.title), "雪纺连衣裙");
+  ASSERT_EQ(row.CellCount(), 4u);
+  EXPECT_EQ(U8(row.Cell(0).toString()), "雪纺连衣裙");
+  EXPECT_EQ(U8(row.Cell(1).toString()), "") << "a seller_cids column keeps the later columns under their own headers";
+  EXPECT_EQ(U8(row.Cell(2).toString()), "0");
+  EXPECT_EQ(U8(row.Cell(3).toString()), "");
+  EXPECT_EQ(U8(row.Cell(4).toString()), "") << "no cell outside the row";
+  EXPECT_EQ(U8(row.Title().toString()), "雪纺连衣裙");
   EXPECT_EQ(row.numIid, 1500012345);
   EXPECT_TRUE(row.filter.onMarketplace);
   EXPECT_EQ(row.filter.approve, ApproveState::kInStock);

@@ -135,7 +135,7 @@ std::vector<std::string> WorkspaceTest::ShownTitles() {
   std::vector<std::string> titles;
   const CGoodsListModel* model = Page().VisibleModel();
   if (!model) return titles;
-  for (int row = 0; row < model->rowCount(); ++row) titles.push_back(U8(model->RowAt(row).data.title));
+  for (int row = 0; row < model->rowCount(); ++row) titles.push_back(U8(model->RowAt(row).data.Title().toString()));
   return titles;
 }
 
@@ -151,7 +151,7 @@ void WorkspaceTest::CheckTitles(const std::vector<std::string>& titles) {
   ASSERT_NE(model, nullptr);
   for (int row = 0; row < model->rowCount(); ++row)
     for (const std::string& title : titles)
-      if (U8(model->RowAt(row).data.title) == title) model->SetChecked(row, true);
+      if (U8(model->RowAt(row).data.Title().toString()) == title) model->SetChecked(row, true);
 }
 
 }  // namespace workspacetest

@@ -31,8 +31,9 @@ const tag_TBCity* FindZoneCity(const tag_TBProvince* province, int32_t id) {
   return nullptr;
 }
 
-void AddText(std::vector<FieldStep>& steps, const tstring& text, tstring tag_TbGoods::*field) {
-  if (!text.empty()) steps.push_back([&text, field](tag_TbGoods& record) { record.*field = text; });
+// The text is made once: every record changed shares it.
+void AddText(std::vector<FieldStep>& steps, const tstring& text, CSharedText tag_TbGoods::*field) {
+  if (!text.empty()) steps.push_back([shared = CSharedText(text), field](tag_TbGoods& record) { record.*field = shared; });
 }
 
 void AddFlag(std::vector<FieldStep>& steps, std::optional<bool> state, bool tag_TbGoods::*field) {

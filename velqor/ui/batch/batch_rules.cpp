@@ -56,22 +56,22 @@ void ApplyDescription(tag_TbGoods& record, tstring_view html) {
 namespace {
 
 // The description as read from its file; nothing when it could not be read.
-const tstring* ReadableDesc(tag_TbGoods& record) {
-  const tstring& desc = GetGoodsDesc(record);
+const CSharedText* ReadableDesc(tag_TbGoods& record) {
+  const CSharedText& desc = GetGoodsDesc(record);
   return (record.flags & kGoodsDescLoaded) ? &desc : nullptr;
 }
 
 }  // namespace
 
 bool ApplyDescReplace(tag_TbGoods& record, tstring_view find, tstring_view replacement) {
-  const tstring* desc = ReadableDesc(record);
+  const CSharedText* desc = ReadableDesc(record);
   if (!desc) return false;
   ApplyDescription(record, ReplaceAll(*desc, find, replacement));
   return true;
 }
 
 bool ApplyDescFix(tag_TbGoods& record, tstring_view prefix, tstring_view suffix) {
-  const tstring* desc = ReadableDesc(record);
+  const CSharedText* desc = ReadableDesc(record);
   if (!desc) return false;
   ApplyDescription(record, tstring(prefix) + *desc + tstring(suffix));
   return true;

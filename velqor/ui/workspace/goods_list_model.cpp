@@ -256,8 +256,8 @@ QVariant CGoodsListModel::data(const QModelIndex& index, int role) const {
   const GoodsCellKind kind = kindOf_[size_t(column)];
   switch (role) {
     case Qt::DisplayRole:
-      if (cell < 0 || kind == GoodsCellKind::kIcon || size_t(cell) >= row.data.cells.size()) return {};
-      return row.data.cells[size_t(cell)];
+      if (cell < 0 || kind == GoodsCellKind::kIcon || size_t(cell) >= row.data.CellCount()) return {};
+      return row.data.Cell(size_t(cell)).toString();
     case Qt::DecorationRole:
       if (cell >= 0 && kind == GoodsCellKind::kIcon && row.data.filter.onMarketplace)
         return ProgramIcon(kIconOnMarketplace);
@@ -271,7 +271,7 @@ QVariant CGoodsListModel::data(const QModelIndex& index, int role) const {
     case kSortRole: {
       const ReportSortKey key = SortKey(index.row(), column);
       if (key.kind == ReportSortKey::kNumber) return key.number;
-      if (key.kind == ReportSortKey::kText) return *key.text;
+      if (key.kind == ReportSortKey::kText) return key.text.toString();
       return QString();
     }
     default:
@@ -284,8 +284,8 @@ ReportSortKey CGoodsListModel::SortKey(int row, int column) const {
   const int cell = cellOf_[size_t(column)];
   if (cell < 0) return ReportSortKey::Of(r.check == Qt::Checked ? 1.0 : 0.0);
   if (kindOf_[size_t(column)] == GoodsCellKind::kIcon) return ReportSortKey::Of(r.data.filter.onMarketplace ? 1.0 : 0.0);
-  if (size_t(cell) >= r.data.cells.size()) return {};
-  return ReportSortKey::Of(r.data.cells[size_t(cell)]);
+  if (size_t(cell) >= r.data.CellCount()) return {};
+  return ReportSortKey::Of(r.data.Cell(size_t(cell)));
 }
 
 bool CGoodsListModel::setData(const QModelIndex& index, const QVariant& value, int role) {

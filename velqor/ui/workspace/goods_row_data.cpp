@@ -1,11 +1,11 @@
 #include "velqor/ui/workspace/goods_row_data.h"
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 
 #include "platform/format.h"
 #include "velqor/store/goods_fields.h"
-#include "velqor/ui/qt_text.h"
 
 namespace {
 
@@ -147,12 +147,70 @@ GoodsRowData BuildGoodsRow(tag_TbGoods& record, const std::vector<int>& fieldIds
   GoodsRowData row;
   row.filter = FilterFieldsOf(record);
   row.numIid = record.numIidNumber;
-  row.title = ToQString(record.title);
-  row.cells.reserve(fieldIds.size());
+  std::vector<CellText> texts;
+  texts.reserve(fieldIds.size());
+  int titleCell = -1;
   for (int fieldId : fieldIds) {
-    // The title cell shares the copy the search reads.
-    if (fieldId == kFieldTitle) row.cells.push_back(row.title);
-    else row.cells.push_back(ToQString(MakeCellText(fieldId, record, source).View()));
+    // The title cell shares the text the search reads.
+    if (fieldId == kFieldTitle && titleCell < 0) titleCell = int(texts.size());
+    texts.push_back(fieldId == kFieldTitle ? CellText{} : MakeCellText(fieldId, record, source));
   }
+  std::vector<tstring_view> cells;
+  cells.reserve(texts.size());
+  for (const CellText& text : texts) cells.push_back(text.View());
+  row.texts = CGoodsRowTexts(record.title, cells, titleCell);
   return row;
+}
+
+namespace {
+
+constexpr char16_t kNoTitleCell = 0xFFFF;
+constexpr size_t kHeadUnits = 2;  // the cell count and the title cell
+
+}  // namespace
+
+CGoodsRowTexts::CGoodsRowTexts(tstring_view title, const std::vector<tstring_view>& cells, int titleCell) {
+  // A row has a few dozen cells at most; one that had more would show no more than that.
+  const size_t count = std::min<size_t>(cells.size(), kNoTitleCell - 1);
+  const bool hasTitleCell = titleCell >= 0 && size_t(titleCell) < count;
+  size_t length = title.size();
+  for (size_t i = 0; i < count; ++i)
+    if (!hasTitleCell || i != size_t(titleCell)) length += cells[i].size();
+  tstring buffer;
+  buffer.reserve(kHeadUnits + 2 * (count + 1) + length);
+  buffer.push_back(char16_t(count));
+  buffer.push_back(hasTitleCell ? char16_t(titleCell) : kNoTitleCell);
+  const auto addEnd = [&buffer](size_t end) {
+    buffer.push_back(char16_t(end & 0xFFFF));
+    buffer.push_back(char16_t(end >> 16));
+  };
+  size_t end = title.size();
+  addEnd(end);
+  for (size_t i = 0; i < count; ++i) {
+    if (!hasTitleCell || i != size_t(titleCell)) end += cells[i].size();
+    addEnd(end);
+  }
+  buffer.append(title);
+  for (size_t i = 0; i < count; ++i)
+    if (!hasTitleCell || i != size_t(titleCell)) buffer.append(cells[i]);
+  texts_ = buffer;
+}
+
+size_t CGoodsRowTexts::CellCount() const { return texts_.empty() ? 0 : size_t(texts_[0]); }
+
+QStringView CGoodsRowTexts::Cell(size_t cell) const {
+  if (cell >= CellCount()) return {};
+  return Part(texts_[1] == char16_t(cell) ? 0 : cell + 1);
+}
+
+QStringView CGoodsRowTexts::Part(size_t part) const {
+  if (texts_.empty()) return {};
+  const size_t parts = CellCount() + 1;
+  const char16_t* head = texts_.data();
+  const auto endOf = [head](size_t i) {
+    return size_t(head[kHeadUnits + 2 * i]) | (size_t(head[kHeadUnits + 2 * i + 1]) << 16);
+  };
+  const size_t begin = part == 0 ? 0 : endOf(part - 1);
+  const char16_t* text = head + kHeadUnits + 2 * parts;
+  return QStringView(text + begin, qsizetype(endOf(part) - begin));
 }

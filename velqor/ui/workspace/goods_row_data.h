@@ -10,12 +10,14 @@
 // state; every other field its display text. The description is never read: a description column
 // shows the text only when the record already holds it, and a list column its stored text.
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "shared/tstring.h"
+#include "velqor/foundation/shared_text.h"
 #include "velqor/store/account_tables.h"
 #include "velqor/store/goods_record.h"
 #include "velqor/store/res_manager.h"
@@ -61,11 +63,37 @@ bool IsInStepState(int32_t state);
 // The text a cell of the field shows (empty for an icon cell and for a field the record lacks).
 tstring GoodsCellText(int fieldId, tag_TbGoods& record, const CGoodsCellSource& source);
 
+// The texts of one goods row: the title (which the search reads) and one text per cell, in one
+// allocation that copies of the row share. A list of 100,000 goods holds one of these per row, so
+// a row keeps no more than what it shows.
+class CGoodsRowTexts {
+ public:
+  CGoodsRowTexts() = default;
+  // `titleCell`: the cell that shows the title, which is then kept once; -1 for none.
+  CGoodsRowTexts(tstring_view title, const std::vector<tstring_view>& cells, int titleCell = -1);
+
+  QStringView Title() const { return Part(0); }
+  size_t CellCount() const;
+  // Empty for a cell outside the row.
+  QStringView Cell(size_t cell) const;
+
+ private:
+  // The text of part 0 (the title) or of cell `part - 1`.
+  QStringView Part(size_t part) const;
+
+  // Its head: the cell count, the title cell (0xFFFF for none), then where each part ends (two
+  // units each, low half first, counted from the end of the head); then the parts' texts.
+  CSharedText texts_;
+};
+
 struct GoodsRowData {
   GoodsFilterFields filter;
   int64_t numIid = 0;
-  QString title;
-  std::vector<QString> cells;  // one per field of the layout it was made for
+  CGoodsRowTexts texts;  // one cell per field of the layout it was made for
+
+  QStringView Title() const { return texts.Title(); }
+  size_t CellCount() const { return texts.CellCount(); }
+  QStringView Cell(size_t cell) const { return texts.Cell(cell); }
 };
 
 // The row of a record for the columns showing `fieldIds`, in that order.

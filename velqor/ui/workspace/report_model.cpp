@@ -9,8 +9,8 @@ namespace {
 // Digits with at most one decimal point and an optional leading minus (what the lists hold as
 // prices, fees and ids), read in one pass; none for any other text. Sorting reads every row's key,
 // so this is kept cheaper than a locale-aware conversion.
-std::optional<double> PlainDecimal(const QString& text) {
-  const QChar* c = text.constData();
+std::optional<double> PlainDecimal(QStringView text) {
+  const QChar* c = text.data();
   const QChar* end = c + text.size();
   const bool negative = c != end && *c == QLatin1Char('-');
   if (negative) ++c;
@@ -42,16 +42,16 @@ std::optional<double> PlainDecimal(const QString& text) {
 
 }  // namespace
 
-ReportSortKey ReportSortKey::Of(const QString& text) {
+ReportSortKey ReportSortKey::Of(QStringView text) {
   if (text.isEmpty()) return ReportSortKey{};
-  if (const std::optional<double> number = PlainDecimal(text)) return ReportSortKey{kNumber, *number, nullptr};
-  return ReportSortKey{kText, 0, &text};
+  if (const std::optional<double> number = PlainDecimal(text)) return ReportSortKey{kNumber, *number, {}};
+  return ReportSortKey{kText, 0, text};
 }
 
 bool ReportSortKey::operator<(const ReportSortKey& other) const {
   if (kind != other.kind) return kind < other.kind;
   if (kind == kNumber) return number < other.number;
-  if (kind == kText) return QString::compare(*text, *other.text, Qt::CaseSensitive) < 0;
+  if (kind == kText) return text.compare(other.text, Qt::CaseSensitive) < 0;
   return false;
 }
 
@@ -93,13 +93,13 @@ struct PreparedKey {
 
 // How many leading units every text key shares.
 qsizetype CommonTextPrefix(const std::vector<PreparedKey>& keys) {
-  const QString* first = nullptr;
+  std::optional<QStringView> first;
   qsizetype common = 0;
   for (const PreparedKey& prepared : keys) {
     if (prepared.key.kind != ReportSortKey::kText) continue;
-    const QString& text = *prepared.key.text;
+    const QStringView text = prepared.key.text;
     if (!first) {
-      first = &text;
+      first = text;
       common = text.size();
       continue;
     }
@@ -112,7 +112,7 @@ qsizetype CommonTextPrefix(const std::vector<PreparedKey>& keys) {
   return common;
 }
 
-unsigned __int128 UnitsAt(const QString& text, qsizetype from) {
+unsigned __int128 UnitsAt(QStringView text, qsizetype from) {
   unsigned __int128 units = 0;
   for (qsizetype i = from; i < from + 8; ++i) units = (units << 16) | (i < text.size() ? text[i].unicode() : 0u);
   return units;
@@ -128,12 +128,12 @@ std::vector<int> CReportModel::SortedOrder() const {
   for (int row = 0; row < count; ++row) keys.push_back(PreparedKey{SortKey(row, sortColumn_)});
   const qsizetype common = CommonTextPrefix(keys);
   for (PreparedKey& prepared : keys)
-    if (prepared.key.kind == ReportSortKey::kText) prepared.units = UnitsAt(*prepared.key.text, common);
+    if (prepared.key.kind == ReportSortKey::kText) prepared.units = UnitsAt(prepared.key.text, common);
   // The same order as ReportSortKey's: texts by their UTF-16 units, a shorter text first.
   const auto less = [common](const PreparedKey& a, const PreparedKey& b) {
     if (a.key.kind != ReportSortKey::kText || b.key.kind != ReportSortKey::kText) return a.key < b.key;
     if (a.units != b.units) return a.units < b.units;
-    return QStringView(*a.key.text).sliced(common).compare(QStringView(*b.key.text).sliced(common), Qt::CaseSensitive) < 0;
+    return a.key.text.sliced(common).compare(b.key.text.sliced(common), Qt::CaseSensitive) < 0;
   };
   std::vector<int> order(static_cast<size_t>(count));
   std::iota(order.begin(), order.end(), 0);

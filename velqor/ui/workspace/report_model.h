@@ -15,10 +15,10 @@ struct ReportSortKey {
   enum Class : uint8_t { kEmpty, kNumber, kText };
   Class kind = kEmpty;
   double number = 0;
-  const QString* text = nullptr;
+  QStringView text;  // into the row, which holds it while the key is used
 
-  static ReportSortKey Of(const QString& text);  // a text that is a plain decimal number sorts as one
-  static ReportSortKey Of(double number) { return ReportSortKey{kNumber, number, nullptr}; }
+  static ReportSortKey Of(QStringView text);  // a text that is a plain decimal number sorts as one
+  static ReportSortKey Of(double number) { return ReportSortKey{kNumber, number, {}}; }
   bool operator<(const ReportSortKey& other) const;
 };
 

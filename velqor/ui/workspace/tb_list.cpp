@@ -362,7 +362,7 @@ void CTbList::Search(const QString& text, bool alsoDescription) {
     const CGoodsListModel& shown = *ListReport()->model;
     std::vector<const void*> keys;
     for (int row = 0; row < shown.rowCount(); ++row)
-      if (!shown.RowAt(row).data.title.contains(text, Qt::CaseSensitive)) keys.push_back(shown.RowAt(row).key);
+      if (!shown.RowAt(row).data.Title().contains(text, Qt::CaseSensitive)) keys.push_back(shown.RowAt(row).key);
     CDescriptionSearch job(*account, keys, text);
     if (host_.jobs.RunWaitDialog(job) != 1) return;
     descriptionMatches = job.Matches();
@@ -400,7 +400,7 @@ void CTbList::Search(const QString& text, bool alsoDescription) {
   std::vector<CGoodsListModel::Row> found;
   for (int row = 0; row < source.rowCount(); ++row) {
     const CGoodsListModel::Row& candidate = source.RowAt(row);
-    if (candidate.data.title.contains(text, Qt::CaseSensitive) || descriptionMatches.count(candidate.key))
+    if (candidate.data.Title().contains(text, Qt::CaseSensitive) || descriptionMatches.count(candidate.key))
       found.push_back(CGoodsListModel::Row{candidate.key, candidate.data, Qt::Unchecked});
   }
   searchModel_->Reset(std::move(found));

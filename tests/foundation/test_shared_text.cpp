@@ -1,0 +1,87 @@
+// The shared text of the goods records: it reads and compares like the standard wide string, a
+// short text is kept once while anyone holds it and let go with its last holder, copies share
+// their text across threads, and a long text is its holders' own.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "platform/format.h"
+#include "velqor/foundation/shared_text.h"
+
+namespace {
+
+// A text no other test of this program uses, so that the pool's count tells about it alone.
+tstring SharedTextTestUnique(const char16_t* what, int n = 0) { return platform::Format(u"%s-%d-shared-text-test", what, n); }
+
+TEST(SharedText, ReadsAndComparesAsTheStandardString) {
+  const CSharedText empty;
+  EXPECT_TRUE(empty.empty());
+  EXPECT_EQ(empty.size(), 0u);
+  EXPECT_EQ(empty.c_str()[0], u'\0');
+  EXPECT_EQ(empty, u"");
+
+  const CSharedText text(u"2012-02-05 06:07:08");
+  EXPECT_EQ(text.size(), 19u);
+  EXPECT_EQ(text.c_str()[19], u'\0');
+  EXPECT_EQ(text, u"2012-02-05 06:07:08");
+  EXPECT_EQ(text, tstring(u"2012-02-05 06:07:08"));
+  EXPECT_EQ(tstring_view(text), u"2012-02-05 06:07:08");
+  EXPECT_EQ(text.substr(0, 4), u"2012");
+  EXPECT_EQ(text.find(u' '), 10u);
+  EXPECT_TRUE(text.starts_with(u"2012") && text.ends_with(u'8'));
+  EXPECT_EQ(text + u"!", u"2012-02-05 06:07:08!");
+  EXPECT_EQ(u"@" + text, u"@2012-02-05 06:07:08");
+  EXPECT_LT(CSharedText(u"a"), CSharedText(u"b"));
+  EXPECT_EQ(platform::Format(u"[%s]", text), u"[2012-02-05 06:07:08]");
+
+  tstring copy = text;
+  EXPECT_EQ(copy, u"2012-02-05 06:07:08");
+  CSharedText changed = text;
+  changed += u" 后";
+  EXPECT_EQ(changed, u"2012-02-05 06:07:08 后");
+  EXPECT_EQ(text, u"2012-02-05 06:07:08") << "a text is never changed in place";
+  changed.clear();
+  EXPECT_TRUE(changed.empty());
+}
+
+TEST(SharedText, AShortTextIsKeptOnceWhileHeld) {
+  const size_t before = CSharedText::PooledCount();
+  {
+    std::vector<CSharedText> holders;
+    for (int i = 0; i < 100; ++i) holders.emplace_back(tstring_view(u"浙江"));
+    for (int i = 0; i < 100; ++i) holders.emplace_back(SharedTextTestUnique(u"p"));
+    EXPECT_EQ(holders[0].data(), holders[99].data()) << "equal short texts share one copy";
+    EXPECT_EQ(holders[100].data(), holders[199].data());
+    EXPECT_LE(CSharedText::PooledCount(), before + 2);
+  }
+  EXPECT_EQ(CSharedText::PooledCount(), before) << "the last holder let go of both";
+
+  const tstring longText(CSharedText::kPooledLongest + 1, u'x');
+  const CSharedText a(longText);
+  const CSharedText b(longText);
+  EXPECT_NE(a.data(), b.data()) << "a long text is its holder's own";
+  const CSharedText c = a;
+  EXPECT_EQ(c.data(), a.data()) << "a copy shares it";
+  EXPECT_EQ(CSharedText::PooledCount(), before);
+}
+
+TEST(SharedText, ThreadsThatMakeAndDropTheSameTextsLeaveThePoolAsItWas) {
+  // Many threads making, copying and letting go of the same few texts at once: a text whose last
+  // holder is letting go is never handed out again, and the pool names no text nobody holds.
+  const size_t before = CSharedText::PooledCount();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([] {
+      for (int round = 0; round < 2000; ++round) {
+        CSharedText made(SharedTextTestUnique(u"t", round % 5));
+        CSharedText copied = made;
+        ASSERT_EQ(copied, SharedTextTestUnique(u"t", round % 5));
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(CSharedText::PooledCount(), before);
+}
+
+}  // namespace

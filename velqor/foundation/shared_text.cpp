@@ -1,0 +1,180 @@
+#include "velqor/foundation/shared_text.h"
+
+#include <array>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <unordered_set>
+
+// One text, followed in the same allocation by its code units and a zero. A pooled block is also
+// named by the pool until its last holder lets go.
+struct CSharedText::Block {
+  std::atomic<uint32_t> holders{1};
+  uint32_t size = 0;
+  uint32_t hash = 0;  // of the text, for the pool
+  bool pooled = false;
+
+  char16_t* text() { return reinterpret_cast<char16_t*>(this + 1); }
+  tstring_view view() { return tstring_view(text(), size); }
+};
+
+namespace {
+
+using Block = CSharedText::Block;
+
+constexpr char16_t kNoText[1] = {0};
+
+// 32 bits of the standard hash: what a block keeps of it.
+size_t HashOf(tstring_view text) { return static_cast<uint32_t>(std::hash<tstring_view>{}(text)); }
+
+Block* NewBlock(tstring_view text, uint32_t hash, bool pooled) {
+  void* memory = ::operator new(sizeof(Block) + (text.size() + 1) * sizeof(char16_t));
+  Block* block = new (memory) Block();
+  block->size = static_cast<uint32_t>(text.size());
+  block->hash = hash;
+  block->pooled = pooled;
+  std::memcpy(block->text(), text.data(), text.size() * sizeof(char16_t));
+  block->text()[text.size()] = 0;
+  return block;
+}
+
+void FreeBlock(Block* block) {
+  block->~Block();
+  ::operator delete(block);
+}
+
+// A holder more for a block that is still held; false for one whose last holder let go (it is
+// being freed and must not be handed out again).
+bool HoldIfHeld(Block* block) {
+  uint32_t holders = block->holders.load(std::memory_order_relaxed);
+  while (holders != 0) {
+    if (block->holders.compare_exchange_weak(holders, holders + 1, std::memory_order_relaxed)) return true;
+  }
+  return false;
+}
+
+// The short texts in use, in shards so that the threads that load a store rarely meet on a lock.
+class CTextPool {
+ public:
+  Block* Find(tstring_view text) {
+    const size_t hash = HashOf(text);
+    Shard& shard = ShardOf(hash);
+    std::lock_guard<std::mutex> lock(shard.lock);
+    const auto found = shard.blocks.find(text);
+    if (found != shard.blocks.end()) {
+      if (HoldIfHeld(*found)) return *found;
+      shard.blocks.erase(found);  // its last holder is freeing it and will find it gone
+    }
+    Block* block = NewBlock(text, static_cast<uint32_t>(hash), true);
+    try {
+      shard.blocks.insert(block);
+    } catch (const std::bad_alloc&) {
+      block->pooled = false;  // held unpooled: an equal text elsewhere is merely another copy
+    }
+    return block;
+  }
+
+  // The block's last holder let go: the pool no longer names it (another block of the same text
+  // may have taken its place meanwhile, which stays).
+  void Forget(Block* block) {
+    Shard& shard = ShardOf(block->hash);
+    std::lock_guard<std::mutex> lock(shard.lock);
+    const auto found = shard.blocks.find(block->view());
+    if (found != shard.blocks.end() && *found == block) shard.blocks.erase(found);
+  }
+
+  size_t Count() {
+    size_t count = 0;
+    for (Shard& shard : shards_) {
+      std::lock_guard<std::mutex> lock(shard.lock);
+      count += shard.blocks.size();
+    }
+    return count;
+  }
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(tstring_view text) const { return HashOf(text); }
+    size_t operator()(Block* block) const { return block->hash; }
+  };
+  struct Equal {
+    using is_transparent = void;
+    static tstring_view ViewOf(tstring_view text) { return text; }
+    static tstring_view ViewOf(Block* block) { return block->view(); }
+    template <typename A, typename B>
+    bool operator()(const A& a, const B& b) const {
+      return ViewOf(a) == ViewOf(b);
+    }
+  };
+  struct Shard {
+    std::mutex lock;
+    std::unordered_set<Block*, Hash, Equal> blocks;
+  };
+  static constexpr size_t kShards = 64;
+
+  Shard& ShardOf(size_t hash) { return shards_[(hash >> 7) % kShards]; }
+
+  std::array<Shard, kShards> shards_;
+};
+
+CTextPool& Pool() {
+  // Never destroyed: texts held by static objects may be let go after the end of main.
+  static CTextPool* const pool = new CTextPool();
+  return *pool;
+}
+
+}  // namespace
+
+CSharedText::CSharedText(tstring_view text) {
+  if (text.empty()) return;
+  block_ = text.size() <= kPooledLongest ? Pool().Find(text) : NewBlock(text, 0, false);
+}
+
+CSharedText::CSharedText(const CSharedText& other) noexcept : block_(other.block_) {
+  if (block_) block_->holders.fetch_add(1, std::memory_order_relaxed);
+}
+
+CSharedText::~CSharedText() { Release(block_); }
+
+CSharedText& CSharedText::operator=(const CSharedText& other) noexcept {
+  if (block_ != other.block_) {
+    if (other.block_) other.block_->holders.fetch_add(1, std::memory_order_relaxed);
+    Release(block_);
+    block_ = other.block_;
+  }
+  return *this;
+}
+
+CSharedText& CSharedText::operator=(CSharedText&& other) noexcept {
+  if (this != &other) {
+    Release(block_);
+    block_ = other.block_;
+    other.block_ = nullptr;
+  }
+  return *this;
+}
+
+CSharedText& CSharedText::operator+=(tstring_view text) {
+  if (text.empty()) return *this;
+  tstring joined(view());
+  joined += text;
+  return *this = CSharedText(joined);
+}
+
+size_t CSharedText::size() const noexcept { return block_ ? block_->size : 0; }
+
+const char16_t* CSharedText::data() const noexcept { return block_ ? block_->text() : kNoText; }
+
+void CSharedText::clear() noexcept {
+  Release(block_);
+  block_ = nullptr;
+}
+
+void CSharedText::Release(Block* block) noexcept {
+  if (!block || block->holders.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  if (block->pooled) Pool().Forget(block);
+  FreeBlock(block);
+}
+
+size_t CSharedText::PooledCount() { return Pool().Count(); }
