@@ -338,7 +338,7 @@ TEST_F(GoodsStoreTest, TheDescriptionForAPageIsReadOnlyWhenItsFileCanHoldOneTheP
   EXPECT_EQ(shown.html, u"");
   EXPECT_EQ(shown.length, kLongest + 1);
   EXPECT_EQ(shown.fileBytes, 0u);
-  held->desc.resize(kLongest);
+  held->desc = tstring(kLongest, u'x');
   EXPECT_EQ(store_.DescriptionForPage(shop_, held, kLongest).html, held->desc);
 
   // A record the account no longer holds has nothing to show.

@@ -212,7 +212,7 @@ std::vector<tstring> PeekGoodsPicIds(const tag_TbGoods& record) {
 
 void ForEachGoodsPicId(tstring_view itemImgs, tstring_view propImgs, const std::function<void(tstring_view)>& visit) {
   const auto pictureId = [&visit](tstring_view localId) {
-    if (localId.size() == kPictureIdLength) visit(localId);
+    if (localId.size() == kLocalPictureIdLength) visit(localId);
   };
   ForEachItemImgLocalId(itemImgs, pictureId);
   ForEachPropImgLocalId(propImgs, pictureId);
