@@ -205,6 +205,19 @@ TEST_F(ListTest, ClassAndShopCategoryFiltersNarrowTheList) {
   EXPECT_EQ(ShownTitles(), (Titles{"类目甲 店铺1", "后来 店铺1"}));
 }
 
+// A search made while a big list still fills its rows' texts ends the fill first: the rows not
+// read yet are found too, with their texts.
+TEST_F(ListTest, ASearchDuringAFillFindsTheRowsNotReadYet) {
+  const std::vector<std::string> titles{"雪纺 一", "牛仔 二", "牛仔 三", "牛仔 四", "牛仔 五", "雪纺 六", "牛仔 七", "雪纺 八"};
+  for (const std::string& title : titles) AddGoods({.title = title.c_str()});
+  feed.SetFillPace(SlicePace{2, 2});
+  Page().SetListType(kListAll, {}, {});
+  ASSERT_TRUE(feed.Filling()) << "the rows after the first two still wait for their texts";
+  Page().Search(Q("雪纺"), false);
+  EXPECT_FALSE(feed.Filling());
+  EXPECT_EQ(ShownTitles(), (Titles{"雪纺 一", "雪纺 六", "雪纺 八"}));
+}
+
 TEST_F(ListTest, SearchUsesTheRememberedListAndFollowsItsRecords) {
   tag_TbGoods* dress = AddGoods({.title = "雪纺连衣裙"});
   AddGoods({.title = "雪纺衬衫"});

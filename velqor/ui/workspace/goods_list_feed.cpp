@@ -231,6 +231,11 @@ void CGoodsListFeed::ScheduleFillSlice(int delayMs) {
   });
 }
 
+bool CGoodsListFeed::FillSliceNow() {
+  if (fill_) FillSlice();
+  return Filling();
+}
+
 void CGoodsListFeed::FillSlice() {
   Q_ASSERT(queue_.OnUiThread());
   // While a command holds the rows back (or a drain runs), the fill waits for its next turn.

@@ -103,6 +103,9 @@ class CGoodsListFeed {
   std::vector<CGoodsListModel::Row> Refill(const GoodsListFilter& filter, const std::vector<int>& fieldIds, bool active);
   // Whether rows of the last refill still wait for their texts.
   bool Filling() const { return fill_ != nullptr; }
+  // Reads the fill's next slice now, for a command that needs every row's texts (a search);
+  // whether rows still wait for theirs.
+  bool FillSliceNow();
   // How many records a slice of the fill (and the refill's first part) reads at least and at
   // most; by default at least 500, then as many as fit in a slice's time.
   void SetFillPace(SlicePace pace) { fillPace_ = pace; }

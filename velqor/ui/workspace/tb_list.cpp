@@ -353,8 +353,29 @@ void CTbList::FillTasks(std::vector<std::pair<const void*, AutoTaskRowData>> row
 
 void CTbList::UpdateTask(const void* key, AutoTaskRowData row) { taskModel_->UpdateRow(key, std::move(row)); }
 
+namespace {
+
+// The rest of a big list's fill, a slice at a time under the wait dialog: a search looks at the
+// rows' texts, and a row still waiting for its texts would never be found.
+class CListFillWork final : public ISlicedWork {
+ public:
+  explicit CListFillWork(CGoodsListFeed& feed) : feed_(feed) {}
+  bool RunSlice(IWait& /*wait*/, std::chrono::steady_clock::time_point /*deadline*/) override {
+    return !feed_.FillSliceNow();
+  }
+
+ private:
+  CGoodsListFeed& feed_;
+};
+
+}  // namespace
+
 void CTbList::Search(const QString& text, bool alsoDescription) {
   if (!ListReport() || text.isEmpty()) return;
+  if (host_.feed.Filling()) {
+    CListFillWork fill(host_.feed);
+    if (host_.jobs.RunSliced(fill) != 1) return;
+  }
   // Descriptions are read by a job, outside the goods lock; the window waits under its dialog.
   std::unordered_set<const void*> descriptionMatches;
   tag_TbUser* account = host_.manager.Accounts().Current();
