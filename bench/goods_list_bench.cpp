@@ -45,6 +45,7 @@
 #include "platform/codepage.h"
 #include "platform/format.h"
 #include "velqor/foundation/folders.h"
+#include "velqor/foundation/headless_wait.h"
 #include "velqor/foundation/typed_value.h"
 #include "velqor/link/tb_manager.h"
 #include "velqor/store/goods_fields.h"
@@ -183,10 +184,12 @@ int main(int argc, char** argv) {
     std::optional<tstring> ChooseOpenFile(tstring_view, tstring_view) override { return std::nullopt; }
     std::optional<tstring> ChooseFolder() override { return std::nullopt; }
   } files;
+  // A sliced work the list runs by itself (a search ending a fill first) runs as under its dialog.
   struct NoJobs final : IJobRunner {
     int RunWaitDialog(IWaitEngine&) override { return 2; }
     int RunWaitDialog2(IWaitEngine&) override { return 2; }
-    int RunSliced(ISlicedWork&) override { return 2; }
+    int RunSliced(ISlicedWork& work) override { return sliced.RunSliced(work); }
+    CHeadlessWait sliced;
   } jobs;
   struct NoStatusBar final : IStatusBarJobRunner {
     int RunStatusBarJob(IWaitEngine&) override { return 0; }
