@@ -6,6 +6,12 @@
 
 namespace platform {
 
+size_t NoCaseAsciiHash::operator()(std::u16string_view text) const {
+  size_t hash = 14695981039346656037ull;  // FNV-1a over the lower-cased code units
+  for (char16_t c : text) hash = (hash ^ (c >= u'A' && c <= u'Z' ? c + 32 : c)) * 1099511628211ull;
+  return hash;
+}
+
 bool EqualsNoCaseAscii(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {

@@ -57,6 +57,14 @@ class IniFile {
 };
 
 bool EqualsNoCaseAscii(std::u16string_view a, std::u16string_view b);
+// Hash and equality of texts compared as EqualsNoCaseAscii compares them, for hashed tables of
+// keys looked up without the case of ASCII letters.
+struct NoCaseAsciiHash {
+  size_t operator()(std::u16string_view text) const;
+};
+struct NoCaseAsciiEqual {
+  bool operator()(std::u16string_view a, std::u16string_view b) const { return EqualsNoCaseAscii(a, b); }
+};
 // Whether text begins with prefix, ASCII letters compared without case.
 bool StartsWithNoCaseAscii(std::u16string_view text, std::u16string_view prefix);
 std::u16string TrimBlanks(std::u16string_view s);

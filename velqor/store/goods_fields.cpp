@@ -124,18 +124,8 @@ bool SetNumIid(tstring_view text, tag_TbGoods& record) {
 int FindGoodsFieldId(tstring_view key) {
   // Every row of every goods file is looked up here while the store loads: by hash, not by a
   // walk over the table.
-  struct NoCaseHash {
-    size_t operator()(tstring_view text) const {
-      size_t hash = 14695981039346656037ull;
-      for (char16_t c : text) hash = (hash ^ (c >= u'A' && c <= u'Z' ? c + 32 : c)) * 1099511628211ull;
-      return hash;
-    }
-  };
-  struct NoCaseEqual {
-    bool operator()(tstring_view a, tstring_view b) const { return platform::EqualsNoCaseAscii(a, b); }
-  };
   static const auto* const ids = [] {
-    auto* map = new std::unordered_map<tstring_view, int, NoCaseHash, NoCaseEqual>();
+    auto* map = new std::unordered_map<tstring_view, int, platform::NoCaseAsciiHash, platform::NoCaseAsciiEqual>();
     for (size_t i = 0; i < kFields.size(); ++i)
       if (kFields[i].key) map->emplace(kFields[i].key, kFirstGoodsField + static_cast<int>(i));
     return map;

@@ -48,18 +48,6 @@ int HexValue(char16_t c) {
   return c - u'A' + 10;
 }
 
-// Keys compared and hashed as the index compares them: ignoring the case of ASCII letters.
-struct NoCaseHash {
-  size_t operator()(tstring_view text) const {
-    size_t hash = 14695981039346656037ull;
-    for (char16_t c : text) hash = (hash ^ (c >= u'A' && c <= u'Z' ? c + 32 : c)) * 1099511628211ull;
-    return hash;
-  }
-};
-struct NoCaseEqual {
-  bool operator()(tstring_view a, tstring_view b) const { return platform::EqualsNoCaseAscii(a, b); }
-};
-
 // A key the index file can hold: the file separates keys and ids with ":" and records with ";".
 bool IsStorableKey(tstring_view key) { return !key.empty() && key.find_first_of(u":;") == tstring_view::npos; }
 
@@ -444,7 +432,8 @@ int CPictureStore::MergeLocked(const std::function<void(const PicGoodsVisit&)>& 
   // The start merges every record of the store: keys are found through a table, not by walking
   // the index once per record. The first entry of a repeated key is the one FindKey finds. The
   // table holds views of the entries' keys, whose texts stay where they are as the index grows.
-  std::unordered_map<tstring_view, size_t, NoCaseHash, NoCaseEqual> positions;
+  // Keys compared and hashed as the index compares them: ignoring the case of ASCII letters.
+  std::unordered_map<tstring_view, size_t, platform::NoCaseAsciiHash, platform::NoCaseAsciiEqual> positions;
   positions.reserve(goods_.size());
   for (size_t i = 0; i < goods_.size(); ++i) positions.emplace(goods_[i].key.view(), i);
   bool changed = false;
