@@ -41,6 +41,7 @@
 #include <string>
 
 #include "bench/generated_goods.h"
+#include "bench/window_turns.h"
 #include "platform/codepage.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/prompt.h"
@@ -112,33 +113,6 @@ class NotingPrompt final : public IPrompt {
   std::string told;
 };
 
-// The longest gap between two turns of the event loop while a step runs.
-class TurnWatch {
- public:
-  TurnWatch() {
-    turns_.setTimerType(Qt::PreciseTimer);
-    turns_.setInterval(1);
-    QObject::connect(&turns_, &QTimer::timeout, [this] { Note(); });
-    turns_.start();
-  }
-  void Begin() {
-    longest_ = {};
-    last_ = Clock::now();
-  }
-  // Also called by a step that itself runs long on the window thread.
-  void Note() {
-    const Clock::time_point now = Clock::now();
-    longest_ = std::max(longest_, now - last_);
-    last_ = now;
-  }
-  double LongestMs() const { return Ms(longest_); }
-
- private:
-  QTimer turns_;
-  Clock::duration longest_{};
-  Clock::time_point last_ = Clock::now();
-};
-
 // Serves the event loop until `done` holds or `limit` passed; whether it held.
 bool ServeUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   const Clock::time_point end = Clock::now() + limit;
@@ -206,11 +180,12 @@ int main(int argc, char** argv) {
   page.resize(900, 700);
   page.show();
   ServeUntil([&] { return page.Editor()->IsReady(); }, std::chrono::seconds(120));
-  TurnWatch watch;
+  CWindowTurns watch;
+  watch.Start();
   Serve(std::chrono::milliseconds(500));
 
   // The goods list's hand-over: the store hands the description out for the page, which shows it.
-  watch.Begin();
+  watch.Restart();
   const Clock::time_point handOver = Clock::now();
   const DescriptionToShow handed =
       store.DescriptionForPage(account, record, CHtmlBuildDlg::kLongestShownDescription);
@@ -235,7 +210,7 @@ int main(int argc, char** argv) {
   const char* shownText = shown ? "yes" : (told() ? "told" : "no");
 
   // Typing at the end of the document, as a key press edits it.
-  watch.Begin();
+  watch.Restart();
   page.Editor()->View()->setFocus();
   AskPage(page, QStringLiteral("var range = document.createRange(); range.selectNodeContents(document.body);"
                                "range.collapse(false); getSelection().removeAllRanges(); getSelection().addRange(range);"
@@ -245,7 +220,7 @@ int main(int argc, char** argv) {
   const double typeGap = watch.LongestMs();
 
   // "保存".
-  watch.Begin();
+  watch.Restart();
   page.SaveDescription();
   watch.Note();
   Serve(std::chrono::milliseconds(1000));
@@ -256,12 +231,12 @@ int main(int argc, char** argv) {
                                                                                           : "no";
 
   // The source tab and back.
-  watch.Begin();
+  watch.Restart();
   page.Tabs()->setCurrentIndex(CHtmlBuildDlg::kSourceTab);
   watch.Note();
   Serve(std::chrono::milliseconds(2000));
   const double sourceGap = watch.LongestMs();
-  watch.Begin();
+  watch.Restart();
   page.Tabs()->setCurrentIndex(CHtmlBuildDlg::kDesignTab);
   watch.Note();
   Serve(std::chrono::milliseconds(2000));

@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "bench/generated_goods.h"
+#include "bench/window_turns.h"
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "velqor/foundation/folders.h"
@@ -163,11 +164,8 @@ Figures Run(int count) {
 
   CGoodsSaveTimer saver(store, nullptr);
   saver.Start();
-  QTimer turns;
-  turns.setTimerType(Qt::PreciseTimer);
-  turns.setInterval(1);
-  Clock::time_point start, commandDone, lastTurn;
-  Clock::duration longest{};
+  CWindowTurns turns;
+  Clock::time_point start, commandDone;
   std::atomic<bool> jobDone{false};
   std::thread job;
   CHeadlessWait progress;
@@ -181,16 +179,13 @@ Figures Run(int count) {
     commandSlice.stop();
     commandDone = Clock::now();
   });
-  QObject::connect(&turns, &QTimer::timeout, [&] {
-    const Clock::time_point now = Clock::now();
-    longest = std::max(longest, now - lastTurn);
-    lastTurn = now;
+  QObject::connect(&turns.Timer(), &QTimer::timeout, [&] {
     if (jobDone.load() && commandDone != Clock::time_point() && store.SaveIdle()) QCoreApplication::quit();
   });
   QTimer::singleShot(0, [&] {
-    start = lastTurn = Clock::now();
+    start = Clock::now();
     // The window's next turn is taken once the command below returns: its loop counts.
-    turns.start();
+    turns.Start();
     // The batch job: on its worker thread, holding its records, a price change, then their write.
     job = std::thread([&] {
       const CUploadHold hold(account, std::vector<const tag_TbGoods*>(onSale.begin(), onSale.end()), nullptr);
@@ -208,7 +203,7 @@ Figures Run(int count) {
   });
   QCoreApplication::exec();
   job.join();
-  figures.windowBlockMs = Milliseconds(longest);
+  figures.windowBlockMs = turns.LongestMs();
   figures.onDiskMs = Milliseconds(store.Writer().LastEnded() - start);
 
   // Every record saved, and its file as the store holds it.

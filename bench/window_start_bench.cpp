@@ -32,6 +32,7 @@
 #include <functional>
 #include <string_view>
 
+#include "bench/window_turns.h"
 #include "platform/codepage.h"
 #include "velqor/link/tb_manager.h"
 #include "velqor/ui/app/velqor_app.h"
@@ -62,42 +63,6 @@ class GoOnPrompt final : public IPrompt {
       default: return kIdOk;
     }
   }
-};
-
-// The window thread's turns: the longest gap between two since the last Restart.
-class Heartbeat {
- public:
-  Heartbeat() {
-    timer_.setTimerType(Qt::PreciseTimer);
-    timer_.setInterval(1);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Turn(); });
-  }
-  void Start() {
-    Restart();
-    timer_.start();
-  }
-  void Restart() {
-    last_ = Clock::now();
-    longest_ = {};
-  }
-  void Turn() {
-    const Clock::time_point now = Clock::now();
-    if (listStops_ && now - last_ > std::chrono::milliseconds(50))
-      std::fprintf(stderr, "stop of %.0f ms at %.0f ms\n", Ms(now - last_), Ms(last_ - origin_));
-    longest_ = std::max(longest_, now - last_);
-    last_ = now;
-  }
-  const Clock::time_point origin_ = Clock::now();
-  const bool listStops_ = getenv("WINDOW_STOPS") != nullptr;
-  double LongestMs() {
-    Turn();
-    return Ms(longest_);
-  }
-
- private:
-  QTimer timer_;
-  Clock::time_point last_;
-  Clock::duration longest_{};
 };
 
 // Every file of the store flushed and dropped from the page cache, as after a reboot (as far as
@@ -142,11 +107,11 @@ int main(int argc, char** argv) {
   setup.runtimeFolder = QString::fromUtf8(runtime);
   setup.boxes = &prompt;
   CVelqorApp app(std::move(setup));
-  Heartbeat heartbeat;
+  CWindowTurns turns;
 
   const Clock::time_point start = Clock::now();
   if (!app.InitInstance()) return 1;
-  heartbeat.Start();
+  turns.Start();
   QCoreApplication::processEvents();
   const double shown = Ms(Clock::now() - start);
 
@@ -168,16 +133,16 @@ int main(int argc, char** argv) {
   };
   PumpUntil(full);
   const double filled = Ms(Clock::now() - start);
-  const double longest = heartbeat.LongestMs();
+  const double longest = (turns.Note(), turns.LongestMs());
   const int records = list()->ListModel()->rowCount();
   std::printf("records=%d shown_ms=%.0f longest_stop_ms=%.0f filled_ms=%.0f\n", records, shown, longest, filled);
   std::fflush(stdout);
 
   // Every row checked ("全选"), then the batch dialog over them opened and left without a change.
-  heartbeat.Restart();
+  turns.Restart();
   list()->OnCommand(workspace_ids::kCheckAll);
   QCoreApplication::processEvents();
-  const double checkStop = heartbeat.LongestMs();
+  const double checkStop = (turns.Note(), turns.LongestMs());
   double openStop = -1;
   double leaveStop = -1;
   QTimer::singleShot(0, [&] {
@@ -186,13 +151,13 @@ int main(int argc, char** argv) {
       auto* dialog = qobject_cast<CTbBatchDlg*>(QApplication::activeModalWidget());
       return dialog && !dialog->ShowingRecords();
     });
-    openStop = heartbeat.LongestMs();
-    heartbeat.Restart();
+    openStop = (turns.Note(), turns.LongestMs());
+    turns.Restart();
     qobject_cast<CTbBatchDlg*>(QApplication::activeModalWidget())->reject();
   });
-  heartbeat.Restart();
+  turns.Restart();
   list()->OnCommand(workspace_ids::kBatchModify);
-  leaveStop = heartbeat.LongestMs();
+  leaveStop = (turns.Note(), turns.LongestMs());
   std::printf("check_all_stop_ms=%.0f batch open_stop_ms=%.0f leave_stop_ms=%.0f\n", checkStop, openStop, leaveStop);
 
   app.RequestClose();

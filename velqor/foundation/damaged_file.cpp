@@ -9,7 +9,8 @@
 #include "velqor/foundation/log.h"
 #include "velqor/foundation/system_reason.h"
 
-std::optional<tstring> KeepDamagedFileAside(tstring_view path) {
+DamagedFileKept KeepDamagedFile(tstring_view path) {
+  DamagedFileKept kept{tstring(path), {}, 0};
   const std::string native = NativePath(path);
   const size_t slash = native.rfind('/');
   const size_t dot = native.rfind('.');
@@ -17,16 +18,11 @@ std::optional<tstring> KeepDamagedFileAside(tstring_view path) {
   const bool hasExtension = dot != std::string::npos && dot > (slash == std::string::npos ? 0 : slash + 1);
   const std::string stem = hasExtension ? native.substr(0, dot) : native;
   const std::string extension = hasExtension ? native.substr(dot) : std::string();
-  const std::optional<std::string> kept = platform::RenameAside(native, stem + ".damaged", extension);
-  if (!kept) return std::nullopt;
-  return platform::Utf8ToUtf16(*kept);
-}
-
-DamagedFileKept KeepDamagedFile(tstring_view path) {
-  DamagedFileKept kept{tstring(path), {}, 0};
   errno = 0;
-  kept.keptAs = KeepDamagedFileAside(path);
-  if (!kept.keptAs) kept.error = errno != 0 ? errno : EIO;
+  if (const std::optional<std::string> moved = platform::RenameAside(native, stem + ".damaged", extension))
+    kept.keptAs = platform::Utf8ToUtf16(*moved);
+  else
+    kept.error = errno != 0 ? errno : EIO;
   return kept;
 }
 

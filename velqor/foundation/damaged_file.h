@@ -6,17 +6,14 @@
 
 #include "shared/tstring.h"
 
-// The name the file now has; nothing when it could not be moved (errno then tells why), and then
-// it stays where it is.
-std::optional<tstring> KeepDamagedFileAside(tstring_view path);
-
 // How keeping a damaged file aside went, to be told (now, or once the log is open).
 struct DamagedFileKept {
   tstring path;                   // where the file was
   std::optional<tstring> keptAs;  // the name it has now; nothing when it stays where it was
   int error = 0;                  // why it could not be moved
 };
-// KeepDamagedFileAside, noting how it went.
+// Moves the damaged file aside under its new name; when it cannot be moved it stays where it is,
+// and the result says why.
 DamagedFileKept KeepDamagedFile(tstring_view path);
 // Logs how it went under the file's name (`name`, "Preferences.ini") at level 1, with the
 // system's own text of a failure, and gives what the seller is told: `keptText` with the name the

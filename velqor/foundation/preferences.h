@@ -49,7 +49,7 @@ int CurrentLogLevel();
 // Seeds the C library's generator with the clock and reads the file into the settings, each
 // key with its default and load rule. False (defaults kept) when the store root is not set, or
 // the file exists but cannot be read, or it is damaged (no INI text: CIni::damaged). A damaged
-// file is moved aside ("Preferences.damaged.ini", KeepDamagedFileAside), so the next save writes
+// file is moved aside ("Preferences.damaged.ini", KeepDamagedFile), so the next save writes
 // a new file; an unreadable file, or a damaged one that cannot be moved, is not written over in
 // this run (SavePreferences writes nothing).
 bool LoadPreferences();

@@ -232,15 +232,16 @@ void CGoodsListFeed::ScheduleFillSlice(int delayMs) {
 }
 
 bool CGoodsListFeed::FillSliceNow() {
-  if (fill_) FillSlice();
+  // The fill's own turns go on as they were scheduled: this slice schedules no other.
+  if (fill_) FillSlice(false);
   return Filling();
 }
 
-void CGoodsListFeed::FillSlice() {
+void CGoodsListFeed::FillSlice(bool scheduleNext) {
   Q_ASSERT(queue_.OnUiThread());
   // While a command holds the rows back (or a drain runs), the fill waits for its next turn.
   if (deferDepth_ > 0 || draining_) {
-    ScheduleFillSlice(0);
+    if (scheduleNext) ScheduleFillSlice(0);
     return;
   }
   Fill& fill = *fill_;
@@ -286,8 +287,8 @@ void CGoodsListFeed::FillSlice() {
   }
   ApplyBatch(rows);
   if (!fill_ || fill_->generation != generation) return;
-  if (more) ScheduleFillSlice(held ? kFillRetryMs : 0);
-  else fill_.reset();
+  if (!more) fill_.reset();
+  else if (scheduleNext) ScheduleFillSlice(held ? kFillRetryMs : 0);
 }
 
 void CGoodsListFeed::ApplyBatch(std::vector<GoodsRowChange>& batch) {

@@ -156,7 +156,8 @@ class CGoodsListFeed {
 
   std::shared_ptr<const State> Snapshot() const;
   // Reads the next records of the fill into rows, queues them and asks for the next slice.
-  void FillSlice();
+  // Reads the fill's next slice; with `scheduleNext`, schedules the slice after it.
+  void FillSlice(bool scheduleNext = true);
   void ScheduleFillSlice(int delayMs);
   // Appends an operation of the current generation and schedules a drain; the lock is held and
   // released.

@@ -27,7 +27,6 @@ class CRecordsCommand final : public ISlicedWork {
 
   void OnInit(IWait& wait) override;
   bool RunSlice(IWait& wait, std::chrono::steady_clock::time_point deadline) override;
-  // How many records had their turn.
 
  private:
   CListedRecords listed_;
