@@ -325,7 +325,9 @@ TEST_F(GoodsStoreTest, TheDescriptionForAPageIsReadOnlyWhenItsFileCanHoldOneTheP
     EXPECT_EQ(shown.fileBytes, c.fileBytes);
     EXPECT_EQ(shown.TooLong(), c.length != 0 || c.fileBytes != 0);
     EXPECT_FALSE(record->flags & kGoodsDescLoaded) << "the record is left as it was";
-    if (!c.file.empty()) EXPECT_EQ(ReadBytes(DescFile(std::to_string(id))), c.file);
+    if (!c.file.empty()) {
+      EXPECT_EQ(ReadBytes(DescFile(std::to_string(id))), c.file);
+    }
     ++id;
   }
 

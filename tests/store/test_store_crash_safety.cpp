@@ -201,6 +201,9 @@ TEST_F(StoreCrashTest, FilesAreWholeAfterAKillAndTheStoreLoads) {
   std::set<int64_t> seen;
   const std::string watched = platform::Utf16ToUtf8(*GoodsDescPath(*records_[0]));
   for (int kill = 0; kill < kKills && !HasFailure(); ++kill) {
+    // The child writes through the test's store: its writer's thread, which the child does not
+    // have, must be idle at the fork, or a lock it held then stays held in the child.
+    store_.WaitForWrites();
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
     const pid_t child = ::fork();
@@ -270,6 +273,7 @@ class PictureIndexCrashTest : public GoodsStoreFixture {
     if (child == 0) {
       ::close(pipeFds[0]);
       take();
+      if (::testing::Test::HasFailure()) ::_exit(5);  // said here, or lost with the child
       const char byte = 'k';
       if (::write(pipeFds[1], &byte, 1) != 1) ::_exit(3);
       for (;;) ::pause();
@@ -290,24 +294,33 @@ class PictureIndexCrashTest : public GoodsStoreFixture {
 TEST_F(PictureIndexCrashTest, APictureASecondRecordTookSurvivesAKillAndTheFirstRecordsDeletion) {
   const tstring picture(32, u'c');
   const std::string pictureFile = DataPath("__pictures/" + std::string(32, 'c') + ".jpg");
+  // What the child's store holds: the child makes its own store from the files, as a start does,
+  // for the test's store writes on a thread the forked child does not have (a lock that thread
+  // held at the fork would stay held in the child for ever).
+  struct ChildStore {
+    CGoodsStore& store;
+    CPictureStore& pictures;
+    tag_TbUser& shop;
+    tag_TbGoods& original;
+  };
   struct Case {
     const char* what;
-    std::function<void(tag_TbGoods& original)> take;
+    std::function<void(const ChildStore& child)> take;
   };
   const Case cases[] = {
       {"a copy (复制粘贴为新本地仓库宝贝)",
-       [this](tag_TbGoods& original) {
-         CGoodsStore::AccountGoods account(store_, *shop_);
-         ASSERT_NE(CreateGoodsCopy(original, kStoreNow, keys_, &account), nullptr);
+       [this](const ChildStore& child) {
+         CGoodsStore::AccountGoods account(child.store, child.shop);
+         ASSERT_NE(CreateGoodsCopy(child.original, kStoreNow, keys_, &account), nullptr);
        }},
       // The editor, a collect and an import put the picture into the index, then store the record.
       {"a stored record given the picture",
-       [this, &picture](tag_TbGoods&) {
+       [&picture](const ChildStore& child) {
          auto record = MakeGoods(u"7200002", 1);
          AddGoodsItemImg(*record, picture, 0, 0, u"");
          StampGoods(*record);
-         ASSERT_TRUE(pictures_.AddPicture(record->num_iid, picture));
-         ASSERT_NE(store_.StoreGoods(nullptr, std::move(record)), nullptr);
+         ASSERT_TRUE(child.pictures.AddPicture(record->num_iid, picture));
+         ASSERT_NE(child.store.StoreGoods(nullptr, std::move(record)), nullptr);
        }},
   };
   for (const Case& c : cases) {
@@ -324,7 +337,18 @@ TEST_F(PictureIndexCrashTest, APictureASecondRecordTookSurvivesAKillAndTheFirstR
     ASSERT_TRUE(pictures_.AddPicture(original->num_iid, picture));
     ASSERT_TRUE(pictures_.Save());
 
-    ASSERT_TRUE(RunAndKill([&] { c.take(*original); })) << "the child did not take the picture";
+    ASSERT_TRUE(RunAndKill([&] {
+      CAccountStore accounts(nullptr, nullptr);
+      CPictureStore pictures;
+      if (!pictures.Load()) ::_exit(4);
+      CGoodsStore store(accounts, pictures, keys_);
+      SetGoodsFilesHost(&store);
+      store.InitializeStore(nullptr);
+      tag_TbUser* shop = accounts.SelectUser(kShop);
+      tag_TbGoods* first = shop ? store.FindUserGoods(shop, 7200001) : nullptr;
+      if (!first) ::_exit(4);
+      c.take({store, pictures, *shop, *first});
+    })) << "the child did not take the picture";
 
     // The next start.
     CAccountStore accounts(nullptr, nullptr);
