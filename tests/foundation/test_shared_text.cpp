@@ -84,4 +84,40 @@ TEST(SharedText, ThreadsThatMakeAndDropTheSameTextsLeaveThePoolAsItWas) {
   EXPECT_EQ(CSharedText::PooledCount(), before);
 }
 
+TEST(SharedText, AThreadKeepingItsFoundTextsSharesThePoolsCopiesAndLetsGoOfThemAll) {
+  // A reader keeps the texts it found with holders counted ahead: what it makes is the pool's one
+  // copy, many more copies than it counted ahead and more texts than it keeps change nothing, and
+  // once it lets go (or ends) the pool is as it was, while the texts it handed out stay readable.
+  const size_t before = CSharedText::PooledCount();
+  const CSharedText outside(SharedTextTestUnique(u"kept"));
+  std::vector<CSharedText> handedOut;
+  std::thread reader([&] {
+    CSharedText::KeepFoundTexts();
+    for (int round = 0; round < 3; ++round) {
+      for (int i = 0; i < 300; ++i) handedOut.emplace_back(SharedTextTestUnique(u"kept"));
+      for (int i = 0; i < 1000; ++i) CSharedText dropped(SharedTextTestUnique(u"many", i));
+    }
+    handedOut.emplace_back(SharedTextTestUnique(u"many", 7));
+  });
+  reader.join();
+  ASSERT_EQ(handedOut.size(), 901u);
+  for (const CSharedText& text : handedOut) EXPECT_EQ(text.data() == outside.data(), text == outside);
+  EXPECT_EQ(handedOut.back(), SharedTextTestUnique(u"many", 7));
+  EXPECT_EQ(CSharedText::PooledCount(), before + 2) << "the ended reader holds none of the texts it dropped";
+  handedOut.clear();
+  EXPECT_EQ(CSharedText::PooledCount(), before + 1);
+
+  CSharedText::KeepFoundTexts();
+  {
+    const CSharedText a(SharedTextTestUnique(u"here"));
+    const CSharedText b(SharedTextTestUnique(u"here"));
+    EXPECT_EQ(a.data(), b.data());
+  }
+  EXPECT_EQ(CSharedText::PooledCount(), before + 2) << "kept by this thread's table";
+  CSharedText::LetGoOfFoundTexts();
+  EXPECT_EQ(CSharedText::PooledCount(), before + 1);
+  const CSharedText again(SharedTextTestUnique(u"kept"));
+  EXPECT_EQ(again.data(), outside.data()) << "made without the table, the same copy";
+}
+
 }  // namespace

@@ -56,8 +56,8 @@ bool HoldIfHeld(Block* block) {
 // The short texts in use, in shards so that the threads that load a store rarely meet on a lock.
 class CTextPool {
  public:
-  Block* Find(tstring_view text) {
-    const size_t hash = HashOf(text);
+  // A holder more of the pool's block of the text (of that hash), made when there is none.
+  Block* Find(tstring_view text, size_t hash) {
     Shard& shard = ShardOf(hash);
     std::lock_guard<std::mutex> lock(shard.lock);
     const auto found = shard.blocks.find(text);
@@ -126,9 +126,80 @@ CTextPool& Pool() {
 
 }  // namespace
 
+// The texts one thread found last, each with one holder for the table and a few counted ahead
+// for the texts handed out: a text found again costs no lock and no write shared with other
+// threads until its holders counted ahead are used up.
+class CFoundTexts {
+ public:
+  CFoundTexts() = default;
+  CFoundTexts(const CFoundTexts&) = delete;
+  CFoundTexts& operator=(const CFoundTexts&) = delete;
+  ~CFoundTexts() { Clear(); }
+
+  // A holder more of the text's pooled block.
+  Block* Find(tstring_view text) {
+    const size_t hash = HashOf(text);
+    Slot& slot = slots_[(hash ^ (hash >> 13)) % kSlots];
+    if (slot.block && slot.block->hash == static_cast<uint32_t>(hash) && slot.block->view() == text) {
+      if (slot.ahead == 0) {
+        slot.block->holders.fetch_add(kAhead, std::memory_order_relaxed);
+        slot.ahead = kAhead;
+      }
+      --slot.ahead;
+      return slot.block;
+    }
+    Block* block = Pool().Find(text, hash);
+    if (!block->pooled) return block;  // the pool could not take it: nothing to find again
+    if (slot.block) CSharedText::Release(slot.block, 1 + slot.ahead);
+    block->holders.fetch_add(1 + kAhead, std::memory_order_relaxed);
+    slot.block = block;
+    slot.ahead = kAhead;
+    return block;
+  }
+
+  void Clear() {
+    for (Slot& slot : slots_) {
+      if (slot.block) CSharedText::Release(slot.block, 1 + slot.ahead);
+      slot = Slot();
+    }
+  }
+
+ private:
+  struct Slot {
+    Block* block = nullptr;
+    uint32_t ahead = 0;  // holders counted and not handed out yet
+  };
+  static constexpr size_t kSlots = 256;
+  static constexpr uint32_t kAhead = 64;
+
+  std::array<Slot, kSlots> slots_{};
+};
+
+namespace {
+
+// The thread's table while KeepFoundTexts is in force.
+thread_local CFoundTexts* foundTexts = nullptr;
+
+}  // namespace
+
+void CSharedText::KeepFoundTexts() {
+  if (foundTexts) return;
+  // Let go of with the thread at the latest.
+  static thread_local CFoundTexts table;
+  foundTexts = &table;
+}
+
+void CSharedText::LetGoOfFoundTexts() {
+  if (!foundTexts) return;
+  foundTexts->Clear();
+  foundTexts = nullptr;
+}
+
 CSharedText::CSharedText(tstring_view text) {
   if (text.empty()) return;
-  block_ = text.size() <= kPooledLongest ? Pool().Find(text) : NewBlock(text, 0, false);
+  if (text.size() > kPooledLongest) block_ = NewBlock(text, 0, false);
+  else if (foundTexts) block_ = foundTexts->Find(text);
+  else block_ = Pool().Find(text, HashOf(text));
 }
 
 CSharedText::CSharedText(const CSharedText& other) noexcept : block_(other.block_) {
@@ -171,8 +242,8 @@ void CSharedText::clear() noexcept {
   block_ = nullptr;
 }
 
-void CSharedText::Release(Block* block) noexcept {
-  if (!block || block->holders.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+void CSharedText::Release(Block* block, uint32_t holders) noexcept {
+  if (!block || block->holders.fetch_sub(holders, std::memory_order_acq_rel) != holders) return;
   if (block->pooled) Pool().Forget(block);
   FreeBlock(block);
 }

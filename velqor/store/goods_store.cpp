@@ -250,9 +250,18 @@ tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tst
 
   // A few helper threads read and parse the files ahead; the records enter the store here, one
   // after the other in the order of the files.
+  // The readers keep the texts they found (goods share most of theirs) until they end; this thread,
+  // which reads what no helper took, lets go of them once the folder is read.
+  struct FoundTextsKept {
+    ~FoundTextsKept() { CSharedText::LetGoOfFoundTexts(); }
+  } foundTextsKept;
   std::vector<GoodsFileRead> parsed(files.size());
   COrderedWork reading(
-      files.size(), [&](size_t i) { parsed[i] = ReadGoodsFile(goodsFolder + u"/" + files[i]); },
+      files.size(),
+      [&](size_t i) {
+        CSharedText::KeepFoundTexts();
+        parsed[i] = ReadGoodsFile(goodsFolder + u"/" + files[i]);
+      },
       COrderedWork::HelpersFor(files.size(), kLoadHelpers));
 
   tag_TbUser* account = nullptr;
