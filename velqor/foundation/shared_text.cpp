@@ -169,7 +169,7 @@ class CFoundTexts {
     Block* block = nullptr;
     uint32_t ahead = 0;  // holders counted and not handed out yet
   };
-  static constexpr size_t kSlots = 256;
+  static constexpr size_t kSlots = 4096;
   static constexpr uint32_t kAhead = 64;
 
   std::array<Slot, kSlots> slots_{};

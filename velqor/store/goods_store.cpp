@@ -68,6 +68,10 @@ struct GoodsFileRead {
   // that they are unknown.
   PicIdList pictureIds;
   bool picturesUnknown = false;
+  // With a record: its picture lists' texts and the ids they name (views of those texts).
+  CSharedText itemImgs;
+  CSharedText propImgs;
+  std::vector<tstring_view> recordPictureIds;
 };
 
 GoodsFileRead ReadGoodsFile(const tstring& path) {
@@ -90,6 +94,11 @@ GoodsFileRead ReadGoodsFile(const tstring& path) {
     if (!read.reason.empty()) {
       read.record.reset();
       read.pictureIds = PictureIdsNamedIn(*bytes);
+    } else {
+      // Read here, beside the parse, rather than by the index's check on the loading thread.
+      read.itemImgs = CurrentGoodsListText(*read.record, kFieldItemImgs);
+      read.propImgs = CurrentGoodsListText(*read.record, kFieldPropImgs);
+      ForEachGoodsPicId(read.itemImgs, read.propImgs, [&read](tstring_view id) { read.recordPictureIds.push_back(id); });
     }
   } catch (const std::bad_alloc&) {
     read.record.reset();
@@ -163,6 +172,7 @@ int CGoodsStore::InitializeStore(IWait* progress) {
   IWait2* detail = progress ? progress->GetWait2() : nullptr;
   if (detail) progress->SetRange(0, int(folders.size()), true);
 
+  loadedPictures_.clear();
   loading_.store(true);
   for (size_t i = 0; i < folders.size(); ++i) {
     if (detail) {
@@ -178,6 +188,7 @@ int CGoodsStore::InitializeStore(IWait* progress) {
   }
   loading_.store(false);
   RebuildPictureIndex();
+  loadedPictures_ = {};
 
   if (tag_TbUser* current = accounts_.Current()) accounts_.ShowGoodsCounts(current);
   if (IStoreView* view = accounts_.View()) view->ShowListType();
@@ -187,18 +198,33 @@ int CGoodsStore::InitializeStore(IWait* progress) {
 void CGoodsStore::RebuildPictureIndex() {
   // The records' keys and picture lists, held (not copied) under each account's goods lock; the
   // index reads them afterwards under its own lock, which is never taken before a goods lock.
+  // A record the store loaded whose lists are still the texts its reader read takes the ids read
+  // then (`loaded`).
   struct RecordLists {
     CSharedText key;
     CSharedText itemImgs;
     CSharedText propImgs;
+    const std::vector<tstring_view>* loaded = nullptr;
   };
   std::vector<RecordLists> lists;
+  size_t next = 0;  // the loaded record expected next: an account's records are in the order loaded
   for (tag_TbUser* account : accounts_.Users()) {
     std::lock_guard<std::mutex> lock(account->goodsLock);
     lists.reserve(lists.size() + account->goods.size());
-    for (const std::unique_ptr<tag_TbGoods>& goods : account->goods)
-      lists.push_back({goods->num_iid, CurrentGoodsListText(*goods, kFieldItemImgs),
-                       CurrentGoodsListText(*goods, kFieldPropImgs)});
+    if (!account->goods.empty() && (next >= loadedPictures_.size() || loadedPictures_[next].record != account->goods.front().get())) {
+      const tag_TbGoods* first = account->goods.front().get();
+      next = size_t(std::find_if(loadedPictures_.begin(), loadedPictures_.end(),
+                                 [first](const LoadedPictures& loaded) { return loaded.record == first; }) -
+                    loadedPictures_.begin());
+    }
+    for (const std::unique_ptr<tag_TbGoods>& goods : account->goods) {
+      RecordLists& record = lists.emplace_back(RecordLists{goods->num_iid, CurrentGoodsListText(*goods, kFieldItemImgs),
+                                                           CurrentGoodsListText(*goods, kFieldPropImgs)});
+      if (next >= loadedPictures_.size() || loadedPictures_[next].record != goods.get()) continue;
+      const LoadedPictures& loaded = loadedPictures_[next++];
+      if (record.itemImgs.data() == loaded.itemImgs.data() && record.propImgs.data() == loaded.propImgs.data())
+        record.loaded = &loaded.ids;
+    }
   }
   PicIdList kept;
   bool allKnown = true;
@@ -211,10 +237,13 @@ void CGoodsStore::RebuildPictureIndex() {
   int withPictures = 0;
   pictures_.RebuildFrom(
       [&](const CPictureStore::PicGoodsVisit& visit) {
-        std::vector<tstring_view> ids;
+        std::vector<tstring_view> read;
         for (const RecordLists& record : lists) {
-          ids.clear();
-          ForEachGoodsPicId(record.itemImgs, record.propImgs, [&ids](tstring_view id) { ids.push_back(id); });
+          if (!record.loaded) {
+            read.clear();
+            ForEachGoodsPicId(record.itemImgs, record.propImgs, [&read](tstring_view id) { read.push_back(id); });
+          }
+          const std::vector<tstring_view>& ids = record.loaded ? *record.loaded : read;
           if (ids.empty()) continue;
           ++withPictures;
           visit(record.key, ids);
@@ -298,6 +327,9 @@ tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tst
     CountGoodsIn(*record, *account);
     tag_TbGoods* added = AddUserGoods(account, std::move(record), false);
     CUploadQueue::RequeueLoadedUpload(*account, added);
+    if (added && loading_.load())
+      loadedPictures_.push_back({added, std::move(parsed[i].itemImgs), std::move(parsed[i].propImgs),
+                                 std::move(parsed[i].recordPictureIds)});
   }
   // Once per folder, not per record: the counters reach the window through its queue, and a
   // store of many records would flood it.
