@@ -1,8 +1,10 @@
 #include "velqor/store/goods_store.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <new>
 #include <string>
 #include <system_error>
@@ -23,7 +25,6 @@
 #include "velqor/store/upload_merge.h"
 #include "velqor/store/upload_states.h"
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -34,17 +35,36 @@ constexpr char16_t kChangedOutside[] = u"当前编辑的数据已被外部修改
 
 // The names of the folder's entries that are (or are not) folders, in the order the file
 // system lists them; empty when the folder cannot be read. `failure` (optional) gets why a
-// folder that is there could not be listed; a missing folder is no failure.
+// folder that is there could not be listed; a missing folder is no failure. Read with the C
+// library's listing: the start lists every goods file before it can read one.
 std::vector<tstring> ListEntries(tstring_view folder, bool folders, std::error_code* failure = nullptr) {
   std::vector<tstring> names;
-  std::error_code error;
-  fs::directory_iterator it(fs::path(NativePath(folder)), error);
-  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-    std::error_code kindError;
-    if (it->is_directory(kindError) != folders) continue;
-    names.push_back(platform::Utf8ToUtf16(it->path().filename().string()));
+  const std::string native = NativePath(folder);
+  DIR* listing = ::opendir(native.c_str());
+  if (!listing) {
+    if (failure && errno != ENOENT) *failure = std::error_code(errno, std::generic_category());
+    return names;
   }
-  if (failure && error && error != std::errc::no_such_file_or_directory) *failure = error;
+  const int fd = ::dirfd(listing);
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(listing);
+    if (!entry) {
+      if (failure && errno != 0) *failure = std::error_code(errno, std::generic_category());
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    bool isFolder = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+      // Some file systems do not tell the kind in the listing; a link counts as what it names.
+      struct stat st {};
+      isFolder = ::fstatat(fd, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    }
+    if (isFolder != folders) continue;
+    names.push_back(platform::Utf8ToUtf16(name));
+  }
+  ::closedir(listing);
   return names;
 }
 
