@@ -140,7 +140,9 @@ class CFoundTexts {
   Block* Find(tstring_view text) {
     const size_t hash = HashOf(text);
     Slot& slot = slots_[(hash ^ (hash >> 13)) % kSlots];
-    if (slot.block && slot.block->hash == static_cast<uint32_t>(hash) && slot.block->view() == text) {
+    // The hash is compared in the slot: a slot held by another text (one goods file's own id met
+    // the slot of another's) is passed over without reading that text's memory.
+    if (slot.block && slot.hash == static_cast<uint32_t>(hash) && slot.block->view() == text) {
       if (slot.ahead == 0) {
         slot.block->holders.fetch_add(kAhead, std::memory_order_relaxed);
         slot.ahead = kAhead;
@@ -153,6 +155,7 @@ class CFoundTexts {
     if (slot.block) CSharedText::Release(slot.block, 1 + slot.ahead);
     block->holders.fetch_add(1 + kAhead, std::memory_order_relaxed);
     slot.block = block;
+    slot.hash = static_cast<uint32_t>(hash);
     slot.ahead = kAhead;
     return block;
   }
@@ -167,6 +170,7 @@ class CFoundTexts {
  private:
   struct Slot {
     Block* block = nullptr;
+    uint32_t hash = 0;   // the block's
     uint32_t ahead = 0;  // holders counted and not handed out yet
   };
   static constexpr size_t kSlots = 4096;
