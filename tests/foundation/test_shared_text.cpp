@@ -66,6 +66,33 @@ TEST(SharedText, AShortTextIsKeptOnceWhileHeld) {
   EXPECT_EQ(CSharedText::PooledCount(), before);
 }
 
+TEST(SharedText, ThePoolFindsEveryHeldTextAfterOthersAreLetGo) {
+  // Enough texts for the pool's tables to grow several times; letting go of two in three, in an
+  // order that is neither the making order nor its reverse, must leave every held text findable:
+  // made again it is the held copy, and the pool names only the held ones.
+  const size_t before = CSharedText::PooledCount();
+  constexpr int kTexts = 6000;
+  std::vector<CSharedText> held;
+  for (int i = 0; i < kTexts; ++i) held.emplace_back(SharedTextTestUnique(u"f", i));
+  EXPECT_EQ(CSharedText::PooledCount(), before + kTexts);
+  for (int i = 0; i < kTexts; ++i) {
+    const int which = (i * 7919) % kTexts;
+    if (which % 3 != 0) held[size_t(which)].clear();
+  }
+  int kept = 0;
+  for (int i = 0; i < kTexts; ++i) {
+    if (held[size_t(i)].empty()) continue;
+    ++kept;
+    const CSharedText again(SharedTextTestUnique(u"f", i));
+    ASSERT_EQ(again.data(), held[size_t(i)].data()) << "text " << i << " was not found";
+  }
+  EXPECT_EQ(CSharedText::PooledCount(), before + size_t(kept));
+  const CSharedText dropped(SharedTextTestUnique(u"f", 1));
+  EXPECT_EQ(CSharedText::PooledCount(), before + size_t(kept) + 1) << "a text let go is made anew";
+  held.clear();
+  EXPECT_EQ(CSharedText::PooledCount(), before + 1);
+}
+
 TEST(SharedText, ThreadsThatMakeAndDropTheSameTextsLeaveThePoolAsItWas) {
   // Many threads making, copying and letting go of the same few texts at once: a text whose last
   // holder is letting go is never handed out again, and the pool names no text nobody holds.
