@@ -73,9 +73,11 @@ bool OffsetAt(int64_t time, long& offset) {
 // The offsets of local days that keep one offset from two days before to two days after them, by
 // day: the seconds of such a day's local times are each named exactly once, at the local text's
 // seconds less that offset. Zone offsets differ by at most 26 hours, so no other offset can
-// name one of the day's times within that margin. Converting through the C library's mktime
-// reads the zone's file anew (a file-system call and the library's global lock) for every
-// value; a store's load converts a date of each of its goods.
+// name one of the day's times within that margin. The offset is looked at two days before the
+// day, at its start and end, and two days after: no zone changes its offset and back within
+// days. Converting through the C library's mktime reads the zone's file anew (a file-system
+// call and the library's global lock) for every value; a store's load converts a date of each
+// of its goods.
 class COffsetDays {
  public:
   // The day's offset when it is known to be steady.

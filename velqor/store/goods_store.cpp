@@ -25,7 +25,6 @@
 #include "velqor/store/upload_merge.h"
 #include "velqor/store/upload_states.h"
 
-
 namespace {
 
 constexpr char16_t kPictureFolder[] = u"__pictures";
@@ -118,7 +117,8 @@ GoodsFileRead ReadGoodsFile(const tstring& path) {
       // Read here, beside the parse, rather than by the index's check on the loading thread.
       read.itemImgs = CurrentGoodsListText(*read.record, kFieldItemImgs);
       read.propImgs = CurrentGoodsListText(*read.record, kFieldPropImgs);
-      ForEachGoodsPicId(read.itemImgs, read.propImgs, [&read](tstring_view id) { read.recordPictureIds.push_back(id); });
+      ForEachGoodsPicId(read.itemImgs, read.propImgs,
+                        [&read](tstring_view id) { read.recordPictureIds.push_back(id); });
     }
   } catch (const std::bad_alloc&) {
     read.record.reset();
@@ -231,16 +231,19 @@ void CGoodsStore::RebuildPictureIndex() {
   for (tag_TbUser* account : accounts_.Users()) {
     std::lock_guard<std::mutex> lock(account->goodsLock);
     lists.reserve(lists.size() + account->goods.size());
-    if (!account->goods.empty() && (next >= loadedPictures_.size() || loadedPictures_[next].record != account->goods.front().get())) {
+    const auto isNext = [this, &next](const tag_TbGoods* record) {
+      return next < loadedPictures_.size() && loadedPictures_[next].record == record;
+    };
+    if (!account->goods.empty() && !isNext(account->goods.front().get())) {
       const tag_TbGoods* first = account->goods.front().get();
-      next = size_t(std::find_if(loadedPictures_.begin(), loadedPictures_.end(),
-                                 [first](const LoadedPictures& loaded) { return loaded.record == first; }) -
-                    loadedPictures_.begin());
+      const auto found = std::find_if(loadedPictures_.begin(), loadedPictures_.end(),
+                                      [first](const LoadedPictures& loaded) { return loaded.record == first; });
+      next = size_t(found - loadedPictures_.begin());
     }
     for (const std::unique_ptr<tag_TbGoods>& goods : account->goods) {
       RecordLists& record = lists.emplace_back(RecordLists{goods->num_iid, CurrentGoodsListText(*goods, kFieldItemImgs),
                                                            CurrentGoodsListText(*goods, kFieldPropImgs)});
-      if (next >= loadedPictures_.size() || loadedPictures_[next].record != goods.get()) continue;
+      if (!isNext(goods.get())) continue;
       const LoadedPictures& loaded = loadedPictures_[next++];
       if (record.itemImgs.data() == loaded.itemImgs.data() && record.propImgs.data() == loaded.propImgs.data())
         record.loaded = &loaded.ids;
