@@ -147,20 +147,11 @@ int FieldIdAtRow(size_t row, tstring_view key) {
   return id;
 }
 
-// The column whose header is `name` (ASCII letters in either case); -1 without one.
-int ColumnNamed(const CCsvParser& cells, tstring_view name) {
-  for (int c = 0; c < cells.ColumnCount(); ++c) {
-    const std::optional<tstring_view> header = cells.Cell(-1, c);
-    if (header && platform::EqualsNoCaseAscii(*header, name)) return c;
-  }
-  return -1;
-}
-
 // The record of a parsed goods file; null without the columns "nameK" and "valueK".
 std::unique_ptr<tag_TbGoods> ReadGoodsTable(const CCsvParser& cells) {
   try {
-    const int keyColumn = ColumnNamed(cells, u"nameK");
-    const int valueColumn = ColumnNamed(cells, u"valueK");
+    const int keyColumn = FindCsvColumn(cells, u"nameK");
+    const int valueColumn = FindCsvColumn(cells, u"valueK");
     if (keyColumn < 0 || valueColumn < 0) return nullptr;
     auto record = std::make_unique<tag_TbGoods>();
     for (int row = 0; row < cells.RowCount() - 1; ++row) {
