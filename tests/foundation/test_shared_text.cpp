@@ -66,6 +66,33 @@ TEST(SharedText, AShortTextIsKeptOnceWhileHeld) {
   EXPECT_EQ(CSharedText::PooledCount(), before);
 }
 
+TEST(SharedText, ThePoolFindsEveryHeldTextAfterOthersAreLetGo) {
+  // Enough texts for the pool's tables to grow several times; letting go of two in three, in an
+  // order that is neither the making order nor its reverse, must leave every held text findable:
+  // made again it is the held copy, and the pool names only the held ones.
+  const size_t before = CSharedText::PooledCount();
+  constexpr int kTexts = 6000;
+  std::vector<CSharedText> held;
+  for (int i = 0; i < kTexts; ++i) held.emplace_back(SharedTextTestUnique(u"f", i));
+  EXPECT_EQ(CSharedText::PooledCount(), before + kTexts);
+  for (int i = 0; i < kTexts; ++i) {
+    const int which = (i * 7919) % kTexts;
+    if (which % 3 != 0) held[size_t(which)].clear();
+  }
+  int kept = 0;
+  for (int i = 0; i < kTexts; ++i) {
+    if (held[size_t(i)].empty()) continue;
+    ++kept;
+    const CSharedText again(SharedTextTestUnique(u"f", i));
+    ASSERT_EQ(again.data(), held[size_t(i)].data()) << "text " << i << " was not found";
+  }
+  EXPECT_EQ(CSharedText::PooledCount(), before + size_t(kept));
+  const CSharedText dropped(SharedTextTestUnique(u"f", 1));
+  EXPECT_EQ(CSharedText::PooledCount(), before + size_t(kept) + 1) << "a text let go is made anew";
+  held.clear();
+  EXPECT_EQ(CSharedText::PooledCount(), before + 1);
+}
+
 TEST(SharedText, ThreadsThatMakeAndDropTheSameTextsLeaveThePoolAsItWas) {
   // Many threads making, copying and letting go of the same few texts at once: a text whose last
   // holder is letting go is never handed out again, and the pool names no text nobody holds.
@@ -82,6 +109,42 @@ TEST(SharedText, ThreadsThatMakeAndDropTheSameTextsLeaveThePoolAsItWas) {
   }
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(CSharedText::PooledCount(), before);
+}
+
+TEST(SharedText, AThreadKeepingItsFoundTextsSharesThePoolsCopiesAndLetsGoOfThemAll) {
+  // A reader keeps the texts it found with holders counted ahead: what it makes is the pool's one
+  // copy, many more copies than it counted ahead and more texts than it keeps change nothing, and
+  // once it lets go (or ends) the pool is as it was, while the texts it handed out stay readable.
+  const size_t before = CSharedText::PooledCount();
+  const CSharedText outside(SharedTextTestUnique(u"kept"));
+  std::vector<CSharedText> handedOut;
+  std::thread reader([&] {
+    CSharedText::KeepFoundTexts();
+    for (int round = 0; round < 3; ++round) {
+      for (int i = 0; i < 300; ++i) handedOut.emplace_back(SharedTextTestUnique(u"kept"));
+      for (int i = 0; i < 1000; ++i) CSharedText dropped(SharedTextTestUnique(u"many", i));
+    }
+    handedOut.emplace_back(SharedTextTestUnique(u"many", 7));
+  });
+  reader.join();
+  ASSERT_EQ(handedOut.size(), 901u);
+  for (const CSharedText& text : handedOut) EXPECT_EQ(text.data() == outside.data(), text == outside);
+  EXPECT_EQ(handedOut.back(), SharedTextTestUnique(u"many", 7));
+  EXPECT_EQ(CSharedText::PooledCount(), before + 2) << "the ended reader holds none of the texts it dropped";
+  handedOut.clear();
+  EXPECT_EQ(CSharedText::PooledCount(), before + 1);
+
+  CSharedText::KeepFoundTexts();
+  {
+    const CSharedText a(SharedTextTestUnique(u"here"));
+    const CSharedText b(SharedTextTestUnique(u"here"));
+    EXPECT_EQ(a.data(), b.data());
+  }
+  EXPECT_EQ(CSharedText::PooledCount(), before + 2) << "kept by this thread's table";
+  CSharedText::LetGoOfFoundTexts();
+  EXPECT_EQ(CSharedText::PooledCount(), before + 1);
+  const CSharedText again(SharedTextTestUnique(u"kept"));
+  EXPECT_EQ(again.data(), outside.data()) << "made without the table, the same copy";
 }
 
 }  // namespace

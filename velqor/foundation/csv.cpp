@@ -66,9 +66,12 @@ int GetCsvCellInt(const tag_CSVNode& node, int row, int column) {
 }
 
 int FindCsvColumn(const tag_CSVNode& node, tstring_view name) {
-  if (!node.parser) return -1;
-  for (int c = 0; c < node.parser->ColumnCount(); ++c) {
-    const std::optional<tstring_view> header = node.parser->Cell(-1, c);
+  return node.parser ? FindCsvColumn(*node.parser, name) : -1;
+}
+
+int FindCsvColumn(const CCsvParser& cells, tstring_view name) {
+  for (int c = 0; c < cells.ColumnCount(); ++c) {
+    const std::optional<tstring_view> header = cells.Cell(-1, c);
     if (header && platform::EqualsNoCaseAscii(*header, name)) return c;
   }
   return -1;

@@ -29,6 +29,7 @@ std::optional<tstring> CopyCsvCell(const tag_CSVNode& node, int row, int column)
 int GetCsvCellInt(const tag_CSVNode& node, int row, int column);
 // The first header column whose text equals `name` ignoring letter case, or −1.
 int FindCsvColumn(const tag_CSVNode& node, tstring_view name);
+int FindCsvColumn(const CCsvParser& cells, tstring_view name);
 
 // A node with a builder of `columns` columns; −1 asks for the usual grow step (1024 characters)
 // or initial capacity (0x80000 characters).

@@ -29,6 +29,14 @@ size_t RunEnd(std::basic_string_view<Char> text, size_t pos, std::initializer_li
   return static_cast<size_t>(end - text.begin());
 }
 
+// Where a quoted run from `pos` ends: at the next quote (the character search of the library,
+// which takes many characters a step).
+template <typename Char>
+size_t QuotedRunEnd(std::basic_string_view<Char> text, size_t pos) {
+  const size_t end = text.find(Char(u'"'), pos);
+  return end == std::basic_string_view<Char>::npos ? text.size() : end;
+}
+
 }  // namespace
 
 void CCsvParser::Clear() {
@@ -79,7 +87,7 @@ bool CCsvParser::Scan(std::basic_string_view<Char> text, Char separator, ExtraCe
   while (pos < n) {
     const bool lastColumn = column == columns - 1;
     while (pos < n) {
-      const size_t end = inQuotes     ? RunEnd(text, pos, {quote})
+      const size_t end = inQuotes     ? QuotedRunEnd(text, pos)
                          : lastColumn ? RunEnd(text, pos, {quote, separator, cr, lf})
                                       : RunEnd(text, pos, {quote, separator});
       if (end > pos) append(text.substr(pos, end - pos));

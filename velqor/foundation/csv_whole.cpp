@@ -22,7 +22,9 @@ bool IsWholeCsvFile(std::string_view bytes, CsvEnding ending) {
       continue;
     }
     if (inQuotes) {
-      ++pos;
+      // Straight to the quote that ends the run: most of a goods file is quoted text.
+      const size_t quote = bytes.find('"', pos);
+      pos = quote == std::string_view::npos ? n : quote;
       continue;
     }
     if (c == ',') {

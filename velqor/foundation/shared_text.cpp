@@ -4,7 +4,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <unordered_set>
+#include <vector>
 
 // One text, followed in the same allocation by its code units and a zero. A pooled block is also
 // named by the pool until its last holder lets go.
@@ -54,23 +54,48 @@ bool HoldIfHeld(Block* block) {
 }
 
 // The short texts in use, in shards so that the threads that load a store rarely meet on a lock.
+// Each shard is an open table of (hash, block) slots probed one after the other: a text not in
+// the pool (each goods file's own id) is told by the slots' hashes, mostly from one cache line,
+// without walking a chain of separately allocated nodes.
 class CTextPool {
  public:
-  Block* Find(tstring_view text) {
-    const size_t hash = HashOf(text);
-    Shard& shard = ShardOf(hash);
+  // A holder more of the pool's block of the text (of that hash), made when there is none.
+  Block* Find(tstring_view text, size_t hash) {
+    const uint32_t hash32 = static_cast<uint32_t>(hash);
+    Shard& shard = ShardOf(hash32);
     std::lock_guard<std::mutex> lock(shard.lock);
-    const auto found = shard.blocks.find(text);
-    if (found != shard.blocks.end()) {
-      if (HoldIfHeld(*found)) return *found;
-      shard.blocks.erase(found);  // its last holder is freeing it and will find it gone
+    Slot* free = nullptr;
+    if (!shard.slots.empty()) {
+      const size_t mask = shard.slots.size() - 1;
+      for (size_t i = HomeOf(hash32, mask);; i = (i + 1) & mask) {
+        Slot& slot = shard.slots[i];
+        if (!slot.block) {
+          free = &slot;
+          break;
+        }
+        if (slot.hash != hash32 || slot.block->view() != text) continue;
+        if (HoldIfHeld(slot.block)) return slot.block;
+        // Its last holder is freeing it and will find it gone: the new block takes its slot.
+        Block* block = NewBlock(text, hash32, true);
+        slot.block = block;
+        return block;
+      }
     }
-    Block* block = NewBlock(text, static_cast<uint32_t>(hash), true);
-    try {
-      shard.blocks.insert(block);
-    } catch (const std::bad_alloc&) {
-      block->pooled = false;  // held unpooled: an equal text elsewhere is merely another copy
+    Block* block = NewBlock(text, hash32, true);
+    // Kept at most half full, so that a probe ends soon.
+    if (!free || (shard.used + 1) * 2 > shard.slots.size()) {
+      try {
+        Grow(shard);
+      } catch (const std::bad_alloc&) {
+        if (!free || shard.used + 2 > shard.slots.size()) {
+          block->pooled = false;  // held unpooled: an equal text elsewhere is merely another copy
+          return block;
+        }
+      }
+      free = &FreeSlotFor(shard, hash32);
     }
+    *free = Slot{block, hash32};
+    ++shard.used;
     return block;
   }
 
@@ -79,41 +104,63 @@ class CTextPool {
   void Forget(Block* block) {
     Shard& shard = ShardOf(block->hash);
     std::lock_guard<std::mutex> lock(shard.lock);
-    const auto found = shard.blocks.find(block->view());
-    if (found != shard.blocks.end() && *found == block) shard.blocks.erase(found);
+    if (shard.slots.empty()) return;
+    const size_t mask = shard.slots.size() - 1;
+    size_t i = HomeOf(block->hash, mask);
+    for (; shard.slots[i].block != block; i = (i + 1) & mask)
+      if (!shard.slots[i].block) return;
+    // The slots after it that probed past it move back, so that no probe stops short of them.
+    for (size_t j = (i + 1) & mask; shard.slots[j].block; j = (j + 1) & mask) {
+      const size_t home = HomeOf(shard.slots[j].hash, mask);
+      const bool staysPut = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+      if (staysPut) continue;
+      shard.slots[i] = shard.slots[j];
+      i = j;
+    }
+    shard.slots[i] = Slot();
+    --shard.used;
   }
 
   size_t Count() {
     size_t count = 0;
     for (Shard& shard : shards_) {
       std::lock_guard<std::mutex> lock(shard.lock);
-      count += shard.blocks.size();
+      count += shard.used;
     }
     return count;
   }
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(tstring_view text) const { return HashOf(text); }
-    size_t operator()(Block* block) const { return block->hash; }
-  };
-  struct Equal {
-    using is_transparent = void;
-    static tstring_view ViewOf(tstring_view text) { return text; }
-    static tstring_view ViewOf(Block* block) { return block->view(); }
-    template <typename A, typename B>
-    bool operator()(const A& a, const B& b) const {
-      return ViewOf(a) == ViewOf(b);
-    }
+  struct Slot {
+    Block* block = nullptr;  // none: the slot is free
+    uint32_t hash = 0;       // the block's
   };
   struct Shard {
     std::mutex lock;
-    std::unordered_set<Block*, Hash, Equal> blocks;
+    std::vector<Slot> slots;  // a power of two of them, or none
+    size_t used = 0;
   };
   static constexpr size_t kShards = 64;
+  static constexpr size_t kFirstSlots = 64;
 
-  Shard& ShardOf(size_t hash) { return shards_[(hash >> 7) % kShards]; }
+  Shard& ShardOf(uint32_t hash) { return shards_[(hash >> 7) % kShards]; }
+  // Where a probe for the hash starts; the bits that chose the shard are left out.
+  static size_t HomeOf(uint32_t hash, size_t mask) { return (hash ^ (hash >> 13) * 0x9E3779B1u) & mask; }
+
+  static Slot& FreeSlotFor(Shard& shard, uint32_t hash) {
+    const size_t mask = shard.slots.size() - 1;
+    size_t i = HomeOf(hash, mask);
+    while (shard.slots[i].block) i = (i + 1) & mask;
+    return shard.slots[i];
+  }
+
+  // Twice the slots (the first ones at the first text), every block in its new place.
+  static void Grow(Shard& shard) {
+    std::vector<Slot> previous(shard.slots.empty() ? kFirstSlots : shard.slots.size() * 2);
+    previous.swap(shard.slots);
+    for (const Slot& slot : previous)
+      if (slot.block) FreeSlotFor(shard, slot.hash) = slot;
+  }
 
   std::array<Shard, kShards> shards_;
 };
@@ -126,9 +173,84 @@ CTextPool& Pool() {
 
 }  // namespace
 
+// The texts one thread found last, each with one holder for the table and a few counted ahead
+// for the texts handed out: a text found again costs no lock and no write shared with other
+// threads until its holders counted ahead are used up.
+class CFoundTexts {
+ public:
+  CFoundTexts() = default;
+  CFoundTexts(const CFoundTexts&) = delete;
+  CFoundTexts& operator=(const CFoundTexts&) = delete;
+  ~CFoundTexts() { Clear(); }
+
+  // A holder more of the text's pooled block.
+  Block* Find(tstring_view text) {
+    const size_t hash = HashOf(text);
+    Slot& slot = slots_[(hash ^ (hash >> 13)) % kSlots];
+    // The hash is compared in the slot: a slot held by another text (one goods file's own id met
+    // the slot of another's) is passed over without reading that text's memory.
+    if (slot.block && slot.hash == static_cast<uint32_t>(hash) && slot.block->view() == text) {
+      if (slot.ahead == 0) {
+        slot.block->holders.fetch_add(kAhead, std::memory_order_relaxed);
+        slot.ahead = kAhead;
+      }
+      --slot.ahead;
+      return slot.block;
+    }
+    Block* block = Pool().Find(text, hash);
+    if (!block->pooled) return block;  // the pool could not take it: nothing to find again
+    if (slot.block) CSharedText::Release(slot.block, 1 + slot.ahead);
+    block->holders.fetch_add(1 + kAhead, std::memory_order_relaxed);
+    slot.block = block;
+    slot.hash = static_cast<uint32_t>(hash);
+    slot.ahead = kAhead;
+    return block;
+  }
+
+  void Clear() {
+    for (Slot& slot : slots_) {
+      if (slot.block) CSharedText::Release(slot.block, 1 + slot.ahead);
+      slot = Slot();
+    }
+  }
+
+ private:
+  struct Slot {
+    Block* block = nullptr;
+    uint32_t hash = 0;   // the block's
+    uint32_t ahead = 0;  // holders counted and not handed out yet
+  };
+  static constexpr size_t kSlots = 4096;
+  static constexpr uint32_t kAhead = 64;
+
+  std::array<Slot, kSlots> slots_{};
+};
+
+namespace {
+
+// The thread's table while KeepFoundTexts is in force.
+thread_local CFoundTexts* foundTexts = nullptr;
+
+}  // namespace
+
+void CSharedText::KeepFoundTexts() {
+  if (foundTexts) return;
+  // Let go of with the thread at the latest.
+  static thread_local CFoundTexts table;
+  foundTexts = &table;
+}
+
+void CSharedText::LetGoOfFoundTexts() {
+  if (!foundTexts) return;
+  foundTexts->Clear();
+  foundTexts = nullptr;
+}
+
 CSharedText::CSharedText(tstring_view text) {
   if (text.empty()) return;
-  block_ = text.size() <= kPooledLongest ? Pool().Find(text) : NewBlock(text, 0, false);
+  if (text.size() > kPooledLongest) block_ = NewBlock(text, 0, false);
+  else if (foundTexts) block_ = foundTexts->Find(text);
+  else block_ = Pool().Find(text, HashOf(text));
 }
 
 CSharedText::CSharedText(const CSharedText& other) noexcept : block_(other.block_) {
@@ -171,8 +293,8 @@ void CSharedText::clear() noexcept {
   block_ = nullptr;
 }
 
-void CSharedText::Release(Block* block) noexcept {
-  if (!block || block->holders.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+void CSharedText::Release(Block* block, uint32_t holders) noexcept {
+  if (!block || block->holders.fetch_sub(holders, std::memory_order_acq_rel) != holders) return;
   if (block->pooled) Pool().Forget(block);
   FreeBlock(block);
 }

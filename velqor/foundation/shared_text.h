@@ -106,11 +106,20 @@ class CSharedText {
   // The texts the pool holds now (for tests and measurements).
   static size_t PooledCount();
 
+  // From now on, the short texts made on this thread are first looked for among the ones it made
+  // last, which it keeps with a few holders counted ahead: a thread that makes the same texts
+  // over and over (a reader of goods files) then neither takes the pool's lock nor writes to a
+  // text's count for each one, and readers side by side do not wait on each other for them. The
+  // texts are kept until LetGoOfFoundTexts on this thread, or the thread's end.
+  static void KeepFoundTexts();
+  static void LetGoOfFoundTexts();
+
   // The text's allocation (opaque).
   struct Block;
 
  private:
-  static void Release(Block* block) noexcept;
+  static void Release(Block* block, uint32_t holders = 1) noexcept;
+  friend class CFoundTexts;
   static tstring Join(tstring_view a, tstring_view b) {
     tstring joined;
     joined.reserve(a.size() + b.size());

@@ -12,6 +12,7 @@
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "velqor/foundation/csv.h"
+#include "velqor/foundation/csv_parser.h"
 #include "velqor/foundation/csv_whole.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/log.h"
@@ -131,17 +132,30 @@ void AddRow(CCsvBuilder& table, tstring_view key, const tag_GoodsValue& value, i
   ++rows;
 }
 
+// The field id of a goods file's key at a row. Goods files list their keys in one order, so a row's
+// key is mostly the one that row had in the file this thread read last: compared, not looked up.
+int FieldIdAtRow(size_t row, tstring_view key) {
+  struct RowKey {
+    tstring key;
+    int id = 0;
+  };
+  thread_local std::vector<RowKey> lastFile;
+  if (row < lastFile.size() && lastFile[row].key == key) return lastFile[row].id;
+  const int id = FindGoodsFieldId(key);
+  if (row >= lastFile.size()) lastFile.resize(row + 1);
+  lastFile[row] = RowKey{tstring(key), id};
+  return id;
+}
+
 // The record of a parsed goods file; null without the columns "nameK" and "valueK".
-std::unique_ptr<tag_TbGoods> ReadGoodsTable(std::unique_ptr<tag_CSVNode> table) {
+std::unique_ptr<tag_TbGoods> ReadGoodsTable(const CCsvParser& cells) {
   try {
-    if (!table) return nullptr;
-    const int keyColumn = FindCsvColumn(*table, u"nameK");
-    const int valueColumn = FindCsvColumn(*table, u"valueK");
+    const int keyColumn = FindCsvColumn(cells, u"nameK");
+    const int valueColumn = FindCsvColumn(cells, u"valueK");
     if (keyColumn < 0 || valueColumn < 0) return nullptr;
     auto record = std::make_unique<tag_TbGoods>();
-    const CCsvParser& cells = *table->parser;
     for (int row = 0; row < cells.RowCount() - 1; ++row) {
-      const int id = FindGoodsFieldId(cells.Cell(row, keyColumn).value_or(tstring_view()));
+      const int id = FieldIdAtRow(size_t(row), cells.Cell(row, keyColumn).value_or(tstring_view()));
       if (id != 0) SetGoodsField(id, cells.Cell(row, valueColumn).value_or(tstring_view()), *record);
     }
     return record;
@@ -221,7 +235,21 @@ std::unique_ptr<tag_TbGoods> ParseGoodsCsv(std::string_view bytes, tstring_view 
     WriteLogLevel(2, u"goods file %s does not read whole", path);
     return nullptr;
   }
-  return ReadGoodsTable(ParseCsvBytes(bytes, path));
+  // One reader a thread, used again for each file: its buffers keep their size, so reading many
+  // goods files makes no allocation for their cells. One kept after a big file is let go.
+  constexpr size_t kLargestKept = 64 * 1024;
+  thread_local std::unique_ptr<CCsvParser> cells;
+  try {
+    if (!cells) cells = std::make_unique<CCsvParser>();
+    const bool parsed = cells->ParseCodePage(bytes);
+    std::unique_ptr<tag_TbGoods> record = parsed ? ReadGoodsTable(*cells) : nullptr;
+    if (bytes.size() > kLargestKept) cells.reset();
+    return record;
+  } catch (const std::bad_alloc&) {
+    cells.reset();
+    WriteLogLevel(2, u"CSVParse File %s,内存溢出#2", path);
+    return nullptr;
+  }
 }
 
 const CSharedText& GetGoodsDesc(tag_TbGoods& record) {

@@ -1,8 +1,10 @@
 #include "velqor/store/goods_store.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <new>
 #include <string>
 #include <system_error>
@@ -23,8 +25,6 @@
 #include "velqor/store/upload_merge.h"
 #include "velqor/store/upload_states.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
 constexpr char16_t kPictureFolder[] = u"__pictures";
@@ -34,17 +34,36 @@ constexpr char16_t kChangedOutside[] = u"当前编辑的数据已被外部修改
 
 // The names of the folder's entries that are (or are not) folders, in the order the file
 // system lists them; empty when the folder cannot be read. `failure` (optional) gets why a
-// folder that is there could not be listed; a missing folder is no failure.
+// folder that is there could not be listed; a missing folder is no failure. Read with the C
+// library's listing: the start lists every goods file before it can read one.
 std::vector<tstring> ListEntries(tstring_view folder, bool folders, std::error_code* failure = nullptr) {
   std::vector<tstring> names;
-  std::error_code error;
-  fs::directory_iterator it(fs::path(NativePath(folder)), error);
-  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-    std::error_code kindError;
-    if (it->is_directory(kindError) != folders) continue;
-    names.push_back(platform::Utf8ToUtf16(it->path().filename().string()));
+  const std::string native = NativePath(folder);
+  DIR* listing = ::opendir(native.c_str());
+  if (!listing) {
+    if (failure && errno != ENOENT) *failure = std::error_code(errno, std::generic_category());
+    return names;
   }
-  if (failure && error && error != std::errc::no_such_file_or_directory) *failure = error;
+  const int fd = ::dirfd(listing);
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(listing);
+    if (!entry) {
+      if (failure && errno != 0) *failure = std::error_code(errno, std::generic_category());
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    bool isFolder = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+      // Some file systems do not tell the kind in the listing; a link counts as what it names.
+      struct stat st {};
+      isFolder = ::fstatat(fd, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    }
+    if (isFolder != folders) continue;
+    names.push_back(platform::Utf8ToUtf16(name));
+  }
+  ::closedir(listing);
   return names;
 }
 
@@ -68,6 +87,10 @@ struct GoodsFileRead {
   // that they are unknown.
   PicIdList pictureIds;
   bool picturesUnknown = false;
+  // With a record: its picture lists' texts and the ids they name (views of those texts).
+  CSharedText itemImgs;
+  CSharedText propImgs;
+  std::vector<tstring_view> recordPictureIds;
 };
 
 GoodsFileRead ReadGoodsFile(const tstring& path) {
@@ -90,6 +113,12 @@ GoodsFileRead ReadGoodsFile(const tstring& path) {
     if (!read.reason.empty()) {
       read.record.reset();
       read.pictureIds = PictureIdsNamedIn(*bytes);
+    } else {
+      // Read here, beside the parse, rather than by the index's check on the loading thread.
+      read.itemImgs = CurrentGoodsListText(*read.record, kFieldItemImgs);
+      read.propImgs = CurrentGoodsListText(*read.record, kFieldPropImgs);
+      ForEachGoodsPicId(read.itemImgs, read.propImgs,
+                        [&read](tstring_view id) { read.recordPictureIds.push_back(id); });
     }
   } catch (const std::bad_alloc&) {
     read.record.reset();
@@ -163,6 +192,7 @@ int CGoodsStore::InitializeStore(IWait* progress) {
   IWait2* detail = progress ? progress->GetWait2() : nullptr;
   if (detail) progress->SetRange(0, int(folders.size()), true);
 
+  loadedPictures_.clear();
   loading_.store(true);
   for (size_t i = 0; i < folders.size(); ++i) {
     if (detail) {
@@ -178,6 +208,7 @@ int CGoodsStore::InitializeStore(IWait* progress) {
   }
   loading_.store(false);
   RebuildPictureIndex();
+  loadedPictures_ = {};
 
   if (tag_TbUser* current = accounts_.Current()) accounts_.ShowGoodsCounts(current);
   if (IStoreView* view = accounts_.View()) view->ShowListType();
@@ -187,18 +218,36 @@ int CGoodsStore::InitializeStore(IWait* progress) {
 void CGoodsStore::RebuildPictureIndex() {
   // The records' keys and picture lists, held (not copied) under each account's goods lock; the
   // index reads them afterwards under its own lock, which is never taken before a goods lock.
+  // A record the store loaded whose lists are still the texts its reader read takes the ids read
+  // then (`loaded`).
   struct RecordLists {
     CSharedText key;
     CSharedText itemImgs;
     CSharedText propImgs;
+    const std::vector<tstring_view>* loaded = nullptr;
   };
   std::vector<RecordLists> lists;
+  size_t next = 0;  // the loaded record expected next: an account's records are in the order loaded
   for (tag_TbUser* account : accounts_.Users()) {
     std::lock_guard<std::mutex> lock(account->goodsLock);
     lists.reserve(lists.size() + account->goods.size());
-    for (const std::unique_ptr<tag_TbGoods>& goods : account->goods)
-      lists.push_back({goods->num_iid, CurrentGoodsListText(*goods, kFieldItemImgs),
-                       CurrentGoodsListText(*goods, kFieldPropImgs)});
+    const auto isNext = [this, &next](const tag_TbGoods* record) {
+      return next < loadedPictures_.size() && loadedPictures_[next].record == record;
+    };
+    if (!account->goods.empty() && !isNext(account->goods.front().get())) {
+      const tag_TbGoods* first = account->goods.front().get();
+      const auto found = std::find_if(loadedPictures_.begin(), loadedPictures_.end(),
+                                      [first](const LoadedPictures& loaded) { return loaded.record == first; });
+      next = size_t(found - loadedPictures_.begin());
+    }
+    for (const std::unique_ptr<tag_TbGoods>& goods : account->goods) {
+      RecordLists& record = lists.emplace_back(RecordLists{goods->num_iid, CurrentGoodsListText(*goods, kFieldItemImgs),
+                                                           CurrentGoodsListText(*goods, kFieldPropImgs)});
+      if (!isNext(goods.get())) continue;
+      const LoadedPictures& loaded = loadedPictures_[next++];
+      if (record.itemImgs.data() == loaded.itemImgs.data() && record.propImgs.data() == loaded.propImgs.data())
+        record.loaded = &loaded.ids;
+    }
   }
   PicIdList kept;
   bool allKnown = true;
@@ -211,10 +260,13 @@ void CGoodsStore::RebuildPictureIndex() {
   int withPictures = 0;
   pictures_.RebuildFrom(
       [&](const CPictureStore::PicGoodsVisit& visit) {
-        std::vector<tstring_view> ids;
+        std::vector<tstring_view> read;
         for (const RecordLists& record : lists) {
-          ids.clear();
-          ForEachGoodsPicId(record.itemImgs, record.propImgs, [&ids](tstring_view id) { ids.push_back(id); });
+          if (!record.loaded) {
+            read.clear();
+            ForEachGoodsPicId(record.itemImgs, record.propImgs, [&read](tstring_view id) { read.push_back(id); });
+          }
+          const std::vector<tstring_view>& ids = record.loaded ? *record.loaded : read;
           if (ids.empty()) continue;
           ++withPictures;
           visit(record.key, ids);
@@ -250,9 +302,18 @@ tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tst
 
   // A few helper threads read and parse the files ahead; the records enter the store here, one
   // after the other in the order of the files.
+  // The readers keep the texts they found (goods share most of theirs) until they end; this thread,
+  // which reads what no helper took, lets go of them once the folder is read.
+  struct FoundTextsKept {
+    ~FoundTextsKept() { CSharedText::LetGoOfFoundTexts(); }
+  } foundTextsKept;
   std::vector<GoodsFileRead> parsed(files.size());
   COrderedWork reading(
-      files.size(), [&](size_t i) { parsed[i] = ReadGoodsFile(goodsFolder + u"/" + files[i]); },
+      files.size(),
+      [&](size_t i) {
+        CSharedText::KeepFoundTexts();
+        parsed[i] = ReadGoodsFile(goodsFolder + u"/" + files[i]);
+      },
       COrderedWork::HelpersFor(files.size(), kLoadHelpers));
 
   tag_TbUser* account = nullptr;
@@ -289,6 +350,9 @@ tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tst
     CountGoodsIn(*record, *account);
     tag_TbGoods* added = AddUserGoods(account, std::move(record), false);
     CUploadQueue::RequeueLoadedUpload(*account, added);
+    if (added && loading_.load())
+      loadedPictures_.push_back({added, std::move(parsed[i].itemImgs), std::move(parsed[i].propImgs),
+                                 std::move(parsed[i].recordPictureIds)});
   }
   // Once per folder, not per record: the counters reach the window through its queue, and a
   // store of many records would flood it.

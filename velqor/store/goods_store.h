@@ -352,6 +352,16 @@ class CGoodsStore final : public IGoodsFilesHost {
   std::vector<UnreadableGoods> unreadable_;
   PicIdList unloadedPictureIds_;
   bool unloadedPicturesUnknown_ = false;
+  // The picture ids of the records InitializeStore loads, read by the readers from the records'
+  // list texts (held here): the index's check after the load reads no list again whose text is
+  // still the one read. Used only on the loading thread.
+  struct LoadedPictures {
+    const tag_TbGoods* record = nullptr;
+    CSharedText itemImgs;
+    CSharedText propImgs;
+    std::vector<tstring_view> ids;  // views of the two texts
+  };
+  std::vector<LoadedPictures> loadedPictures_;
   // A failure was told and no write went well since.
   std::atomic<bool> failureTold_{false};
   CGoodsWriteSpells spells_;

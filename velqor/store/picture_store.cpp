@@ -83,7 +83,7 @@ void VisitList(const PicGoodsList& list, const CPictureStore::PicGoodsVisit& vis
   std::vector<tstring_view> ids;
   for (const tag_PicGoods& entry : list) {
     ids.assign(entry.ids.begin(), entry.ids.end());
-    visit(entry.key, ids);
+    visit(CSharedText(entry.key), ids);
   }
 }
 
@@ -438,11 +438,11 @@ int CPictureStore::MergeLocked(const std::function<void(const PicGoodsVisit&)>& 
   for (size_t i = 0; i < goods_.size(); ++i) positions.emplace(goods_[i].key.view(), i);
   bool changed = false;
   int added = 0;
-  walk([&](tstring_view key, const std::vector<tstring_view>& ids) {
+  walk([&](const CSharedText& key, const std::vector<tstring_view>& ids) {
     if (!IsStorableKey(key)) return;
     auto position = positions.find(key);
     if (position == positions.end()) {
-      goods_.push_back(Entry{CSharedText(key), {}});
+      goods_.push_back(Entry{key, {}});
       position = positions.emplace(goods_.back().key.view(), goods_.size() - 1).first;
       changed = true;
     }

@@ -81,8 +81,9 @@ class CPictureStore {
   // file could not be read at all, so the pictures it names are unknown) no picture is deleted in
   // this run and a cut index stays unsaved.
   void RebuildFrom(const PicGoodsList& records, const PicIdList& kept = {}, bool allKnown = true);
-  // Called with a goods key and the picture ids it uses, which are read while the call lasts.
-  using PicGoodsVisit = std::function<void(tstring_view key, const std::vector<tstring_view>& ids)>;
+  // Called with a goods key and the picture ids it uses, which are read while the call lasts; a
+  // new entry shares the key's text.
+  using PicGoodsVisit = std::function<void(const CSharedText& key, const std::vector<tstring_view>& ids)>;
   // The same check for records that `walk` hands to the visit it is given, one after the other.
   // The walk runs under the index's lock: it must take no lock that a thread holds while it uses
   // the index (a goods lock).
