@@ -15,6 +15,22 @@
 // O: the longest stop from "批量修改" over every checked row until the dialog shows every row.
 // V: the longest stop from "退出" in the dialog (no change made) until the list is redrawn.
 //
+// Then, logged in to the marketplace simulator (started in-process, its seller the store's
+// account), as a seller who puts the whole shop on sale and leaves:
+//   listing_stop_ms=A upload_stop_ms=B queue_stop_ms=Q
+//   exit_stop_ms=E exit_dialog_after_ms=D exit_ms=X exit_tail_ms=T
+// A: the longest stop of "手动上架" over every checked row, answered 是, until every record is queued.
+// B: the same for "上传到淘宝".
+// Q: the longest stop in the seconds after, while the manager thread works the queue and its
+//    reports reach the list, and the timed save writes the stamped records.
+// E: the longest stop from "退出" while a window of the program still shows (the exit save's wait
+//    dialog, a box).
+// D: from "退出" until the wait dialog "正在保存修改过的宝贝，请稍候……" shows; -1 when it never
+//    showed (nothing was left to write). Goal: A, B, Q, E and D under 200.
+// X: from "退出" until the program has ended.
+// T: from the last window's going until the program has ended (no window shows meanwhile: the
+//    records and the window objects are freed, the settings and the picture index saved).
+//
 // Usage: window_start_bench <store root> [--cold]
 // The store is one made by bench/goods_store_maker; the program writes its settings and log there
 // as it does when run on it. With --cold its files are first dropped from the page cache, as after
@@ -24,16 +40,23 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "bench/window_turns.h"
 #include "platform/codepage.h"
+#include "tools/marketsim/gateway.h"
+#include "tools/marketsim/plugin_environment.h"
+#include "tools/marketsim/server.h"
+#include "tools/marketsim/web_login.h"
+#include "velqor/link/plug_taobao.h"
 #include "velqor/link/tb_manager.h"
 #include "velqor/ui/app/velqor_app.h"
 #include "velqor/ui/app/view_area.h"
@@ -84,6 +107,104 @@ void PumpUntil(const std::function<bool()>& done) {
   while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
 }
 
+// The marketplace simulator on 127.0.0.1, its seeded seller able to log in with the store's
+// account. Made before the program loads its plug-in, which reads where the marketplace is once.
+class CBenchMarket {
+ public:
+  static constexpr char kSeller[] = "测试卖家";
+  static constexpr char kPassword[] = "seller123";
+
+  explicit CBenchMarket(const fs::path& storeRoot) {
+    if (!server_.Start(0)) return;
+    marketsim::SetPluginEnvironment(server_.port(), fs::absolute(storeRoot).string());
+    gateway_ = std::make_unique<marketsim::Gateway>(server_);
+    login_ = std::make_unique<marketsim::WebLoginHost>(server_, gateway_->shop().sessions());
+    marketsim::WebAccount seller;
+    seller.user = kSeller;
+    seller.password = kPassword;
+    login_->AddAccount(seller);
+  }
+  ~CBenchMarket() { server_.Stop(); }
+  bool Running() const { return gateway_ != nullptr; }
+
+  // Logged in as the log-in job does it; false when the store's account is not the seller's.
+  static bool LogIn(CTbManager& manager) {
+    CPlugTaobao* link = manager.Link();
+    if (!link || link->LoginWithCode(platform::Utf8ToUtf16(kSeller), platform::Utf8ToUtf16(kPassword), u"", nullptr) != 0)
+      return false;
+    manager.SetLoggedInFlag(true);
+    return manager.OnLoggedIn(nullptr) == 1 && manager.Accounts().Current() == manager.LoggedInAccount();
+  }
+
+ private:
+  marketsim::Server server_;
+  std::unique_ptr<marketsim::Gateway> gateway_;
+  std::unique_ptr<marketsim::WebLoginHost> login_;
+};
+
+// True while one of the program's windows shows.
+bool AnyWindowShown() {
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  return std::any_of(windows.begin(), windows.end(), [](const QWidget* window) { return window->isVisible(); });
+}
+
+// True while the exit's wait dialog shows.
+bool ExitDialogShown() {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal || !modal->isVisible()) return false;
+  const auto* text = modal->findChild<QLabel*>(QStringLiteral("waitText"));
+  return text && text->text() == QStringLiteral("正在保存修改过的宝贝，请稍候……");
+}
+
+// Logged in, every checked row put on sale ("手动上架") and uploaded ("上传到淘宝"), the queue
+// left working a few seconds, then "退出"; the program has ended when this returns.
+void ListEverythingAndLeave(CVelqorApp& app, CTbManager& manager, CTbList& list, CWindowTurns& turns) {
+  if (!CBenchMarket::LogIn(manager)) {
+    std::printf("listing: the store's account could not log in to the simulator\n");
+    return;
+  }
+  // What the log-in sets off on the window thread settles first.
+  for (int i = 0; i < 50; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  list.OnCommand(workspace_ids::kCheckAll);
+  QCoreApplication::processEvents();
+
+  turns.Restart();
+  list.OnCommand(workspace_ids::kQueueListing);
+  const double listingStop = (turns.Note(), turns.LongestMs());
+  turns.Restart();
+  list.OnCommand(workspace_ids::kQueueUpload);
+  const double uploadStop = (turns.Note(), turns.LongestMs());
+
+  // The seller waits a little while the queue works and the stamped records are saved.
+  turns.Restart();
+  const Clock::time_point waitEnd = Clock::now() + std::chrono::seconds(3);
+  PumpUntil([&] { return Clock::now() >= waitEnd; });
+  const double queueStop = (turns.Note(), turns.LongestMs());
+
+  // The exit: its stops count while one of the program's windows shows (the wait dialog, a box);
+  // what the program does after its last window went, nobody sees.
+  double dialogAfter = -1;
+  double shownStop = 0;
+  Clock::time_point lastShown;
+  const Clock::time_point exitStart = Clock::now();
+  const QMetaObject::Connection watch = QObject::connect(&turns.Timer(), &QTimer::timeout, [&] {
+    if (!AnyWindowShown()) return;
+    lastShown = Clock::now();
+    shownStop = turns.LongestMs();
+    if (dialogAfter < 0 && ExitDialogShown()) dialogAfter = Ms(lastShown - exitStart);
+  });
+  turns.Restart();
+  app.RequestClose();
+  QCoreApplication::processEvents();
+  app.ExitInstance();
+  const Clock::time_point exitEnd = Clock::now();
+  QObject::disconnect(watch);
+  const double tail = Ms(exitEnd - (lastShown == Clock::time_point() ? exitStart : lastShown));
+  std::printf("listing_stop_ms=%.0f upload_stop_ms=%.0f queue_stop_ms=%.0f\n", listingStop, uploadStop, queueStop);
+  std::printf("exit_stop_ms=%.0f exit_dialog_after_ms=%.0f exit_ms=%.0f exit_tail_ms=%.0f\n", shownStop, dialogAfter,
+              Ms(exitEnd - exitStart), tail);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,6 +214,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (cold) DropFromPageCache(argv[1]);
+  CBenchMarket market(argv[1]);
+  if (!market.Running()) return 1;
   ::setenv("VELQOR_STORE_ROOT", fs::absolute(argv[1]).c_str(), 1);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qapp(argc, argv);
@@ -160,6 +283,9 @@ int main(int argc, char** argv) {
   leaveStop = (turns.Note(), turns.LongestMs());
   std::printf("check_all_stop_ms=%.0f batch open_stop_ms=%.0f leave_stop_ms=%.0f\n", checkStop, openStop, leaveStop);
 
+  std::fflush(stdout);
+
+  ListEverythingAndLeave(app, manager, *list(), turns);
   app.RequestClose();
   app.ExitInstance();
   std::error_code ignored;

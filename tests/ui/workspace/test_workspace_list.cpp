@@ -25,7 +25,9 @@
 #include <thread>
 
 #include "tests/ui/workspace/workspace_test_support.h"
+#include "tests/wait_until.h"
 #include "velqor/foundation/folders.h"
+#include "velqor/foundation/headless_wait.h"
 #include "velqor/link/item_page.h"
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_file.h"
@@ -435,6 +437,79 @@ TEST_F(ListTest, QueueingManyRowsLetsTheWindowRunBetweenSlicesAndQueuesEveryReco
   for (const tag_TbGoods* record : records) EXPECT_TRUE(record->unsaved) << "not stamped";
   for (int row = 0; row < kRecords; ++row) EXPECT_EQ(Cell(row, kFieldFlagTaobao), "新库存准备上传") << row;
   EXPECT_EQ(scripted.Texts(), std::vector<std::string>{"有7件您选中的宝贝可以上传到淘宝，确定要继续吗？"});
+}
+
+// 上架 of many rows and 退出 right after: the records of the first 上架 were handed to the store's
+// writer, which still has them in flight; those of the second were never handed over. The exit's
+// dialog is up and counts them all before anything waits, and every record ends on disk as the
+// program holds it.
+TEST_F(ListTest, TheExitRightAfterListingManyRowsWritesEveryRecordUnderItsDialog) {
+  constexpr int kEach = 4;
+  std::vector<tag_TbGoods*> records;
+  for (const char* title : {"库存甲", "库存乙"})
+    for (int i = 0; i < kEach; ++i)
+      records.push_back(AddGoods({.title = title, .state = 5, .onMarketplace = true, .approve = "instock"}));
+  LogInThroughManager();
+  CDialogJobRunner dialogs(nullptr, &scripted);
+  jobRunner = &dialogs;
+  commandPace = SlicePace{1, 2};
+  Page().SetListType(kListAll, {}, {});
+  const auto list = [&](const char* title) {
+    Page().OnCommand(kCheckAll);
+    Page().OnCommand(kInvertChecks);
+    CheckTitles({title});
+    scripted.Answer({kIdYes});
+    Page().OnCommand(kQueueListing);
+  };
+
+  CStoreWriter& writer = manager.Goods().Writer();
+  writer.HoldPasses(true);
+  list("库存甲");
+  // The timed save hands the first ones over; the writer holds them, the first in flight.
+  while (manager.Goods().SaveUnsavedGoodsSlice()) {
+  }
+  ASSERT_TRUE(test_wait::WaitUntil([&] { return !writer.Idle(); }));
+  list("库存乙");
+  ASSERT_EQ(CUploadQueue::QueueLength(SellerAccount()), 2 * kEach);
+  EXPECT_EQ(scripted.Texts(), (std::vector<std::string>{"有4件您选中的宝贝可以上架到淘宝，确定要继续吗？",
+                                                         "有4件您选中的宝贝可以上架到淘宝，确定要继续吗？"}));
+  // What each file must hold once the exit is done.
+  std::vector<std::pair<std::string, std::string>> expected;
+  for (tag_TbGoods* record : records) {
+    ASSERT_TRUE(record->unsaved);
+    const std::optional<std::string> bytes = GoodsCsvBytes(manager.ColumnSets().goodsKeys, *record);
+    ASSERT_TRUE(bytes.has_value());
+    expected.emplace_back(NativePath(*GoodsFilePath(*record)), *bytes);
+  }
+
+  // The disk goes on once the dialog has counted what it waits for (or after the ceiling, when
+  // the exit waited first).
+  bool countedFirst = false;
+  std::thread disk([&] {
+    countedFirst = test_wait::WaitUntil([&] {
+      for (const CHeadlessWait::Call& call : jobs.Calls())
+        if (call.kind == CHeadlessWait::Call::Kind::kSetRange) return true;
+      return false;
+    });
+    writer.HoldPasses(false);
+  });
+  manager.Exit();
+  disk.join();
+
+  EXPECT_TRUE(countedFirst) << "the exit waited for the writer before its dialog counted the records";
+  EXPECT_EQ(jobs.Texts(), std::vector<tstring>{u"正在保存修改过的宝贝，请稍候……"});
+  std::vector<std::pair<int, int>> ranges;
+  int last = -1;
+  for (const CHeadlessWait::Call& call : jobs.Calls()) {
+    if (call.kind == CHeadlessWait::Call::Kind::kSetRange) ranges.emplace_back(call.low, call.high);
+    if (call.kind == CHeadlessWait::Call::Kind::kSetPos) last = call.low;
+  }
+  EXPECT_EQ(ranges, (std::vector<std::pair<int, int>>{{0, 2 * kEach}}));
+  EXPECT_EQ(last, 2 * kEach);
+  for (const auto& [path, bytes] : expected) {
+    std::ifstream file(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), bytes) << path;
+  }
 }
 
 // Deleting several goods runs as a job: the files go on its thread, the rows as the store tells
