@@ -46,6 +46,7 @@
 #include "platform/format.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/headless_wait.h"
+#include "velqor/foundation/memory_give_back.h"
 #include "velqor/foundation/typed_value.h"
 #include "velqor/link/tb_manager.h"
 #include "velqor/store/goods_fields.h"
@@ -310,6 +311,7 @@ int main(int argc, char** argv) {
     QApplication::activeModalWidget()->close();
   });
   RunBatchDialog(BatchDialogHost{manager, prompt, jobs}, records, kViewAll, &window);
+  WaitForFreeMemoryGivenBack();
   const size_t residentAfter = ResidentBytes();
   records.clear();
 

@@ -18,6 +18,8 @@ namespace {
 constexpr size_t kQueueRoom = size_t(64) << 20;
 // Records walked between two looks at the clock.
 constexpr int kClockEvery = 32;
+// A record handed over to the writer, against one only looked at, for when the clock is read.
+constexpr int kHandOverCost = 8;
 
 bool NeedsWriting(const tag_TbGoods& record) {
   return !record.owner.empty() && !record.num_iid.empty() && (record.unsaved || (record.flags & kGoodsDescChanged));
@@ -298,7 +300,7 @@ void CGoodsStore::BeginPass() {
 
 CGoodsStore::Walk CGoodsStore::WalkPass(std::chrono::steady_clock::time_point deadline, GoodsWriteFailures& failures) {
   const std::vector<tag_TbUser*> accounts = accounts_.Users();
-  int walked = 0;
+  int untilClock = kClockEvery;
   while (passAccount_ < accounts.size()) {
     tag_TbUser& account = *accounts[passAccount_];
     {
@@ -307,7 +309,8 @@ CGoodsStore::Walk CGoodsStore::WalkPass(std::chrono::steady_clock::time_point de
       std::lock_guard<std::mutex> lock(account.goodsLock);
       std::lock_guard<std::mutex> queue(account.queueLock);
       while (passIndex_ < account.goods.size()) {
-        if (++walked % kClockEvery == 0) {
+        if (--untilClock <= 0) {
+          untilClock = kClockEvery;
           if (writer_.QueuedBytes() >= kQueueRoom) return Walk::kQueueFull;
           if (std::chrono::steady_clock::now() >= deadline) return Walk::kDeadline;
         }
@@ -315,6 +318,10 @@ CGoodsStore::Walk CGoodsStore::WalkPass(std::chrono::steady_clock::time_point de
         // A record in other hands is not read here; whoever gives it back raises the hint again.
         if (!NeedsWriting(record) || account.uploadQueue.InOtherHands(&record)) continue;
         HandOver(account, record, failures);
+        // Making a record's bytes costs far more than looking at one (and more still while other
+        // threads make theirs): one handed over counts as many looked at, so that a slice on
+        // the window thread ends close to its time.
+        untilClock -= kHandOverCost - 1;
       }
     }
     ++passAccount_;

@@ -278,13 +278,47 @@ TEST_F(FeedTest, ABigListFillsASliceAtATimeAndEndsAsTheListIs) {
   feed.Drain();
 
   EXPECT_EQ(sink.Titles(), (std::vector<std::string>{"r0", "r1", "r2", "r3", "r4 again", "r7", "r8", "r9"}));
-  EXPECT_EQ(sink.model.RowAt(3).data.filter.uploadState, 2);
+  EXPECT_EQ(sink.model.RowAt(3).data.uploadState, 2);
   EXPECT_EQ(sink.model.RowAt(4).key, successor);
   EXPECT_EQ(inserted.count(), 0) << "rows were added after the refill";
   EXPECT_EQ(resets.count(), 0);
   EXPECT_GE(sink.batches.size(), 3u) << "the texts did not come in slices";
   std::lock_guard lock(account->goodsLock);
   EXPECT_EQ(size_t(sink.model.rowCount()), account->goods.size());
+}
+
+// A change reported during a fill stands for the record's text only until the next refill: the
+// refill's own fill reads the record again, and a fill never drops a row it read because of a
+// report made before that refill.
+TEST_F(FeedTest, ARefillDuringAFillReadsTheRecordsReportedBeforeIt) {
+  std::vector<tag_TbGoods*> records;
+  for (int i = 0; i < 8; ++i) records.push_back(Put("r" + std::to_string(i)));
+  feed.SetFillPace(SlicePace{2, 2});
+  sink.Refill();
+  ASSERT_TRUE(feed.Filling());
+  std::unique_ptr<tag_TbGoods> removed;
+  std::thread([&] {
+    records[5]->title = u"r5 changed";
+    feed.UpdateGoodsRow(records[5]);
+    removed = Take(records[6]);
+    feed.RemoveGoodsRow(removed.get());
+  }).join();
+  // The same address comes back as another record, reported added, before the refill.
+  tag_TbGoods* again = removed.get();
+  {
+    std::lock_guard lock(account->goodsLock);
+    removed->title = u"r6 again";
+    account->goods.push_back(std::move(removed));
+  }
+  std::thread([&] { feed.AddGoodsRow(again); }).join();
+  feed.Drain();
+  sink.Refill();
+  ASSERT_TRUE(feed.Filling());
+  EXPECT_EQ(sink.Titles(), (std::vector<std::string>{"r0", "r1", "", "", "", "", "", ""}));
+  ASSERT_TRUE(PumpUntil([&] { return !feed.Filling(); }));
+  feed.Drain();
+  EXPECT_EQ(sink.Titles(), (std::vector<std::string>{"r0", "r1", "r2", "r3", "r4", "r5 changed", "r7", "r6 again"}));
+  EXPECT_TRUE(feed.WillShow(again));
 }
 
 // A filter chosen while the list of every record still fills: the list ends with exactly the

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QPaintEvent>
 #include <QSignalSpy>
 
 #include "tests/ui/ui_test_app.h"
 #include "velqor/store/goods_fields.h"
+#include "velqor/ui/widgets/report_view.h"
 #include "velqor/ui/workspace/auto_task_model.h"
 #include "velqor/ui/workspace/goods_list_model.h"
 
@@ -26,8 +28,8 @@ std::vector<ReportColumn> Columns() {
 
 GoodsRowData Data(const QString& title, const QString& price = QStringLiteral("1.00"), int state = 1, bool onMarket = false) {
   GoodsRowData data;
-  data.filter.uploadState = state;
-  data.filter.onMarketplace = onMarket;
+  data.uploadState = state;
+  data.onMarketplace = onMarket;
   const tstring titleText = title.toStdU16String();
   data.texts = CGoodsRowTexts(titleText, {u"", titleText, price.toStdU16String(), u"3"}, 1);
   return data;
@@ -244,6 +246,51 @@ TEST_F(ModelTest, TogglingTheChecksOfABigSelectionSignalsOneSpanARun) {
   EXPECT_EQ(changed[1][0].toModelIndex().row(), 600);
   EXPECT_EQ(changed[1][1].toModelIndex().row(), 999);
   EXPECT_EQ(model.CheckedKeys().size(), 800u);
+}
+
+// What a report's viewport is asked to paint.
+class PaintedArea final : public QObject {
+ public:
+  QRegion region;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+};
+
+// A change of many rows at once (a big list's texts filled in a slice) redraws the rows on screen,
+// wherever the list is scrolled, and nothing when none of its rows is on screen.
+TEST_F(ModelTest, AChangeOfManyRowsRedrawsTheRowsOnScreen) {
+  Fill(1000);
+  CReportView view(0);
+  view.setModel(&model);
+  view.resize(400, 300);
+  view.show();
+  view.scrollTo(model.index(500, 0), QAbstractItemView::PositionAtTop);
+  ASSERT_TRUE(ui_test::PumpUntil([&] { return view.indexAt(QPoint(1, 1)).row() == 500; }));
+  PaintedArea painted;
+  view.viewport()->installEventFilter(&painted);
+  const QRect firstShown = view.visualRect(model.index(500, 2));
+  const QRect lastShown = view.visualRect(view.indexAt(QPoint(1, view.viewport()->height() - 1)).siblingAtColumn(2));
+  ASSERT_TRUE(lastShown.isValid());
+  const auto changeRows = [&](int first, int last, const QString& title) {
+    std::vector<GoodsRowChange> changes;
+    for (int i = first; i <= last; ++i) changes.push_back(Change(Kind::kUpdate, i, title));
+    painted.region = QRegion();
+    Apply(std::move(changes));
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+  };
+
+  changeRows(0, 999, QStringLiteral("all"));
+  EXPECT_TRUE(painted.region.contains(firstShown)) << "the first row on screen was not redrawn";
+  EXPECT_TRUE(painted.region.contains(lastShown)) << "the last row on screen was not redrawn";
+  changeRows(450, 520, QStringLiteral("some"));
+  EXPECT_TRUE(painted.region.contains(firstShown)) << "a span that begins above the screen";
+  changeRows(100, 300, QStringLiteral("above"));
+  EXPECT_TRUE(painted.region.isEmpty()) << "rows off screen were redrawn";
+  EXPECT_EQ(model.RowAt(500).data.Title().toString().toStdString(), "some");
 }
 
 TEST(AutoTaskModel, TasksAreReplacedAndRedrawnByTheirKeys) {

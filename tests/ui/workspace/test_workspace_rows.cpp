@@ -174,9 +174,8 @@ TEST(GoodsCells, ARowCopiesTheColumnsAndTheFilterFields) {
   EXPECT_EQ(U8(row.Cell(4).toString()), "") << "no cell outside the row";
   EXPECT_EQ(U8(row.Title().toString()), "雪纺连衣裙");
   EXPECT_EQ(row.numIid, 1500012345);
-  EXPECT_TRUE(row.filter.onMarketplace);
-  EXPECT_EQ(row.filter.approve, ApproveState::kInStock);
-  EXPECT_EQ(row.filter.sellerCids, (std::vector<int32_t>{12, 34}));
+  EXPECT_TRUE(row.onMarketplace);
+  EXPECT_EQ(row.uploadState, goods.uploadState);
   EXPECT_EQ(CellKindOf(kFieldNumIid), GoodsCellKind::kIcon);
   EXPECT_EQ(CellKindOf(kFieldIid), GoodsCellKind::kIcon);
   EXPECT_EQ(CellKindOf(kFieldNum), GoodsCellKind::kNumber);

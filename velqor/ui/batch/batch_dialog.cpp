@@ -1,7 +1,5 @@
 #include "velqor/ui/batch/batch_dialog.h"
 
-#include <malloc.h>
-
 #include <chrono>
 #include <mutex>
 
@@ -14,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "platform/format.h"
+#include "velqor/foundation/memory_give_back.h"
 #include "velqor/link/tb_manager.h"
 #include "velqor/store/res_manager.h"
 #include "velqor/store/tb_res_manager.h"
@@ -200,8 +199,9 @@ bool RunBatchDialog(const BatchDialogHost& host, const std::vector<tag_TbGoods*>
   }
   // The dialog's rows (one per record, copied again after every job) are freed now, but the
   // allocator would keep the pages they took, scattered among live blocks, for as long as the
-  // program runs: they go back to the system, so that a closed dialog costs no memory.
-  ::malloc_trim(0);
+  // program runs: they go back to the system, so that a closed dialog costs no memory, without
+  // the window waiting for that.
+  GiveBackFreeMemory();
   return accepted;
 }
 

@@ -39,6 +39,29 @@ void CReportView::setModel(QAbstractItemModel* items) {
   ShowModelsSortColumn();
 }
 
+void CReportView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+  // The tree view finds what to redraw row by row over the whole span it is told of, which for a
+  // span of many rows (a big list's texts filled in, every row checked) takes longer than the
+  // change itself: a wide span is narrowed to the rows on screen, and one wholly off screen needs
+  // no redraw (a report edits no cell in place, so it has no editor to bring up to date).
+  constexpr int kWideSpan = 64;
+  if (!isVisible() || !model() || !topLeft.isValid() || !bottomRight.isValid() || topLeft.parent().isValid() ||
+      bottomRight.row() - topLeft.row() <= kWideSpan) {
+    QTreeView::dataChanged(topLeft, bottomRight, roles);
+    return;
+  }
+  const QModelIndex firstShown = indexAt(QPoint(0, 0));
+  if (!firstShown.isValid()) {
+    QTreeView::dataChanged(topLeft, bottomRight, roles);
+    return;
+  }
+  const QModelIndex lastShown = indexAt(QPoint(0, viewport()->height() - 1));
+  const int first = std::max(topLeft.row(), firstShown.row());
+  const int last = std::min(bottomRight.row(), lastShown.isValid() ? lastShown.row() : model()->rowCount() - 1);
+  if (first > last) return;
+  QTreeView::dataChanged(model()->index(first, topLeft.column()), model()->index(last, bottomRight.column()), roles);
+}
+
 void CReportView::ShowModelsSortColumn() {
   const QAbstractItemModel* items = model();
   if (!items) return;

@@ -28,6 +28,7 @@ class CReportView : public QTreeView {
   void WidenColumnsToTexts(int rows, int maxWidth);
 
   void setModel(QAbstractItemModel* model) override;
+  void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles = {}) override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

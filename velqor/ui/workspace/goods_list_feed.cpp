@@ -2,6 +2,7 @@
 
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 
 CGoodsListFeed::CGoodsListFeed(CAccountStore& accounts)
@@ -74,7 +75,7 @@ void CGoodsListFeed::AddGoodsRow(tag_TbGoods* record) {
   std::unique_lock lock(lock_);
   // A refill since the snapshot has read this record already.
   if (state_->generation != state->generation) return;
-  keys_.insert(record);
+  keys_.Insert(record);
   PushLocked(std::move(operation), lock);
 }
 
@@ -89,11 +90,11 @@ bool CGoodsListFeed::ReplaceGoodsRow(const tag_TbGoods* old, tag_TbGoods* record
   std::unique_lock lock(lock_);
   // A refill since the snapshot read the list after `old` was replaced: the record has its row
   // exactly when it passes.
-  if (state_->generation != state->generation) return keys_.contains(record);
-  if (!keys_.remove(old)) return false;
-  if (passes) keys_.insert(record);
+  if (state_->generation != state->generation) return keys_.Contains(record);
+  if (!keys_.Erase(old)) return false;
+  if (passes) keys_.Insert(record);
   // The fill will not read `old`: its row takes the record's.
-  unread_.remove(old);
+  if (fillUnderWay_) reported_.Insert(old);
   PushLocked(std::move(operation), lock);
   return true;
 }
@@ -110,17 +111,17 @@ void CGoodsListFeed::UpdateGoodsRow(tag_TbGoods* record) {
   else operation.change = GoodsRowChange{GoodsRowChange::Kind::kRemove, record, nullptr, {}};
   std::unique_lock lock(lock_);
   if (state_->generation != state->generation) return;
+  if (passes) keys_.Insert(record);
+  else if (!keys_.Erase(record)) return;
   // Not read by the fill yet: this row stands for it.
-  unread_.remove(record);
-  if (passes) keys_.insert(record);
-  else if (!keys_.remove(record)) return;
+  if (fillUnderWay_) reported_.Insert(record);
   PushLocked(std::move(operation), lock);
 }
 
 void CGoodsListFeed::RemoveGoodsRow(const tag_TbGoods* record) {
   std::unique_lock lock(lock_);
-  unread_.remove(record);
-  if (!keys_.remove(record)) return;
+  if (!keys_.Erase(record)) return;
+  if (fillUnderWay_) reported_.Insert(record);
   Operation operation;
   operation.change = GoodsRowChange{GoodsRowChange::Kind::kRemove, record, nullptr, {}};
   PushLocked(std::move(operation), lock);
@@ -163,8 +164,7 @@ std::vector<CGoodsListModel::Row> CGoodsListFeed::Refill(const GoodsListFilter& 
   state->active = active;
   fill_.reset();
   std::vector<CGoodsListModel::Row> rows;
-  QSet<const void*> keys;
-  QSet<const void*> unread;
+  CPointerSet keys;
   std::vector<const void*> later;
   std::vector<size_t> laterPlaces;
   const auto publish = [&] {
@@ -173,7 +173,8 @@ std::vector<CGoodsListModel::Row> CGoodsListFeed::Refill(const GoodsListFilter& 
     appliedGeneration_ = state->generation;
     state_ = std::move(state);
     keys_ = std::move(keys);
-    unread_ = std::move(unread);
+    reported_.Clear();
+    fillUnderWay_ = !later.empty();
   };
   tag_TbUser* account = active ? accounts_.Current() : nullptr;
   if (!account) {
@@ -181,7 +182,10 @@ std::vector<CGoodsListModel::Row> CGoodsListFeed::Refill(const GoodsListFilter& 
     return rows;
   }
   const std::shared_ptr<const CGoodsCellSource> source = CurrentCellSource();
-  const auto deadline = std::chrono::steady_clock::now() + IJobRunner::kSliceBudget;
+  // The first rows' texts come with the refill, enough for the first screens; the others' in the
+  // fill's slices, each in a turn of its own, so that the refill's turn stays short however big
+  // the list is.
+  const size_t withTexts = std::min(fillPace_.least, fillPace_.most);
   // A filter that lets every record through needs no record read: past the first slice the
   // refill then touches none of them, which a big store's start would wait for.
   const bool all = filter.LetsAllThrough();
@@ -195,21 +199,23 @@ std::vector<CGoodsListModel::Row> CGoodsListFeed::Refill(const GoodsListFilter& 
     // to this generation.
     std::lock_guard goods(account->goodsLock);
     rows.reserve(account->goods.size());
-    keys.reserve(qsizetype(account->goods.size()));
-    unread.reserve(qsizetype(account->goods.size()));
+    keys.Reserve(account->goods.size());
+    if (account->goods.size() > withTexts) {
+      later.reserve(account->goods.size() - withTexts);
+      laterPlaces.reserve(account->goods.size() - withTexts);
+    }
     for (size_t place = 0; place < account->goods.size(); ++place) {
       const std::unique_ptr<tag_TbGoods>& record = account->goods[place];
       if (!all && !filter.Matches(*record)) continue;
-      keys.insert(record.get());
+      keys.Insert(record.get());
       // The first records' rows now (none of a record a job holds); the others have their places
       // now and their texts in slices, so the view lays the list out once.
-      if (later.empty() && fillPace_.GoesOn(rows.size(), deadline) && !held(record.get())) {
+      if (later.empty() && rows.size() < withTexts && !held(record.get())) {
         rows.push_back(CGoodsListModel::Row{record.get(), BuildGoodsRow(*record, fieldIds, *source), Qt::Unchecked});
       } else {
         rows.push_back(CGoodsListModel::Row{record.get(), GoodsRowData{}, Qt::Unchecked});
         later.push_back(record.get());
         laterPlaces.push_back(place);
-        unread.insert(record.get());
       }
     }
     publish();
@@ -226,7 +232,9 @@ std::vector<CGoodsListModel::Row> CGoodsListFeed::Refill(const GoodsListFilter& 
 
 void CGoodsListFeed::ScheduleFillSlice(int delayMs) {
   const uint64_t generation = fill_ ? fill_->generation : 0;
-  QTimer::singleShot(delayMs, &queue_, [this, generation] {
+  // A timer, never a call posted for the next turn: posted calls go before the timers that came
+  // due meanwhile, so a chain of slices made of them would let those run only every other slice.
+  QTimer::singleShot(std::max(delayMs, 1), Qt::PreciseTimer, &queue_, [this, generation] {
     if (fill_ && fill_->generation == generation) FillSlice();
   });
 }
@@ -252,6 +260,9 @@ void CGoodsListFeed::FillSlice(bool scheduleNext) {
   const std::shared_ptr<const CGoodsCellSource> source = CurrentCellSource();
   const auto deadline = std::chrono::steady_clock::now() + IJobRunner::kSliceBudget;
   std::vector<GoodsRowChange> read;
+  // About as many as the last slice read: the rows are big, and growing the vector as it fills
+  // would move them again and again.
+  read.reserve(std::min(listed.Count() - fill.next, std::max(fill.lastSlice + fill.lastSlice / 4, fillPace_.least)));
   bool held = false;
   {
     std::lock_guard goods(account.goodsLock);
@@ -269,23 +280,25 @@ void CGoodsListFeed::FillSlice(bool scheduleNext) {
       else read.push_back(GoodsRowChange{GoodsRowChange::Kind::kUpdate, record, nullptr, BuildGoodsRow(*record, state.fieldIds, *source)});
     }
   }
+  fill.lastSlice = read.size();
   const bool more = fill.next < listed.Count();
   // What was reported before is applied first; then these rows, each only while no report about
   // its record came since, which stands for it. A later report follows them.
   Drain();
   if (!fill_ || fill_->generation != generation) return;  // a refill began a fill of its own
-  std::vector<GoodsRowChange> rows;
-  rows.reserve(read.size());
   {
     std::lock_guard guard(lock_);
-    for (GoodsRowChange& row : read) {
-      if (!unread_.remove(row.key)) continue;
-      if (row.kind == GoodsRowChange::Kind::kRemove) keys_.remove(row.key);
-      rows.push_back(std::move(row));
+    std::erase_if(read, [this](const GoodsRowChange& row) {
+      if (reported_.Contains(row.key)) return true;
+      if (row.kind == GoodsRowChange::Kind::kRemove) keys_.Erase(row.key);
+      return false;
+    });
+    if (!more) {
+      reported_.Clear();
+      fillUnderWay_ = false;
     }
-    if (!more) unread_.clear();
   }
-  ApplyBatch(rows);
+  ApplyBatch(read);
   if (!fill_ || fill_->generation != generation) return;
   if (!more) fill_.reset();
   else if (scheduleNext) ScheduleFillSlice(held ? kFillRetryMs : 0);
@@ -351,5 +364,5 @@ CGoodsListFeed::DeferScope::~DeferScope() {
 
 bool CGoodsListFeed::WillShow(const void* key) const {
   std::lock_guard guard(lock_);
-  return keys_.contains(key);
+  return keys_.Contains(key);
 }

@@ -33,7 +33,6 @@
 // (changing it in place) waits until the job lets it go.
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QSet>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -41,6 +40,7 @@
 #include <vector>
 
 #include "velqor/link/auto_tasks.h"
+#include "velqor/foundation/pointer_table.h"
 #include "velqor/foundation/wait.h"
 #include "velqor/store/accounts.h"
 #include "velqor/store/listed_records.h"
@@ -152,6 +152,7 @@ class CGoodsListFeed {
     std::shared_ptr<const State> state;
     std::unique_ptr<CListedRecords> listed;
     size_t next = 0;
+    size_t lastSlice = 0;  // how many records the last slice read
   };
 
   std::shared_ptr<const State> Snapshot() const;
@@ -172,8 +173,12 @@ class CGoodsListFeed {
   CUiCallQueue queue_;
   mutable std::mutex lock_;
   std::shared_ptr<const State> state_;
-  QSet<const void*> keys_;  // Qt's set: dropped at a refill without freeing an entry at a time
-  QSet<const void*> unread_;  // of keys_, those whose rows the fill has not read yet
+  CPointerSet keys_;
+  // Records whose change was reported since the refill read the list: a row the fill reads for
+  // one of them is dropped, the reported one stands for it. (The fill's records are read once
+  // each, in order, so the records it has still to read need no set of their own.)
+  CPointerSet reported_;
+  bool fillUnderWay_ = false;
   std::vector<Operation> operations_;
   bool drainPosted_ = false;
   std::atomic<int> shownListType_{0};

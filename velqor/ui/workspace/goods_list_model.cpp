@@ -52,7 +52,16 @@ void CGoodsListModel::ClearRows() {
   freeSlots_.clear();
   order_.clear();
   rowOfSlot_.clear();
-  index_.clear();
+  index_.Clear();
+  indexed_ = true;
+}
+
+void CGoodsListModel::MakeIndex() const {
+  if (indexed_) return;
+  index_.Reserve(slots_.size());
+  for (size_t slot = 0; slot < slots_.size(); ++slot)
+    if (slots_[slot].key && rowOfSlot_[slot] >= 0) index_[slots_[slot].key] = int(slot);
+  indexed_ = true;
 }
 
 int CGoodsListModel::NewSlot(Row row) {
@@ -66,6 +75,7 @@ int CGoodsListModel::NewSlot(Row row) {
     slots_.push_back(std::move(row));
     rowOfSlot_.push_back(-1);
   }
+  MakeIndex();
   index_[slots_[size_t(slot)].key] = slot;
   return slot;
 }
@@ -88,12 +98,11 @@ void CGoodsListModel::Reset(std::vector<Row> rows) {
     slots_ = std::move(rows);
     order_.resize(slots_.size());
     rowOfSlot_.resize(slots_.size());
-    index_.reserve(slots_.size());
     for (size_t i = 0; i < slots_.size(); ++i) {
       order_[i] = int(i);
       rowOfSlot_[i] = int(i);
-      index_[slots_[i].key] = int(i);
     }
+    indexed_ = slots_.empty();
   });
 }
 
@@ -112,14 +121,15 @@ void CGoodsListModel::PermuteRows(const std::vector<int>& order) {
 
 void CGoodsListModel::Apply(std::vector<GoodsRowChange>& changes) {
   Q_ASSERT(QThread::currentThread() == thread());
+  MakeIndex();
   std::vector<Row> added;  // a dead entry has no key
   std::unordered_map<const void*, size_t> addedAt;
   std::vector<int> removedSlots;
   std::vector<int> changed;  // rows
   const auto removeKey = [&](const void* key) {
-    if (const auto found = index_.find(key); found != index_.end()) {
-      removedSlots.push_back(found.value());
-      index_.erase(found);
+    if (const int* found = index_.Find(key)) {
+      removedSlots.push_back(*found);
+      index_.Erase(key);
     } else if (const auto pending = addedAt.find(key); pending != addedAt.end()) {
       added[pending->second].key = nullptr;
       addedAt.erase(pending);
@@ -132,15 +142,15 @@ void CGoodsListModel::Apply(std::vector<GoodsRowChange>& changes) {
     }
     const void* target = change.key;
     if (change.kind == GoodsRowChange::Kind::kRekey) {
-      if (!index_.contains(change.key) && !addedAt.count(change.key)) continue;
+      if (!index_.Contains(change.key) && !addedAt.count(change.key)) continue;
       // A row the new key had already is the same goods twice: the old row takes its place.
       if (change.newKey != change.key) removeKey(change.newKey);
       target = change.newKey;
     }
-    if (const auto found = index_.find(change.key); found != index_.end()) {
-      const int slot = found.value();
+    if (const int* found = index_.Find(change.key)) {
+      const int slot = *found;
       if (target != change.key) {
-        index_.erase(found);
+        index_.Erase(change.key);
         index_[target] = slot;
       }
       slots_[size_t(slot)].key = target;
@@ -237,8 +247,9 @@ void CGoodsListModel::RemoveRows(std::vector<int>& rows) {
 int CGoodsListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(order_.size()); }
 
 int CGoodsListModel::RowOf(const void* key) const {
-  const auto found = index_.constFind(key);
-  return found == index_.cend() ? -1 : rowOfSlot_[size_t(found.value())];
+  MakeIndex();
+  const int* found = index_.Find(key);
+  return found ? rowOfSlot_[size_t(*found)] : -1;
 }
 
 std::vector<const void*> CGoodsListModel::Keys() const {
@@ -259,11 +270,11 @@ QVariant CGoodsListModel::data(const QModelIndex& index, int role) const {
       if (cell < 0 || kind == GoodsCellKind::kIcon || size_t(cell) >= row.data.CellCount()) return {};
       return row.data.Cell(size_t(cell)).toString();
     case Qt::DecorationRole:
-      if (cell >= 0 && kind == GoodsCellKind::kIcon && row.data.filter.onMarketplace)
+      if (cell >= 0 && kind == GoodsCellKind::kIcon && row.data.onMarketplace)
         return ProgramIcon(kIconOnMarketplace);
       return {};
     case Qt::ForegroundRole:
-      if (cell >= 0 && kind == GoodsCellKind::kText) return IsInStepState(row.data.filter.uploadState) ? inStep_ : other_;
+      if (cell >= 0 && kind == GoodsCellKind::kText) return IsInStepState(row.data.uploadState) ? inStep_ : other_;
       return {};
     case Qt::CheckStateRole:
       if (column == checkColumn_) return int(row.check);
@@ -283,7 +294,7 @@ ReportSortKey CGoodsListModel::SortKey(int row, int column) const {
   const Row& r = SlotOf(row);
   const int cell = cellOf_[size_t(column)];
   if (cell < 0) return ReportSortKey::Of(r.check == Qt::Checked ? 1.0 : 0.0);
-  if (kindOf_[size_t(column)] == GoodsCellKind::kIcon) return ReportSortKey::Of(r.data.filter.onMarketplace ? 1.0 : 0.0);
+  if (kindOf_[size_t(column)] == GoodsCellKind::kIcon) return ReportSortKey::Of(r.data.onMarketplace ? 1.0 : 0.0);
   if (size_t(cell) >= r.data.CellCount()) return {};
   return ReportSortKey::Of(r.data.Cell(size_t(cell)));
 }

@@ -8,9 +8,9 @@
 // one layout change when they are many). Reset only for a refill. A sorted report stays sorted:
 // rows added or changed are merged into the order inside one layout change.
 #include <QColor>
-#include <QHash>
 #include <vector>
 
+#include "velqor/foundation/pointer_table.h"
 #include "velqor/ui/workspace/goods_row_data.h"
 #include "velqor/ui/workspace/report_model.h"
 
@@ -60,7 +60,10 @@ class CGoodsListModel final : public CReportModel {
   const Row& RowAt(int row) const { return SlotOf(row); }
   // The row of the key; -1 when none.
   int RowOf(const void* key) const;
-  bool Contains(const void* key) const { return index_.contains(key); }
+  bool Contains(const void* key) const {
+    MakeIndex();
+    return index_.Contains(key);
+  }
   std::vector<const void*> Keys() const;
 
   void CheckAll();
@@ -97,9 +100,11 @@ class CGoodsListModel final : public CReportModel {
   std::vector<int> freeSlots_;
   std::vector<int> order_;                    // row to slot
   std::vector<int> rowOfSlot_;                // slot to row; -1 for a free slot
-  // Key to slot. Qt's hash keeps its entries in a few blocks rather than one allocation each, so
-  // the index of a big list is made and dropped quickly at every refill.
-  QHash<const void*, int> index_;
+  // Key to slot, one flat table. A refill of a big list leaves it to be made when first asked
+  // (by the first change, in a later turn), so that the refill's own turn stays short.
+  void MakeIndex() const;
+  mutable CPointerTable<int> index_;
+  mutable bool indexed_ = true;
   std::vector<int> fieldIds_;
   std::vector<int> cellOf_;            // by column: the cell index, -1 for the check column
   std::vector<GoodsCellKind> kindOf_;  // by column

@@ -145,8 +145,9 @@ tstring GoodsCellText(int fieldId, tag_TbGoods& record, const CGoodsCellSource& 
 
 GoodsRowData BuildGoodsRow(tag_TbGoods& record, const std::vector<int>& fieldIds, const CGoodsCellSource& source) {
   GoodsRowData row;
-  row.filter = FilterFieldsOf(record);
   row.numIid = record.numIidNumber;
+  row.uploadState = record.uploadState;
+  row.onMarketplace = (record.s_flags & kGoodsOnMarketplace) != 0;
   std::vector<CellText> texts;
   texts.reserve(fieldIds.size());
   int titleCell = -1;

@@ -1,6 +1,6 @@
 #pragma once
-// What one goods row shows, copied from its record: the texts of the report's columns, the fields
-// the list types, filters and search read, and the goods id. A row paints and sorts from this copy
+// What one goods row shows, copied from its record: the texts of the report's columns (the title
+// among them, which the search reads), the upload state and marketplace mark, and the goods id. A row paints and sorts from this copy
 // only, so it can be made on whatever thread reports the record and outlive the record.
 //
 // The cell rules: the num_iid and iid columns are the icon that marks goods on the marketplace
@@ -87,9 +87,13 @@ class CGoodsRowTexts {
 };
 
 struct GoodsRowData {
-  GoodsFilterFields filter;
   int64_t numIid = 0;
   CGoodsRowTexts texts;  // one cell per field of the layout it was made for
+  // The texts' colour, and the mark of goods on the marketplace (which the commands on such
+  // goods also look at). The list's filters test the records themselves, never a row: a row keeps
+  // no more of the record than it shows, as a list holds 100,000 of them.
+  int32_t uploadState = 0;
+  bool onMarketplace = false;
 
   QStringView Title() const { return texts.Title(); }
   size_t CellCount() const { return texts.CellCount(); }

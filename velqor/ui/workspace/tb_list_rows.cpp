@@ -91,7 +91,7 @@ void CTbList::OnCellClicked(const QModelIndex& index) {
   const CGoodsListModel* model = VisibleModel();
   if (!model || !index.isValid() || index.model() != model) return;
   if (model->Columns()[size_t(index.column())].columnId != kFieldNumIid) return;
-  if (!model->RowAt(index.row()).data.filter.onMarketplace) return;
+  if (!model->RowAt(index.row()).data.onMarketplace) return;
   const tstring id = NumIidOfRow(index.row());
   if (!id.empty()) OpenItemPage(id, host_.manager.IsLoggedIn(), host_.manager.Link());
 }
@@ -103,7 +103,7 @@ void CTbList::BuildRowMenu(QMenu& menu, int row) const {
   menu.addSeparator();
   AddCommandAction(menu, kRowShowDetail, QStringLiteral("查看宝贝明细"));
   menu.addSeparator();
-  if (model->RowAt(row).data.filter.onMarketplace) {
+  if (model->RowAt(row).data.onMarketplace) {
     AddCommandAction(menu, kRowShowLink, QStringLiteral("显示淘宝链接"));
     AddCommandAction(menu, kRowCopyLink, QStringLiteral("复制淘宝链接到剪贴板"));
     AddCommandAction(menu, kRowOpenLink, QStringLiteral("用浏览器打开淘宝链接"));
