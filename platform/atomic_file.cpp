@@ -156,10 +156,12 @@ std::optional<std::string_view> TempNameProcess(std::string_view name) {
 }
 
 // When this process began, on the clock files are stamped with (taken as its objects are made,
-// before any of its writes).
+// before any of its writes). The kernel stamps files from its coarse clock, which lags the fine
+// one by up to a tick: read against the fine clock, a file written in the first milliseconds would
+// look older than the process and be swept while it is being written.
 const timespec kProcessStart = [] {
   timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
   return now;
 }();
 
