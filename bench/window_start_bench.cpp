@@ -161,6 +161,8 @@ bool ExitDialogShown() {
 void ListEverythingAndLeave(CVelqorApp& app, CTbManager& manager, CTbList& list, CWindowTurns& turns) {
   if (!CBenchMarket::LogIn(manager)) {
     std::printf("listing: the store's account could not log in to the simulator\n");
+    app.RequestClose();
+    app.ExitInstance();
     return;
   }
   // What the log-in sets off on the window thread settles first.
@@ -286,8 +288,6 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   ListEverythingAndLeave(app, manager, *list(), turns);
-  app.RequestClose();
-  app.ExitInstance();
   std::error_code ignored;
   fs::remove_all(runtime, ignored);
   return 0;
