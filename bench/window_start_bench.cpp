@@ -5,7 +5,7 @@
 //
 // Prints:
 //   records=N shown_ms=S longest_stop_ms=L filled_ms=F
-//   check_all_stop_ms=C batch open_stop_ms=O leave_stop_ms=V
+//   check_all_stop_ms=C batch open_stop_ms=O job_end_stop_ms=J leave_stop_ms=V
 // S: from the start until the window's event loop turns with the frame shown (the window thread
 //    is stopped all that time). Goal: under 1000.
 // L: the longest stop of the window thread from then until the list shows every record with its
@@ -13,6 +13,8 @@
 // F: from the start until the list is full.
 // C: the longest stop of "全选" over every row.
 // O: the longest stop from "批量修改" over every checked row until the dialog shows every row.
+// J: the longest stop from "保存" on the dialog's field form with nothing filled in (a job over
+//    every record that changes none) until the dialog shows every row anew.
 // V: the longest stop from "退出" in the dialog (no change made) until the list is redrawn.
 //
 // Then, logged in to the marketplace simulator (started in-process, its seller the store's
@@ -269,6 +271,7 @@ int main(int argc, char** argv) {
   QCoreApplication::processEvents();
   const double checkStop = (turns.Note(), turns.LongestMs());
   double openStop = -1;
+  double jobEndStop = -1;
   double leaveStop = -1;
   QTimer::singleShot(0, [&] {
     // Inside the dialog's own event loop: once it shows every row, it is left.
@@ -277,13 +280,21 @@ int main(int argc, char** argv) {
       return dialog && !dialog->ShowingRecords();
     });
     openStop = (turns.Note(), turns.LongestMs());
+    // 保存 on its field form with nothing filled in: a job over every record that changes none,
+    // then the rows shown anew, as after every job.
+    auto* dialog = qobject_cast<CTbBatchDlg*>(QApplication::activeModalWidget());
     turns.Restart();
-    qobject_cast<CTbBatchDlg*>(QApplication::activeModalWidget())->reject();
+    dialog->Save();
+    PumpUntil([dialog] { return !dialog->ShowingRecords(); });
+    jobEndStop = (turns.Note(), turns.LongestMs());
+    turns.Restart();
+    dialog->reject();
   });
   turns.Restart();
   list()->OnCommand(workspace_ids::kBatchModify);
   leaveStop = (turns.Note(), turns.LongestMs());
-  std::printf("check_all_stop_ms=%.0f batch open_stop_ms=%.0f leave_stop_ms=%.0f\n", checkStop, openStop, leaveStop);
+  std::printf("check_all_stop_ms=%.0f batch open_stop_ms=%.0f job_end_stop_ms=%.0f leave_stop_ms=%.0f\n", checkStop,
+              openStop, jobEndStop, leaveStop);
 
   std::fflush(stdout);
 
