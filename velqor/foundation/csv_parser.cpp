@@ -62,7 +62,7 @@ bool CCsvParser::ParseCodePage(std::string_view bytes) {
     if (std::all_of(run.begin(), run.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
       texts_.append(run.begin(), run.end());
     else
-      texts_ += platform::DecodeBytes(run, platform::kSystemCodePage);
+      platform::AppendDecodedBytes(run, platform::kSystemCodePage, texts_);
   });
 }
 
