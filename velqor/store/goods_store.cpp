@@ -1,6 +1,8 @@
 #include "velqor/store/goods_store.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -93,12 +95,47 @@ struct GoodsFileRead {
   std::vector<tstring_view> recordPictureIds;
 };
 
-GoodsFileRead ReadGoodsFile(const tstring& path) {
+// The goods folder of an account, open for reading its files by name.
+class GoodsFolder {
+ public:
+  explicit GoodsFolder(tstring_view path)
+      : path_(path), fd_(::open(NativePath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~GoodsFolder() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  GoodsFolder(const GoodsFolder&) = delete;
+  GoodsFolder& operator=(const GoodsFolder&) = delete;
+
+  tstring PathOf(tstring_view file) const {
+    tstring path = path_ + u"/";
+    return path.append(file);
+  }
+  // The file's bytes into `bytes`; the folder that could not be opened is read by its path.
+  bool Read(tstring_view file, std::string& bytes, platform::ReadFailure& why) const {
+    if (fd_ < 0) return platform::ReadWholeFileAt(AT_FDCWD, NativePath(PathOf(file)).c_str(), bytes, &why);
+    return platform::ReadWholeFileAt(fd_, platform::Utf16ToUtf8(file).c_str(), bytes, &why);
+  }
+
+ private:
+  const tstring path_;
+  const int fd_;
+};
+
+GoodsFileRead ReadGoodsFile(const GoodsFolder& folder, tstring_view file) {
+  // One buffer a thread for the files' bytes, used again for each file. One grown by a big file
+  // is let go.
+  constexpr size_t kLargestKept = 64 * 1024;
+  thread_local std::string buffer;
+  struct BufferKept {
+    ~BufferKept() {
+      if (buffer.capacity() > kLargestKept) std::string().swap(buffer);
+    }
+  } kept;
   GoodsFileRead read;
   try {
     platform::ReadFailure why = platform::ReadFailure::kNone;
     errno = 0;
-    const std::optional<std::string> bytes = platform::ReadWholeFile(NativePath(path), &why);
+    const std::string* bytes = folder.Read(file, buffer, why) ? &buffer : nullptr;
     if (!bytes) {
       // A file that went away since the folder was listed holds nothing to keep.
       if (why != platform::ReadFailure::kMissing) {
@@ -107,7 +144,7 @@ GoodsFileRead ReadGoodsFile(const tstring& path) {
       }
       return read;
     }
-    read.record = ParseGoodsCsv(*bytes, path);
+    read.record = ParseGoodsCsv(*bytes, folder.PathOf(file));
     if (!read.record) read.reason = kNotWhole;
     else if (!HasUsableId(*read.record)) read.reason = kNoUsableId;
     if (!read.reason.empty()) {
@@ -307,12 +344,13 @@ tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tst
   struct FoundTextsKept {
     ~FoundTextsKept() { CSharedText::LetGoOfFoundTexts(); }
   } foundTextsKept;
+  const GoodsFolder reader(goodsFolder);
   std::vector<GoodsFileRead> parsed(files.size());
   COrderedWork reading(
       files.size(),
       [&](size_t i) {
         CSharedText::KeepFoundTexts();
-        parsed[i] = ReadGoodsFile(goodsFolder + u"/" + files[i]);
+        parsed[i] = ReadGoodsFile(reader, files[i]);
       },
       COrderedWork::HelpersFor(files.size(), kLoadHelpers));
 
