@@ -89,11 +89,20 @@ struct GoodsFileRead {
   // that they are unknown.
   PicIdList pictureIds;
   bool picturesUnknown = false;
-  // With a record: its picture lists' texts and the ids they name (views of those texts).
+  // With a record: its picture lists' texts and the ids they name.
   CSharedText itemImgs;
   CSharedText propImgs;
-  std::vector<tstring_view> recordPictureIds;
+  NamedPictureIds recordPictureIds;
 };
+
+NamedPictureIds PictureIdsOfLists(tstring_view itemImgs, tstring_view propImgs) {
+  NamedPictureIds named;
+  ForEachGoodsPicId(itemImgs, propImgs, [&named](tstring_view id) {
+    named.any = true;
+    if (const std::optional<PackedPictureId> packed = PackPictureId(id)) named.ids.push_back(*packed);
+  });
+  return named;
+}
 
 // The goods folder of an account, open for reading its files by name.
 class GoodsFolder {
@@ -154,8 +163,7 @@ GoodsFileRead ReadGoodsFile(const GoodsFolder& folder, tstring_view file) {
       // Read here, beside the parse, rather than by the index's check on the loading thread.
       read.itemImgs = CurrentGoodsListText(*read.record, kFieldItemImgs);
       read.propImgs = CurrentGoodsListText(*read.record, kFieldPropImgs);
-      ForEachGoodsPicId(read.itemImgs, read.propImgs,
-                        [&read](tstring_view id) { read.recordPictureIds.push_back(id); });
+      read.recordPictureIds = PictureIdsOfLists(read.itemImgs, read.propImgs);
     }
   } catch (const std::bad_alloc&) {
     read.record.reset();
@@ -261,7 +269,7 @@ void CGoodsStore::RebuildPictureIndex() {
     CSharedText key;
     CSharedText itemImgs;
     CSharedText propImgs;
-    const std::vector<tstring_view>* loaded = nullptr;
+    const NamedPictureIds* loaded = nullptr;
   };
   std::vector<RecordLists> lists;
   size_t next = 0;  // the loaded record expected next: an account's records are in the order loaded
@@ -297,19 +305,16 @@ void CGoodsStore::RebuildPictureIndex() {
   int withPictures = 0;
   pictures_.RebuildFrom(
       [&](const CPictureStore::PicGoodsVisit& visit) {
-        std::vector<tstring_view> read;
+        NamedPictureIds read;
         for (const RecordLists& record : lists) {
-          if (!record.loaded) {
-            read.clear();
-            ForEachGoodsPicId(record.itemImgs, record.propImgs, [&read](tstring_view id) { read.push_back(id); });
-          }
-          const std::vector<tstring_view>& ids = record.loaded ? *record.loaded : read;
-          if (ids.empty()) continue;
+          if (!record.loaded) read = PictureIdsOfLists(record.itemImgs, record.propImgs);
+          const NamedPictureIds& named = record.loaded ? *record.loaded : read;
+          if (!named.any) continue;
           ++withPictures;
-          visit(record.key, ids);
+          visit(record.key, named.ids);
         }
       },
-      kept, allKnown);
+      lists.size(), kept, allKnown);
   // A goods file that could not be read at all may use any picture: until it reads, nothing is
   // deleted.
   if (wasCut || !allKnown)
