@@ -105,14 +105,13 @@ void SyncFolder(const std::string& folder) {
   ::close(fd);
 }
 
-}  // namespace
-
-std::optional<std::string> ReadWholeFile(const std::string& path, ReadFailure* why) {
-  auto fail = [why](ReadFailure kind) -> std::optional<std::string> {
+// Reads the opened file (`fd`, closed here; below 0 when it could not be opened) to its end into
+// `bytes`, straight into its memory.
+bool ReadOpenedFile(int fd, std::string& bytes, ReadFailure* why) {
+  auto fail = [why](ReadFailure kind) {
     if (why) *why = kind;
-    return std::nullopt;
+    return false;
   };
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fail(errno == ENOENT || errno == ENOTDIR ? ReadFailure::kMissing : ReadFailure::kUnreadable);
   struct stat st {};
   const bool statFailed = ::fstat(fd, &st) != 0;
@@ -123,22 +122,39 @@ std::optional<std::string> ReadWholeFile(const std::string& path, ReadFailure* w
     errno = error;
     return fail(ReadFailure::kUnreadable);
   }
-  std::string bytes;
-  bytes.reserve(static_cast<size_t>(st.st_size));
-  char buffer[65536];
+  // Room for one byte more than the size: the read that finds the end needs some.
+  bytes.resize(static_cast<size_t>(st.st_size) + 1);
+  size_t size = 0;
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (size == bytes.size()) bytes.resize(std::max<size_t>(size * 2, 4096));  // it grew since, or tells no size
+    const ssize_t n = ::read(fd, bytes.data() + size, bytes.size() - size);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
+      const int error = errno;
       ::close(fd);
+      bytes.clear();
+      errno = error;
       return fail(ReadFailure::kUnreadable);
     }
     if (n == 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
+    size += static_cast<size_t>(n);
   }
   ::close(fd);
+  bytes.resize(size);
   if (why) *why = ReadFailure::kNone;
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadWholeFile(const std::string& path, ReadFailure* why) {
+  std::string bytes;
+  if (!ReadOpenedFile(::open(path.c_str(), O_RDONLY | O_CLOEXEC), bytes, why)) return std::nullopt;
   return bytes;
+}
+
+bool ReadWholeFileAt(int folder, const char* name, std::string& bytes, ReadFailure* why) {
+  return ReadOpenedFile(::openat(folder, name, O_RDONLY | O_CLOEXEC), bytes, why);
 }
 
 namespace {

@@ -20,6 +20,9 @@ enum class ReadFailure {
 
 // The whole file, or nothing; `why` (optional) tells a missing file from an unreadable one.
 std::optional<std::string> ReadWholeFile(const std::string& path, ReadFailure* why = nullptr);
+// The same for the file `name` in an open folder (openat: no walk of the folder's path), into
+// `bytes`, whose memory a reader of many files uses again. False when it gave nothing.
+bool ReadWholeFileAt(int folder, const char* name, std::string& bytes, ReadFailure* why = nullptr);
 
 // Replaces the file with exactly these bytes. False when any step failed; errno then holds the
 // cause, the target is unchanged and no temporary file is left behind.

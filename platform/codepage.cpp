@@ -4,7 +4,10 @@
 
 #include <cerrno>
 #include <mutex>
+#include <optional>
 #include <vector>
+
+#include "platform/gb_pairs.h"
 
 namespace platform {
 namespace {
@@ -103,9 +106,9 @@ std::string ToLeBytes(std::u16string_view text) {
 
 }  // namespace
 
-std::u16string Utf8ToUtf16(std::string_view bytes) {
-  std::u16string out;
-  out.reserve(bytes.size());
+namespace {
+
+void AppendUtf8(std::string_view bytes, std::u16string& out) {
   const size_t n = bytes.size();
   size_t i = 0;
   while (i < n) {
@@ -144,6 +147,14 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
     AppendCodePoint(out, cp);
     i += extra + 1;
   }
+}
+
+}  // namespace
+
+std::u16string Utf8ToUtf16(std::string_view bytes) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  AppendUtf8(bytes, out);
   return out;
 }
 
@@ -210,21 +221,11 @@ void DecodeGbBytes(Iconv& cd, std::string_view bytes, std::u16string& out) {
   }
 }
 
-}  // namespace
-
-std::u16string Gb936ToUtf16(std::string_view bytes) {
-  std::u16string out;
-  if (bytes.empty()) return out;
-  out.reserve(bytes.size());
-  Iconv cd(GbDecoders());
-  if (!cd.ok()) {
-    for (unsigned char b : bytes) out.push_back(b < 0x80 ? b : kReplacement);
-    return out;
-  }
-  cd.reset();
-  // The program's files are mostly ASCII: ASCII between characters is copied as it is, and only
-  // the runs that hold other bytes go through iconv. A run ends before a byte that ends every
-  // sequence, so iconv sees each run exactly as it would have seen it within the whole text.
+// The two-byte characters are looked up (GbPairCharacter); what else the text holds beside ASCII
+// goes through iconv in runs. A run starts at a character boundary and ends before a byte that
+// ends every sequence, so iconv sees each run exactly as it would have seen it within the whole text.
+void AppendGb936(std::string_view bytes, std::u16string& out) {
+  std::optional<Iconv> cd;  // borrowed at the first run that needs it
   const size_t n = bytes.size();
   size_t i = 0;
   while (i < n) {
@@ -234,12 +235,35 @@ std::u16string Gb936ToUtf16(std::string_view bytes) {
       ++i;
       continue;
     }
+    if (i + 1 < n) {
+      if (const char16_t c = GbPairCharacter(b, static_cast<unsigned char>(bytes[i + 1]))) {
+        out.push_back(c);
+        i += 2;
+        continue;
+      }
+    }
     size_t end = i + 1;
     while (end < n && !EndsEveryGbSequence(static_cast<unsigned char>(bytes[end]))) ++end;
-    DecodeGbBytes(cd, bytes.substr(i, end - i), out);
-    cd.reset();
+    if (!cd) {
+      cd.emplace(GbDecoders());
+      if (cd->ok()) cd->reset();
+    }
+    if (cd->ok()) {
+      DecodeGbBytes(*cd, bytes.substr(i, end - i), out);
+      cd->reset();
+    } else {
+      for (const unsigned char c : bytes.substr(i, end - i)) out.push_back(c < 0x80 ? c : kReplacement);
+    }
     i = end;
   }
+}
+
+}  // namespace
+
+std::u16string Gb936ToUtf16(std::string_view bytes) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  AppendGb936(bytes, out);
   return out;
 }
 
@@ -278,6 +302,11 @@ std::string Utf16ToGb936(std::u16string_view text) {
 
 std::u16string DecodeBytes(std::string_view bytes, CodePage cp) {
   return cp == CodePage::kUtf8 ? Utf8ToUtf16(bytes) : Gb936ToUtf16(bytes);
+}
+
+void AppendDecodedBytes(std::string_view bytes, CodePage cp, std::u16string& out) {
+  if (cp == CodePage::kUtf8) AppendUtf8(bytes, out);
+  else AppendGb936(bytes, out);
 }
 
 std::string EncodeText(std::u16string_view text, CodePage cp) {

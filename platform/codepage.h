@@ -23,6 +23,8 @@ std::u16string Gb936ToUtf16(std::string_view bytes);
 std::string Utf16ToGb936(std::u16string_view text);
 
 std::u16string DecodeBytes(std::string_view bytes, CodePage cp);
+// The same appended to `out`, with no text of its own in between.
+void AppendDecodedBytes(std::string_view bytes, CodePage cp, std::u16string& out);
 std::string EncodeText(std::u16string_view text, CodePage cp);
 
 // UTF-16LE with or without its byte-order mark (FF FE), independent of the host's byte order.

@@ -162,6 +162,41 @@ TEST_F(AtomicFile, ReadTellsAMissingFileFromAnUnreadableOne) {
   EXPECT_TRUE(empty->empty());
 }
 
+// Reading files of an open folder one after the other into one buffer: each read gives exactly
+// its file, whatever the buffer held before; a failed read tells why, as the reader by path does.
+TEST_F(AtomicFile, ReadsTheFilesOfAnOpenFolderIntoOneBuffer) {
+  std::string big(100000, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
+  WriteBytes(Path("big.bin"), big);
+  WriteBytes(Path("small.csv"), "abc");
+  WriteBytes(Path("empty"), "");
+  std::filesystem::create_directory(dir_ / "folder");
+  const int folder = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  std::string buffer = "held before";
+  platform::ReadFailure why = platform::ReadFailure::kUnreadable;
+  ASSERT_TRUE(platform::ReadWholeFileAt(folder, "big.bin", buffer, &why));
+  EXPECT_EQ(buffer, big);
+  EXPECT_EQ(why, platform::ReadFailure::kNone);
+  ASSERT_TRUE(platform::ReadWholeFileAt(folder, "small.csv", buffer, &why));
+  EXPECT_EQ(buffer, "abc");
+  ASSERT_TRUE(platform::ReadWholeFileAt(folder, "empty", buffer, &why));
+  EXPECT_EQ(buffer, "");
+  EXPECT_FALSE(platform::ReadWholeFileAt(folder, "missing.csv", buffer, &why));
+  EXPECT_EQ(why, platform::ReadFailure::kMissing);
+  EXPECT_FALSE(platform::ReadWholeFileAt(folder, "folder", buffer, &why));
+  EXPECT_EQ(why, platform::ReadFailure::kUnreadable);
+  ::close(folder);
+}
+
+// A file whose size the system does not tell (0 in its status) is still read to its end.
+TEST_F(AtomicFile, ReadsAFileThatTellsNoSize) {
+  const std::optional<std::string> status = platform::ReadWholeFile("/proc/self/status");
+  ASSERT_TRUE(status);
+  EXPECT_NE(status->find("Name:"), std::string::npos);
+  EXPECT_NE(status->find("Pid:"), std::string::npos);
+}
+
 }  // namespace
 
 namespace {

@@ -262,6 +262,29 @@ TEST(OrderedWorkTest, EndingEarlyLeavesUnclaimedPiecesUndone) {
   EXPECT_EQ(done.load(), afterEnd);  // the helpers have ended with the work
 }
 
+// A piece under way on a helper that cannot end before a later piece is done: the caller waiting
+// for it does that later piece itself rather than sleep (sleeping, it would wait for ever).
+TEST(OrderedWorkTest, CallerDoesLaterPiecesWhileHelperHoldsTheOneAwaited) {
+  std::atomic<bool> secondDone{false};
+  std::atomic<int> runs{0};
+  COrderedWork work(
+      2,
+      [&](size_t i) {
+        runs.fetch_add(1);
+        if (i == 1) {
+          secondDone.store(true);
+          secondDone.notify_all();
+        } else {
+          secondDone.wait(false);
+        }
+      },
+      1);
+  work.WaitFor(0);
+  work.WaitFor(1);
+  EXPECT_TRUE(secondDone.load());
+  EXPECT_EQ(runs.load(), 2);
+}
+
 TEST(OrderedWorkTest, FewPiecesGetNoHelpers) {
   EXPECT_EQ(COrderedWork::HelpersFor(3, 3), 0u);
   EXPECT_LE(COrderedWork::HelpersFor(100000, 3), 3u);

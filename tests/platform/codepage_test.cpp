@@ -1,6 +1,7 @@
 #include "platform/codepage.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <string>
 
@@ -152,6 +153,43 @@ TEST(CodePage, Gb936DecodingNeverGivesUp) {
       {"x\x81\x30\x81\x30\r\n", u"x\u0080\r\n"},     // a whole four-byte character before a line end
   };
   for (const Case& c : cases) EXPECT_EQ(Gb936ToUtf16(c.bytes), c.text);
+}
+
+// The two-byte characters, which the decoder looks up rather than hands to the C library's
+// converter, come out as the converter makes them: every lead byte with every trail byte, between
+// ASCII.
+TEST(CodePage, Gb936TwoByteCharactersDecodeAsTheConverterDecodesThem) {
+  const iconv_t cd = iconv_open("UTF-16LE", "GB18030");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  size_t differences = 0;
+  for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+    for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail == 0x7F) continue;
+      char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+      char* in = pair;
+      size_t inLeft = 2;
+      char out[8];
+      char* outPtr = out;
+      size_t outLeft = sizeof out;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      ASSERT_NE(iconv(cd, &in, &inLeft, &outPtr, &outLeft), static_cast<size_t>(-1)) << lead << " " << trail;
+      const std::u16string expected = Utf16LeToUtf16(std::string(out, static_cast<size_t>(outPtr - out)));
+      const std::u16string decoded = Gb936ToUtf16("<" + std::string(pair, 2) + ">");
+      if (decoded != u"<" + expected + u">" && differences++ < 10)
+        ADD_FAILURE() << std::hex << "bytes " << lead << " " << trail << " gave " << decoded.size() << " units";
+    }
+  }
+  iconv_close(cd);
+  EXPECT_EQ(differences, 0u);
+}
+
+// Decoding onto a text keeps what it held, in either code page.
+TEST(CodePage, AppendedDecodingKeepsTheTextBefore) {
+  std::u16string text = u"a";
+  AppendDecodedBytes("\xD6\xD0\x81\x30\x81\x30" "b\xFF", kSystemCodePage, text);
+  EXPECT_EQ(text, u"a中\u0080b\uFFFD");
+  AppendDecodedBytes("\xE4\xB8\xAD", CodePage::kUtf8, text);
+  EXPECT_EQ(text, u"a中\u0080b\uFFFD中");
 }
 
 TEST(CodePage, Gb936EncodingReplacesLoneSurrogates) {

@@ -2,7 +2,9 @@
 // picture files each operation keeps or deletes, and pictures downloaded into the store.
 #include "velqor/store/picture_store.h"
 
+#include <array>
 #include <cerrno>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -183,6 +185,24 @@ TEST_F(PictureStoreTest, TheIdsABytesTextNames) {
       {"", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(PictureIdsNamedIn(c.bytes), c.ids) << c.bytes;
+}
+
+// A picture id packs into its 16 bytes, with its capitals noted apart; ids that differ only in
+// case are one id. What is no picture id does not pack.
+TEST(PackPictureId, KeepsTheDigitsAndTheirCaseAndRefusesWhatIsNoPictureId) {
+  const std::optional<PackedPictureId> mixed = PackPictureId(u"0123456789abcdefABCDEF0123456789");
+  ASSERT_TRUE(mixed);
+  const std::array<uint8_t, 16> bytes{0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef,
+                                      0xab, 0xcd, 0xef, 0x01, 0x23, 0x45, 0x67, 0x89};
+  EXPECT_EQ(mixed->bytes, bytes);
+  EXPECT_EQ(mixed->capitals, 0x3Fu << 16);
+  const std::optional<PackedPictureId> lower = PackPictureId(u"0123456789abcdefabcdef0123456789");
+  ASSERT_TRUE(lower);
+  EXPECT_EQ(lower->capitals, 0u);
+  EXPECT_EQ(*lower, *mixed);
+  for (const tstring& no : {Id(u'a').substr(1), Id(u'a') + u"a", Id(u'a').replace(5, 1, u"g"),
+                            Id(u'a').replace(31, 1, u"\uFF10"), Id(u'a').replace(0, 1, u":"), tstring()})
+    EXPECT_FALSE(PackPictureId(no)) << platform::Utf16ToUtf8(no);
 }
 
 TEST_F(PictureStoreTest, AMissingFileLoadsAnEmptyIndex) {

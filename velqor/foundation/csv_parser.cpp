@@ -58,11 +58,20 @@ bool CCsvParser::ParseTable(char16_t separator, tstring_view text, ExtraCell rul
 
 bool CCsvParser::ParseCodePage(std::string_view bytes) {
   return Scan<char>(bytes, ',', ExtraCell::kFails, [this](std::string_view run) {
-    // Most cells are plain ASCII, which needs no conversion.
-    if (std::all_of(run.begin(), run.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-      texts_.append(run.begin(), run.end());
-    else
-      texts_ += platform::DecodeBytes(run, platform::kSystemCodePage);
+    // Most cells are plain ASCII, which needs no conversion: widened in place (an append of the
+    // bytes as a range would build a string of them first), and decoded when a byte was not ASCII.
+    const size_t start = texts_.size();
+    texts_.resize(start + run.size());
+    char16_t* out = texts_.data() + start;
+    unsigned char high = 0;
+    for (const char c : run) {
+      const auto byte = static_cast<unsigned char>(c);
+      high |= byte;
+      *out++ = byte;
+    }
+    if (high < 0x80) return;
+    texts_.resize(start);
+    platform::AppendDecodedBytes(run, platform::kSystemCodePage, texts_);
   });
 }
 

@@ -26,13 +26,14 @@ bool COrderedWork::DoNext() {
   const size_t index = next_.fetch_add(1);
   if (index >= count_) return false;
   work_(index);
-  done_[index].store(true, std::memory_order_release);
-  bool wake = false;
-  {
+  done_[index].store(true);
+  // Sequentially consistent with the caller's setting of waitingFor_ before it looks at the piece
+  // once more: either it sees the piece done or this sees it waiting. The lock taken here lets the
+  // notice reach it only once it sleeps.
+  if (waitingFor_.load() == index) {
     std::lock_guard<std::mutex> guard(lock_);
-    wake = waitingFor_ == index;
+    finished_.notify_all();
   }
-  if (wake) finished_.notify_all();
   return true;
 }
 
@@ -43,13 +44,15 @@ void COrderedWork::Help() {
 
 void COrderedWork::WaitFor(size_t index) {
   if (index >= count_) return;
-  // Pieces up to this one that nobody claimed yet are done here, in order.
-  while (!done_[index].load(std::memory_order_acquire) && next_.load() <= index) DoNext();
-  if (done_[index].load(std::memory_order_acquire)) return;
-  std::unique_lock<std::mutex> guard(lock_);
-  waitingFor_ = index;
-  finished_.wait(guard, [&] { return done_[index].load(std::memory_order_acquire); });
-  waitingFor_ = SIZE_MAX;
+  // While the piece is under way on a helper, the caller does pieces nobody claimed yet (later
+  // ones too) rather than sleep; it sleeps only when none is left.
+  while (!done_[index].load(std::memory_order_acquire)) {
+    if (DoNext()) continue;
+    std::unique_lock<std::mutex> guard(lock_);
+    waitingFor_.store(index);
+    finished_.wait(guard, [&] { return done_[index].load(); });
+    waitingFor_.store(SIZE_MAX);
+  }
 }
 
 unsigned COrderedWork::HelpersFor(size_t count, unsigned most) {

@@ -1,9 +1,9 @@
 #pragma once
 // Numbered pieces of work done on a few helper threads and taken by one caller in their order.
-// The caller waits for piece i with WaitFor(i); a piece that no helper has claimed yet is done by
-// the caller itself, so the caller never idles while work is left. Loading a store of many goods
-// files this way lets the disk reads and the parsing of several files run at once, while the
-// records still enter the store in file order.
+// The caller waits for piece i with WaitFor(i); while piece i is not done, the caller does pieces
+// that no helper has claimed yet (later ones too), so it never idles while work is left. Loading a
+// store of many goods files this way lets the disk reads and the parsing of several files run at
+// once, while the records still enter the store in file order.
 //
 // `work(i)` runs at most once for every i below `count` (exactly once for every piece waited
 // for), on some thread; it must not throw, and what it writes for piece i (a slot of the caller's
@@ -27,7 +27,8 @@ class COrderedWork {
   COrderedWork(const COrderedWork&) = delete;
   COrderedWork& operator=(const COrderedWork&) = delete;
 
-  // Returns once piece `index` is done; nothing for an index at or beyond the count.
+  // Returns once piece `index` is done (maybe with later pieces done by the caller meanwhile);
+  // nothing for an index at or beyond the count.
   void WaitFor(size_t index);
 
   // The helpers worth having for `count` pieces on this machine: none for a few pieces, else one
@@ -45,6 +46,6 @@ class COrderedWork {
   std::unique_ptr<std::atomic<bool>[]> done_;
   std::mutex lock_;
   std::condition_variable finished_;
-  size_t waitingFor_ = SIZE_MAX;  // the piece the caller sleeps on; SIZE_MAX when it does not
+  std::atomic<size_t> waitingFor_{SIZE_MAX};  // the piece the caller sleeps on; SIZE_MAX when it does not
   std::vector<std::thread> helpers_;
 };

@@ -1,7 +1,9 @@
 #include "velqor/store/goods_store.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -87,18 +89,62 @@ struct GoodsFileRead {
   // that they are unknown.
   PicIdList pictureIds;
   bool picturesUnknown = false;
-  // With a record: its picture lists' texts and the ids they name (views of those texts).
+  // With a record: its picture lists' texts and the ids they name.
   CSharedText itemImgs;
   CSharedText propImgs;
-  std::vector<tstring_view> recordPictureIds;
+  NamedPictureIds recordPictureIds;
 };
 
-GoodsFileRead ReadGoodsFile(const tstring& path) {
+NamedPictureIds PictureIdsOfLists(tstring_view itemImgs, tstring_view propImgs) {
+  NamedPictureIds named;
+  ForEachGoodsPicId(itemImgs, propImgs, [&named](tstring_view id) {
+    named.any = true;
+    if (const std::optional<PackedPictureId> packed = PackPictureId(id)) named.ids.push_back(*packed);
+  });
+  return named;
+}
+
+// The goods folder of an account, open for reading its files by name.
+class GoodsFolder {
+ public:
+  explicit GoodsFolder(tstring_view path)
+      : path_(path), fd_(::open(NativePath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~GoodsFolder() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  GoodsFolder(const GoodsFolder&) = delete;
+  GoodsFolder& operator=(const GoodsFolder&) = delete;
+
+  tstring PathOf(tstring_view file) const {
+    tstring path = path_ + u"/";
+    return path.append(file);
+  }
+  // The file's bytes into `bytes`; the folder that could not be opened is read by its path.
+  bool Read(tstring_view file, std::string& bytes, platform::ReadFailure& why) const {
+    if (fd_ < 0) return platform::ReadWholeFileAt(AT_FDCWD, NativePath(PathOf(file)).c_str(), bytes, &why);
+    return platform::ReadWholeFileAt(fd_, platform::Utf16ToUtf8(file).c_str(), bytes, &why);
+  }
+
+ private:
+  const tstring path_;
+  const int fd_;
+};
+
+GoodsFileRead ReadGoodsFile(const GoodsFolder& folder, tstring_view file) {
+  // One buffer a thread for the files' bytes, used again for each file. One grown by a big file
+  // is let go.
+  constexpr size_t kLargestKept = 64 * 1024;
+  thread_local std::string buffer;
+  struct BufferKept {
+    ~BufferKept() {
+      if (buffer.capacity() > kLargestKept) std::string().swap(buffer);
+    }
+  } kept;
   GoodsFileRead read;
   try {
     platform::ReadFailure why = platform::ReadFailure::kNone;
     errno = 0;
-    const std::optional<std::string> bytes = platform::ReadWholeFile(NativePath(path), &why);
+    const std::string* bytes = folder.Read(file, buffer, why) ? &buffer : nullptr;
     if (!bytes) {
       // A file that went away since the folder was listed holds nothing to keep.
       if (why != platform::ReadFailure::kMissing) {
@@ -107,7 +153,7 @@ GoodsFileRead ReadGoodsFile(const tstring& path) {
       }
       return read;
     }
-    read.record = ParseGoodsCsv(*bytes, path);
+    read.record = ParseGoodsCsv(*bytes, folder.PathOf(file));
     if (!read.record) read.reason = kNotWhole;
     else if (!HasUsableId(*read.record)) read.reason = kNoUsableId;
     if (!read.reason.empty()) {
@@ -117,8 +163,7 @@ GoodsFileRead ReadGoodsFile(const tstring& path) {
       // Read here, beside the parse, rather than by the index's check on the loading thread.
       read.itemImgs = CurrentGoodsListText(*read.record, kFieldItemImgs);
       read.propImgs = CurrentGoodsListText(*read.record, kFieldPropImgs);
-      ForEachGoodsPicId(read.itemImgs, read.propImgs,
-                        [&read](tstring_view id) { read.recordPictureIds.push_back(id); });
+      read.recordPictureIds = PictureIdsOfLists(read.itemImgs, read.propImgs);
     }
   } catch (const std::bad_alloc&) {
     read.record.reset();
@@ -224,7 +269,7 @@ void CGoodsStore::RebuildPictureIndex() {
     CSharedText key;
     CSharedText itemImgs;
     CSharedText propImgs;
-    const std::vector<tstring_view>* loaded = nullptr;
+    const NamedPictureIds* loaded = nullptr;
   };
   std::vector<RecordLists> lists;
   size_t next = 0;  // the loaded record expected next: an account's records are in the order loaded
@@ -260,19 +305,16 @@ void CGoodsStore::RebuildPictureIndex() {
   int withPictures = 0;
   pictures_.RebuildFrom(
       [&](const CPictureStore::PicGoodsVisit& visit) {
-        std::vector<tstring_view> read;
+        NamedPictureIds read;
         for (const RecordLists& record : lists) {
-          if (!record.loaded) {
-            read.clear();
-            ForEachGoodsPicId(record.itemImgs, record.propImgs, [&read](tstring_view id) { read.push_back(id); });
-          }
-          const std::vector<tstring_view>& ids = record.loaded ? *record.loaded : read;
-          if (ids.empty()) continue;
+          if (!record.loaded) read = PictureIdsOfLists(record.itemImgs, record.propImgs);
+          const NamedPictureIds& named = record.loaded ? *record.loaded : read;
+          if (!named.any) continue;
           ++withPictures;
-          visit(record.key, ids);
+          visit(record.key, named.ids);
         }
       },
-      kept, allKnown);
+      lists.size(), kept, allKnown);
   // A goods file that could not be read at all may use any picture: until it reads, nothing is
   // deleted.
   if (wasCut || !allKnown)
@@ -307,12 +349,13 @@ tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tst
   struct FoundTextsKept {
     ~FoundTextsKept() { CSharedText::LetGoOfFoundTexts(); }
   } foundTextsKept;
+  const GoodsFolder reader(goodsFolder);
   std::vector<GoodsFileRead> parsed(files.size());
   COrderedWork reading(
       files.size(),
       [&](size_t i) {
         CSharedText::KeepFoundTexts();
-        parsed[i] = ReadGoodsFile(goodsFolder + u"/" + files[i]);
+        parsed[i] = ReadGoodsFile(reader, files[i]);
       },
       COrderedWork::HelpersFor(files.size(), kLoadHelpers));
 

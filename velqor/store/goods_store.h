@@ -359,7 +359,7 @@ class CGoodsStore final : public IGoodsFilesHost {
     const tag_TbGoods* record = nullptr;
     CSharedText itemImgs;
     CSharedText propImgs;
-    std::vector<tstring_view> ids;  // views of the two texts
+    NamedPictureIds ids;  // named in the two texts
   };
   std::vector<LoadedPictures> loadedPictures_;
   // A failure was told and no write went well since.

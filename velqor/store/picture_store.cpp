@@ -42,10 +42,12 @@ bool Contains(const std::vector<tstring>& ids, tstring_view id) {
   return std::any_of(ids.begin(), ids.end(), [&](const tstring& each) { return SameText(each, id); });
 }
 
+// The digit's value; -1 for a character that is no hexadecimal digit.
 int HexValue(char16_t c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
   if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  return c - u'A' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
 }
 
 // A key the index file can hold: the file separates keys and ids with ":" and records with ";".
@@ -80,9 +82,11 @@ bool DeletePictureFile(tstring_view id) {
 
 // Hands each entry of a list to a visit of the index.
 void VisitList(const PicGoodsList& list, const CPictureStore::PicGoodsVisit& visit) {
-  std::vector<tstring_view> ids;
+  std::vector<PackedPictureId> ids;
   for (const tag_PicGoods& entry : list) {
-    ids.assign(entry.ids.begin(), entry.ids.end());
+    ids.clear();
+    for (const tstring& id : entry.ids)
+      if (const std::optional<PackedPictureId> packed = PackPictureId(id)) ids.push_back(*packed);
     visit(CSharedText(entry.key), ids);
   }
 }
@@ -91,6 +95,19 @@ void VisitList(const PicGoodsList& list, const CPictureStore::PicGoodsVisit& vis
 
 bool IsPictureId(tstring_view id) {
   return id.size() == kPictureIdLength && std::all_of(id.begin(), id.end(), IsHexDigit);
+}
+
+std::optional<PackedPictureId> PackPictureId(tstring_view id) {
+  if (id.size() != kPictureIdLength) return std::nullopt;
+  PackedPictureId packed;
+  for (size_t i = 0; i < kPictureIdLength; ++i) {
+    const char16_t c = id[i];
+    const int value = HexValue(c);
+    if (value < 0) return std::nullopt;
+    if (c >= u'A' && c <= u'F') packed.capitals |= 1u << i;
+    packed.bytes[i / 2] |= static_cast<uint8_t>(i % 2 == 0 ? value << 4 : value);
+  }
+  return packed;
 }
 
 std::optional<tstring> PictureFilePath(tstring_view id) {
@@ -188,7 +205,7 @@ bool CPictureStore::Load() {
         const size_t next = record.find(u':', at + 1);
         const tstring_view field = tstring_view(record).substr(at + 1, next == tstring::npos ? tstring::npos : next - at - 1);
         ++fields;
-        if (IsPictureId(field)) entry.ids.push_back(Stored(field));
+        if (const std::optional<PackedPictureId> stored = PackPictureId(field)) entry.ids.push_back(*stored);
         at = next;
       }
       // Every field after the key was a picture id and there was at least one.
@@ -206,14 +223,14 @@ bool CPictureStore::NeedsRebuild() const {
 }
 
 void CPictureStore::RebuildFrom(const PicGoodsList& records, const PicIdList& kept, bool allKnown) {
-  RebuildFrom([&records](const PicGoodsVisit& visit) { VisitList(records, visit); }, kept, allKnown);
+  RebuildFrom([&records](const PicGoodsVisit& visit) { VisitList(records, visit); }, records.size(), kept, allKnown);
 }
 
-void CPictureStore::RebuildFrom(const std::function<void(const PicGoodsVisit&)>& walk, const PicIdList& kept,
-                                bool allKnown) {
+void CPictureStore::RebuildFrom(const std::function<void(const PicGoodsVisit&)>& walk, size_t records,
+                                const PicIdList& kept, bool allKnown) {
   std::lock_guard<std::mutex> guard(lock_);
-  MergeLocked(walk);
-  kept_ = StoredIds(kept);
+  MergeLocked(walk, records);
+  kept_ = PackedIds(kept);
   deletionsHeld_ = !allKnown;
   // While a goods file could not be read the cut file stays as it is (SaveLocked), so the next
   // start finds it cut again and holds deletions again.
@@ -243,7 +260,7 @@ bool CPictureStore::SaveLocked() {
     if (entry.ids.empty()) continue;
     // Keys are written whole, however long: a cut key would hand its pictures to another key.
     bytes += platform::Utf16ToGb936(entry.key);
-    for (const StoredId& id : entry.ids) {
+    for (const PackedPictureId& id : entry.ids) {
       bytes += ':';
       for (const char16_t c : Text(id)) bytes += static_cast<char>(c);  // hexadecimal digits
     }
@@ -279,18 +296,7 @@ void CPictureStore::MarkChanged() {
   if (longDeadline_ == 0) longDeadline_ = now + kLongestSaveDelaySeconds;
 }
 
-CPictureStore::StoredId CPictureStore::Stored(tstring_view id) {
-  StoredId stored;
-  for (size_t i = 0; i < kPictureIdLength; ++i) {
-    const char16_t c = id[i];
-    if (c >= u'A' && c <= u'F') stored.capitals |= 1u << i;
-    const int value = HexValue(c);
-    stored.bytes[i / 2] |= static_cast<uint8_t>(i % 2 == 0 ? value << 4 : value);
-  }
-  return stored;
-}
-
-tstring CPictureStore::Text(const StoredId& id) {
+tstring CPictureStore::Text(const PackedPictureId& id) {
   tstring text(kPictureIdLength, u'0');
   for (size_t i = 0; i < kPictureIdLength; ++i) {
     const int value = i % 2 == 0 ? id.bytes[i / 2] >> 4 : id.bytes[i / 2] & 0xF;
@@ -300,17 +306,17 @@ tstring CPictureStore::Text(const StoredId& id) {
   return text;
 }
 
-std::vector<CPictureStore::StoredId> CPictureStore::StoredIds(const PicIdList& ids) {
-  std::vector<StoredId> stored;
+std::vector<PackedPictureId> CPictureStore::PackedIds(const PicIdList& ids) {
+  std::vector<PackedPictureId> stored;
   for (const tstring& id : ids)
-    if (IsPictureId(id)) stored.push_back(Stored(id));
+    if (const std::optional<PackedPictureId> one = PackPictureId(id)) stored.push_back(*one);
   return stored;
 }
 
 tag_PicGoods CPictureStore::Copy(const Entry& entry) {
   tag_PicGoods copy{entry.key.str(), {}};
   copy.ids.reserve(entry.ids.size());
-  for (const StoredId& id : entry.ids) copy.ids.push_back(Text(id));
+  for (const PackedPictureId& id : entry.ids) copy.ids.push_back(Text(id));
   return copy;
 }
 
@@ -318,8 +324,8 @@ std::vector<CPictureStore::Entry>::iterator CPictureStore::FindKey(tstring_view 
   return std::find_if(goods_.begin(), goods_.end(), [&](const Entry& entry) { return SameText(entry.key, key); });
 }
 
-bool CPictureStore::InUse(const StoredId& id) const {
-  const auto holds = [&id](const std::vector<StoredId>& ids) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
+bool CPictureStore::InUse(const PackedPictureId& id) const {
+  const auto holds = [&id](const std::vector<PackedPictureId>& ids) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
   return holds(kept_) || std::any_of(goods_.begin(), goods_.end(), [&](const Entry& entry) { return holds(entry.ids); });
 }
 
@@ -329,8 +335,9 @@ bool CPictureStore::AddPicture(tstring_view key, tstring_view id) {
 }
 
 bool CPictureStore::AddPictureLocked(tstring_view key, tstring_view id) {
-  if (!IsStorableKey(key) || !IsPictureId(id)) return false;
-  StoredId stored = Stored(id);
+  std::optional<PackedPictureId> found = IsStorableKey(key) ? PackPictureId(id) : std::nullopt;
+  if (!found) return false;
+  PackedPictureId& stored = *found;
   auto entry = FindKey(key);
   if (entry == goods_.end()) {
     goods_.push_back(Entry{CSharedText(key), {}});
@@ -382,22 +389,22 @@ void CPictureStore::MergeGoods(tstring_view oldKey, tstring_view newKey) {
   if (!IsStorableKey(newKey) || SameText(oldKey, newKey)) return;
   const auto entry = FindKey(oldKey);
   if (entry == goods_.end()) return;
-  const std::vector<StoredId> ids = std::move(entry->ids);
+  const std::vector<PackedPictureId> ids = std::move(entry->ids);
   goods_.erase(entry);
   MarkChanged();
-  for (const StoredId& id : ids) AddPictureLocked(newKey, Text(id));
+  for (const PackedPictureId& id : ids) AddPictureLocked(newKey, Text(id));
 }
 
 void CPictureStore::RemoveGoods(tstring_view key) {
   std::lock_guard<std::mutex> guard(lock_);
   const auto entry = FindKey(key);
   if (entry == goods_.end()) return;
-  const std::vector<StoredId> ids = std::move(entry->ids);
+  const std::vector<PackedPictureId> ids = std::move(entry->ids);
   goods_.erase(entry);
   MarkChanged();
   // An index that was not read whole may lack every other key that uses these pictures.
   if (notWhole_ || deletionsHeld_) return;
-  for (const StoredId& id : ids) {
+  for (const PackedPictureId& id : ids) {
     if (!InUse(id)) DeletePictureFile(Text(id));
   }
 }
@@ -407,7 +414,8 @@ void CPictureStore::DeleteDroppedPictures(const PicIdList& oldIds, const PicIdLi
   if (notWhole_ || deletionsHeld_) return;
   for (const tstring& id : oldIds) {
     // Only a picture id names a file.
-    if (IsPictureId(id) && !Contains(keptIds, id) && !InUse(Stored(id))) DeletePictureFile(id);
+    const std::optional<PackedPictureId> stored = PackPictureId(id);
+    if (stored && !Contains(keptIds, id) && !InUse(*stored)) DeletePictureFile(id);
   }
 }
 
@@ -425,20 +433,20 @@ int CPictureStore::MergeIndex(const PicGoodsList& list) {
 }
 
 int CPictureStore::MergeIndexLocked(const PicGoodsList& list) {
-  return MergeLocked([&list](const PicGoodsVisit& visit) { VisitList(list, visit); });
+  return MergeLocked([&list](const PicGoodsVisit& visit) { VisitList(list, visit); }, list.size());
 }
 
-int CPictureStore::MergeLocked(const std::function<void(const PicGoodsVisit&)>& walk) {
+int CPictureStore::MergeLocked(const std::function<void(const PicGoodsVisit&)>& walk, size_t records) {
   // The start merges every record of the store: keys are found through a table, not by walking
   // the index once per record. The first entry of a repeated key is the one FindKey finds. The
   // table holds views of the entries' keys, whose texts stay where they are as the index grows.
   // Keys compared and hashed as the index compares them: ignoring the case of ASCII letters.
   std::unordered_map<tstring_view, size_t, platform::NoCaseAsciiHash, platform::NoCaseAsciiEqual> positions;
-  positions.reserve(goods_.size());
+  positions.reserve(goods_.size() + records);
   for (size_t i = 0; i < goods_.size(); ++i) positions.emplace(goods_[i].key.view(), i);
   bool changed = false;
   int added = 0;
-  walk([&](const CSharedText& key, const std::vector<tstring_view>& ids) {
+  walk([&](const CSharedText& key, const std::vector<PackedPictureId>& ids) {
     if (!IsStorableKey(key)) return;
     auto position = positions.find(key);
     if (position == positions.end()) {
@@ -447,12 +455,10 @@ int CPictureStore::MergeLocked(const std::function<void(const PicGoodsVisit&)>& 
       changed = true;
     }
     Entry& entry = goods_[position->second];
-    for (const tstring_view id : ids) {
-      if (!IsPictureId(id)) continue;
-      StoredId stored = Stored(id);
-      if (std::find(entry.ids.begin(), entry.ids.end(), stored) != entry.ids.end()) continue;
-      stored.capitals = 0;
-      entry.ids.push_back(stored);
+    for (PackedPictureId id : ids) {
+      if (std::find(entry.ids.begin(), entry.ids.end(), id) != entry.ids.end()) continue;
+      id.capitals = 0;
+      entry.ids.push_back(id);
       changed = true;
       ++added;
     }
@@ -468,9 +474,9 @@ int CPictureStore::RemoveIds(const PicGoodsList& list) {
     const auto entry = FindKey(source.key);
     if (entry == goods_.end()) continue;
     for (const tstring& id : source.ids) {
-      if (!IsPictureId(id)) continue;  // the index holds only picture ids
-      const StoredId stored = Stored(id);
-      removed += static_cast<int>(std::erase(entry->ids, stored));
+      const std::optional<PackedPictureId> stored = PackPictureId(id);  // the index holds only picture ids
+      if (!stored) continue;
+      removed += static_cast<int>(std::erase(entry->ids, *stored));
     }
   }
   if (removed > 0) MarkChanged();

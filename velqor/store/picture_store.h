@@ -37,6 +37,21 @@ using PicIdList = std::vector<tstring>;
 
 // True for exactly 32 hexadecimal digits: the only picture ids that name a file.
 bool IsPictureId(tstring_view id);
+// A picture id as the index holds it: its 16 bytes, and which of its 32 digits were capitals
+// (bit i for digit i), so that an id is written back as it was read. Ids compare by their bytes.
+struct PackedPictureId {
+  std::array<uint8_t, 16> bytes{};
+  uint32_t capitals = 0;
+  bool operator==(const PackedPictureId& other) const { return bytes == other.bytes; }
+};
+// The id packed; none for a text that is no picture id (IsPictureId), told in the same pass.
+std::optional<PackedPictureId> PackPictureId(tstring_view id);
+// The ids a goods record's picture lists name, packed: those that are picture ids, and whether the
+// lists name any id at all (the index gives a record that does its entry, with or without ids).
+struct NamedPictureIds {
+  std::vector<PackedPictureId> ids;
+  bool any = false;
+};
 // "<data folder>/__pictures/<id>.jpg" with the id in lower case, where every reader of the store
 // finds a picture. None for a text that is no picture id, or before the folders are set up.
 std::optional<tstring> PictureFilePath(tstring_view id);
@@ -81,13 +96,15 @@ class CPictureStore {
   // file could not be read at all, so the pictures it names are unknown) no picture is deleted in
   // this run and a cut index stays unsaved.
   void RebuildFrom(const PicGoodsList& records, const PicIdList& kept = {}, bool allKnown = true);
-  // Called with a goods key and the picture ids it uses, which are read while the call lasts; a
-  // new entry shares the key's text.
-  using PicGoodsVisit = std::function<void(const CSharedText& key, const std::vector<tstring_view>& ids)>;
-  // The same check for records that `walk` hands to the visit it is given, one after the other.
-  // The walk runs under the index's lock: it must take no lock that a thread holds while it uses
-  // the index (a goods lock).
-  void RebuildFrom(const std::function<void(const PicGoodsVisit&)>& walk, const PicIdList& kept, bool allKnown);
+  // Called with a goods key that names ids and the picture ids among them (maybe none), packed,
+  // which are read while the call lasts; a new entry shares the key's text.
+  using PicGoodsVisit = std::function<void(const CSharedText& key, const std::vector<PackedPictureId>& ids)>;
+  // The same check for records that `walk` hands to the visit it is given, one after the other;
+  // `records` tells about how many, so that room is made for them at once. The walk runs under
+  // the index's lock: it must take no lock that a thread holds while it uses the index (a goods
+  // lock).
+  void RebuildFrom(const std::function<void(const PicGoodsVisit&)>& walk, size_t records, const PicIdList& kept,
+                   bool allKnown);
   // Writes the index in one atomic replacement of "Goods.txt"; entries without ids are left out,
   // and an index without entries deletes the file. False when nothing was written.
   bool Save();
@@ -128,31 +145,22 @@ class CPictureStore {
   int RemoveIds(const PicGoodsList& list);
 
  private:
-  // A picture id as the index holds it: its 16 bytes, and which of its 32 digits were capitals
-  // (bit i for digit i), so that an id is written back as it was read. Ids compare by their bytes.
-  struct StoredId {
-    std::array<uint8_t, 16> bytes{};
-    uint32_t capitals = 0;
-    bool operator==(const StoredId& other) const { return bytes == other.bytes; }
-  };
   // One goods key and its ids. The store holds one per goods record: the key is shared with the
   // record's id, and an id takes 20 bytes rather than a text of 32 characters.
   struct Entry {
     CSharedText key;
-    std::vector<StoredId> ids;
+    std::vector<PackedPictureId> ids;
   };
-  // Only for a picture id (IsPictureId).
-  static StoredId Stored(tstring_view id);
-  static tstring Text(const StoredId& id);
-  static std::vector<StoredId> StoredIds(const PicIdList& ids);
+  static tstring Text(const PackedPictureId& id);
+  static std::vector<PackedPictureId> PackedIds(const PicIdList& ids);
   static tag_PicGoods Copy(const Entry& entry);
 
   std::vector<Entry>::iterator FindKey(tstring_view key);
   // Named by a key, or kept: then no deletion may take its file.
-  bool InUse(const StoredId& id) const;
+  bool InUse(const PackedPictureId& id) const;
   bool AddPictureLocked(tstring_view key, tstring_view id);
   int MergeIndexLocked(const PicGoodsList& list);
-  int MergeLocked(const std::function<void(const PicGoodsVisit&)>& walk);
+  int MergeLocked(const std::function<void(const PicGoodsVisit&)>& walk, size_t records);
   bool SaveLocked();
   void MarkChanged();
 
@@ -163,5 +171,5 @@ class CPictureStore {
   bool unreadable_ = false;    // "Goods.txt" exists but could not be read: never saved over
   bool notWhole_ = false;      // read in part or not at all, not rebuilt yet: nothing deleted or saved
   bool deletionsHeld_ = false;  // some goods file's pictures are unknown: nothing deleted
-  std::vector<StoredId> kept_;  // named by goods files that gave no record
+  std::vector<PackedPictureId> kept_;  // named by goods files that gave no record
 };
