@@ -66,6 +66,18 @@ TEST(SharedText, AShortTextIsKeptOnceWhileHeld) {
   EXPECT_EQ(CSharedText::PooledCount(), before);
 }
 
+TEST(SharedText, AnOwnTextStaysOutOfThePool) {
+  const size_t before = CSharedText::PooledCount();
+  const CSharedText pooled(tstring_view(u"3845100007"));
+  const CSharedText own = CSharedText::Own(u"3845100007");
+  EXPECT_EQ(own, pooled);
+  EXPECT_NE(own.data(), pooled.data()) << "an own text shares no pooled copy";
+  EXPECT_EQ(CSharedText::PooledCount(), before + 1);
+  const CSharedText again(own.view());
+  EXPECT_EQ(again.data(), pooled.data()) << "the same text made the usual way is found in the pool";
+  EXPECT_TRUE(CSharedText::Own(u"").empty());
+}
+
 TEST(SharedText, ThePoolFindsEveryHeldTextAfterOthersAreLetGo) {
   // Enough texts for the pool's tables to grow several times; letting go of two in three, in an
   // order that is neither the making order nor its reverse, must leave every held text findable:

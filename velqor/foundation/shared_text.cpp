@@ -253,6 +253,12 @@ CSharedText::CSharedText(tstring_view text) {
   else block_ = Pool().Find(text, HashOf(text));
 }
 
+CSharedText CSharedText::Own(tstring_view text) {
+  CSharedText own;
+  if (!text.empty()) own.block_ = NewBlock(text, 0, false);
+  return own;
+}
+
 CSharedText::CSharedText(const CSharedText& other) noexcept : block_(other.block_) {
   if (block_) block_->holders.fetch_add(1, std::memory_order_relaxed);
 }

@@ -37,6 +37,10 @@ class CSharedText {
   CSharedText(const CSharedText& other) noexcept;
   CSharedText(CSharedText&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
   ~CSharedText();
+  // The text as its holder's own, short or not, not looked for among the pooled ones: for a text
+  // that no other holder has (a record's own id), where the search would only miss and the pool
+  // would only grow.
+  static CSharedText Own(tstring_view text);
 
   CSharedText& operator=(const CSharedText& other) noexcept;
   CSharedText& operator=(CSharedText&& other) noexcept;

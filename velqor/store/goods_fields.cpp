@@ -114,7 +114,7 @@ bool SetNumIid(tstring_view text, tag_TbGoods& record) {
         break;
     }
   }
-  record.num_iid = text;
+  record.num_iid = CSharedText::Own(text);  // each record's own
   record.numIidNumber = ParseDecimal64(text);
   return true;
 }
