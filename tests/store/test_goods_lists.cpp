@@ -108,6 +108,26 @@ TEST(GoodsLists, AnAddedEntryReachesTheTextWhenTheFieldIsRead) {
   }
 }
 
+// The index check at start-up trusts the ids its readers took from a list's text only while the
+// record still holds that very text: an equal copy, a changed chain or a text set since is another.
+TEST(GoodsLists, AListTextIsTheOneReadOnlyWhileTheRecordHoldsItUnchanged) {
+  const tstring text = kPicA + u":5:0:|http://x/a.jpg;";
+  tag_TbGoods record;
+  SetGoodsField(kFieldItemImgs, text, record);
+  const CSharedText read = CurrentGoodsListText(record, kFieldItemImgs);
+  EXPECT_TRUE(GoodsListTextIs(record, kFieldItemImgs, read));
+  EXPECT_FALSE(GoodsListTextIs(record, kFieldItemImgs, CSharedText(text))) << "an equal copy is not the text read";
+  EXPECT_FALSE(GoodsListTextIs(record, kFieldPropImgs, read)) << "another list";
+
+  ASSERT_EQ(GoodsItemImgs(record).size(), 1u);
+  EXPECT_TRUE(GoodsListTextIs(record, kFieldItemImgs, read)) << "a chain parsed and unchanged";
+  AddGoodsItemImg(record, kPicB, 0, 1, u"http://x/b.jpg");
+  EXPECT_FALSE(GoodsListTextIs(record, kFieldItemImgs, read)) << "the chain holds a newer list";
+
+  SetGoodsField(kFieldItemImgs, text, record);
+  EXPECT_FALSE(GoodsListTextIs(record, kFieldItemImgs, read)) << "a text set anew";
+}
+
 // An entry whose texts would read back as another entry is refused when it is added; one changed
 // in place beyond what the text carries is left out when the list is written.
 TEST(GoodsLists, EntriesTheTextCannotCarryAreRefused) {

@@ -136,6 +136,14 @@ CSharedText CurrentGoodsListText(const tag_TbGoods& record, int fieldId) {
   return text;
 }
 
+bool GoodsListTextIs(const tag_TbGoods& record, int fieldId, const CSharedText& text) {
+  bool same = false;
+  VisitSlot(fieldId, [&](const auto& slot) {
+    same = !ChainIsNewer(record, slot) && (record.*slot.text).data() == text.data();
+  });
+  return same;
+}
+
 bool ReplaceGoodsListText(tag_TbGoods& record, int fieldId, CSharedText text) {
   return VisitSlot(fieldId, [&](const auto& slot) {
     record.*slot.text = std::move(text);

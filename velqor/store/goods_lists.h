@@ -39,6 +39,9 @@ void FlushGoodsList(tag_TbGoods& record, int fieldId);
 // The text of a list field as a flush would leave it, without changing the record (the record's
 // own text, shared, when its chain holds no newer changes).
 CSharedText CurrentGoodsListText(const tag_TbGoods& record, int fieldId);
+// Whether that text is still `text` itself (the same shared copy, not merely equal), looked at
+// without copying it.
+bool GoodsListTextIs(const tag_TbGoods& record, int fieldId, const CSharedText& text);
 // Replaces a list field's text (125, 140 to 143); a parsed chain is dropped with its changes, so
 // the chain is read from the new text on next use. False for other ids.
 bool ReplaceGoodsListText(tag_TbGoods& record, int fieldId, CSharedText text);

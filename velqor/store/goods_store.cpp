@@ -71,6 +71,11 @@ std::vector<tstring> ListEntries(tstring_view folder, bool folders, std::error_c
 
 bool HasUsableId(const tag_TbGoods& record) { return record.num_iid.size() >= 2; }
 
+// The picture index's check at start-up reads every record, its key and its ids, each elsewhere in
+// memory and long out of the cache in a large store: it asks for the memory of the record this
+// many ahead while it works on one, so that it does not wait for each in turn.
+constexpr size_t kRecordsAhead = 8;
+
 constexpr char16_t kNotWhole[] = u"文件不完整或已损坏";
 constexpr char16_t kNoUsableId[] = u"文件中没有可用的宝贝编号";
 constexpr char16_t kOutOfMemory[] = u"内存不足";
@@ -264,7 +269,8 @@ void CGoodsStore::RebuildPictureIndex() {
   // The records' keys and picture lists, held (not copied) under each account's goods lock; the
   // index reads them afterwards under its own lock, which is never taken before a goods lock.
   // A record the store loaded whose lists are still the texts its reader read takes the ids read
-  // then (`loaded`).
+  // then (`loaded`), and its lists are not held: told apart by where their texts are, they are
+  // not copied, which for a large store would touch every text's memory once more.
   struct RecordLists {
     CSharedText key;
     CSharedText itemImgs;
@@ -285,13 +291,28 @@ void CGoodsStore::RebuildPictureIndex() {
                                       [first](const LoadedPictures& loaded) { return loaded.record == first; });
       next = size_t(found - loadedPictures_.begin());
     }
-    for (const std::unique_ptr<tag_TbGoods>& goods : account->goods) {
-      RecordLists& record = lists.emplace_back(RecordLists{goods->num_iid, CurrentGoodsListText(*goods, kFieldItemImgs),
-                                                           CurrentGoodsListText(*goods, kFieldPropImgs)});
-      if (!isNext(goods.get())) continue;
-      const LoadedPictures& loaded = loadedPictures_[next++];
-      if (record.itemImgs.data() == loaded.itemImgs.data() && record.propImgs.data() == loaded.propImgs.data())
-        record.loaded = &loaded.ids;
+    // The records a few ahead, and then their keys, are asked for early (kRecordsAhead).
+    const std::vector<std::unique_ptr<tag_TbGoods>>& goodsList = account->goods;
+    for (size_t i = 0; i < goodsList.size(); ++i) {
+      if (i + kRecordsAhead < goodsList.size()) {
+        const tag_TbGoods& ahead = *goodsList[i + kRecordsAhead];
+        __builtin_prefetch(&ahead.flags);
+        __builtin_prefetch(&ahead.num_iid);
+        __builtin_prefetch(&ahead.item_imgs);
+      }
+      if (i + kRecordsAhead / 2 < goodsList.size())
+        __builtin_prefetch(goodsList[i + kRecordsAhead / 2]->num_iid.data());
+      const std::unique_ptr<tag_TbGoods>& goods = goodsList[i];
+      if (isNext(goods.get())) {
+        const LoadedPictures& loaded = loadedPictures_[next++];
+        if (GoodsListTextIs(*goods, kFieldItemImgs, loaded.itemImgs) &&
+            GoodsListTextIs(*goods, kFieldPropImgs, loaded.propImgs)) {
+          lists.push_back(RecordLists{goods->num_iid, {}, {}, &loaded.ids});
+          continue;
+        }
+      }
+      lists.push_back(RecordLists{goods->num_iid, CurrentGoodsListText(*goods, kFieldItemImgs),
+                                  CurrentGoodsListText(*goods, kFieldPropImgs)});
     }
   }
   PicIdList kept;
@@ -306,7 +327,13 @@ void CGoodsStore::RebuildPictureIndex() {
   pictures_.RebuildFrom(
       [&](const CPictureStore::PicGoodsVisit& visit) {
         NamedPictureIds read;
-        for (const RecordLists& record : lists) {
+        for (size_t i = 0; i < lists.size(); ++i) {
+          if (i + kRecordsAhead < lists.size()) {
+            const RecordLists& ahead = lists[i + kRecordsAhead];
+            __builtin_prefetch(ahead.key.data());
+            if (ahead.loaded) __builtin_prefetch(ahead.loaded->ids.data());
+          }
+          const RecordLists& record = lists[i];
           if (!record.loaded) read = PictureIdsOfLists(record.itemImgs, record.propImgs);
           const NamedPictureIds& named = record.loaded ? *record.loaded : read;
           if (!named.any) continue;
