@@ -176,6 +176,10 @@ bool SetGoodsField(int id, tstring_view text, tag_TbGoods& record) {
       record.delist_time = text;
       record.delistTime = ParseDateTime(text);
       return true;
+    case kFieldOuterId:
+      // The seller's code of the item: as a rule each record's own, like its id.
+      record.outer_id = CSharedText::Own(text);
+      return true;
     case kFieldModified:
       record.modified = text;
       record.modifiedTime = ParseDateTimeToTime(text);
