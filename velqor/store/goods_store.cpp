@@ -120,13 +120,15 @@ class GoodsFolder {
   GoodsFolder(const GoodsFolder&) = delete;
   GoodsFolder& operator=(const GoodsFolder&) = delete;
 
-  tstring PathOf(tstring_view file) const {
-    tstring path = path_ + u"/";
-    return path.append(file);
-  }
+  // The file's path, into `path` (which a caller may use again for the next file).
+  void PathOf(tstring_view file, tstring& path) const { path.assign(path_).append(u"/").append(file); }
   // The file's bytes into `bytes`; the folder that could not be opened is read by its path.
   bool Read(tstring_view file, std::string& bytes, platform::ReadFailure& why) const {
-    if (fd_ < 0) return platform::ReadWholeFileAt(AT_FDCWD, NativePath(PathOf(file)).c_str(), bytes, &why);
+    if (fd_ < 0) {
+      tstring path;
+      PathOf(file, path);
+      return platform::ReadWholeFileAt(AT_FDCWD, NativePath(path).c_str(), bytes, &why);
+    }
     return platform::ReadWholeFileAt(fd_, platform::Utf16ToUtf8(file).c_str(), bytes, &why);
   }
 
@@ -158,7 +160,10 @@ GoodsFileRead ReadGoodsFile(const GoodsFolder& folder, tstring_view file) {
       }
       return read;
     }
-    read.record = ParseGoodsCsv(*bytes, folder.PathOf(file));
+    // The path the parser names in its messages, in a buffer of the thread, as the bytes.
+    thread_local tstring path;
+    folder.PathOf(file, path);
+    read.record = ParseGoodsCsv(*bytes, path);
     if (!read.record) read.reason = kNotWhole;
     else if (!HasUsableId(*read.record)) read.reason = kNoUsableId;
     if (!read.reason.empty()) {
@@ -378,6 +383,7 @@ tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tst
   } foundTextsKept;
   const GoodsFolder reader(goodsFolder);
   std::vector<GoodsFileRead> parsed(files.size());
+  if (loading_.load()) loadedPictures_.reserve(loadedPictures_.size() + files.size());
   COrderedWork reading(
       files.size(),
       [&](size_t i) {
