@@ -451,6 +451,7 @@ int CPictureStore::MergeLocked(const std::function<void(const PicGoodsVisit&)>& 
     auto position = positions.find(key);
     if (position == positions.end()) {
       goods_.push_back(Entry{key, {}});
+      goods_.back().ids.reserve(ids.size());
       position = positions.emplace(goods_.back().key.view(), goods_.size() - 1).first;
       changed = true;
     }
