@@ -160,7 +160,8 @@ GoodsFileRead ReadGoodsFile(const GoodsFolder& folder, tstring_view file) {
       }
       return read;
     }
-    // The path the parser names in its messages, in a buffer of the thread, as the bytes.
+    // The path the parser names in its messages: built, like the bytes, in a buffer of the
+    // thread used again for each file.
     thread_local tstring path;
     folder.PathOf(file, path);
     read.record = ParseGoodsCsv(*bytes, path);
