@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 
 #include <libsecret/secret.h>
 
@@ -66,53 +65,70 @@ TEST_F(NoSecretStoreTest, WithoutABusEveryCallIsUnavailableAndStaysSo) {
   EXPECT_EQ(secrets.Forget(u"shop"), CSecretStore::Result::kUnavailable);
 }
 
+// The desktops a reason is checked on.
+enum class Desktop { kBusAddressNobodyListensAt, kNoBusAddressNoDisplay, kDisplayButNoBusStarter, kSilentBus };
+
+struct ReasonCase {
+  const char* name;
+  Desktop desktop;
+  ServiceFailure kind;
+  const char* logged;  // a piece of the library's text
+  int timeoutMs;       // the silent bus's call has to end at it; the others end at once
+};
+
+// A ceiling no busy machine reaches: a failure that comes at once is never taken for a silence.
+constexpr int kNoTimeOut = 600000;
+
+// One case a test: the library keeps its session-bus connection as one object of the process for
+// as long as any of its threads still holds it, so a case that followed another closely in one
+// process could be handed the connection the one before failed with, whatever the environment
+// says now (seen on a busy machine). Each test runs in a process of its own.
+class NoSecretStoreReason : public NoSecretStoreTest, public ::testing::WithParamInterface<ReasonCase> {};
+
 // The seller's reason is made from the kind of the failure, in Chinese; the library's own text
 // (English, as "Failed to execute child process "dbus-launch" (No such file or directory)") goes
 // to the log only.
-TEST_F(NoSecretStoreTest, TheReasonComesFromTheFailuresKindAndTheLibrarysTextGoesToTheLog) {
-  // A ceiling no busy machine reaches: a failure that comes at once is never taken for a silence.
-  constexpr int kNoTimeOut = 600000;
+TEST_P(NoSecretStoreReason, ComesFromTheFailuresKindAndTheLibrarysTextGoesToTheLog) {
+  const ReasonCase& c = GetParam();
   ASSERT_TRUE(StartProgramLog(u"test"));
   fs::create_directories(Path("run"));
   fs::create_directories(Path("no-programs"));
-  const struct {
-    const char* desktop;
-    std::function<void()> set;
-    ServiceFailure kind;
-    const char* logged;  // a piece of the library's text
-    int timeoutMs;       // the silent bus's call has to end at it; the others end at once
-  } cases[] = {
-      {"a bus address where no bus listens", [] {}, ServiceFailure::kNoSessionBus, "Could not connect", kNoTimeOut},
-      {"no bus address and no display",
-       [&] {
-         env_.Unset("DBUS_SESSION_BUS_ADDRESS");
-         env_.Set("XDG_RUNTIME_DIR", Path("run"));
-       },
-       ServiceFailure::kNoSessionBus, "autolaunch", kNoTimeOut},
-      {"a display but no program that starts a bus",
-       [&] {
-         env_.Unset("DBUS_SESSION_BUS_ADDRESS");
-         env_.Set("XDG_RUNTIME_DIR", Path("run"));
-         env_.Set("DISPLAY", ":4242");
-         env_.Set("PATH", Path("no-programs"));
-       },
-       ServiceFailure::kNoSessionBus, "dbus-launch", kNoTimeOut},
-      {"a bus that never answers", [&] { UseSilentBus(); }, ServiceFailure::kNoAnswer, "lookup failed", 200},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.desktop);
-    c.set();
-    CSecretStore secrets(c.timeoutMs);
-    tstring found;
-    EXPECT_EQ(secrets.Lookup(u"shop", found), CSecretStore::Result::kUnavailable);
-    EXPECT_EQ(secrets.FailureReason(), GetSystemErrorText(c.kind));
-    const std::string log = LogText();
-    const size_t line = log.rfind("secret store: lookup failed: ");
-    ASSERT_NE(line, std::string::npos) << log;
-    EXPECT_NE(log.find(c.logged, line), std::string::npos) << log.substr(line);
+  switch (c.desktop) {
+    case Desktop::kBusAddressNobodyListensAt: break;  // as the fixture sets it
+    case Desktop::kNoBusAddressNoDisplay:
+      env_.Unset("DBUS_SESSION_BUS_ADDRESS");
+      env_.Set("XDG_RUNTIME_DIR", Path("run"));
+      break;
+    case Desktop::kDisplayButNoBusStarter:
+      env_.Unset("DBUS_SESSION_BUS_ADDRESS");
+      env_.Set("XDG_RUNTIME_DIR", Path("run"));
+      env_.Set("DISPLAY", ":4242");
+      env_.Set("PATH", Path("no-programs"));
+      break;
+    case Desktop::kSilentBus: UseSilentBus(); break;
   }
+  CSecretStore secrets(c.timeoutMs);
+  tstring found;
+  EXPECT_EQ(secrets.Lookup(u"shop", found), CSecretStore::Result::kUnavailable);
+  EXPECT_EQ(secrets.FailureReason(), GetSystemErrorText(c.kind));
+  const std::string log = LogText();
+  const size_t line = log.rfind("secret store: lookup failed: ");
+  ASSERT_NE(line, std::string::npos) << log;
+  EXPECT_NE(log.find(c.logged, line), std::string::npos) << log.substr(line);
   ProgramLog().Close();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, NoSecretStoreReason,
+    ::testing::Values(
+        ReasonCase{"BusAddressWhereNoBusListens", Desktop::kBusAddressNobodyListensAt, ServiceFailure::kNoSessionBus,
+                   "Could not connect", kNoTimeOut},
+        ReasonCase{"NoBusAddressAndNoDisplay", Desktop::kNoBusAddressNoDisplay, ServiceFailure::kNoSessionBus,
+                   "autolaunch", kNoTimeOut},
+        ReasonCase{"DisplayButNoProgramThatStartsABus", Desktop::kDisplayButNoBusStarter,
+                   ServiceFailure::kNoSessionBus, "dbus-launch", kNoTimeOut},
+        ReasonCase{"BusThatNeverAnswers", Desktop::kSilentBus, ServiceFailure::kNoAnswer, "lookup failed", 200}),
+    [](const ::testing::TestParamInfo<ReasonCase>& info) { return std::string(info.param.name); });
 
 // SecretStoreFailureKind over the library's error kinds.
 TEST(SecretStoreFailureKind, EachLibraryErrorHasItsKind) {
