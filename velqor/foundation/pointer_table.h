@@ -1,6 +1,6 @@
 #pragma once
 // A hash table keyed by addresses, for the indexes a goods list keeps over every row (which
-// records it shows, which of them a fill has not read yet, the row of each record). A list of
+// records it shows, which were reported while a fill reads them, the row of each record). A list of
 // 100,000 goods makes these anew at every refill on the window thread: one flat array probed
 // linearly is made with one allocation and filled in one pass, and dropped with one free, where a
 // table of nodes or blocks allocates as it grows. Null is never a key.

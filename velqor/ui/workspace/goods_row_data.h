@@ -1,7 +1,8 @@
 #pragma once
 // What one goods row shows, copied from its record: the texts of the report's columns (the title
-// among them, which the search reads), the upload state and marketplace mark, and the goods id. A row paints and sorts from this copy
-// only, so it can be made on whatever thread reports the record and outlive the record.
+// among them, which the search reads), the upload state and marketplace mark, and the goods id. A
+// row paints and sorts from this copy only, so it can be made on whatever thread reports the record
+// and outlive the record.
 //
 // The cell rules: the num_iid and iid columns are the icon that marks goods on the marketplace
 // (no text); cid shows the account's category name; has_invoice and has_warranty "有"/"没有";
