@@ -2,6 +2,7 @@
 // abnormal end, the exit event as stop signal, and threads that will not stop left to run on
 // (never killed) while what they use stays alive.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <regex>
@@ -289,6 +290,26 @@ TEST(OrderedWorkTest, FewPiecesGetNoHelpers) {
   EXPECT_EQ(COrderedWork::HelpersFor(3, 3), 0u);
   EXPECT_LE(COrderedWork::HelpersFor(100000, 3), 3u);
   EXPECT_EQ(COrderedWork::HelpersFor(100000, 0), 0u);
+}
+
+// A program pinned to fewer processors than the machine has (taskset, a container's share) gets
+// helpers for those it may use, not for the machine's.
+TEST(OrderedWorkTest, HelpersFollowTheProcessorsTheThreadMayUse) {
+  cpu_set_t before;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
+  int first = 0;
+  while (first < CPU_SETSIZE && !CPU_ISSET(first, &before)) ++first;
+  ASSERT_LT(first, CPU_SETSIZE);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+  const unsigned pinned = COrderedWork::UsableProcessors();
+  const unsigned helpers = COrderedWork::HelpersFor(100000, 3);
+  ASSERT_EQ(::sched_setaffinity(0, sizeof before, &before), 0);
+  EXPECT_EQ(pinned, 1u);
+  EXPECT_EQ(helpers, 0u);
+  EXPECT_EQ(COrderedWork::UsableProcessors(), unsigned(CPU_COUNT(&before)));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "velqor/foundation/ordered_work.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <system_error>
@@ -55,9 +57,20 @@ void COrderedWork::WaitFor(size_t index) {
   }
 }
 
+unsigned COrderedWork::UsableProcessors() {
+  // The processors this thread may run on, which its helpers inherit: fewer than the machine has
+  // when the program is pinned to some or runs in a container given a few. Helpers beyond them
+  // only take turns with the caller.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+    return static_cast<unsigned>(CPU_COUNT(&allowed));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 unsigned COrderedWork::HelpersFor(size_t count, unsigned most) {
   constexpr size_t kPiecesPerHelper = 32;
-  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned processors = UsableProcessors();
   const size_t worth = count / kPiecesPerHelper;
   return static_cast<unsigned>(std::min<size_t>({worth, processors - 1, most}));
 }

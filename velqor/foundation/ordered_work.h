@@ -32,8 +32,10 @@ class COrderedWork {
   void WaitFor(size_t index);
 
   // The helpers worth having for `count` pieces on this machine: none for a few pieces, else one
-  // less than the processors, at most `most`.
+  // less than the processors the calling thread may use, at most `most`.
   static unsigned HelpersFor(size_t count, unsigned most);
+  // The processors the calling thread may run on (at least 1).
+  static unsigned UsableProcessors();
 
  private:
   // Claims and does pieces until none is left; false when none was left to claim.
