@@ -105,28 +105,57 @@ void SyncFolder(const std::string& folder) {
   ::close(fd);
 }
 
+// How a reader learns what it opened.
+enum class SizeFirst {
+  kAsk,   // the file's kind and size asked before reading
+  kRead,  // read first, into the room the buffer has; asked only when the file fills that room
+};
+
 // Reads the opened file (`fd`, closed here; below 0 when it could not be opened) to its end into
 // `bytes`, straight into its memory.
-bool ReadOpenedFile(int fd, std::string& bytes, ReadFailure* why) {
+bool ReadOpenedFile(int fd, std::string& bytes, ReadFailure* why, SizeFirst sizeFirst = SizeFirst::kAsk) {
   auto fail = [why](ReadFailure kind) {
     if (why) *why = kind;
     return false;
   };
   if (fd < 0) return fail(errno == ENOENT || errno == ENOTDIR ? ReadFailure::kMissing : ReadFailure::kUnreadable);
-  struct stat st {};
-  const bool statFailed = ::fstat(fd, &st) != 0;
-  if (statFailed || !S_ISREG(st.st_mode)) {
-    // A folder or a device in the file's place: errno says so for the caller's message.
+  // A folder or a device in the file's place is refused, with errno saying so for the caller's
+  // message; a file's size gives the room it needs (one byte more: the read that finds the end
+  // needs some).
+  const auto askKindAndSize = [&](size_t& room) {
+    struct stat st {};
+    const bool statFailed = ::fstat(fd, &st) != 0;
+    if (!statFailed && S_ISREG(st.st_mode)) {
+      room = static_cast<size_t>(st.st_size) + 1;
+      return true;
+    }
     const int error = statFailed ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     ::close(fd);
+    bytes.clear();
     errno = error;
-    return fail(ReadFailure::kUnreadable);
-  }
-  // Room for one byte more than the size: the read that finds the end needs some.
-  bytes.resize(static_cast<size_t>(st.st_size) + 1);
+    return false;
+  };
   size_t size = 0;
+  bool asked = sizeFirst == SizeFirst::kAsk;
+  if (asked) {
+    size_t room = 0;
+    if (!askKindAndSize(room)) return fail(ReadFailure::kUnreadable);
+    bytes.resize(room);
+  } else {
+    constexpr size_t kLeastRoom = 4096;
+    bytes.resize(std::max(bytes.capacity(), kLeastRoom));
+  }
   for (;;) {
-    if (size == bytes.size()) bytes.resize(std::max<size_t>(size * 2, 4096));  // it grew since, or tells no size
+    if (size == bytes.size()) {
+      size_t room = 0;
+      if (!asked) {
+        // A file that fills the room is asked what it is before it is read on: a device put in a
+        // listed file's place would give bytes without end.
+        asked = true;
+        if (!askKindAndSize(room)) return fail(ReadFailure::kUnreadable);
+      }
+      bytes.resize(std::max({room, size * 2, size_t(4096)}));  // it grew since, or tells no size
+    }
     const ssize_t n = ::read(fd, bytes.data() + size, bytes.size() - size);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
@@ -153,8 +182,15 @@ std::optional<std::string> ReadWholeFile(const std::string& path, ReadFailure* w
   return bytes;
 }
 
+// Files of a folder are opened without waiting: a pipe in a file's place is then refused (or, put
+// there since the listing, gives what it holds) instead of holding the reader until someone writes
+// to it. A plain file opens and reads the same either way.
 bool ReadWholeFileAt(int folder, const char* name, std::string& bytes, ReadFailure* why) {
-  return ReadOpenedFile(::openat(folder, name, O_RDONLY | O_CLOEXEC), bytes, why);
+  return ReadOpenedFile(::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK), bytes, why);
+}
+
+bool ReadListedFileAt(int folder, const char* name, std::string& bytes, ReadFailure* why) {
+  return ReadOpenedFile(::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK), bytes, why, SizeFirst::kRead);
 }
 
 namespace {

@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "test_folders_support.h"
@@ -164,28 +166,51 @@ TEST_F(AtomicFile, ReadTellsAMissingFileFromAnUnreadableOne) {
 
 // Reading files of an open folder one after the other into one buffer: each read gives exactly
 // its file, whatever the buffer held before; a failed read tells why, as the reader by path does.
+// The reader of listed files reads before it asks what a file is: a file larger than the buffer's
+// room, a folder, a device or a pipe in a listed file's place must come out as from the reader that
+// asks first (a device refused, not read without end; a pipe never waited on).
 TEST_F(AtomicFile, ReadsTheFilesOfAnOpenFolderIntoOneBuffer) {
   std::string big(100000, '\0');
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
   WriteBytes(Path("big.bin"), big);
   WriteBytes(Path("small.csv"), "abc");
   WriteBytes(Path("empty"), "");
+  std::string room(4096, 'r');  // exactly a fresh buffer's room: the read that fills it is not the end
+  WriteBytes(Path("room.csv"), room);
   std::filesystem::create_directory(dir_ / "folder");
+  std::filesystem::create_symlink("/dev/zero", dir_ / "zero.csv");
+  ASSERT_EQ(::mkfifo(Path("pipe.csv").c_str(), 0600), 0);
   const int folder = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(folder, 0);
-  std::string buffer = "held before";
-  platform::ReadFailure why = platform::ReadFailure::kUnreadable;
-  ASSERT_TRUE(platform::ReadWholeFileAt(folder, "big.bin", buffer, &why));
-  EXPECT_EQ(buffer, big);
-  EXPECT_EQ(why, platform::ReadFailure::kNone);
-  ASSERT_TRUE(platform::ReadWholeFileAt(folder, "small.csv", buffer, &why));
-  EXPECT_EQ(buffer, "abc");
-  ASSERT_TRUE(platform::ReadWholeFileAt(folder, "empty", buffer, &why));
-  EXPECT_EQ(buffer, "");
-  EXPECT_FALSE(platform::ReadWholeFileAt(folder, "missing.csv", buffer, &why));
-  EXPECT_EQ(why, platform::ReadFailure::kMissing);
-  EXPECT_FALSE(platform::ReadWholeFileAt(folder, "folder", buffer, &why));
-  EXPECT_EQ(why, platform::ReadFailure::kUnreadable);
+  using Reader = bool (*)(int, const char*, std::string&, platform::ReadFailure*);
+  for (const auto& [readerName, read] : {std::pair<const char*, Reader>{"asks first", platform::ReadWholeFileAt},
+                                          std::pair<const char*, Reader>{"reads first", platform::ReadListedFileAt}}) {
+    SCOPED_TRACE(readerName);
+    std::string buffer = "held before";
+    platform::ReadFailure why = platform::ReadFailure::kUnreadable;
+    ASSERT_TRUE(read(folder, "small.csv", buffer, &why));
+    EXPECT_EQ(buffer, "abc");
+    EXPECT_EQ(why, platform::ReadFailure::kNone);
+    ASSERT_TRUE(read(folder, "room.csv", buffer, &why));
+    EXPECT_EQ(buffer, room);
+    ASSERT_TRUE(read(folder, "big.bin", buffer, &why));
+    EXPECT_EQ(buffer, big);
+    ASSERT_TRUE(read(folder, "small.csv", buffer, &why));
+    EXPECT_EQ(buffer, "abc");
+    ASSERT_TRUE(read(folder, "empty", buffer, &why));
+    EXPECT_EQ(buffer, "");
+    EXPECT_FALSE(read(folder, "missing.csv", buffer, &why));
+    EXPECT_EQ(why, platform::ReadFailure::kMissing);
+    EXPECT_FALSE(read(folder, "folder", buffer, &why));
+    EXPECT_EQ(why, platform::ReadFailure::kUnreadable);
+    EXPECT_FALSE(read(folder, "zero.csv", buffer, &why));
+    EXPECT_EQ(why, platform::ReadFailure::kUnreadable);
+    // A pipe nobody writes to: refused by the reader that asks, nothing from the one that reads;
+    // neither waits.
+    const bool gave = read(folder, "pipe.csv", buffer, &why);
+    if (gave) EXPECT_EQ(buffer, "");
+    else EXPECT_EQ(why, platform::ReadFailure::kUnreadable);
+  }
   ::close(folder);
 }
 

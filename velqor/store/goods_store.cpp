@@ -34,17 +34,25 @@ constexpr char16_t kPictureFolder[] = u"__pictures";
 constexpr unsigned kLoadHelpers = 3;
 constexpr char16_t kChangedOutside[] = u"当前编辑的数据已被外部修改，暂时无法保存，数据将会重新载入。";
 
-// The names of the folder's entries that are (or are not) folders, in the order the file
-// system lists them; empty when the folder cannot be read. `failure` (optional) gets why a
-// folder that is there could not be listed; a missing folder is no failure. Read with the C
-// library's listing: the start lists every goods file before it can read one.
-std::vector<tstring> ListEntries(tstring_view folder, bool folders, std::error_code* failure = nullptr) {
-  std::vector<tstring> names;
+// An entry of a folder's listing.
+struct ListedEntry {
+  tstring name;
+  // A file of data, as the listing tells it (not a folder, link, pipe or device): its reader need
+  // not ask what it is before reading it.
+  bool plainFile = false;
+};
+
+// The folder's entries that are (or are not) folders, in the order the file system lists them;
+// empty when the folder cannot be read. `failure` (optional) gets why a folder that is there could
+// not be listed; a missing folder is no failure. Read with the C library's listing: the start lists
+// every goods file before it can read one.
+std::vector<ListedEntry> ListEntries(tstring_view folder, bool folders, std::error_code* failure = nullptr) {
+  std::vector<ListedEntry> entries;
   const std::string native = NativePath(folder);
   DIR* listing = ::opendir(native.c_str());
   if (!listing) {
     if (failure && errno != ENOENT) *failure = std::error_code(errno, std::generic_category());
-    return names;
+    return entries;
   }
   const int fd = ::dirfd(listing);
   for (;;) {
@@ -63,10 +71,10 @@ std::vector<tstring> ListEntries(tstring_view folder, bool folders, std::error_c
       isFolder = ::fstatat(fd, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
     }
     if (isFolder != folders) continue;
-    names.push_back(platform::Utf8ToUtf16(name));
+    entries.push_back({platform::Utf8ToUtf16(name), entry->d_type == DT_REG});
   }
   ::closedir(listing);
-  return names;
+  return entries;
 }
 
 bool HasUsableId(const tag_TbGoods& record) { return record.num_iid.size() >= 2; }
@@ -123,13 +131,15 @@ class GoodsFolder {
   // The file's path, into `path` (which a caller may use again for the next file).
   void PathOf(tstring_view file, tstring& path) const { path.assign(path_).append(u"/").append(file); }
   // The file's bytes into `bytes`; the folder that could not be opened is read by its path.
-  bool Read(tstring_view file, std::string& bytes, platform::ReadFailure& why) const {
+  bool Read(const ListedEntry& file, std::string& bytes, platform::ReadFailure& why) const {
     if (fd_ < 0) {
       tstring path;
-      PathOf(file, path);
+      PathOf(file.name, path);
       return platform::ReadWholeFileAt(AT_FDCWD, NativePath(path).c_str(), bytes, &why);
     }
-    return platform::ReadWholeFileAt(fd_, platform::Utf16ToUtf8(file).c_str(), bytes, &why);
+    const std::string name = platform::Utf16ToUtf8(file.name);
+    return file.plainFile ? platform::ReadListedFileAt(fd_, name.c_str(), bytes, &why)
+                          : platform::ReadWholeFileAt(fd_, name.c_str(), bytes, &why);
   }
 
  private:
@@ -137,7 +147,7 @@ class GoodsFolder {
   const int fd_;
 };
 
-GoodsFileRead ReadGoodsFile(const GoodsFolder& folder, tstring_view file) {
+GoodsFileRead ReadGoodsFile(const GoodsFolder& folder, const ListedEntry& file) {
   // One buffer a thread for the files' bytes, used again for each file. One grown by a big file
   // is let go.
   constexpr size_t kLargestKept = 64 * 1024;
@@ -163,7 +173,7 @@ GoodsFileRead ReadGoodsFile(const GoodsFolder& folder, tstring_view file) {
     // The path the parser names in its messages: built, like the bytes, in a buffer of the
     // thread used again for each file.
     thread_local tstring path;
-    folder.PathOf(file, path);
+    folder.PathOf(file.name, path);
     read.record = ParseGoodsCsv(*bytes, path);
     if (!read.record) read.reason = kNotWhole;
     else if (!HasUsableId(*read.record)) read.reason = kNoUsableId;
@@ -239,12 +249,12 @@ int CGoodsStore::InitializeStore(IWait* progress) {
     unloadedPicturesUnknown_ = false;
   }
   std::error_code listFailure;
-  std::vector<tstring> folders = ListEntries(data, true, &listFailure);
+  std::vector<ListedEntry> folders = ListEntries(data, true, &listFailure);
   if (listFailure) {
     NoteUnreadable({data, {}, {}, GetSystemErrorText(listFailure.value())});
     NoteUnloadedPictures({}, true);
   }
-  std::erase_if(folders, [](const tstring& name) { return name == kPictureFolder; });
+  std::erase_if(folders, [](const ListedEntry& folder) { return folder.name == kPictureFolder; });
   IWait2* detail = progress ? progress->GetWait2() : nullptr;
   if (detail) progress->SetRange(0, int(folders.size()), true);
 
@@ -253,11 +263,11 @@ int CGoodsStore::InitializeStore(IWait* progress) {
   for (size_t i = 0; i < folders.size(); ++i) {
     if (detail) {
       progress->SetPos(int(i + 1));
-      progress->SetText(folders[i]);
+      progress->SetText(folders[i].name);
     }
-    const std::optional<tstring> folder = platform::JoinPath(data, folders[i]);
+    const std::optional<tstring> folder = platform::JoinPath(data, folders[i].name);
     if (!folder) continue;  // a name no account can have
-    if (tag_TbUser* account = LoadUserGoods(*folder, progress, folders[i])) {
+    if (tag_TbUser* account = LoadUserGoods(*folder, progress, folders[i].name)) {
       std::lock_guard<std::mutex> lock(account->goodsLock);
       loaded += int(account->goods.size());
     }
@@ -358,19 +368,19 @@ void CGoodsStore::RebuildPictureIndex() {
 tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tstring_view name) {
   const tstring goodsFolder = tstring(folder) + u"/Goods";
   std::error_code listFailure;
-  std::vector<tstring> files = ListEntries(goodsFolder, false, &listFailure);
+  std::vector<ListedEntry> files = ListEntries(goodsFolder, false, &listFailure);
   if (listFailure) {
     NoteUnreadable({goodsFolder, tstring(name), {}, GetSystemErrorText(listFailure.value())});
     NoteUnloadedPictures({}, true);
   }
   // The files of damaged records set aside in an earlier run are no goods files, but the
   // pictures they name stay in use.
-  for (const tstring& file : files) {
-    if (!IsSetAsideGoodsFileName(file)) continue;
-    const std::optional<std::string> bytes = platform::ReadWholeFile(NativePath(goodsFolder + u"/" + file));
+  for (const ListedEntry& file : files) {
+    if (!IsSetAsideGoodsFileName(file.name)) continue;
+    const std::optional<std::string> bytes = platform::ReadWholeFile(NativePath(goodsFolder + u"/" + file.name));
     NoteUnloadedPictures(bytes ? PictureIdsNamedIn(*bytes) : PicIdList(), !bytes);
   }
-  std::erase_if(files, [](const tstring& file) { return !IsGoodsFileName(file); });
+  std::erase_if(files, [](const ListedEntry& file) { return !IsGoodsFileName(file.name); });
   IWait2* detail = progress ? progress->GetWait2() : nullptr;
   if (detail) detail->SetRange2(0, int(files.size()), true);
   else if (progress) progress->SetRange(0, int(files.size()), true);
@@ -404,7 +414,7 @@ tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tst
     // nothing is deleted on the belief that no record uses it.
     if (!record) {
       if (!parsed[i].reason.empty())
-        NoteUnreadable({goodsFolder + u"/" + files[i], tstring(name), files[i], std::move(parsed[i].reason)});
+        NoteUnreadable({goodsFolder + u"/" + files[i].name, tstring(name), files[i].name, std::move(parsed[i].reason)});
       NoteUnloadedPictures(parsed[i].pictureIds, parsed[i].picturesUnknown);
       continue;
     }
@@ -416,8 +426,9 @@ tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tst
     // A goods file that names another id than its own was being moved to that id. Where the move
     // cannot end (another record's file holds that name), the record is not loaded: each of its
     // saves would write over the other record.
-    if (!FinishGoodsFileMove(*record, tstring_view(files[i]).substr(0, files[i].size() - 4))) {
-      NoteUnreadable({goodsFolder + u"/" + files[i], tstring(name), files[i],
+    const tstring& file = files[i].name;
+    if (!FinishGoodsFileMove(*record, tstring_view(file).substr(0, file.size() - 4))) {
+      NoteUnreadable({goodsFolder + u"/" + file, tstring(name), file,
                       platform::Format(u"文件中的宝贝编号%s已有另一个宝贝文件", record->num_iid)});
       NoteUnloadedPictures(PeekGoodsPicIds(*record), false);
       continue;
