@@ -286,6 +286,58 @@ TEST(OrderedWorkTest, CallerDoesLaterPiecesWhileHelperHoldsTheOneAwaited) {
   EXPECT_EQ(runs.load(), 2);
 }
 
+// Pieces made known a few at a time while helpers already do the first ones (a folder listed while
+// its first files are read): each done exactly once, each result there when the caller takes it.
+TEST(OrderedWorkTest, PiecesMadeKnownInStepsAreEachDoneOnceAndReadyWhenTaken) {
+  for (const unsigned mostHelpers : {0u, 1u, 3u}) {
+    constexpr size_t kPieces = 3000;
+    std::vector<std::atomic<int>> runs(kPieces);
+    std::vector<size_t> results(kPieces, 0);
+    {
+      COrderedWork work(
+          [&](size_t i) {
+            runs[i].fetch_add(1);
+            results[i] = i * 5 + 2;
+          },
+          mostHelpers);
+      for (size_t known = 7; known < kPieces; known += 7 + known % 13) work.MakeKnown(known);
+      work.MakeKnown(kPieces);
+      work.AllKnown();
+      for (size_t i = 0; i < kPieces; ++i) {
+        work.WaitFor(i);
+        ASSERT_EQ(results[i], i * 5 + 2) << "most helpers " << mostHelpers;
+      }
+    }
+    for (size_t i = 0; i < kPieces; ++i) ASSERT_EQ(runs[i].load(), 1) << "piece " << i << ", most helpers " << mostHelpers;
+  }
+}
+
+// Helpers that did every known piece wait for more: pieces made known later reach them (the caller
+// here does none itself; many rounds, so that the helper is often asleep when they come), and once
+// all are known, or the work ends, they end (else the work's end would wait for them for ever).
+TEST(OrderedWorkTest, HelpersWaitingForMorePiecesGetThemAndEndWithTheWork) {
+  if (COrderedWork::UsableProcessors() < 2) GTEST_SKIP() << "no helper on one processor";
+  constexpr size_t kRounds = 300;
+  constexpr size_t kPiecesARound = 64;
+  for (const bool allKnown : {true, false}) {
+    std::atomic<size_t> done{0};
+    {
+      COrderedWork work(
+          [&](size_t) {
+            done.fetch_add(1);
+            done.notify_all();
+          },
+          1);
+      for (size_t round = 1; round <= kRounds; ++round) {
+        work.MakeKnown(round * kPiecesARound);
+        for (size_t seen = done.load(); seen < round * kPiecesARound; seen = done.load()) done.wait(seen);
+      }
+      if (allKnown) work.AllKnown();
+    }
+    EXPECT_EQ(done.load(), kRounds * kPiecesARound);
+  }
+}
+
 TEST(OrderedWorkTest, FewPiecesGetNoHelpers) {
   EXPECT_EQ(COrderedWork::HelpersFor(3, 3), 0u);
   EXPECT_LE(COrderedWork::HelpersFor(100000, 3), 3u);

@@ -8,25 +8,67 @@
 #include <utility>
 
 COrderedWork::COrderedWork(size_t count, std::function<void(size_t)> work, unsigned helpers)
-    : count_(count), work_(std::move(work)), done_(std::make_unique<std::atomic<bool>[]>(count)) {
-  for (size_t i = 0; i < count_; ++i) done_[i].store(false, std::memory_order_relaxed);
-  for (unsigned h = 0; h < helpers; ++h) {
+    : work_(std::move(work)), mostHelpers_(0) {
+  MakeKnown(count);
+  AllKnown();
+  StartHelpers(helpers);
+}
+
+COrderedWork::COrderedWork(std::function<void(size_t)> work, unsigned mostHelpers)
+    : work_(std::move(work)), mostHelpers_(std::min(mostHelpers, UsableProcessors() - 1)) {}
+
+COrderedWork::~COrderedWork() {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    stopping_.store(true);  // nothing more is claimed; pieces under way are finished
+  }
+  more_.notify_all();
+  for (std::thread& helper : helpers_) helper.join();
+}
+
+void COrderedWork::StartHelpers(unsigned count) {
+  while (helpers_.size() < count) {
     try {
       helpers_.emplace_back([this] { Help(); });
     } catch (const std::system_error&) {
-      break;  // the caller does what no helper does
+      return;  // the caller does what no helper does
     }
   }
 }
 
-COrderedWork::~COrderedWork() {
-  next_.store(count_);  // nothing more is claimed; pieces under way are finished
-  for (std::thread& helper : helpers_) helper.join();
+void COrderedWork::MakeKnown(size_t count) {
+  if (count <= known_.load()) return;
+  done_.GrowTo(count);  // the new pieces' flags exist before anyone can claim them
+  known_.store(count);
+  // Sequentially consistent with a helper's count of itself as waiting before it looks at the
+  // known pieces once more: either it sees them or this sees it waiting. The lock lets the
+  // notice reach it only once it sleeps.
+  if (helpersWaiting_.load() > 0) {
+    std::lock_guard<std::mutex> guard(lock_);
+    more_.notify_all();
+  }
+  if (helpers_.size() < mostHelpers_) StartHelpers(Worth(count, mostHelpers_));
+}
+
+void COrderedWork::AllKnown() {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    allKnown_.store(true);
+  }
+  more_.notify_all();
+}
+
+size_t COrderedWork::Claim() {
+  size_t index = next_.load();
+  while (!stopping_.load() && index < known_.load()) {
+    if (next_.compare_exchange_weak(index, index + 1)) return index;
+  }
+  return SIZE_MAX;
 }
 
 bool COrderedWork::DoNext() {
-  const size_t index = next_.fetch_add(1);
-  if (index >= count_) return false;
+  const size_t index = Claim();
+  if (index == SIZE_MAX) return false;
   work_(index);
   done_[index].store(true);
   // Sequentially consistent with the caller's setting of waitingFor_ before it looks at the piece
@@ -40,12 +82,21 @@ bool COrderedWork::DoNext() {
 }
 
 void COrderedWork::Help() {
-  while (DoNext()) {
+  for (;;) {
+    if (DoNext()) continue;
+    std::unique_lock<std::mutex> guard(lock_);
+    helpersWaiting_.fetch_add(1);
+    const auto moreOrEnd = [this] {
+      return stopping_.load() || allKnown_.load() || next_.load() < known_.load();
+    };
+    more_.wait(guard, moreOrEnd);
+    helpersWaiting_.fetch_sub(1);
+    if (stopping_.load() || (allKnown_.load() && next_.load() >= known_.load())) return;
   }
 }
 
 void COrderedWork::WaitFor(size_t index) {
-  if (index >= count_) return;
+  if (index >= known_.load()) return;
   // While the piece is under way on a helper, the caller does pieces nobody claimed yet (later
   // ones too) rather than sleep; it sleeps only when none is left.
   while (!done_[index].load(std::memory_order_acquire)) {
@@ -68,9 +119,9 @@ unsigned COrderedWork::UsableProcessors() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-unsigned COrderedWork::HelpersFor(size_t count, unsigned most) {
+unsigned COrderedWork::Worth(size_t count, unsigned most) {
   constexpr size_t kPiecesPerHelper = 32;
-  const unsigned processors = UsableProcessors();
-  const size_t worth = count / kPiecesPerHelper;
-  return static_cast<unsigned>(std::min<size_t>({worth, processors - 1, most}));
+  return static_cast<unsigned>(std::min<size_t>(count / kPiecesPerHelper, most));
 }
+
+unsigned COrderedWork::HelpersFor(size_t count, unsigned most) { return Worth(count, std::min(most, UsableProcessors() - 1)); }

@@ -5,30 +5,43 @@
 // store of many goods files this way lets the disk reads and the parsing of several files run at
 // once, while the records still enter the store in file order.
 //
-// `work(i)` runs at most once for every i below `count` (exactly once for every piece waited
-// for), on some thread; it must not throw, and what it writes for piece i (a slot of the caller's
-// own, which outlives this object) is visible to the caller once WaitFor(i) returned.
+// The pieces may be known all at once, or become known a few at a time (MakeKnown, then AllKnown)
+// while helpers already do the first ones: the start lists a large folder while its first files
+// are read.
+//
+// `work(i)` runs at most once for every known i (exactly once for every piece waited for), on
+// some thread; it must not throw, and what it writes for piece i (a slot of the caller's own, which
+// outlives this object) is visible to the caller once WaitFor(i) returned.
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "velqor/foundation/stable_slots.h"
+
 class COrderedWork {
  public:
-  // At most `helpers` helper threads; fewer when threads cannot be started (the caller then does
-  // the rest).
+  // `count` pieces, known at once; at most `helpers` helper threads, fewer when threads cannot be
+  // started (the caller then does the rest).
   COrderedWork(size_t count, std::function<void(size_t)> work, unsigned helpers);
+  // Pieces made known later; helpers start as the pieces known make them worth having
+  // (HelpersFor), at most `mostHelpers`.
+  COrderedWork(std::function<void(size_t)> work, unsigned mostHelpers);
   // Pieces nobody claimed yet are left undone; the helpers finish the ones they do and end.
   ~COrderedWork();
   COrderedWork(const COrderedWork&) = delete;
   COrderedWork& operator=(const COrderedWork&) = delete;
 
+  // The pieces below `count` are known from now on (called by the caller; counts only grow).
+  void MakeKnown(size_t count);
+  // No piece is made known after this: helpers that find nothing left end.
+  void AllKnown();
+
   // Returns once piece `index` is done (maybe with later pieces done by the caller meanwhile);
-  // nothing for an index at or beyond the count.
+  // nothing for an index not known.
   void WaitFor(size_t index);
 
   // The helpers worth having for `count` pieces on this machine: none for a few pieces, else one
@@ -38,16 +51,28 @@ class COrderedWork {
   static unsigned UsableProcessors();
 
  private:
-  // Claims and does pieces until none is left; false when none was left to claim.
+  // The next piece nobody claimed, when one is known; SIZE_MAX when none is (yet).
+  size_t Claim();
+  // Claims and does one piece; false when none was left to claim.
   bool DoNext();
   void Help();
+  void StartHelpers(unsigned count);
+  // The helpers worth having for `count` pieces, at most `most`.
+  static unsigned Worth(size_t count, unsigned most);
 
-  const size_t count_;
   const std::function<void(size_t)> work_;
-  std::atomic<size_t> next_{0};                  // the next piece nobody has claimed
-  std::unique_ptr<std::atomic<bool>[]> done_;
+  // Helpers started as pieces become known, at most this many (the processors allowing); 0 when
+  // they were started at once.
+  const unsigned mostHelpers_;
+  CStableSlots<std::atomic<bool>> done_;  // grown by the caller before pieces become known
+  std::atomic<size_t> known_{0};
+  std::atomic<size_t> next_{0};  // the next piece nobody has claimed
+  std::atomic<bool> allKnown_{false};
+  std::atomic<bool> stopping_{false};
   std::mutex lock_;
-  std::condition_variable finished_;
+  std::condition_variable finished_;  // a piece the caller sleeps on is done
+  std::condition_variable more_;      // pieces became known, all are, or the work ends
   std::atomic<size_t> waitingFor_{SIZE_MAX};  // the piece the caller sleeps on; SIZE_MAX when it does not
+  std::atomic<int> helpersWaiting_{0};        // helpers asleep until more pieces are known
   std::vector<std::thread> helpers_;
 };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <new>
 #include <string>
 #include <system_error>
@@ -21,6 +22,7 @@
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/log.h"
 #include "velqor/foundation/ordered_work.h"
+#include "velqor/foundation/stable_slots.h"
 #include "velqor/foundation/system_reason.h"
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_lists.h"
@@ -32,6 +34,8 @@ namespace {
 constexpr char16_t kPictureFolder[] = u"__pictures";
 // Threads that read goods files besides the loading one.
 constexpr unsigned kLoadHelpers = 3;
+// The listing hands the helpers the goods files found this many at a time.
+constexpr size_t kFilesMadeKnownTogether = 64;
 constexpr char16_t kChangedOutside[] = u"当前编辑的数据已被外部修改，暂时无法保存，数据将会重新载入。";
 
 // An entry of a folder's listing.
@@ -42,18 +46,22 @@ struct ListedEntry {
   bool plainFile = false;
 };
 
-// The folder's entries that are (or are not) folders, in the order the file system lists them;
-// empty when the folder cannot be read. `failure` (optional) gets why a folder that is there could
-// not be listed; a missing folder is no failure. Read with the C library's listing: the start lists
-// every goods file before it can read one.
-std::vector<ListedEntry> ListEntries(tstring_view folder, bool folders, std::error_code* failure = nullptr) {
-  std::vector<ListedEntry> entries;
+// Hands `visit` the folder's entries that are (or are not) folders, in the order the file system
+// lists them; none when the folder cannot be read. `failure` (optional) gets why a folder that is
+// there could not be listed (wholly or from some entry on); a missing folder is no failure. Read
+// with the C library's listing.
+void ForEachEntry(tstring_view folder, bool folders, std::error_code* failure,
+                  const std::function<void(ListedEntry&&)>& visit) {
   const std::string native = NativePath(folder);
   DIR* listing = ::opendir(native.c_str());
   if (!listing) {
     if (failure && errno != ENOENT) *failure = std::error_code(errno, std::generic_category());
-    return entries;
+    return;
   }
+  struct Closed {
+    DIR* listing;
+    ~Closed() { ::closedir(listing); }
+  } closed{listing};
   const int fd = ::dirfd(listing);
   for (;;) {
     errno = 0;
@@ -71,9 +79,13 @@ std::vector<ListedEntry> ListEntries(tstring_view folder, bool folders, std::err
       isFolder = ::fstatat(fd, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
     }
     if (isFolder != folders) continue;
-    entries.push_back({platform::Utf8ToUtf16(name), entry->d_type == DT_REG});
+    visit({platform::Utf8ToUtf16(name), entry->d_type == DT_REG});
   }
-  ::closedir(listing);
+}
+
+std::vector<ListedEntry> ListEntries(tstring_view folder, bool folders, std::error_code* failure = nullptr) {
+  std::vector<ListedEntry> entries;
+  ForEachEntry(folder, folders, failure, [&entries](ListedEntry&& entry) { entries.push_back(std::move(entry)); });
   return entries;
 }
 
@@ -367,24 +379,6 @@ void CGoodsStore::RebuildPictureIndex() {
 
 tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tstring_view name) {
   const tstring goodsFolder = tstring(folder) + u"/Goods";
-  std::error_code listFailure;
-  std::vector<ListedEntry> files = ListEntries(goodsFolder, false, &listFailure);
-  if (listFailure) {
-    NoteUnreadable({goodsFolder, tstring(name), {}, GetSystemErrorText(listFailure.value())});
-    NoteUnloadedPictures({}, true);
-  }
-  // The files of damaged records set aside in an earlier run are no goods files, but the
-  // pictures they name stay in use.
-  for (const ListedEntry& file : files) {
-    if (!IsSetAsideGoodsFileName(file.name)) continue;
-    const std::optional<std::string> bytes = platform::ReadWholeFile(NativePath(goodsFolder + u"/" + file.name));
-    NoteUnloadedPictures(bytes ? PictureIdsNamedIn(*bytes) : PicIdList(), !bytes);
-  }
-  std::erase_if(files, [](const ListedEntry& file) { return !IsGoodsFileName(file.name); });
-  IWait2* detail = progress ? progress->GetWait2() : nullptr;
-  if (detail) detail->SetRange2(0, int(files.size()), true);
-  else if (progress) progress->SetRange(0, int(files.size()), true);
-
   // A few helper threads read and parse the files ahead; the records enter the store here, one
   // after the other in the order of the files.
   // The readers keep the texts they found (goods share most of theirs) until they end; this thread,
@@ -393,15 +387,41 @@ tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tst
     ~FoundTextsKept() { CSharedText::LetGoOfFoundTexts(); }
   } foundTextsKept;
   const GoodsFolder reader(goodsFolder);
-  std::vector<GoodsFileRead> parsed(files.size());
-  if (loading_.load()) loadedPictures_.reserve(loadedPictures_.size() + files.size());
+  // The helpers read the first files while this thread still lists the folder: listing a folder of
+  // many thousand files takes as long as reading a few thousand of them.
+  CStableSlots<ListedEntry> files;
+  CStableSlots<GoodsFileRead> parsed;
   COrderedWork reading(
-      files.size(),
       [&](size_t i) {
         CSharedText::KeepFoundTexts();
         parsed[i] = ReadGoodsFile(reader, files[i]);
       },
-      COrderedWork::HelpersFor(files.size(), kLoadHelpers));
+      kLoadHelpers);
+  // The files of damaged records set aside in an earlier run are no goods files, but the pictures
+  // they name stay in use.
+  std::vector<tstring> setAside;
+  std::error_code listFailure;
+  ForEachEntry(goodsFolder, false, &listFailure, [&](ListedEntry&& file) {
+    if (IsSetAsideGoodsFileName(file.name)) setAside.push_back(file.name);
+    if (!IsGoodsFileName(file.name)) return;
+    files.push_back(std::move(file));
+    parsed.GrowTo(files.size());
+    if (files.size() % kFilesMadeKnownTogether == 0) reading.MakeKnown(files.size());
+  });
+  reading.MakeKnown(files.size());
+  reading.AllKnown();
+  if (listFailure) {
+    NoteUnreadable({goodsFolder, tstring(name), {}, GetSystemErrorText(listFailure.value())});
+    NoteUnloadedPictures({}, true);
+  }
+  for (const tstring& file : setAside) {
+    const std::optional<std::string> bytes = platform::ReadWholeFile(NativePath(goodsFolder + u"/" + file));
+    NoteUnloadedPictures(bytes ? PictureIdsNamedIn(*bytes) : PicIdList(), !bytes);
+  }
+  IWait2* detail = progress ? progress->GetWait2() : nullptr;
+  if (detail) detail->SetRange2(0, int(files.size()), true);
+  else if (progress) progress->SetRange(0, int(files.size()), true);
+  if (loading_.load()) loadedPictures_.reserve(loadedPictures_.size() + files.size());
 
   tag_TbUser* account = nullptr;
   for (size_t i = 0; i < files.size(); ++i) {

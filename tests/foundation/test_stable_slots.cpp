@@ -1,0 +1,36 @@
+// The slots handed to helper threads while their list still grows: each slot stays where it was
+// made however many are added later, and the blocks' arithmetic puts every index in a slot of its
+// own (block edges are where it can go wrong).
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "velqor/foundation/stable_slots.h"
+
+namespace {
+
+TEST(StableSlots, SlotsStayWhereTheyAreAndHoldTheirOwnValuesAcrossBlockEdges) {
+  CStableSlots<size_t> slots;
+  std::vector<const size_t*> places;
+  // Uneven steps, so that growth ends inside blocks and on their edges.
+  for (size_t step = 1; slots.size() < 100000; step = step * 3 % 1000 + 1) {
+    const size_t from = slots.size();
+    slots.GrowTo(from + step);
+    for (size_t i = from; i < slots.size(); ++i) {
+      EXPECT_EQ(slots[i], 0u) << "slot " << i << " is made as T() makes it";
+      slots[i] = i * 7 + 1;
+      places.push_back(&slots[i]);
+    }
+  }
+  slots.push_back(42);
+  for (size_t i = 0; i + 1 < slots.size(); ++i) {
+    ASSERT_EQ(&slots[i], places[i]) << "slot " << i << " moved";
+    ASSERT_EQ(slots[i], i * 7 + 1) << "slot " << i;
+  }
+  EXPECT_EQ(slots[slots.size() - 1], 42u);
+  for (const size_t edge : {63u, 64u, 191u, 192u, 447u, 448u}) EXPECT_EQ(slots[edge], edge * 7 + 1);
+  slots.GrowTo(10);  // never shrinks
+  EXPECT_EQ(slots.size(), places.size() + 1);
+}
+
+}  // namespace
