@@ -48,14 +48,16 @@ TEST(GoodsLists, PictureIdsAreReadFromTheTextsAsTheParsedListsHoldThem) {
   };
   for (const tstring& text : texts) {
     SCOPED_TRACE(platform::Utf16ToUtf8(text));
-    std::vector<tstring> parsed, read;
-    for (const tag_GoodsImg& node : ParseItemImgs(text)) parsed.push_back(node.localId);
-    ForEachItemImgLocalId(text, [&read](tstring_view id) { read.emplace_back(id); });
+    std::vector<tstring_view> parsed, read;
+    const GoodsImgList itemImgs = ParseItemImgs(text);
+    for (const tag_GoodsImg& node : itemImgs) parsed.push_back(node.localId);
+    AppendItemImgLocalIds(text, read);
     EXPECT_EQ(read, parsed) << "item pictures";
     parsed.clear();
     read.clear();
-    for (const tag_GoodsPropImg& node : ParsePropImgs(text)) parsed.push_back(node.localId);
-    ForEachPropImgLocalId(text, [&read](tstring_view id) { read.emplace_back(id); });
+    const GoodsPropImgList propImgs = ParsePropImgs(text);
+    for (const tag_GoodsPropImg& node : propImgs) parsed.push_back(node.localId);
+    AppendPropImgLocalIds(text, read);
     EXPECT_EQ(read, parsed) << "property pictures";
 
     // A record's ids, read without parsing, are those of its parsed lists.
@@ -65,6 +67,12 @@ TEST(GoodsLists, PictureIdsAreReadFromTheTextsAsTheParsedListsHoldThem) {
     const std::vector<tstring> peeked = PeekGoodsPicIds(record);
     EXPECT_EQ(record.flags & (kGoodsItemImgsParsed | kGoodsPropImgsParsed), 0u);
     EXPECT_EQ(peeked, GetGoodsPicIds(record));
+    // The ids are added after what the list held, which stays.
+    std::vector<tstring_view> appended{u"held"};
+    AppendGoodsPicIds(text, text, appended);
+    ASSERT_FALSE(appended.empty());
+    EXPECT_EQ(appended.front(), u"held");
+    EXPECT_EQ(std::vector<tstring>(appended.begin() + 1, appended.end()), peeked);
   }
 }
 

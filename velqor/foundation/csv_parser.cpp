@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <type_traits>
 
 #include "platform/codepage.h"
 
@@ -37,6 +38,14 @@ size_t QuotedRunEnd(std::basic_string_view<Char> text, size_t pos) {
   return end == std::basic_string_view<Char>::npos ? text.size() : end;
 }
 
+// The whole-file check of a reader that makes none.
+struct NoWholeCheck {
+  void Separator() {}
+  template <typename View>
+  void LineBreaks(View) {}
+  void End(bool) {}
+};
+
 }  // namespace
 
 void CCsvParser::Clear() {
@@ -53,34 +62,54 @@ bool CTbCsvParser::Parse(char16_t separator, tstring_view text) {
 }
 
 bool CCsvParser::ParseTable(char16_t separator, tstring_view text, ExtraCell rule) {
-  return Scan<char16_t>(text, separator, rule, [this](tstring_view run) { texts_.append(run); });
+  NoWholeCheck none;
+  return Scan<char16_t>(text, separator, rule, [this](tstring_view run) { texts_.append(run); }, none);
+}
+
+void CCsvParser::AppendCodePage(std::string_view run) {
+  // Most cells are plain ASCII, which needs no conversion: widened in place (an append of the
+  // bytes as a range would build a string of them first), and decoded when a byte was not ASCII.
+  const size_t start = texts_.size();
+  texts_.resize(start + run.size());
+  char16_t* out = texts_.data() + start;
+  unsigned char high = 0;
+  for (const char c : run) {
+    const auto byte = static_cast<unsigned char>(c);
+    high |= byte;
+    *out++ = byte;
+  }
+  if (high < 0x80) return;
+  texts_.resize(start);
+  platform::AppendDecodedBytes(run, platform::kSystemCodePage, texts_);
 }
 
 bool CCsvParser::ParseCodePage(std::string_view bytes) {
-  return Scan<char>(bytes, ',', ExtraCell::kFails, [this](std::string_view run) {
-    // Most cells are plain ASCII, which needs no conversion: widened in place (an append of the
-    // bytes as a range would build a string of them first), and decoded when a byte was not ASCII.
-    const size_t start = texts_.size();
-    texts_.resize(start + run.size());
-    char16_t* out = texts_.data() + start;
-    unsigned char high = 0;
-    for (const char c : run) {
-      const auto byte = static_cast<unsigned char>(c);
-      high |= byte;
-      *out++ = byte;
-    }
-    if (high < 0x80) return;
-    texts_.resize(start);
-    platform::AppendDecodedBytes(run, platform::kSystemCodePage, texts_);
-  });
+  NoWholeCheck none;
+  return Scan<char>(bytes, ',', ExtraCell::kFails, [this](std::string_view run) { AppendCodePage(run); }, none);
+}
+
+CCsvParser::FileReading CCsvParser::ParseWholeCodePage(std::string_view bytes, CsvEnding ending) {
+  CWholeCsvCheck whole;
+  if (!Scan<char>(bytes, ',', ExtraCell::kFails, [this](std::string_view run) { AppendCodePage(run); }, whole)) {
+    // The scan stopped early, its check with it: rare (a damaged file), so checked on its own.
+    return IsWholeCsvFile(bytes, ending) ? FileReading::kNotParsed : FileReading::kNotWhole;
+  }
+  if (whole.IsWhole(bytes, ending)) return FileReading::kParsed;
+  Clear();
+  return FileReading::kNotWhole;
 }
 
 // The reading rules, over runs of plain characters: quotes count anywhere in a cell (a doubled
 // quote inside quotes is one quote); outside quotes a separator ends the cell, and in the last
 // column a line break ends the row (blank lines vanish) while an extra separator fails or is
 // dropped as `rule` says; in the other columns a line break belongs to the cell.
-template <typename Char, typename Append>
-bool CCsvParser::Scan(std::basic_string_view<Char> text, Char separator, ExtraCell rule, Append append) {
+//
+// The whole-file check beside it is told every separator and run of line breaks outside quotes,
+// so where it looks, the cells other than the last stop at line breaks too.
+template <typename Char, typename Append, typename WholeCheck>
+bool CCsvParser::Scan(std::basic_string_view<Char> text, Char separator, ExtraCell rule, Append append,
+                      WholeCheck& whole) {
+  constexpr bool kChecked = !std::is_same_v<WholeCheck, NoWholeCheck>;
   Clear();
   if (text.empty()) return false;
   const int columns = CountColumns(separator, text);
@@ -96,9 +125,9 @@ bool CCsvParser::Scan(std::basic_string_view<Char> text, Char separator, ExtraCe
   while (pos < n) {
     const bool lastColumn = column == columns - 1;
     while (pos < n) {
-      const size_t end = inQuotes     ? QuotedRunEnd(text, pos)
-                         : lastColumn ? RunEnd(text, pos, {quote, separator, cr, lf})
-                                      : RunEnd(text, pos, {quote, separator});
+      const size_t end = inQuotes                  ? QuotedRunEnd(text, pos)
+                         : lastColumn || kChecked ? RunEnd(text, pos, {quote, separator, cr, lf})
+                                                  : RunEnd(text, pos, {quote, separator});
       if (end > pos) append(text.substr(pos, end - pos));
       pos = end;
       if (pos >= n) break;
@@ -113,12 +142,19 @@ bool CCsvParser::Scan(std::basic_string_view<Char> text, Char separator, ExtraCe
         }
         continue;
       }
-      if (!lastColumn) {  // the separator
-        ++pos;
-        break;
-      }
       if (IsLineBreak(c)) {
+        const size_t start = pos;
         while (pos < n && IsLineBreak(text[pos])) ++pos;
+        const std::basic_string_view<Char> breaks = text.substr(start, pos - start);
+        whole.LineBreaks(breaks);
+        if (lastColumn) break;
+        append(breaks);  // part of the cell
+        continue;
+      }
+      // The separator.
+      whole.Separator();
+      if (!lastColumn) {
+        ++pos;
         break;
       }
       // A separator in the last column: more cells than the header.
@@ -131,6 +167,7 @@ bool CCsvParser::Scan(std::basic_string_view<Char> text, Char separator, ExtraCe
     ends_.push_back(texts_.size());
     if (++column == columns) column = 0;
   }
+  whole.End(inQuotes);
   // A final line without its last cell still makes a row.
   if (columns >= 2 && column == columns - 1) ends_.push_back(texts_.size());
 

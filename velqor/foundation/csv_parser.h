@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shared/tstring.h"
+#include "velqor/foundation/csv_whole.h"
 
 class CCsvParser {
  public:
@@ -23,6 +24,11 @@ class CCsvParser {
   // whole file first would give them: every character the reader looks at is below 0x30, which
   // no byte of a longer character is, so the bytes between them convert on their own.
   bool ParseCodePage(std::string_view bytes);
+  // ParseCodePage for a file whose writer ends it with `ending`, which also tells from the same
+  // pass whether the file arrived whole (IsWholeCsvFile): a file that did not is kNotWhole, one
+  // that did but does not parse kNotParsed. The table is empty unless parsed.
+  enum class FileReading { kParsed, kNotWhole, kNotParsed };
+  FileReading ParseWholeCodePage(std::string_view bytes, CsvEnding ending);
 
   int ColumnCount() const { return columns_; }
   // Complete rows, the header row included.
@@ -39,8 +45,10 @@ class CCsvParser {
   bool ParseTable(char16_t separator, tstring_view text, ExtraCell rule);
 
  private:
-  template <typename Char, typename Append>
-  bool Scan(std::basic_string_view<Char> text, Char separator, ExtraCell rule, Append append);
+  template <typename Char, typename Append, typename WholeCheck>
+  bool Scan(std::basic_string_view<Char> text, Char separator, ExtraCell rule, Append append, WholeCheck& whole);
+  // A run of a cell's text in the system code page, converted onto the cells' texts.
+  void AppendCodePage(std::string_view run);
   void Clear();
 
   tstring texts_;             // every cell's text, one after the other

@@ -6,14 +6,40 @@ bool IsLineBreakByte(char c) { return c == '\r' || c == '\n'; }
 
 }  // namespace
 
+void CWholeCsvCheck::LineBreaks(std::string_view run) {
+  // One line break ends the line; a CR alone or a blank line is nothing the writers make.
+  if (run != "\r\n" && run != "\n") broken_ = true;
+  if (lineSeparators_ < 0) lineSeparators_ = separators_;
+  else if (separators_ != lineSeparators_) broken_ = true;
+  separators_ = 0;
+  ++lines_;
+}
+
+bool CWholeCsvCheck::IsWhole(std::string_view bytes, CsvEnding ending) const {
+  if (broken_ || bytes.empty()) return false;
+  int lines = lines_;
+  const char last = bytes.back();
+  switch (ending) {
+    case CsvEnding::kLineBreak:
+      if (last != '\n') return false;
+      break;
+    case CsvEnding::kClosingQuote:
+    case CsvEnding::kFilledCell:
+      if (IsLineBreakByte(last) || last == ',') return false;
+      if (ending == CsvEnding::kClosingQuote && last != '"') return false;
+      if (lineSeparators_ < 0 || separators_ != lineSeparators_) return false;
+      ++lines;
+      break;
+  }
+  return lines >= 2;
+}
+
 bool IsWholeCsvFile(std::string_view bytes, CsvEnding ending) {
-  int separators = 0;       // outside quotes, on the current line
-  int lineSeparators = -1;  // the header's; every later line must have as many
-  int lines = 0;            // lines ended by a line break or by the end of the file
+  CWholeCsvCheck check;
   bool inQuotes = false;
   size_t pos = 0;
   const size_t n = bytes.size();
-  while (pos < n) {
+  while (pos < n && !check.Broken()) {
     const char c = bytes[pos];
     if (c == '"') {
       // A doubled quote inside quotes toggles twice: the state is right either way.
@@ -28,36 +54,19 @@ bool IsWholeCsvFile(std::string_view bytes, CsvEnding ending) {
       continue;
     }
     if (c == ',') {
-      ++separators;
+      check.Separator();
       ++pos;
       continue;
     }
     if (IsLineBreakByte(c)) {
-      if (c == '\r' && (pos + 1 >= n || bytes[pos + 1] != '\n')) return false;  // a CR alone
-      pos += c == '\r' ? 2 : 1;
-      if (lineSeparators < 0) lineSeparators = separators;
-      else if (separators != lineSeparators) return false;
-      separators = 0;
-      ++lines;
-      // A blank line is nothing the writers make.
-      if (pos < n && IsLineBreakByte(bytes[pos])) return false;
+      size_t end = pos + 1;
+      while (end < n && IsLineBreakByte(bytes[end])) ++end;
+      check.LineBreaks(bytes.substr(pos, end - pos));
+      pos = end;
       continue;
     }
     ++pos;
   }
-  if (inQuotes || n == 0) return false;
-  const char last = bytes[n - 1];
-  switch (ending) {
-    case CsvEnding::kLineBreak:
-      if (last != '\n') return false;
-      break;
-    case CsvEnding::kClosingQuote:
-    case CsvEnding::kFilledCell:
-      if (IsLineBreakByte(last) || last == ',') return false;
-      if (ending == CsvEnding::kClosingQuote && last != '"') return false;
-      if (lineSeparators < 0 || separators != lineSeparators) return false;
-      ++lines;
-      break;
-  }
-  return lines >= 2;
+  check.End(inQuotes);
+  return check.IsWhole(bytes, ending);
 }

@@ -20,3 +20,26 @@ enum class CsvEnding {
 // quote closed, and the ending the writer gives. Line breaks are CR LF or LF alone. The checked
 // characters are all below 0x30, so no byte of a two- or four-byte character is taken for one.
 bool IsWholeCsvFile(std::string_view bytes, CsvEnding ending);
+
+// The same check, made beside a reader that passes over the bytes anyway (the goods files'
+// parser), so that the bytes are passed over once: it is told, in order, each separator and each
+// run of line-break bytes that stand outside quotes, then where the bytes end. Its verdict is
+// IsWholeCsvFile's for the same bytes.
+class CWholeCsvCheck {
+ public:
+  void Separator() { ++separators_; }
+  // A run of CR and LF bytes, all of them up to the next other byte.
+  void LineBreaks(std::string_view run);
+  // The bytes ended, with a quote left open or not.
+  void End(bool inQuotes) { broken_ = broken_ || inQuotes; }
+  // Known already not to be whole, whatever follows.
+  bool Broken() const { return broken_; }
+  // After End: whether `bytes`, the bytes told, are whole with that ending.
+  bool IsWhole(std::string_view bytes, CsvEnding ending) const;
+
+ private:
+  int separators_ = 0;       // on the current line
+  int lineSeparators_ = -1;  // the header's; every later line must have as many
+  int lines_ = 0;            // lines ended by a line break
+  bool broken_ = false;
+};

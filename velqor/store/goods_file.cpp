@@ -229,27 +229,26 @@ std::unique_ptr<tag_TbGoods> LoadGoodsCsv(tstring_view path) {
 }
 
 std::unique_ptr<tag_TbGoods> ParseGoodsCsv(std::string_view bytes, tstring_view path) {
-  // The writer closes the last value's quote and adds no line break: a file that ends otherwise
-  // was cut, and its record would lack every field after the cut.
-  if (!IsWholeCsvFile(bytes, CsvEnding::kClosingQuote)) {
-    WriteLogLevel(2, u"goods file %s does not read whole", path);
-    return nullptr;
-  }
   // One reader a thread, used again for each file: its buffers keep their size, so reading many
   // goods files makes no allocation for their cells. One kept after a big file is let go.
   constexpr size_t kLargestKept = 64 * 1024;
   thread_local std::unique_ptr<CCsvParser> cells;
+  CCsvParser::FileReading reading = CCsvParser::FileReading::kNotParsed;
+  std::unique_ptr<tag_TbGoods> record;
   try {
     if (!cells) cells = std::make_unique<CCsvParser>();
-    const bool parsed = cells->ParseCodePage(bytes);
-    std::unique_ptr<tag_TbGoods> record = parsed ? ReadGoodsTable(*cells) : nullptr;
+    // The writer closes the last value's quote and adds no line break: a file that ends otherwise
+    // was cut, and its record would lack every field after the cut.
+    reading = cells->ParseWholeCodePage(bytes, CsvEnding::kClosingQuote);
+    if (reading == CCsvParser::FileReading::kParsed) record = ReadGoodsTable(*cells);
     if (bytes.size() > kLargestKept) cells.reset();
-    return record;
   } catch (const std::bad_alloc&) {
     cells.reset();
     WriteLogLevel(2, u"CSVParse File %s,内存溢出#2", path);
     return nullptr;
   }
+  if (reading == CCsvParser::FileReading::kNotWhole) WriteLogLevel(2, u"goods file %s does not read whole", path);
+  return record;
 }
 
 const CSharedText& GetGoodsDesc(tag_TbGoods& record) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "platform/format.h"
 #include "velqor/foundation/ini.h"
@@ -219,20 +220,20 @@ size_t FindSkuEnd(tstring_view text) {
   }
 }
 
-void ForEachItemImgLocalId(tstring_view text, const std::function<void(tstring_view)>& visit) {
-  ForEachElement(text, [&](tstring_view element) {
+void AppendItemImgLocalIds(tstring_view text, std::vector<tstring_view>& ids) {
+  ForEachElement(text, [&ids](tstring_view element) {
     // As ReadItemImg reads it; only the local id decides whether the element fits.
     ElementReader fields(element);
     const tstring_view localId = fields.NextPictureField().value_or(tstring_view());
-    if (FitsPictureLocalId(localId)) visit(localId);
+    if (FitsPictureLocalId(localId)) ids.push_back(localId);
   });
 }
 
-void ForEachPropImgLocalId(tstring_view text, const std::function<void(tstring_view)>& visit) {
-  ForEachElement(text, [&](tstring_view element) {
+void AppendPropImgLocalIds(tstring_view text, std::vector<tstring_view>& ids) {
+  ForEachElement(text, [&ids](tstring_view element) {
     // A property-picture element always fits: its fields end at the characters it may not hold.
     ElementReader fields(element);
-    visit(fields.Next(u':').value_or(tstring_view()));
+    ids.push_back(fields.Next(u':').value_or(tstring_view()));
   });
 }
 

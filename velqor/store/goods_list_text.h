@@ -12,7 +12,7 @@
 // property pictures, and leaves out the SKU ids.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <vector>
 
 #include "shared/tstring.h"
 #include "velqor/store/goods_list_nodes.h"
@@ -41,9 +41,10 @@ GoodsSkuList ParseSkus(tstring_view text);
 
 // The local picture id of each element of an item-picture (or main-picture) list text, or of a
 // property-picture list text, in order, exactly as the parsed chain's entries would hold them (an
-// element the parser drops gives none), without making the chain.
-void ForEachItemImgLocalId(tstring_view text, const std::function<void(tstring_view)>& visit);
-void ForEachPropImgLocalId(tstring_view text, const std::function<void(tstring_view)>& visit);
+// element the parser drops gives none), appended to `ids` as parts of `text`, without making the
+// chain.
+void AppendItemImgLocalIds(tstring_view text, std::vector<tstring_view>& ids);
+void AppendPropImgLocalIds(tstring_view text, std::vector<tstring_view>& ids);
 
 // An empty chain gives an empty text.
 tstring FormatItemImgs(const GoodsImgList& chain, bool exportFlag);

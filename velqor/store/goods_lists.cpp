@@ -212,18 +212,21 @@ std::vector<tstring> GetGoodsPicIds(tag_TbGoods& record) {
 }
 
 std::vector<tstring> PeekGoodsPicIds(const tag_TbGoods& record) {
-  std::vector<tstring> ids;
-  ForEachGoodsPicId(CurrentGoodsListText(record, kFieldItemImgs), CurrentGoodsListText(record, kFieldPropImgs),
-                    [&ids](tstring_view id) { ids.emplace_back(id); });
-  return ids;
+  const CSharedText itemImgs = CurrentGoodsListText(record, kFieldItemImgs);
+  const CSharedText propImgs = CurrentGoodsListText(record, kFieldPropImgs);
+  std::vector<tstring_view> found;
+  AppendGoodsPicIds(itemImgs, propImgs, found);
+  return std::vector<tstring>(found.begin(), found.end());
 }
 
-void ForEachGoodsPicId(tstring_view itemImgs, tstring_view propImgs, const std::function<void(tstring_view)>& visit) {
-  const auto pictureId = [&visit](tstring_view localId) {
-    if (localId.size() == kLocalPictureIdLength) visit(localId);
-  };
-  ForEachItemImgLocalId(itemImgs, pictureId);
-  ForEachPropImgLocalId(propImgs, pictureId);
+void AppendGoodsPicIds(tstring_view itemImgs, tstring_view propImgs, std::vector<tstring_view>& ids) {
+  const size_t first = ids.size();
+  AppendItemImgLocalIds(itemImgs, ids);
+  AppendPropImgLocalIds(propImgs, ids);
+  // Only local ids of a picture id's length are the index's.
+  ids.erase(std::remove_if(ids.begin() + static_cast<std::ptrdiff_t>(first), ids.end(),
+                           [](tstring_view localId) { return localId.size() != kLocalPictureIdLength; }),
+            ids.end());
 }
 
 namespace {

@@ -11,7 +11,6 @@
 //
 // A caller that changes entries of a chain in place sets the list's changed bit itself.
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -81,8 +80,8 @@ std::vector<tstring> GetGoodsPicIds(tag_TbGoods& record);
 // every record of the store leaves them as it found them.
 std::vector<tstring> PeekGoodsPicIds(const tag_TbGoods& record);
 // The same ids from the two list texts as the record would hold them (CurrentGoodsListText),
-// without copying them: `visit` sees each while the texts are held.
-void ForEachGoodsPicId(tstring_view itemImgs, tstring_view propImgs, const std::function<void(tstring_view)>& visit);
+// without copying them: appended to `ids` as parts of the texts, valid while the texts are held.
+void AppendGoodsPicIds(tstring_view itemImgs, tstring_view propImgs, std::vector<tstring_view>& ids);
 
 // The distinct "pid:vid" pairs of all SKUs, each as "%d:%d;" in the order first met; pairs of two
 // zeros are left out. Empty without pairs.

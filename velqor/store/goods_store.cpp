@@ -121,11 +121,16 @@ struct GoodsFileRead {
 };
 
 NamedPictureIds PictureIdsOfLists(tstring_view itemImgs, tstring_view propImgs) {
+  // The ids are found into a buffer of the thread, used again for each record, so that the
+  // record's own list is made once, at its size, not grown one id at a time.
+  thread_local std::vector<tstring_view> found;
+  found.clear();
+  AppendGoodsPicIds(itemImgs, propImgs, found);
   NamedPictureIds named;
-  ForEachGoodsPicId(itemImgs, propImgs, [&named](tstring_view id) {
-    named.any = true;
+  named.any = !found.empty();
+  named.ids.reserve(found.size());
+  for (const tstring_view id : found)
     if (const std::optional<PackedPictureId> packed = PackPictureId(id)) named.ids.push_back(*packed);
-  });
   return named;
 }
 
