@@ -276,12 +276,13 @@ void CGoodsStore::RebuildPictureIndex() {
   // index reads them afterwards under its own lock, which is never taken before a goods lock.
   // A record the store loaded whose lists are still the texts its reader read takes the ids read
   // then (`loaded`), and its lists are not held: told apart by where their texts are, they are
-  // not copied, which for a large store would touch every text's memory once more.
+  // not copied, which for a large store would touch every text's memory once more. The index
+  // may take the keys and the ids read then: both are let go after the check.
   struct RecordLists {
     CSharedText key;
     CSharedText itemImgs;
     CSharedText propImgs;
-    const NamedPictureIds* loaded = nullptr;
+    NamedPictureIds* loaded = nullptr;
   };
   std::vector<RecordLists> lists;
   size_t next = 0;  // the loaded record expected next: an account's records are in the order loaded
@@ -310,7 +311,7 @@ void CGoodsStore::RebuildPictureIndex() {
         __builtin_prefetch(goodsList[i + kRecordsAhead / 2]->num_iid.data());
       const std::unique_ptr<tag_TbGoods>& goods = goodsList[i];
       if (isNext(goods.get())) {
-        const LoadedPictures& loaded = loadedPictures_[next++];
+        LoadedPictures& loaded = loadedPictures_[next++];
         if (GoodsListTextIs(*goods, kFieldItemImgs, loaded.itemImgs) &&
             GoodsListTextIs(*goods, kFieldPropImgs, loaded.propImgs)) {
           lists.push_back(RecordLists{goods->num_iid, {}, {}, &loaded.ids});
@@ -339,9 +340,9 @@ void CGoodsStore::RebuildPictureIndex() {
             __builtin_prefetch(ahead.key.data());
             if (ahead.loaded) __builtin_prefetch(ahead.loaded->ids.data());
           }
-          const RecordLists& record = lists[i];
+          RecordLists& record = lists[i];
           if (!record.loaded) read = PictureIdsOfLists(record.itemImgs, record.propImgs);
-          const NamedPictureIds& named = record.loaded ? *record.loaded : read;
+          NamedPictureIds& named = record.loaded ? *record.loaded : read;
           if (!named.any) continue;
           ++withPictures;
           visit(record.key, named.ids);

@@ -142,7 +142,8 @@ void VisitList(const PicGoodsList& list, const CPictureStore::PicGoodsVisit& vis
     ids.clear();
     for (const tstring& id : entry.ids)
       if (const std::optional<PackedPictureId> packed = PackPictureId(id)) ids.push_back(*packed);
-    visit(CSharedText(entry.key), ids);
+    CSharedText key(entry.key);
+    visit(key, ids);
   }
 }
 
@@ -499,22 +500,29 @@ int CPictureStore::MergeLocked(const std::function<void(const PicGoodsVisit&)>& 
   for (size_t i = 0; i < goods_.size(); ++i) positions.FindOrAdd(goods_[i].key, i, keyAt);
   bool changed = false;
   int added = 0;
-  walk([&](const CSharedText& key, const std::vector<PackedPictureId>& ids) {
+  walk([&](CSharedText& key, std::vector<PackedPictureId>& ids) {
     if (!IsStorableKey(key)) return;
     const size_t position = positions.FindOrAdd(key, goods_.size(), keyAt);
     if (position == goods_.size()) {
-      goods_.push_back(Entry{key, {}});
-      goods_.back().ids.reserve(ids.size());
+      goods_.push_back(Entry{std::move(key), {}});
       changed = true;
     }
-    Entry& entry = goods_[position];
-    for (PackedPictureId id : ids) {
-      if (std::find(entry.ids.begin(), entry.ids.end(), id) != entry.ids.end()) continue;
+    // An entry without ids takes the record's vector rather than a copy; either way the ids it
+    // did not hold are kept from `held` on, each once and in lower case.
+    std::vector<PackedPictureId>& entryIds = goods_[position].ids;
+    const size_t held = entryIds.size();
+    if (held == 0) entryIds.swap(ids);
+    else entryIds.insert(entryIds.end(), ids.begin(), ids.end());
+    size_t kept = held;
+    for (size_t i = held; i < entryIds.size(); ++i) {
+      PackedPictureId id = entryIds[i];
+      if (std::find(entryIds.begin(), entryIds.begin() + kept, id) != entryIds.begin() + kept) continue;
       id.capitals = 0;
-      entry.ids.push_back(id);
-      changed = true;
-      ++added;
+      entryIds[kept++] = id;
     }
+    entryIds.resize(kept);
+    if (kept > held) changed = true;
+    added += static_cast<int>(kept - held);
   });
   if (changed) MarkChanged();
   return added;

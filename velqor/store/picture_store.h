@@ -96,9 +96,10 @@ class CPictureStore {
   // file could not be read at all, so the pictures it names are unknown) no picture is deleted in
   // this run and a cut index stays unsaved.
   void RebuildFrom(const PicGoodsList& records, const PicIdList& kept = {}, bool allKnown = true);
-  // Called with a goods key that names ids and the picture ids among them (maybe none), packed,
-  // which are read while the call lasts; a new entry shares the key's text.
-  using PicGoodsVisit = std::function<void(const CSharedText& key, const std::vector<PackedPictureId>& ids)>;
+  // Called with a goods key that names ids and the picture ids among them (maybe none), packed.
+  // The visit may take both rather than copy them: a new entry takes the key's text (the key is
+  // left empty), an entry without ids the vector of ids (left empty).
+  using PicGoodsVisit = std::function<void(CSharedText& key, std::vector<PackedPictureId>& ids)>;
   // The same check for records that `walk` hands to the visit it is given, one after the other;
   // `records` tells about how many, so that room is made for them at once. The walk runs under
   // the index's lock: it must take no lock that a thread holds while it uses the index (a goods
