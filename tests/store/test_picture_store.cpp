@@ -422,7 +422,7 @@ TEST_F(PictureStoreTest, ARebuildFindsEachKeysFirstEntryIgnoringCaseHoweverManyK
         const auto visitKey = [&](const std::u16string& key, std::initializer_list<char16_t> digits) {
           ids.clear();
           for (char16_t digit : digits) ids.push_back(*PackPictureId(Id(digit)));
-          CSharedText text(key);
+          PictureKey text{CSharedText(key)};
           visit(text, ids);
         };
         for (int i = 0; i < kKeys; ++i)

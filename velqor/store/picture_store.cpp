@@ -54,6 +54,8 @@ int HexValue(char16_t c) {
 // A key the index file can hold: the file separates keys and ids with ":" and records with ";".
 bool IsStorableKey(tstring_view key) { return !key.empty() && key.find_first_of(u":;") == tstring_view::npos; }
 
+uint64_t KeyHash(tstring_view key) { return platform::NoCaseAsciiHash()(key); }
+
 std::optional<tstring> PictureFolder() {
   const tstring data = DataFolder();
   if (data.empty()) return std::nullopt;
@@ -84,15 +86,14 @@ bool DeletePictureFile(tstring_view id) {
 // The index's entries by key, for a merge of many records: an open-addressed table of entry
 // positions, each beside its key's hash, so that a new key costs no allocation and a lookup reads
 // the key texts (memory elsewhere, one miss each) only of entries whose hash matches. Keys are
-// hashed and compared as the index compares them: ignoring the case of ASCII letters.
+// hashed (KeyHash) and compared as the index compares them: ignoring the case of ASCII letters.
 class KeyPositions {
  public:
   explicit KeyPositions(size_t keys) { Grow(keys); }
-  // The position of the first entry added with the key; a key not held yet is held from now on
-  // at `position`, which is then returned. `keyAt` gives the key of a position held.
+  // The position of the first entry added with the key of that hash; a key not held yet is held
+  // from now on at `position`, which is then returned. `keyAt` gives the key of a position held.
   template <class KeyAt>
-  size_t FindOrAdd(tstring_view key, size_t position, const KeyAt& keyAt) {
-    const uint64_t hash = platform::NoCaseAsciiHash()(key);
+  size_t FindOrAdd(tstring_view key, uint64_t hash, size_t position, const KeyAt& keyAt) {
     const uint32_t tag = static_cast<uint32_t>(hash ^ (hash >> 32));
     for (size_t at = Start(tag);; at = (at + 1) & mask_) {
       Slot& slot = slots_[at];
@@ -142,12 +143,15 @@ void VisitList(const PicGoodsList& list, const CPictureStore::PicGoodsVisit& vis
     ids.clear();
     for (const tstring& id : entry.ids)
       if (const std::optional<PackedPictureId> packed = PackPictureId(id)) ids.push_back(*packed);
-    CSharedText key(entry.key);
+    PictureKey key{CSharedText(entry.key)};
     visit(key, ids);
   }
 }
 
 }  // namespace
+
+PictureKey::PictureKey(CSharedText key)
+    : text(std::move(key)), hash(KeyHash(text)), storable(IsStorableKey(text)) {}
 
 bool IsPictureId(tstring_view id) {
   return id.size() == kPictureIdLength && std::all_of(id.begin(), id.end(), IsHexDigit);
@@ -497,14 +501,14 @@ int CPictureStore::MergeLocked(const std::function<void(const PicGoodsVisit&)>& 
   // the index once per record. The first entry of a repeated key is the one FindKey finds.
   KeyPositions positions(goods_.size() + records);
   const auto keyAt = [this](size_t position) { return goods_[position].key.view(); };
-  for (size_t i = 0; i < goods_.size(); ++i) positions.FindOrAdd(goods_[i].key, i, keyAt);
+  for (size_t i = 0; i < goods_.size(); ++i) positions.FindOrAdd(goods_[i].key, KeyHash(goods_[i].key), i, keyAt);
   bool changed = false;
   int added = 0;
-  walk([&](CSharedText& key, std::vector<PackedPictureId>& ids) {
-    if (!IsStorableKey(key)) return;
-    const size_t position = positions.FindOrAdd(key, goods_.size(), keyAt);
+  walk([&](PictureKey& key, std::vector<PackedPictureId>& ids) {
+    if (!key.storable) return;
+    const size_t position = positions.FindOrAdd(key.text, key.hash, goods_.size(), keyAt);
     if (position == goods_.size()) {
-      goods_.push_back(Entry{std::move(key), {}});
+      goods_.push_back(Entry{std::move(key.text), {}});
       changed = true;
     }
     // An entry without ids takes the record's vector rather than a copy; either way the ids it
