@@ -175,6 +175,79 @@ TEST_F(StoreLoadTest, ACutPictureIndexIsRebuiltFromTheLoadedRecordsBeforeARecord
   }
 }
 
+// The picture index's check after the load takes what the readers read of a record only while
+// the record still holds those texts: a record whose key or picture list changed while the load
+// went on (here, while the next record's title is shown) is checked as it is at the end.
+TEST_F(StoreLoadTest, ThePictureIndexIsCheckedAgainstRecordsAsTheyAreAfterTheLoad) {
+  const auto id = [](char digit) { return tstring(32, char16_t(digit)); };
+  struct Case {
+    const char* label;
+    bool newKey;
+    bool newList;
+  };
+  const Case cases[] = {
+      {"no record changes", false, false},
+      {"a record takes another id", true, false},
+      {"a record's pictures change", false, true},
+      {"both change", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(DataPath(""));
+    fs::create_directories(DataPath("shop/Goods"));
+    // Records 1001 to 1003 each use a picture of their own, named by their title.
+    for (const char digit : {'a', 'b', 'c'}) {
+      const std::string key = std::to_string(1001 + (digit - 'a'));
+      WriteBytes(DataPath("shop/Goods/" + key + ".csv"), "nameK,valueK\r\n\"num_iid\",\"" + key +
+                                                               "\"\r\n\"title\",\"" + std::string(1, digit) +
+                                                               "\"\r\n\"item_imgs\",\"" + std::string(32, digit) +
+                                                               ":0:0:|;\"");
+    }
+    ASSERT_TRUE(pictures_.Load());  // no index file: an empty index
+    // Shows the title of each record before it enters; at the second, the first one changes.
+    class ChangingFirstRecord : public IWait {
+     public:
+      ChangingFirstRecord(CAccountStore& accounts, const Case& c) : accounts_(accounts), case_(c) {}
+      void SetText(tstring_view) override {
+        tag_TbUser* shop = accounts_.FindTbUser(u"shop");
+        if (changed || !shop || shop->goods.empty()) return;
+        std::lock_guard<std::mutex> lock(shop->goodsLock);
+        changed = shop->goods.front().get();
+        if (case_.newKey) changed->num_iid = CSharedText(u"2001");
+        if (case_.newList) SetGoodsField(FindGoodsFieldId(u"item_imgs"), tstring(32, u'd') + u":0:0:|;", *changed);
+      }
+      int MessageBox(tstring_view, tstring_view, unsigned) override { return 0; }
+      void SetRange(int, int, bool) override {}
+      void SetPos(int) override {}
+      void EnableCancel(bool) override {}
+      IWait2* GetWait2() override { return nullptr; }
+      tag_TbGoods* changed = nullptr;
+
+     private:
+      CAccountStore& accounts_;
+      const Case& case_;
+    } progress(accounts_, c);
+
+    ASSERT_EQ(store_.InitializeStore(&progress), 3);
+    ASSERT_NE(progress.changed, nullptr);
+    EXPECT_EQ(progress.changed->num_iid == u"2001", c.newKey);
+    tag_TbUser* shop = accounts_.FindTbUser(u"shop");
+    ASSERT_NE(shop, nullptr);
+    PicGoodsList expected;
+    for (const auto& goods : shop->goods) {
+      const bool changed = goods.get() == progress.changed;
+      expected.push_back({goods->num_iid, {id(changed && c.newList ? 'd' : char(goods->title[0]))}});
+    }
+    const PicGoodsList index = pictures_.CopyIndex();
+    ASSERT_EQ(index.size(), expected.size());
+    for (size_t i = 0; i < index.size(); ++i) {
+      EXPECT_EQ(index[i].key, expected[i].key) << "entry " << i;
+      EXPECT_EQ(index[i].ids, expected[i].ids) << "entry " << i;
+    }
+    accounts_.FreeUsers();
+  }
+}
+
 TEST_F(StoreLoadTest, OneBarProgressGetsTheGoodsRangeAndTitles) {
   CopyFixtureData();
   CHeadlessWait wait;

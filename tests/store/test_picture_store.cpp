@@ -408,6 +408,40 @@ TEST_F(PictureStoreTest, MergeRemoveAndCopyTheIndex) {
   EXPECT_EQ(IndexEntries(store_.CopyIndex()), (std::vector<Entry>{{"1001", {IdText('a')}}, {"2002", {}}, {"3003", {}}}));
 }
 
+// The start-up check merges every record at once through a table of the keys: a key finds the
+// first of its entries whatever the letters' case, also when the walk hands over far more records
+// than it told.
+TEST_F(PictureStoreTest, ARebuildFindsEachKeysFirstEntryIgnoringCaseHoweverManyKeysItAdds) {
+  const std::string a = IdText('a'), b = IdText('b'), c = IdText('c'), d = IdText('d'), e = IdText('e');
+  WriteBytes(IndexPath(), "Key1:" + a + ";key1:" + b + ";");
+  ASSERT_TRUE(store_.Load());
+  constexpr int kKeys = 200;
+  store_.RebuildFrom(
+      [](const CPictureStore::PicGoodsVisit& visit) {
+        std::vector<PackedPictureId> ids;
+        const auto visitKey = [&](const std::u16string& key, std::initializer_list<char16_t> digits) {
+          ids.clear();
+          for (char16_t digit : digits) ids.push_back(*PackPictureId(Id(digit)));
+          PictureKey text{CSharedText(key)};
+          visit(text, ids);
+        };
+        for (int i = 0; i < kKeys; ++i)
+          visitKey(u"k" + platform::Utf8ToUtf16(std::to_string(i)), {u'A', u'a', u'c'});
+        visitKey(u"KEY1", {u'b', u'A', u'd'});
+        visitKey(u"K7", {u'e', u'C'});
+        visitKey(u"k:8", {u'e'});
+        visitKey(u"new", {});
+      },
+      0, {}, true);
+
+  std::vector<Entry> expected{{"Key1", {a, b, d}}, {"key1", {b}}};
+  for (int i = 0; i < kKeys; ++i)
+    expected.push_back({"k" + std::to_string(i), i == 7 ? std::vector{a, c, e} : std::vector{a, c}});
+  expected.push_back({"new", {}});
+  EXPECT_EQ(IndexEntries(store_.CopyIndex()), expected);
+  EXPECT_TRUE(store_.HasUnsavedChanges());
+}
+
 TEST_F(PictureStoreTest, DeletePictureFilesCountsWhatItDeleted) {
   MakePictureFile('a');
   MakePictureFile('b');

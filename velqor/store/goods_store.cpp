@@ -114,7 +114,9 @@ struct GoodsFileRead {
   // that they are unknown.
   PicIdList pictureIds;
   bool picturesUnknown = false;
-  // With a record: its picture lists' texts and the ids they name.
+  // With a record: its key as the picture index looks it up, its picture lists' texts and the
+  // ids they name.
+  PictureKey key;
   CSharedText itemImgs;
   CSharedText propImgs;
   NamedPictureIds recordPictureIds;
@@ -199,6 +201,7 @@ GoodsFileRead ReadGoodsFile(const GoodsFolder& folder, const ListedEntry& file) 
       read.pictureIds = PictureIdsNamedIn(*bytes);
     } else {
       // Read here, beside the parse, rather than by the index's check on the loading thread.
+      read.key = PictureKey(read.record->num_iid);
       read.itemImgs = CurrentGoodsListText(*read.record, kFieldItemImgs);
       read.propImgs = CurrentGoodsListText(*read.record, kFieldPropImgs);
       read.recordPictureIds = PictureIdsOfLists(read.itemImgs, read.propImgs);
@@ -303,12 +306,14 @@ void CGoodsStore::RebuildPictureIndex() {
   // index reads them afterwards under its own lock, which is never taken before a goods lock.
   // A record the store loaded whose lists are still the texts its reader read takes the ids read
   // then (`loaded`), and its lists are not held: told apart by where their texts are, they are
-  // not copied, which for a large store would touch every text's memory once more.
+  // not copied, which for a large store would touch every text's memory once more. So with its
+  // key: one still the text read is taken as its reader looked it up. The index may take the
+  // keys and the ids: they are let go after the check.
   struct RecordLists {
-    CSharedText key;
+    PictureKey key;
     CSharedText itemImgs;
     CSharedText propImgs;
-    const NamedPictureIds* loaded = nullptr;
+    NamedPictureIds* loaded = nullptr;
   };
   std::vector<RecordLists> lists;
   size_t next = 0;  // the loaded record expected next: an account's records are in the order loaded
@@ -324,7 +329,7 @@ void CGoodsStore::RebuildPictureIndex() {
                                       [first](const LoadedPictures& loaded) { return loaded.record == first; });
       next = size_t(found - loadedPictures_.begin());
     }
-    // The records a few ahead, and then their keys, are asked for early (kRecordsAhead).
+    // The records a few ahead are asked for early (kRecordsAhead).
     const std::vector<std::unique_ptr<tag_TbGoods>>& goodsList = account->goods;
     for (size_t i = 0; i < goodsList.size(); ++i) {
       if (i + kRecordsAhead < goodsList.size()) {
@@ -333,18 +338,18 @@ void CGoodsStore::RebuildPictureIndex() {
         __builtin_prefetch(&ahead.num_iid);
         __builtin_prefetch(&ahead.item_imgs);
       }
-      if (i + kRecordsAhead / 2 < goodsList.size())
-        __builtin_prefetch(goodsList[i + kRecordsAhead / 2]->num_iid.data());
       const std::unique_ptr<tag_TbGoods>& goods = goodsList[i];
       if (isNext(goods.get())) {
-        const LoadedPictures& loaded = loadedPictures_[next++];
+        LoadedPictures& loaded = loadedPictures_[next++];
         if (GoodsListTextIs(*goods, kFieldItemImgs, loaded.itemImgs) &&
             GoodsListTextIs(*goods, kFieldPropImgs, loaded.propImgs)) {
-          lists.push_back(RecordLists{goods->num_iid, {}, {}, &loaded.ids});
+          PictureKey key = goods->num_iid.data() == loaded.key.text.data() ? std::move(loaded.key)
+                                                                            : PictureKey(goods->num_iid);
+          lists.push_back(RecordLists{std::move(key), {}, {}, &loaded.ids});
           continue;
         }
       }
-      lists.push_back(RecordLists{goods->num_iid, CurrentGoodsListText(*goods, kFieldItemImgs),
+      lists.push_back(RecordLists{PictureKey(goods->num_iid), CurrentGoodsListText(*goods, kFieldItemImgs),
                                   CurrentGoodsListText(*goods, kFieldPropImgs)});
     }
   }
@@ -363,12 +368,12 @@ void CGoodsStore::RebuildPictureIndex() {
         for (size_t i = 0; i < lists.size(); ++i) {
           if (i + kRecordsAhead < lists.size()) {
             const RecordLists& ahead = lists[i + kRecordsAhead];
-            __builtin_prefetch(ahead.key.data());
+            __builtin_prefetch(ahead.key.text.data());
             if (ahead.loaded) __builtin_prefetch(ahead.loaded->ids.data());
           }
-          const RecordLists& record = lists[i];
+          RecordLists& record = lists[i];
           if (!record.loaded) read = PictureIdsOfLists(record.itemImgs, record.propImgs);
-          const NamedPictureIds& named = record.loaded ? *record.loaded : read;
+          NamedPictureIds& named = record.loaded ? *record.loaded : read;
           if (!named.any) continue;
           ++withPictures;
           visit(record.key, named.ids);
@@ -464,8 +469,8 @@ tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tst
     tag_TbGoods* added = AddUserGoods(account, std::move(record), false);
     CUploadQueue::RequeueLoadedUpload(*account, added);
     if (added && loading_.load())
-      loadedPictures_.push_back({added, std::move(parsed[i].itemImgs), std::move(parsed[i].propImgs),
-                                 std::move(parsed[i].recordPictureIds)});
+      loadedPictures_.push_back({added, std::move(parsed[i].key), std::move(parsed[i].itemImgs),
+                                 std::move(parsed[i].propImgs), std::move(parsed[i].recordPictureIds)});
   }
   // Once per folder, not per record: the counters reach the window through its queue, and a
   // store of many records would flood it.

@@ -353,10 +353,12 @@ class CGoodsStore final : public IGoodsFilesHost {
   PicIdList unloadedPictureIds_;
   bool unloadedPicturesUnknown_ = false;
   // The picture ids of the records InitializeStore loads, read by the readers from the records'
-  // list texts (held here): the index's check after the load reads no list again whose text is
-  // still the one read. Used only on the loading thread.
+  // list texts (held here), and their keys as the index looks them up: the index's check after
+  // the load reads no list or key again whose text is still the one read. Used only on the
+  // loading thread.
   struct LoadedPictures {
     const tag_TbGoods* record = nullptr;
+    PictureKey key;
     CSharedText itemImgs;
     CSharedText propImgs;
     NamedPictureIds ids;  // named in the two texts

@@ -1,11 +1,12 @@
 #include "velqor/store/picture_store.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/atomic_file.h"
@@ -53,6 +54,8 @@ int HexValue(char16_t c) {
 // A key the index file can hold: the file separates keys and ids with ":" and records with ";".
 bool IsStorableKey(tstring_view key) { return !key.empty() && key.find_first_of(u":;") == tstring_view::npos; }
 
+uint64_t KeyHash(tstring_view key) { return platform::NoCaseAsciiHash()(key); }
+
 std::optional<tstring> PictureFolder() {
   const tstring data = DataFolder();
   if (data.empty()) return std::nullopt;
@@ -80,6 +83,59 @@ bool DeletePictureFile(tstring_view id) {
   return path && DeleteFile(*path);
 }
 
+// The index's entries by key, for a merge of many records: an open-addressed table of entry
+// positions, each beside its key's hash, so that a new key costs no allocation and a lookup reads
+// the key texts (memory elsewhere, one miss each) only of entries whose hash matches. Keys are
+// hashed (KeyHash) and compared as the index compares them: ignoring the case of ASCII letters.
+class KeyPositions {
+ public:
+  explicit KeyPositions(size_t keys) { Grow(keys); }
+  // The position of the first entry added with the key of that hash; a key not held yet is held
+  // from now on at `position`, which is then returned. `keyAt` gives the key of a position held.
+  template <class KeyAt>
+  size_t FindOrAdd(tstring_view key, uint64_t hash, size_t position, const KeyAt& keyAt) {
+    const uint32_t tag = static_cast<uint32_t>(hash ^ (hash >> 32));
+    for (size_t at = Start(tag);; at = (at + 1) & mask_) {
+      Slot& slot = slots_[at];
+      if (slot.position == kEmpty) {
+        slot = Slot{tag, static_cast<uint32_t>(position)};
+        if (++held_ * 2 > slots_.size()) Grow(held_);
+        return position;
+      }
+      if (slot.tag == tag && SameText(keyAt(slot.position), key)) return slot.position;
+    }
+  }
+
+ private:
+  static constexpr uint32_t kEmpty = UINT32_MAX;
+  struct Slot {
+    uint32_t tag = 0;  // the key's hash folded into 32 bits
+    uint32_t position = kEmpty;
+  };
+  // Fibonacci hashing: the tag's bits mixed into the top ones, which pick the slot.
+  size_t Start(uint32_t tag) const { return static_cast<size_t>((tag * 0x9E3779B97F4A7C15ull) >> shift_); }
+  // Room for twice the keys, so that a run of taken slots stays short; the keys held move over
+  // by their tags alone.
+  void Grow(size_t keys) {
+    std::vector<Slot> old = std::move(slots_);
+    const size_t size = std::bit_ceil(std::max<size_t>(keys * 2, 16));
+    slots_.assign(size, Slot{});
+    mask_ = size - 1;
+    shift_ = 64 - std::countr_zero(size);
+    for (const Slot& slot : old) {
+      if (slot.position == kEmpty) continue;
+      size_t at = Start(slot.tag);
+      while (slots_[at].position != kEmpty) at = (at + 1) & mask_;
+      slots_[at] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+  int shift_ = 64;
+  size_t held_ = 0;
+};
+
 // Hands each entry of a list to a visit of the index.
 void VisitList(const PicGoodsList& list, const CPictureStore::PicGoodsVisit& visit) {
   std::vector<PackedPictureId> ids;
@@ -87,11 +143,15 @@ void VisitList(const PicGoodsList& list, const CPictureStore::PicGoodsVisit& vis
     ids.clear();
     for (const tstring& id : entry.ids)
       if (const std::optional<PackedPictureId> packed = PackPictureId(id)) ids.push_back(*packed);
-    visit(CSharedText(entry.key), ids);
+    PictureKey key{CSharedText(entry.key)};
+    visit(key, ids);
   }
 }
 
 }  // namespace
+
+PictureKey::PictureKey(CSharedText key)
+    : text(std::move(key)), hash(KeyHash(text)), storable(IsStorableKey(text)) {}
 
 bool IsPictureId(tstring_view id) {
   return id.size() == kPictureIdLength && std::all_of(id.begin(), id.end(), IsHexDigit);
@@ -438,31 +498,35 @@ int CPictureStore::MergeIndexLocked(const PicGoodsList& list) {
 
 int CPictureStore::MergeLocked(const std::function<void(const PicGoodsVisit&)>& walk, size_t records) {
   // The start merges every record of the store: keys are found through a table, not by walking
-  // the index once per record. The first entry of a repeated key is the one FindKey finds. The
-  // table holds views of the entries' keys, whose texts stay where they are as the index grows.
-  // Keys compared and hashed as the index compares them: ignoring the case of ASCII letters.
-  std::unordered_map<tstring_view, size_t, platform::NoCaseAsciiHash, platform::NoCaseAsciiEqual> positions;
-  positions.reserve(goods_.size() + records);
-  for (size_t i = 0; i < goods_.size(); ++i) positions.emplace(goods_[i].key.view(), i);
+  // the index once per record. The first entry of a repeated key is the one FindKey finds.
+  KeyPositions positions(goods_.size() + records);
+  const auto keyAt = [this](size_t position) { return goods_[position].key.view(); };
+  for (size_t i = 0; i < goods_.size(); ++i) positions.FindOrAdd(goods_[i].key, KeyHash(goods_[i].key), i, keyAt);
   bool changed = false;
   int added = 0;
-  walk([&](const CSharedText& key, const std::vector<PackedPictureId>& ids) {
-    if (!IsStorableKey(key)) return;
-    auto position = positions.find(key);
-    if (position == positions.end()) {
-      goods_.push_back(Entry{key, {}});
-      goods_.back().ids.reserve(ids.size());
-      position = positions.emplace(goods_.back().key.view(), goods_.size() - 1).first;
+  walk([&](PictureKey& key, std::vector<PackedPictureId>& ids) {
+    if (!key.storable) return;
+    const size_t position = positions.FindOrAdd(key.text, key.hash, goods_.size(), keyAt);
+    if (position == goods_.size()) {
+      goods_.push_back(Entry{std::move(key.text), {}});
       changed = true;
     }
-    Entry& entry = goods_[position->second];
-    for (PackedPictureId id : ids) {
-      if (std::find(entry.ids.begin(), entry.ids.end(), id) != entry.ids.end()) continue;
+    // An entry without ids takes the record's vector rather than a copy; either way the ids it
+    // did not hold are kept from `held` on, each once and in lower case.
+    std::vector<PackedPictureId>& entryIds = goods_[position].ids;
+    const size_t held = entryIds.size();
+    if (held == 0) entryIds.swap(ids);
+    else entryIds.insert(entryIds.end(), ids.begin(), ids.end());
+    size_t kept = held;
+    for (size_t i = held; i < entryIds.size(); ++i) {
+      PackedPictureId id = entryIds[i];
+      if (std::find(entryIds.begin(), entryIds.begin() + kept, id) != entryIds.begin() + kept) continue;
       id.capitals = 0;
-      entry.ids.push_back(id);
-      changed = true;
-      ++added;
+      entryIds[kept++] = id;
     }
+    entryIds.resize(kept);
+    if (kept > held) changed = true;
+    added += static_cast<int>(kept - held);
   });
   if (changed) MarkChanged();
   return added;

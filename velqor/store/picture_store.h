@@ -52,6 +52,16 @@ struct NamedPictureIds {
   std::vector<PackedPictureId> ids;
   bool any = false;
 };
+// A goods key as the index looks it up: its text, whether the index file can hold it, and its
+// hash (letters' case ignored, as the index compares keys). Worked out once, where it costs least:
+// beside the parse of a goods file, while the text is at hand.
+struct PictureKey {
+  PictureKey() = default;
+  explicit PictureKey(CSharedText key);
+  CSharedText text;
+  uint64_t hash = 0;
+  bool storable = false;
+};
 // "<data folder>/__pictures/<id>.jpg" with the id in lower case, where every reader of the store
 // finds a picture. None for a text that is no picture id, or before the folders are set up.
 std::optional<tstring> PictureFilePath(tstring_view id);
@@ -96,9 +106,10 @@ class CPictureStore {
   // file could not be read at all, so the pictures it names are unknown) no picture is deleted in
   // this run and a cut index stays unsaved.
   void RebuildFrom(const PicGoodsList& records, const PicIdList& kept = {}, bool allKnown = true);
-  // Called with a goods key that names ids and the picture ids among them (maybe none), packed,
-  // which are read while the call lasts; a new entry shares the key's text.
-  using PicGoodsVisit = std::function<void(const CSharedText& key, const std::vector<PackedPictureId>& ids)>;
+  // Called with a goods key that names ids and the picture ids among them (maybe none), packed.
+  // The visit may take both rather than copy them: a new entry takes the key's text (left
+  // empty), an entry without ids the vector of ids (left empty).
+  using PicGoodsVisit = std::function<void(PictureKey& key, std::vector<PackedPictureId>& ids)>;
   // The same check for records that `walk` hands to the visit it is given, one after the other;
   // `records` tells about how many, so that room is made for them at once. The walk runs under
   // the index's lock: it must take no lock that a thread holds while it uses the index (a goods
