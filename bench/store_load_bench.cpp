@@ -27,7 +27,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRuns = 5;
+// Each figure is the best of this many runs, read and load taking turns: on a shared machine a
+// single run of either may be slowed by others, and the best of few runs still moves by a tenth.
+constexpr int kRuns = 10;
 
 double Milliseconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
