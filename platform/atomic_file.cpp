@@ -142,8 +142,10 @@ bool ReadOpenedFile(int fd, std::string& bytes, ReadFailure* why, SizeFirst size
     if (!askKindAndSize(room)) return fail(ReadFailure::kUnreadable);
     bytes.resize(room);
   } else {
-    constexpr size_t kLeastRoom = 4096;
-    bytes.resize(std::max(bytes.capacity(), kLeastRoom));
+    // Room for a small file, whatever the buffer grew to before: a buffer made larger by one
+    // big file would otherwise have all its room cleared for each small file after it.
+    constexpr size_t kFirstRoom = 4096;
+    bytes.resize(kFirstRoom);
   }
   for (;;) {
     if (size == bytes.size()) {

@@ -24,8 +24,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path, ReadFailure* w
 // `bytes`, whose memory a reader of many files uses again. False when it gave nothing.
 bool ReadWholeFileAt(int folder, const char* name, std::string& bytes, ReadFailure* why = nullptr);
 // The same for a file the folder's listing gave as a plain file, for a reader of very many small
-// files: it is read at once into the room `bytes` already has, and asked for its kind and size
-// only if it fills that room (one call to the system less for each file that fits). A folder or a
+// files: it is read at once into room for a small file, and asked for its kind and size only if
+// it fills that room (one call to the system less for each file that fits). A folder or a
 // device in its place is still refused.
 bool ReadListedFileAt(int folder, const char* name, std::string& bytes, ReadFailure* why = nullptr);
 
