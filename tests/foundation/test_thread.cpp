@@ -2,11 +2,13 @@
 // abnormal end, the exit event as stop signal, and threads that will not stop left to run on
 // (never killed) while what they use stays alive.
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <atomic>
+#include <mutex>
 #include <regex>
+#include <set>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "test_thread_support.h"
@@ -316,7 +318,6 @@ TEST(OrderedWorkTest, PiecesMadeKnownInStepsAreEachDoneOnceAndReadyWhenTaken) {
 // here does none itself; many rounds, so that the helper is often asleep when they come), and once
 // all are known, or the work ends, they end (else the work's end would wait for them for ever).
 TEST(OrderedWorkTest, HelpersWaitingForMorePiecesGetThemAndEndWithTheWork) {
-  if (COrderedWork::UsableProcessors() < 2) GTEST_SKIP() << "no helper on one processor";
   constexpr size_t kRounds = 300;
   constexpr size_t kPiecesARound = 64;
   for (const bool allKnown : {true, false}) {
@@ -338,30 +339,31 @@ TEST(OrderedWorkTest, HelpersWaitingForMorePiecesGetThemAndEndWithTheWork) {
   }
 }
 
-TEST(OrderedWorkTest, FewPiecesGetNoHelpers) {
-  EXPECT_EQ(COrderedWork::HelpersFor(3, 3), 0u);
-  EXPECT_LE(COrderedWork::HelpersFor(100000, 3), 3u);
-  EXPECT_EQ(COrderedWork::HelpersFor(100000, 0), 0u);
-}
-
-// A program pinned to fewer processors than the machine has (taskset, a container's share) gets
-// helpers for those it may use, not for the machine's.
-TEST(OrderedWorkTest, HelpersFollowTheProcessorsTheThreadMayUse) {
-  cpu_set_t before;
-  ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
-  int first = 0;
-  while (first < CPU_SETSIZE && !CPU_ISSET(first, &before)) ++first;
-  ASSERT_LT(first, CPU_SETSIZE);
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(first, &one);
-  ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
-  const unsigned pinned = COrderedWork::UsableProcessors();
-  const unsigned helpers = COrderedWork::HelpersFor(100000, 3);
-  ASSERT_EQ(::sched_setaffinity(0, sizeof before, &before), 0);
-  EXPECT_EQ(pinned, 1u);
-  EXPECT_EQ(helpers, 0u);
-  EXPECT_EQ(COrderedWork::UsableProcessors(), unsigned(CPU_COUNT(&before)));
+// Helpers start only as the pieces made known are worth them: a few pieces are all done by the
+// caller, many by helpers besides it, never by more helpers than asked for.
+TEST(OrderedWorkTest, HelpersStartAsThePiecesKnownAreWorthThem) {
+  struct Case {
+    size_t pieces;
+    unsigned mostHelpers;
+    size_t mostThreads;  // the caller's included
+  };
+  for (const Case& c : {Case{3, 3, 1}, Case{31, 3, 1}, Case{5000, 0, 1}, Case{5000, 2, 3}}) {
+    std::mutex lock;
+    std::set<std::thread::id> threads;
+    {
+      COrderedWork work(
+          [&](size_t) {
+            std::lock_guard<std::mutex> guard(lock);
+            threads.insert(std::this_thread::get_id());
+          },
+          c.mostHelpers);
+      work.MakeKnown(c.pieces);
+      work.AllKnown();
+      work.WaitFor(c.pieces - 1);
+    }
+    EXPECT_LE(threads.size(), c.mostThreads) << c.pieces << " pieces, at most " << c.mostHelpers << " helpers";
+    if (c.mostThreads == 1) EXPECT_EQ(*threads.begin(), std::this_thread::get_id());
+  }
 }
 
 }  // namespace

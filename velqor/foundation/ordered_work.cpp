@@ -1,7 +1,5 @@
 #include "velqor/foundation/ordered_work.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <system_error>
@@ -15,7 +13,7 @@ COrderedWork::COrderedWork(size_t count, std::function<void(size_t)> work, unsig
 }
 
 COrderedWork::COrderedWork(std::function<void(size_t)> work, unsigned mostHelpers)
-    : work_(std::move(work)), mostHelpers_(std::min(mostHelpers, UsableProcessors() - 1)) {}
+    : work_(std::move(work)), mostHelpers_(mostHelpers) {}
 
 COrderedWork::~COrderedWork() {
   {
@@ -108,20 +106,7 @@ void COrderedWork::WaitFor(size_t index) {
   }
 }
 
-unsigned COrderedWork::UsableProcessors() {
-  // The processors this thread may run on, which its helpers inherit: fewer than the machine has
-  // when the program is pinned to some or runs in a container given a few. Helpers beyond them
-  // only take turns with the caller.
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
-    return static_cast<unsigned>(CPU_COUNT(&allowed));
-  return std::max(1u, std::thread::hardware_concurrency());
-}
-
 unsigned COrderedWork::Worth(size_t count, unsigned most) {
   constexpr size_t kPiecesPerHelper = 32;
   return static_cast<unsigned>(std::min<size_t>(count / kPiecesPerHelper, most));
 }
-
-unsigned COrderedWork::HelpersFor(size_t count, unsigned most) { return Worth(count, std::min(most, UsableProcessors() - 1)); }

@@ -27,8 +27,10 @@ class COrderedWork {
   // `count` pieces, known at once; at most `helpers` helper threads, fewer when threads cannot be
   // started (the caller then does the rest).
   COrderedWork(size_t count, std::function<void(size_t)> work, unsigned helpers);
-  // Pieces made known later; helpers start as the pieces known make them worth having
-  // (HelpersFor), at most `mostHelpers`.
+  // Pieces made known later; helpers start as the pieces known make them worth having, at most
+  // `mostHelpers`. They are not counted by the processors: the pieces of a start-up's load wait on
+  // the disk when the files are not in memory yet, and more reads under way at once then shorten
+  // the wait far more than sharing the processors costs once they are.
   COrderedWork(std::function<void(size_t)> work, unsigned mostHelpers);
   // Pieces nobody claimed yet are left undone; the helpers finish the ones they do and end.
   ~COrderedWork();
@@ -44,12 +46,6 @@ class COrderedWork {
   // nothing for an index not known.
   void WaitFor(size_t index);
 
-  // The helpers worth having for `count` pieces on this machine: none for a few pieces, else one
-  // less than the processors the calling thread may use, at most `most`.
-  static unsigned HelpersFor(size_t count, unsigned most);
-  // The processors the calling thread may run on (at least 1).
-  static unsigned UsableProcessors();
-
  private:
   // The next piece nobody claimed, when one is known; SIZE_MAX when none is (yet).
   size_t Claim();
@@ -57,12 +53,11 @@ class COrderedWork {
   bool DoNext();
   void Help();
   void StartHelpers(unsigned count);
-  // The helpers worth having for `count` pieces, at most `most`.
+  // The helpers worth having for `count` pieces: none for a few, at most `most`.
   static unsigned Worth(size_t count, unsigned most);
 
   const std::function<void(size_t)> work_;
-  // Helpers started as pieces become known, at most this many (the processors allowing); 0 when
-  // they were started at once.
+  // Helpers started as pieces become known, at most this many; 0 when they were started at once.
   const unsigned mostHelpers_;
   CStableSlots<std::atomic<bool>> done_;  // grown by the caller before pieces become known
   std::atomic<size_t> known_{0};
