@@ -217,30 +217,34 @@ TEST_F(ThreadTest, AnAutoDeleteThreadDeletesItsObjectBeforeItCountsAsEnded) {
 }
 
 // Pieces done by helpers and by the caller: each exactly once, each result there when the caller
-// takes it, in order.
+// takes it, in order; the pieces known all at once, or a few at a time while helpers already do the
+// first ones (a folder listed while its first files are read).
 TEST(OrderedWorkTest, EveryPieceIsDoneOnceAndReadyWhenTaken) {
-  for (const unsigned helpers : {0u, 1u, 3u}) {
-    constexpr size_t kPieces = 2000;
-    std::vector<std::atomic<int>> runs(kPieces);
-    std::vector<size_t> results(kPieces, 0);
-    std::vector<size_t> taken;
-    {
-      COrderedWork work(
-          kPieces,
-          [&](size_t i) {
-            runs[i].fetch_add(1);
-            results[i] = i * 3 + 1;
-          },
-          helpers);
-      for (size_t i = 0; i < kPieces; ++i) {
-        work.WaitFor(i);
-        ASSERT_EQ(results[i], i * 3 + 1) << "helpers " << helpers;
-        taken.push_back(i);
+  for (const bool inSteps : {false, true}) {
+    for (const unsigned mostHelpers : {0u, 1u, 3u}) {
+      SCOPED_TRACE(testing::Message() << (inSteps ? "in steps" : "at once") << ", most helpers " << mostHelpers);
+      constexpr size_t kPieces = 3000;
+      std::vector<std::atomic<int>> runs(kPieces);
+      std::vector<size_t> results(kPieces, 0);
+      {
+        COrderedWork work(
+            [&](size_t i) {
+              runs[i].fetch_add(1);
+              results[i] = i * 5 + 2;
+            },
+            mostHelpers);
+        if (inSteps)
+          for (size_t known = 7; known < kPieces; known += 7 + known % 13) work.MakeKnown(known);
+        work.MakeKnown(kPieces);
+        work.AllKnown();
+        for (size_t i = 0; i < kPieces; ++i) {
+          work.WaitFor(i);
+          ASSERT_EQ(results[i], i * 5 + 2);
+        }
+        work.WaitFor(kPieces);  // not known: nothing to wait for
       }
-      work.WaitFor(kPieces);  // beyond the count: nothing to wait for
+      for (size_t i = 0; i < kPieces; ++i) ASSERT_EQ(runs[i].load(), 1) << "piece " << i;
     }
-    for (size_t i = 0; i < kPieces; ++i) ASSERT_EQ(runs[i].load(), 1) << "piece " << i << ", helpers " << helpers;
-    EXPECT_EQ(taken.size(), kPieces);
   }
 }
 
@@ -251,12 +255,13 @@ TEST(OrderedWorkTest, EndingEarlyLeavesUnclaimedPiecesUndone) {
   std::vector<std::atomic<int>> runs(kPieces);
   {
     COrderedWork work(
-        kPieces,
         [&](size_t i) {
           runs[i].fetch_add(1);
           done.fetch_add(1);
         },
         2);
+    work.MakeKnown(kPieces);
+    work.AllKnown();
     work.WaitFor(9);
   }
   const size_t afterEnd = done.load();
@@ -266,52 +271,33 @@ TEST(OrderedWorkTest, EndingEarlyLeavesUnclaimedPiecesUndone) {
 }
 
 // A piece under way on a helper that cannot end before a later piece is done: the caller waiting
-// for it does that later piece itself rather than sleep (sleeping, it would wait for ever).
+// for it does the later pieces itself rather than sleep (sleeping, it would wait for ever). The
+// caller waits until the helper holds the first piece, so that it is the helper's.
 TEST(OrderedWorkTest, CallerDoesLaterPiecesWhileHelperHoldsTheOneAwaited) {
-  std::atomic<bool> secondDone{false};
+  constexpr size_t kPieces = 64;  // enough for a helper to start
+  std::atomic<bool> firstHeld{false};
+  std::atomic<bool> lastDone{false};
   std::atomic<int> runs{0};
   COrderedWork work(
-      2,
       [&](size_t i) {
         runs.fetch_add(1);
-        if (i == 1) {
-          secondDone.store(true);
-          secondDone.notify_all();
-        } else {
-          secondDone.wait(false);
+        if (i == 0) {
+          firstHeld.store(true);
+          firstHeld.notify_all();
+          lastDone.wait(false);
+        } else if (i == kPieces - 1) {
+          lastDone.store(true);
+          lastDone.notify_all();
         }
       },
       1);
+  work.MakeKnown(kPieces);
+  work.AllKnown();
+  firstHeld.wait(false);
   work.WaitFor(0);
-  work.WaitFor(1);
-  EXPECT_TRUE(secondDone.load());
-  EXPECT_EQ(runs.load(), 2);
-}
-
-// Pieces made known a few at a time while helpers already do the first ones (a folder listed while
-// its first files are read): each done exactly once, each result there when the caller takes it.
-TEST(OrderedWorkTest, PiecesMadeKnownInStepsAreEachDoneOnceAndReadyWhenTaken) {
-  for (const unsigned mostHelpers : {0u, 1u, 3u}) {
-    constexpr size_t kPieces = 3000;
-    std::vector<std::atomic<int>> runs(kPieces);
-    std::vector<size_t> results(kPieces, 0);
-    {
-      COrderedWork work(
-          [&](size_t i) {
-            runs[i].fetch_add(1);
-            results[i] = i * 5 + 2;
-          },
-          mostHelpers);
-      for (size_t known = 7; known < kPieces; known += 7 + known % 13) work.MakeKnown(known);
-      work.MakeKnown(kPieces);
-      work.AllKnown();
-      for (size_t i = 0; i < kPieces; ++i) {
-        work.WaitFor(i);
-        ASSERT_EQ(results[i], i * 5 + 2) << "most helpers " << mostHelpers;
-      }
-    }
-    for (size_t i = 0; i < kPieces; ++i) ASSERT_EQ(runs[i].load(), 1) << "piece " << i << ", most helpers " << mostHelpers;
-  }
+  work.WaitFor(kPieces - 1);
+  EXPECT_TRUE(lastDone.load());
+  EXPECT_EQ(runs.load(), int(kPieces));
 }
 
 // Helpers that did every known piece wait for more: pieces made known later reach them (the caller

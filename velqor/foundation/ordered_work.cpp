@@ -5,13 +5,6 @@
 #include <system_error>
 #include <utility>
 
-COrderedWork::COrderedWork(size_t count, std::function<void(size_t)> work, unsigned helpers)
-    : work_(std::move(work)), mostHelpers_(0) {
-  MakeKnown(count);
-  AllKnown();
-  StartHelpers(helpers);
-}
-
 COrderedWork::COrderedWork(std::function<void(size_t)> work, unsigned mostHelpers)
     : work_(std::move(work)), mostHelpers_(mostHelpers) {}
 

@@ -5,9 +5,8 @@
 // store of many goods files this way lets the disk reads and the parsing of several files run at
 // once, while the records still enter the store in file order.
 //
-// The pieces may be known all at once, or become known a few at a time (MakeKnown, then AllKnown)
-// while helpers already do the first ones: the start lists a large folder while its first files
-// are read.
+// The pieces become known a few at a time (MakeKnown, then AllKnown) while helpers already do the
+// first ones: the start lists a large folder while its first files are read.
 //
 // `work(i)` runs at most once for every known i (exactly once for every piece waited for), on
 // some thread; it must not throw, and what it writes for piece i (a slot of the caller's own, which
@@ -24,11 +23,8 @@
 
 class COrderedWork {
  public:
-  // `count` pieces, known at once; at most `helpers` helper threads, fewer when threads cannot be
-  // started (the caller then does the rest).
-  COrderedWork(size_t count, std::function<void(size_t)> work, unsigned helpers);
-  // Pieces made known later; helpers start as the pieces known make them worth having, at most
-  // `mostHelpers`. They are not counted by the processors: the pieces of a start-up's load wait on
+  // Helpers start as the pieces known make them worth having, at most `mostHelpers` (fewer when
+  // threads cannot be started: the caller then does the rest). They are not counted by the processors: the pieces of a start-up's load wait on
   // the disk when the files are not in memory yet, and more reads under way at once then shorten
   // the wait far more than sharing the processors costs once they are.
   COrderedWork(std::function<void(size_t)> work, unsigned mostHelpers);
@@ -57,7 +53,7 @@ class COrderedWork {
   static unsigned Worth(size_t count, unsigned most);
 
   const std::function<void(size_t)> work_;
-  // Helpers started as pieces become known, at most this many; 0 when they were started at once.
+  // Helpers started as pieces become known, at most this many.
   const unsigned mostHelpers_;
   CStableSlots<std::atomic<bool>> done_;  // grown by the caller before pieces become known
   std::atomic<size_t> known_{0};
