@@ -100,12 +100,12 @@ class StoreCrashTest : public GoodsStoreFixture {
       ASSERT_NE(records_.back(), nullptr);
     }
     // Version 0 of everything is on disk before the first child starts.
-    ASSERT_TRUE(SaveVersion(0, nullptr));
+    ASSERT_TRUE(SaveVersion(store_, 0, nullptr));
   }
 
-  // Writes version `v` of every file, one save after the other; after each save one byte goes
-  // to `progress` (when given). False when a save failed.
-  bool SaveVersion(int64_t v, int* progress) {
+  // Writes version `v` of every file through `store`, one save after the other; after each save
+  // one byte goes to `progress` (when given). False when a save failed.
+  bool SaveVersion(CGoodsStore& store, int64_t v, int* progress) {
     auto told = [progress] {
       const char byte = 's';
       return !progress || ::write(*progress, &byte, 1) == 1;
@@ -118,7 +118,7 @@ class StoreCrashTest : public GoodsStoreFixture {
       record.desc = DescOf(i, v);
       record.flags |= kGoodsDescLoaded | kGoodsDescChanged;
       record.changeStamp = kStoreNow;
-      if (!store_.SaveGoodsFiles(record) || !told()) return false;
+      if (!store.SaveGoodsFiles(record) || !told()) return false;
     }
     for (int a = 0; a < kAccounts; ++a) {
       tag_TbUser* account = accounts_.FindTbUser(AccountName(a));
@@ -201,18 +201,22 @@ TEST_F(StoreCrashTest, FilesAreWholeAfterAKillAndTheStoreLoads) {
   std::set<int64_t> seen;
   const std::string watched = platform::Utf16ToUtf8(*GoodsDescPath(*records_[0]));
   for (int kill = 0; kill < kKills && !HasFailure(); ++kill) {
-    // The child writes through the test's store: its writer's thread, which the child does not
-    // have, must be idle at the fork, or a lock it held then stays held in the child.
+    // Nothing of the test's store is still being written when the child begins.
     store_.WaitForWrites();
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      // The child saves new versions until it is killed; it never returns into the test.
+      // The child saves new versions until it is killed; it never returns into the test. It saves
+      // through a store of its own over the same records: the test's store writes on a thread the
+      // forked child does not have, and a lock that thread held at the fork (even just idle, about
+      // to wait for more) would stay held in the child for ever.
       ::close(pipeFds[0]);
+      CGoodsStore own(accounts_, pictures_, keys_);
+      SetGoodsFilesHost(&own);
       for (int64_t v = int64_t(kill + 1) * 100000;; ++v) {
-        if (!SaveVersion(v, &pipeFds[1])) ::_exit(3);
+        if (!SaveVersion(own, v, &pipeFds[1])) ::_exit(3);
       }
     }
     ::close(pipeFds[1]);
