@@ -1,11 +1,13 @@
 // The log file: its byte-order mark and line format, start lines, levels, roll-over.
 #include "velqor/foundation/log_file.h"
 
+#include <future>
 #include <regex>
 #include <set>
 #include <thread>
 #include <vector>
 
+#include "platform/thread_files.h"
 #include "test_folders_support.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/log.h"
@@ -233,6 +235,36 @@ TEST_F(LogFileTest, AClosedLogDropsLinesAndKeepsItsPath) {
   fs::create_directory(dir_ / "folder.log");
   ASSERT_TRUE(folder.SetPath(WidePath("folder.log")));
   EXPECT_FALSE(folder.Open());
+}
+
+// A thread with a table of open files of its own (a reader of the store's load) writes its lines
+// to the log the program has open, even after another thread rolled it over, and leaves its own
+// roll-over to the others: one it made would open the next log where no other thread sees it.
+TEST_F(LogFileTest, AThreadWithItsOwnFileTableWritesToTheCurrentLogAndRollsNothingOver) {
+  const std::string path = Path("diag.log");
+  const std::string line = Le(u"2012-02-25 12:30:30 x\r\n");  // 46 bytes
+  ASSERT_TRUE(log_.SetPath(platform::Utf8ToUtf16(path)));
+  log_.SetSizeLimit(3 * 46);
+  ASSERT_TRUE(log_.Open());
+  std::promise<bool> taken;
+  std::promise<void> rolledOver;
+  std::thread reader([&] {
+    taken.set_value(platform::TakeOwnFileTable());
+    rolledOver.get_future().wait();
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(log_.WriteLineMessage(u"x"));
+  });
+  if (!taken.get_future().get()) {
+    rolledOver.set_value();
+    reader.join();
+    GTEST_SKIP() << "the system gives no thread a table of its own here";
+  }
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(log_.WriteLineMessage(u"x"));  // the third rolls over
+  rolledOver.set_value();
+  reader.join();
+  ASSERT_TRUE(log_.WriteLineMessage(u"x"));  // past the limit already: written, then rolled over
+  EXPECT_EQ(ReadBytes(Path("diag - 2012.02.25 12.30.30.log")), kMark + line + line + line);
+  EXPECT_EQ(ReadBytes(Path("diag - 2012.02.25 12.30.30 (2).log")), kMark + line + line + line + line);
+  EXPECT_EQ(ReadBytes(path), kMark);
 }
 
 TEST_F(LogFileTest, AOneByteFileIsAppendedTo) {

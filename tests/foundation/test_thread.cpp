@@ -326,7 +326,8 @@ TEST(OrderedWorkTest, HelpersWaitingForMorePiecesGetThemAndEndWithTheWork) {
 }
 
 // Helpers start only as the pieces made known are worth them: a few pieces are all done by the
-// caller, many by helpers besides it, never by more helpers than asked for.
+// caller, many by helpers besides it, never by more helpers than asked for. Each helper, and only
+// a helper, runs the start given once before its first piece.
 TEST(OrderedWorkTest, HelpersStartAsThePiecesKnownAreWorthThem) {
   struct Case {
     size_t pieces;
@@ -336,19 +337,32 @@ TEST(OrderedWorkTest, HelpersStartAsThePiecesKnownAreWorthThem) {
   for (const Case& c : {Case{3, 3, 1}, Case{31, 3, 1}, Case{5000, 0, 1}, Case{5000, 2, 3}}) {
     std::mutex lock;
     std::set<std::thread::id> threads;
+    std::multiset<std::thread::id> started;
+    int piecesBeforeStart = 0;
+    const std::thread::id caller = std::this_thread::get_id();
     {
       COrderedWork work(
           [&](size_t) {
             std::lock_guard<std::mutex> guard(lock);
             threads.insert(std::this_thread::get_id());
+            if (std::this_thread::get_id() != caller && !started.count(std::this_thread::get_id())) ++piecesBeforeStart;
           },
-          c.mostHelpers);
+          c.mostHelpers,
+          [&] {
+            std::lock_guard<std::mutex> guard(lock);
+            started.insert(std::this_thread::get_id());
+          });
       work.MakeKnown(c.pieces);
       work.AllKnown();
       work.WaitFor(c.pieces - 1);
     }
-    EXPECT_LE(threads.size(), c.mostThreads) << c.pieces << " pieces, at most " << c.mostHelpers << " helpers";
-    if (c.mostThreads == 1) EXPECT_EQ(*threads.begin(), std::this_thread::get_id());
+    SCOPED_TRACE(testing::Message() << c.pieces << " pieces, at most " << c.mostHelpers << " helpers");
+    EXPECT_LE(threads.size(), c.mostThreads);
+    if (c.mostThreads == 1) EXPECT_EQ(*threads.begin(), caller);
+    EXPECT_EQ(piecesBeforeStart, 0);
+    EXPECT_EQ(started.count(caller), 0u);
+    EXPECT_EQ(std::set<std::thread::id>(started.begin(), started.end()).size(), started.size()) << "a start run twice";
+    EXPECT_LE(started.size(), c.mostHelpers);
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/codepage.h"
 #include "platform/rename_aside.h"
+#include "platform/thread_files.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/log.h"
 #include "velqor/foundation/preferences.h"
@@ -38,6 +39,11 @@ size_t WriteBytes(int fd, const std::string& bytes, bool& failed) {
     done += static_cast<size_t>(n);
   }
   return done;
+}
+
+// The file's size counted after `written` more bytes; it stays at kNoLimit once it got there.
+uint32_t SizeAfter(uint32_t size, size_t written) {
+  return written > CLogFile::kNoLimit - size ? CLogFile::kNoLimit : size + static_cast<uint32_t>(written);
 }
 
 }  // namespace
@@ -96,7 +102,9 @@ bool CLogFile::WriteLineMessage(tstring_view message) {
 
 bool CLogFile::OpenLocked() {
   if (fd_ >= 0) return true;
-  if (path_.empty()) return false;
+  // A descriptor opened in a thread's own table of files would be no file, or another one, for
+  // every other thread.
+  if (path_.empty() || platform::HasOwnFileTable()) return false;
   const std::string native = NativePath(path_);
   const int fd = ::open(native.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return false;
@@ -135,11 +143,26 @@ void CLogFile::CloseLocked() {
 
 bool CLogFile::WriteLocked(tstring_view text) {
   if (fd_ < 0) return false;
+  if (platform::HasOwnFileTable()) return WriteFromOwnTableLocked(text);
   bool failed = false;
   const size_t written = WriteBytes(fd_, platform::Utf16ToUtf16Le(text, false), failed);
-  size_ = written > kNoLimit - size_ ? kNoLimit : size_ + static_cast<uint32_t>(written);
+  size_ = SizeAfter(size_, written);
   // The line that reaches the limit stays in the old file.
   if (size_ >= sizeLimit_) RollOverLocked();
+  return !failed;
+}
+
+bool CLogFile::WriteFromOwnTableLocked(tstring_view text) {
+  // The log's number in this thread's table may name another file than the log, or none: the
+  // line goes through a descriptor of this thread's own, let go at once. A roll-over would open
+  // the next log here, where no other thread sees it: the next line of a thread that shares the
+  // program's table makes it.
+  const int fd = ::open(NativePath(path_).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool failed = false;
+  const size_t written = WriteBytes(fd, platform::Utf16ToUtf16Le(text, false), failed);
+  ::close(fd);
+  size_ = SizeAfter(size_, written);
   return !failed;
 }
 

@@ -5,8 +5,9 @@
 #include <system_error>
 #include <utility>
 
-COrderedWork::COrderedWork(std::function<void(size_t)> work, unsigned mostHelpers)
-    : work_(std::move(work)), mostHelpers_(mostHelpers) {}
+COrderedWork::COrderedWork(std::function<void(size_t)> work, unsigned mostHelpers,
+                           std::function<void()> helperStart)
+    : work_(std::move(work)), helperStart_(std::move(helperStart)), mostHelpers_(mostHelpers) {}
 
 COrderedWork::~COrderedWork() {
   {
@@ -20,7 +21,10 @@ COrderedWork::~COrderedWork() {
 void COrderedWork::StartHelpers(unsigned count) {
   while (helpers_.size() < count) {
     try {
-      helpers_.emplace_back([this] { Help(); });
+      helpers_.emplace_back([this] {
+        if (helperStart_) helperStart_();
+        Help();
+      });
     } catch (const std::system_error&) {
       return;  // the caller does what no helper does
     }

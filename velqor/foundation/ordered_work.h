@@ -24,10 +24,12 @@
 class COrderedWork {
  public:
   // Helpers start as the pieces known make them worth having, at most `mostHelpers` (fewer when
-  // threads cannot be started: the caller then does the rest). They are not counted by the processors: the pieces of a start-up's load wait on
-  // the disk when the files are not in memory yet, and more reads under way at once then shorten
-  // the wait far more than sharing the processors costs once they are.
-  COrderedWork(std::function<void(size_t)> work, unsigned mostHelpers);
+  // threads cannot be started: the caller then does the rest). They are not counted by the
+  // processors: the pieces of a start-up's load wait on the disk when the files are not in memory
+  // yet, and more reads under way at once then shorten the wait far more than sharing the
+  // processors costs once they are.
+  // Each helper runs `helperStart`, when given, once on its own thread before its first piece.
+  COrderedWork(std::function<void(size_t)> work, unsigned mostHelpers, std::function<void()> helperStart = {});
   // Pieces nobody claimed yet are left undone; the helpers finish the ones they do and end.
   ~COrderedWork();
   COrderedWork(const COrderedWork&) = delete;
@@ -53,6 +55,7 @@ class COrderedWork {
   static unsigned Worth(size_t count, unsigned most);
 
   const std::function<void(size_t)> work_;
+  const std::function<void()> helperStart_;
   // Helpers started as pieces become known, at most this many.
   const unsigned mostHelpers_;
   CStableSlots<std::atomic<bool>> done_;  // grown by the caller before pieces become known

@@ -19,6 +19,7 @@
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/rename_aside.h"
+#include "platform/thread_files.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/log.h"
 #include "velqor/foundation/ordered_work.h"
@@ -401,12 +402,15 @@ tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tst
   // many thousand files takes as long as reading a few thousand of them.
   CStableSlots<ListedEntry> files;
   CStableSlots<GoodsFileRead> parsed;
+  // The helpers only open, read and close goods files, each within its piece, and end with the
+  // folder: each takes a table of open files of its own, so that their opens and closes do not all
+  // wait on the process's one table (a tenth of the load's time with two processors).
   COrderedWork reading(
       [&](size_t i) {
         CSharedText::KeepFoundTexts();
         parsed[i] = ReadGoodsFile(reader, files[i]);
       },
-      kLoadHelpers);
+      kLoadHelpers, [] { platform::TakeOwnFileTable(); });
   // The files of damaged records set aside in an earlier run are no goods files, but the pictures
   // they name stay in use.
   std::vector<tstring> setAside;
