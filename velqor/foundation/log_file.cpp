@@ -41,11 +41,6 @@ size_t WriteBytes(int fd, const std::string& bytes, bool& failed) {
   return done;
 }
 
-// The file's size counted after `written` more bytes; it stays at kNoLimit once it got there.
-uint32_t SizeAfter(uint32_t size, size_t written) {
-  return written > CLogFile::kNoLimit - size ? CLogFile::kNoLimit : size + static_cast<uint32_t>(written);
-}
-
 }  // namespace
 
 CLogFile::CLogFile() : clock_(SystemClock) {}
@@ -143,26 +138,18 @@ void CLogFile::CloseLocked() {
 
 bool CLogFile::WriteLocked(tstring_view text) {
   if (fd_ < 0) return false;
-  if (platform::HasOwnFileTable()) return WriteFromOwnTableLocked(text);
-  bool failed = false;
-  const size_t written = WriteBytes(fd_, platform::Utf16ToUtf16Le(text, false), failed);
-  size_ = SizeAfter(size_, written);
-  // The line that reaches the limit stays in the old file.
-  if (size_ >= sizeLimit_) RollOverLocked();
-  return !failed;
-}
-
-bool CLogFile::WriteFromOwnTableLocked(tstring_view text) {
-  // The log's number in this thread's table may name another file than the log, or none: the
-  // line goes through a descriptor of this thread's own, let go at once. A roll-over would open
-  // the next log here, where no other thread sees it: the next line of a thread that shares the
-  // program's table makes it.
-  const int fd = ::open(NativePath(path_).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  // On a thread with a table of open files of its own, the log's number may name another file
+  // than the log, or none: the line goes through a descriptor of this thread's own, let go at
+  // once. A roll-over would open the next log there, where no other thread sees it: the next line
+  // of a thread that shares the program's table makes it.
+  const bool ownTable = platform::HasOwnFileTable();
+  const int fd = ownTable ? ::open(NativePath(path_).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC) : fd_;
   if (fd < 0) return false;
   bool failed = false;
   const size_t written = WriteBytes(fd, platform::Utf16ToUtf16Le(text, false), failed);
-  ::close(fd);
-  size_ = SizeAfter(size_, written);
+  size_ = written > kNoLimit - size_ ? kNoLimit : size_ + static_cast<uint32_t>(written);
+  if (ownTable) ::close(fd);
+  else if (size_ >= sizeLimit_) RollOverLocked();  // the line that reaches the limit stays in the old file
   return !failed;
 }
 

@@ -48,8 +48,6 @@ class CLogFile {
   bool OpenLocked();
   void CloseLocked();
   bool WriteLocked(tstring_view text);
-  // The write of a thread with a table of open files of its own (platform/thread_files.h).
-  bool WriteFromOwnTableLocked(tstring_view text);
   bool RollOverLocked();
 
   mutable std::mutex mutex_;
