@@ -186,8 +186,10 @@ class CGoodsStore final : public IGoodsFilesHost {
   // on disk or failed; the store's writer writes many of them together, before the timed save's
   // writes. The seller is told in one box which could not be written and why, unless every one of
   // them was told already in its failure spell. The caller vouches that no other thread changes
-  // them meanwhile. The number of records that could not be written.
-  int SaveGoodsNow(const std::vector<tag_TbGoods*>& records, Tell tell = Tell::kNewFailures);
+  // them meanwhile. With `progress`, its bar counts the records written, from 0 to all of them.
+  // The number of records that could not be written.
+  int SaveGoodsNow(const std::vector<tag_TbGoods*>& records, Tell tell = Tell::kNewFailures,
+                   IWait* progress = nullptr);
 
   // The timed save, on the user-interface thread, which makes the other in-place changes of
   // records. One slice of it: first the writes that ended since are taken in (a record whose write
@@ -301,7 +303,7 @@ class CGoodsStore final : public IGoodsFilesHost {
   // and a failure is added to `failures` (when given). A dropped write is no failure.
   void NoteWrite(const tag_TbGoods& record, int result, GoodsWriteFailures* failures);
   // Writes the records many together and waits, telling `ended` (may be empty) how many ended
-  // whenever that changes; the caller owns them. Their results (0 or an errno), in their order.
+  // whenever that changes, while it still hands records over too; the caller owns them. Their results (0 or an errno), in their order.
   std::vector<int> WriteRecords(const std::vector<tag_TbGoods*>& records,
                                 const std::function<void(size_t ended)>& ended = {});
   // A record leaves its account's list (the goods lock is held): a write of it that ends later

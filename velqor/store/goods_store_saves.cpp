@@ -47,6 +47,10 @@ class CWriteGroup {
     std::lock_guard<std::mutex> lock(lock_);
     results_[index] = result;
   }
+  size_t Ended() {
+    std::lock_guard<std::mutex> lock(lock_);
+    return ended_;
+  }
   // Returns once every write ended; `ended(n)` hears how many did whenever that changes.
   std::vector<int> Wait(const std::function<void(size_t)>& ended) {
     std::unique_lock<std::mutex> lock(lock_);
@@ -167,15 +171,19 @@ std::vector<int> CGoodsStore::WriteRecords(const std::vector<tag_TbGoods*>& reco
     }
     writer_.Submit(std::move(snapshots[i].files), group.DoneFor(i), CStoreWriter::Lane::kFirst);
     snapshots[i].files.clear();
-    // Many records: their bytes wait in the queue only as long as the disk needs.
-    if ((i + 1) % kClockEvery == 0) writer_.WaitForRoom(kQueueRoom);
+    // Many records: their bytes wait in the queue only as long as the disk needs, and what the
+    // disk has done meanwhile is told (handing over takes about as long as the writes).
+    if ((i + 1) % kClockEvery == 0) {
+      writer_.WaitForRoom(kQueueRoom);
+      if (ended) ended(group.Ended());
+    }
   }
   std::vector<int> results = group.Wait(ended);
   for (size_t i = 0; i < records.size(); ++i) MarkSnapshotWritten(*records[i], snapshots[i], results[i]);
   return results;
 }
 
-int CGoodsStore::SaveGoodsNow(const std::vector<tag_TbGoods*>& records, Tell tell) {
+int CGoodsStore::SaveGoodsNow(const std::vector<tag_TbGoods*>& records, Tell tell, IWait* progress) {
   GoodsWriteFailures failures;
   std::vector<tag_TbGoods*> given;
   for (tag_TbGoods* record : records)
@@ -185,7 +193,8 @@ int CGoodsStore::SaveGoodsNow(const std::vector<tag_TbGoods*>& records, Tell tel
     int error = 0;
     if (!SaveGoodsFiles(*given[0], &error) && error != CStoreWriter::kDropped) failures.Add(*given[0], error);
   } else {
-    const std::vector<int> results = WriteRecords(given);
+    CWriteProgress shown(progress, given.size());
+    const std::vector<int> results = WriteRecords(given, [&shown](size_t ended) { shown.Report(ended); });
     for (size_t i = 0; i < given.size(); ++i) NoteWrite(*given[i], results[i], &failures);
   }
   TellUnwritten(failures, tell);

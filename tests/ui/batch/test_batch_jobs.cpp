@@ -1,8 +1,11 @@
 // The batch jobs as tables over records: what each does to a record and its SKUs, that every
 // selected record is stamped (and, when cancelled part way, those already changed), the states a
-// record takes when the dialog is left after a change, and descriptions read from their files.
+// record takes when the dialog is left after a change, descriptions read from their files, and
+// the bar counting the records' writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "velqor/store/goods_file.h"
 #include "velqor/store/goods_lists.h"
 #include "velqor/store/upload_states.h"
+#include "velqor/ui/batch/batch_form_rule.h"
 #include "velqor/ui/batch/batch_jobs.h"
 
 namespace {
@@ -280,6 +284,60 @@ TEST_F(BatchDescriptionFilesTest, TheStoredDescriptionIsReadFirstAndAnUnreadable
   ASSERT_TRUE(SaveGoodsDesc(*stored));
   stored->flags &= ~kGoodsDescLoaded;
   EXPECT_EQ(U8(GetGoodsDesc(*stored)), "<b><p>文件里的描述</p></b>");
+}
+
+// Writing the changed records takes a store's disk far longer than the walk over them: after the
+// walk the bar counts the records written, and it is full only once every file holds the change.
+TEST_F(BatchDescriptionFilesTest, TheBarCountsTheWritesAfterTheWalk) {
+  constexpr int kRecords = 70;  // more than the writer is handed at a time between two reports
+  std::vector<tag_TbGoods*> list;
+  for (int i = 0; i < kRecords; ++i) list.push_back(Store(NewGoods()));
+  // The store's files hold the title among their fields.
+  struct Case {
+    const char* what;
+    const char16_t* title;  // every record's title after the job
+    std::function<int(CBatchRecords&, CHeadlessWait&)> run;
+  };
+  const Case cases[] = {
+      {"a job of one step a record", u"【新】2012春装新款 雪纺碎花连衣裙",
+       [](CBatchRecords& batch, CHeadlessWait& wait) {
+         CBatchJob job = TitleFixJob(batch, u"【新】", u"");
+         return wait.Run(job);
+       }},
+      {"the form's save", u"新标题",
+       [](CBatchRecords& batch, CHeadlessWait& wait) {
+         BatchFormValues values;
+         values.title = u"新标题";
+         CBatchEditSave job(values, BatchFormSources{}, batch);
+         return wait.Run(job);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CBatchRecords batch(list, seller, &goods);
+    CHeadlessWait wait;
+    int ranges = 0;
+    int fullWhenWritten = -1;  // files holding the change when the write phase's bar was full
+    wait.OnCall([&](const CHeadlessWait::Call& call) {
+      if (call.kind == CHeadlessWait::Call::Kind::kSetRange) ++ranges;
+      if (ranges != 2 || call.kind != CHeadlessWait::Call::Kind::kSetPos || call.low != kRecords) return;
+      fullWhenWritten = 0;
+      for (tag_TbGoods* record : list) {
+        const std::unique_ptr<tag_TbGoods> onDisk = LoadGoodsCsv(*GoodsFilePath(*record));
+        if (onDisk && onDisk->title == c.title) ++fullWhenWritten;
+      }
+    });
+    ASSERT_EQ(c.run(batch, wait), 1);
+    ASSERT_EQ(ranges, 2) << "the walk's range, then the writes'";
+    const std::vector<CHeadlessWait::Call> calls = wait.Calls();
+    const auto second = std::find_if(calls.begin(), calls.end(), [seen = 0](const auto& call) mutable {
+      return call.kind == CHeadlessWait::Call::Kind::kSetRange && ++seen == 2;
+    });
+    EXPECT_EQ(second->low, 0);
+    EXPECT_EQ(second->high, kRecords);
+    EXPECT_TRUE(second->flag) << "the bar starts again for the writes";
+    EXPECT_EQ(fullWhenWritten, kRecords);
+  }
 }
 
 }  // namespace

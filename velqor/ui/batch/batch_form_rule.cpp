@@ -154,7 +154,7 @@ int ApplyBatchForm(const BatchFormValues& values, const BatchFormSources& source
     }
     changed = std::max(changed, walked);
   }
-  if (applied > 0) records.StampModified(changed);
+  if (applied > 0) records.StampModified(changed, &wait);
   return applied;
 }
 

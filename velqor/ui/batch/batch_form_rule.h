@@ -66,7 +66,8 @@ FreightControls BatchFreightRules(tstring_view payer, bool usePostage);
 // The body of the form's save job. The range is 0 to 24 times the number of records; every
 // field that is filled goes, in the fixed order, into every record in list order, the position
 // advancing by one per record. The result is the number of fields applied; with any, the
-// records are stamped (those already changed, when the job was cancelled part way).
+// records are stamped (those already changed, when the job was cancelled part way) and written,
+// the bar counting the records written from 0 again.
 //
 // Choosing a category clears the SKUs, property aliases and property pictures of the records
 // whose category it changes: they belong to the old category. A record already in that category

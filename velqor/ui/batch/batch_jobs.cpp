@@ -26,7 +26,7 @@ void CBatchJob::Run(IWait& wait, platform::Event& stop) {
     walked_ = i + 1;
     wait.SetPos(static_cast<int>(walked_));
   }
-  records_->StampModified(walked_);
+  records_->StampModified(walked_, &wait);
 }
 
 CBatchJob TitleFixJob(CBatchRecords& records, tstring prefix, tstring suffix) {

@@ -3,7 +3,8 @@
 // dialog's worker thread, one step per record, with the progress range 0 to the number of
 // records. A job ends by stamping what it walked (CBatchRecords::StampModified): every record
 // when it finished, and the records already changed when it was cancelled part way, so that a
-// changed record is marked changed and written at once (still held), state and content together.
+// changed record is marked changed and written at once (still held), state and content together;
+// the bar then counts the records written, from 0 again.
 //
 // Before its first step a job waits until the manager thread is not uploading any of the records
 // and holds them off the upload step until it ends (CBatchRecords::HoldUploads); cancelled while

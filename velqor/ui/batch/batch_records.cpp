@@ -14,7 +14,7 @@ void MoveStateAfterBatch(tag_TbGoods& record, CUploadQueue& queue, tag_TbUser* a
   queue.SetUploadState(account, &record, *state);
 }
 
-void CBatchRecords::StampModified(size_t changed) {
+void CBatchRecords::StampModified(size_t changed, IWait* progress) {
   changed = std::min(changed, records_.size());
   if (changed == 0) return;
   const int64_t now = ProgramClockNow();
@@ -25,7 +25,9 @@ void CBatchRecords::StampModified(size_t changed) {
     StampGoods(*records_[i]);
     records_[i]->changeStamp = now;  // one stamp for the whole job
   }
-  if (store_) store_->SaveGoodsNow(std::vector<tag_TbGoods*>(records_.begin(), records_.begin() + changed));
+  if (store_)
+    store_->SaveGoodsNow(std::vector<tag_TbGoods*>(records_.begin(), records_.begin() + changed),
+                         CGoodsStore::Tell::kNewFailures, progress);
 }
 
 std::vector<tag_TbGoods*> CBatchRecords::StatesToMove() const {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/event.h"
+#include "velqor/foundation/wait.h"
 #include "velqor/store/goods_record.h"
 #include "velqor/store/upload_hold.h"
 
@@ -55,8 +56,9 @@ class CBatchRecords {
   // modification stamp is set at the first change, each of those records is stamped and its
   // upload state moved (MoveStateAfterBatch, with a queue), and they are written at once, state
   // and content in one write (while the job still holds them); a record that could not be written
-  // is told and stays unsaved. Nothing for 0 records.
-  void StampModified(size_t changed);
+  // is told and stays unsaved. Nothing for 0 records. With `progress` (the job's), its bar
+  // counts the records written: a store's disk takes far longer for them than the job's walk.
+  void StampModified(size_t changed, IWait* progress = nullptr);
   // The records whose upload state a change still moves: those no job has moved yet.
   std::vector<tag_TbGoods*> StatesToMove() const;
 
