@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <algorithm>
@@ -100,14 +101,15 @@ class BatchEditPageTest : public ManagerBatchTest {
     ASSERT_TRUE(ResMgr().FindUserCategory(kDressClass).has_value());
   }
 
-  // The dialog on its field form, the lists filled.
-  CTbBatchEdit& Open() {
+  // The dialog on its field form, the lists filled unless `fill` is false (their fill then waits
+  // for the page's timer, which no test waits for, or for what needs the lists).
+  CTbBatchEdit& Open(bool fill = true) {
     dialog = std::make_unique<CTbBatchDlg>(0, records, 3, BatchDialogHost{manager, prompt, batchJobs}, nullptr);
     dialog->show();
     EXPECT_EQ(dialog->Tabs()->currentIndex(), CTbBatchDlg::kEditPage);
     CTbBatchEdit* page = dialog->EditPage();
     EXPECT_EQ(dialog->Tabs()->currentWidget(), page);
-    page->Fill();
+    if (fill) page->Fill();
     return *page;
   }
   template <typename Widget>
@@ -313,6 +315,67 @@ TEST_F(BatchEditPageTest, OnlyTheQuantityFilledSetsItAndLeavesTheListingAlone) {
   for (const tag_TbGoods* record : records) {
     EXPECT_EQ(record->approve_status, u"onsale");
     EXPECT_EQ(U8(record->list_time), now);
+  }
+}
+
+// The lists are filled a moment after the form shows. Until then the form is already as it
+// opens, and whatever the seller ticks, chooses or types meanwhile is what "保存" writes, whether
+// the lists' fill comes before the save or the save brings it about.
+TEST_F(BatchEditPageTest, WhatTheSellerDidBeforeTheListsWereFilledIsWhatIsSaved) {
+  for (const bool fillFirst : {true, false}) {
+    SCOPED_TRACE(fillFirst ? "the lists' fill, then 保存" : "保存 before the lists' fill");
+    for (tag_TbGoods* record : records) {
+      record->title = T("旧标题");
+      record->has_warranty = false;
+      record->has_invoice = true;
+      record->approve_status = u"instock";
+      SetGoodsField(kFieldListTime, u"", *record);
+    }
+    records[0]->has_discount = true;
+    CTbBatchEdit& page = Open(false);
+    auto* fillTimer = page.findChild<QTimer*>(QString::number(kIdFillTimer));
+    ASSERT_NE(fillTimer, nullptr);
+    ASSERT_TRUE(fillTimer->isActive()) << "the lists are not filled yet";
+
+    // Not a default that "保存" would write: every box undetermined, the pickers off and at the
+    // present, the fees closed as nobody pays postage yet.
+    for (int id : {kIdWarranty, kIdInvoice, kIdDiscount, kIdShowcase, kIdUsePostage, kIdCustomIncrement, kIdAutoRepost})
+      EXPECT_EQ(Find<QCheckBox>(id)->checkState(), Qt::PartiallyChecked) << id;
+    EXPECT_FALSE(Find<QDateEdit>(kIdListDate)->isEnabled());
+    EXPECT_EQ(U8(FormatSystemTime(PickersTime(Find<QDateEdit>(kIdListDate), Find<QTimeEdit>(kIdListTime)))),
+              U8(FormatTime(ProgramClockNow())));
+    EXPECT_TRUE(Find<QLineEdit>(kIdPostFee)->isReadOnly());
+    EXPECT_FALSE(Find<QCheckBox>(kIdUsePostage)->isEnabled());
+
+    Type(kIdTitle, "早到的修改");
+    Tick(kIdWarranty, Qt::Checked);
+    Tick(kIdInvoice, Qt::Unchecked);
+    Find<QRadioButton>(kIdPublishTimed)->click();
+    Find<QDateEdit>(kIdListDate)->setDate(QDate(2012, 4, 2));
+    Find<QTimeEdit>(kIdListTime)->setTime(QTime(8, 15, 0));
+    if (fillFirst) {
+      // What the timer runs when it fires.
+      page.Fill();
+      EXPECT_FALSE(fillTimer->isActive());
+      EXPECT_GE(Find<QComboBox>(kIdProvince)->findText(QStringLiteral("浙江")), 1) << "the lists are filled";
+      EXPECT_EQ(Find<QCheckBox>(kIdWarranty)->checkState(), Qt::Checked);
+      EXPECT_EQ(Find<QCheckBox>(kIdInvoice)->checkState(), Qt::Unchecked);
+      EXPECT_EQ(Find<QCheckBox>(kIdAutoRepost)->checkState(), Qt::PartiallyChecked);
+      EXPECT_TRUE(Find<QRadioButton>(kIdPublishTimed)->isChecked());
+      EXPECT_TRUE(Find<QTimeEdit>(kIdListTime)->isEnabled());
+    }
+    Save();
+    for (size_t i = 0; i < records.size(); ++i) {
+      SCOPED_TRACE(i);
+      const tag_TbGoods& r = *records[i];
+      EXPECT_EQ(U8(r.title), "早到的修改");
+      EXPECT_TRUE(r.has_warranty);
+      EXPECT_FALSE(r.has_invoice);
+      EXPECT_EQ(r.approve_status, u"onsale");
+      EXPECT_EQ(r.list_time, u"2012-04-02 08:15:00");
+      EXPECT_EQ(r.has_discount, i == 0) << "left undetermined";
+    }
+    dialog.reset();
   }
 }
 

@@ -88,6 +88,15 @@ CTbBatchEdit::CTbBatchEdit(const BatchEditHost& host, QWidget* parent)
   layout->addWidget(tabs_, 1);
 
   Connect();
+  // The form is as it opens from the start, not once the lists are filled: the seller can tick,
+  // choose a listing and set its time before that, and a first state set by the fill would undo
+  // those changes (and "保存" fills first). Meanwhile no box shows a tick nor the pickers a time
+  // that is not what "保存" would write.
+  for (QCheckBox* box : {c_.warranty, c_.invoice, c_.discount, c_.showcase, c_.usePostage, c_.customIncrement,
+                         c_.autoRepost})
+    box->setCheckState(Qt::PartiallyChecked);
+  SetPickersTime(c_.listDate, c_.listTime, ParseDateTime(FormatTime(ProgramClockNow())));
+  FollowControls();
   fillTimer_->setObjectName(IdName(kIdFillTimer));
   fillTimer_->setSingleShot(true);
   fillTimer_->setInterval(kFillDelayMs);
@@ -115,18 +124,19 @@ void CTbBatchEdit::Fill() {
   if (filled_) return;
   filled_ = true;
   fillTimer_->stop();
+  // Only the lists: ticks, texts, radios and the pickers' time may be the seller's already.
   lists_.Fill(kStuffStatusList);
-  for (QCheckBox* box : {c_.warranty, c_.invoice, c_.discount, c_.showcase, c_.usePostage, c_.customIncrement,
-                         c_.autoRepost})
-    box->setCheckState(Qt::PartiallyChecked);
-  SetPickersTime(c_.listDate, c_.listTime, ParseDateTime(FormatTime(ProgramClockNow())));
+  FollowControls();
+}
+
+// ---- the controls' rules ----
+
+void CTbBatchEdit::FollowControls() {
   OnAuctionTypeChange();
   ApplyFreight();
   OnCustomIncrementClicked();
   EnablePickers();
 }
-
-// ---- the controls' rules ----
 
 void CTbBatchEdit::OnAuctionTypeChange() {
   const tstring type = KeyOf(c_.auctionType);

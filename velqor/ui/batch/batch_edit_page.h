@@ -2,8 +2,10 @@
 // CTbBatchEdit, the batch dialog's field form ("宝贝明细更换"): the goods editor's form, made by
 // the same builder, whose filled fields "保存" writes into every record (batch_form_rule.h). It
 // loads no record: every text starts empty, every list on its empty entry, every check box
-// undetermined, and none of the listing radios chosen. Its tab shows the item-property page only; the picture
-// strip is there but hidden, as pictures are each record's own.
+// undetermined, and none of the listing radios chosen. It is so from the moment it is made; its
+// lists are filled a moment later (Fill), which leaves what the seller did meanwhile as it is.
+// Its tab shows the item-property page only; the picture strip is there but hidden, as pictures
+// are each record's own.
 #include <QWidget>
 #include <optional>
 
@@ -42,8 +44,8 @@ class CTbBatchEdit final : public QWidget {
   explicit CTbBatchEdit(const BatchEditHost& host, QWidget* parent = nullptr);
   ~CTbBatchEdit() override;
 
-  // The first fill of the lists and the form's first state (timer 12852), once; also run by
-  // what needs it before the timer fired.
+  // The first fill of the lists (timer 12852), once; also run by what needs them before the
+  // timer fired. The controls that follow a list's entry follow it; nothing else changes.
   void Fill();
   // What the form holds now, and the tables its steps look names up in.
   BatchFormValues FormValues();
@@ -60,6 +62,8 @@ class CTbBatchEdit final : public QWidget {
 
  private:
   void Connect();
+  // Every control that follows another (price, increment, postage, fees, pickers) as the form holds it now.
+  void FollowControls();
   void OnAuctionTypeChange();
   void ApplyFreight();
   void OnPostageClicked();
