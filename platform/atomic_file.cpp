@@ -184,15 +184,31 @@ std::optional<std::string> ReadWholeFile(const std::string& path, ReadFailure* w
   return bytes;
 }
 
-// Files of a folder are opened without waiting: a pipe in a file's place is then refused (or, put
-// there since the listing, gives what it holds) instead of holding the reader until someone writes
-// to it. A plain file opens and reads the same either way.
+namespace {
+
+// A file of a folder, opened for reading without waiting: a pipe in a file's place is then refused
+// (or, put there since the listing, gives what it holds) instead of holding the reader until
+// someone writes to it. A plain file opens and reads the same either way.
+//
+// Its access time is left as it is. These readers read a whole folder of the program's own files
+// at each start, and the system stamps a file's first read after it was written (a write of the
+// file's inode each): after a job that rewrote 100,000 goods files, the next start would write
+// 100,000 inodes. Nothing reads those times. Only the file's owner may ask for that; anyone else
+// reads it as usual.
+int OpenInFolder(int folder, const char* name) {
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+  const int fd = ::openat(folder, name, kFlags | O_NOATIME);
+  return fd < 0 && errno == EPERM ? ::openat(folder, name, kFlags) : fd;
+}
+
+}  // namespace
+
 bool ReadWholeFileAt(int folder, const char* name, std::string& bytes, ReadFailure* why) {
-  return ReadOpenedFile(::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK), bytes, why);
+  return ReadOpenedFile(OpenInFolder(folder, name), bytes, why);
 }
 
 bool ReadListedFileAt(int folder, const char* name, std::string& bytes, ReadFailure* why) {
-  return ReadOpenedFile(::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK), bytes, why, SizeFirst::kRead);
+  return ReadOpenedFile(OpenInFolder(folder, name), bytes, why, SizeFirst::kRead);
 }
 
 namespace {

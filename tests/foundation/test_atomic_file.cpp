@@ -215,6 +215,61 @@ TEST_F(AtomicFile, ReadsTheFilesOfAnOpenFolderIntoOneBuffer) {
 }
 
 // A file whose size the system does not tell (0 in its status) is still read to its end.
+// Reading a folder's files leaves their access times alone (a start reads every goods file, and
+// stamping each would write every file's inode); a file of another owner, whose time only its
+// owner may leave alone, reads all the same.
+TEST_F(AtomicFile, ReadingAFoldersFilesLeavesTheirAccessTimes) {
+  const std::string path = Path("goods.csv");
+  WriteBytes(path, "abc");
+  // Read last long before it was written: the first read after that is one the system stamps.
+  const auto setReadLongAgo = [&] {
+    const timespec times[2] = {{946684800, 0}, {0, UTIME_OMIT}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  };
+  const auto accessTime = [&] {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    return st.st_atim.tv_sec;
+  };
+  setReadLongAgo();
+  ASSERT_TRUE(platform::ReadWholeFile(path));
+  if (accessTime() == 946684800) GTEST_SKIP() << "this file system stamps no read";
+
+  const int folder = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  using Reader = bool (*)(int, const char*, std::string&, platform::ReadFailure*);
+  for (const auto& [readerName, read] : {std::pair<const char*, Reader>{"asks first", platform::ReadWholeFileAt},
+                                          std::pair<const char*, Reader>{"reads first", platform::ReadListedFileAt}}) {
+    SCOPED_TRACE(readerName);
+    setReadLongAgo();
+    std::string bytes;
+    ASSERT_TRUE(read(folder, "goods.csv", bytes, nullptr));
+    EXPECT_EQ(bytes, "abc");
+    EXPECT_EQ(accessTime(), 946684800);
+  }
+
+  // Another user (the child drops root, which may leave any file's time alone) is refused that
+  // and reads the file as usual.
+  std::filesystem::permissions(dir_, std::filesystem::perms::owner_all | std::filesystem::perms::others_read |
+                                         std::filesystem::perms::others_exec);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                         std::filesystem::perms::others_read);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::getuid() != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    std::string first, second;
+    const bool read = platform::ReadWholeFileAt(folder, "goods.csv", first, nullptr) &&
+                      platform::ReadListedFileAt(folder, "goods.csv", second, nullptr);
+    ::_exit(read && first == "abc" && second == "abc" ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(folder);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "not run as root: no other user to be";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "another owner's file did not read";
+}
+
 TEST_F(AtomicFile, ReadsAFileThatTellsNoSize) {
   const std::optional<std::string> status = platform::ReadWholeFile("/proc/self/status");
   ASSERT_TRUE(status);
