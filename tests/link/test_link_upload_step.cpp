@@ -409,9 +409,15 @@ TEST_F(UploadStepTest, AListingOnlyEntryPutsAnInStockItemOnSale) {
   ASSERT_EQ(queue.QueueGoodsListing(seller, record), 1);
   view.Clear();
   itemCalls().Clear();
+  const int onSale = seller->onSaleCount.load();
+  const int inStock = seller->inStockCount.load();
 
   ASSERT_TRUE(step.UploadNext(*seller, seller, nullptr));
   EXPECT_EQ(record->uploadState, 4);
+  // On sale as the shop holds it, and counted so.
+  EXPECT_EQ(record->approve_status, u"onsale");
+  EXPECT_EQ(seller->onSaleCount.load(), onSale + 1);
+  EXPECT_EQ(seller->inStockCount.load(), inStock - 1);
   const marketsim::Item listed = *ShopItem(item.numIid);
   EXPECT_EQ(listed.approveStatus, "onsale");
   const std::vector<marketsim::ItemCall> calls = itemCalls().Of(std::to_string(item.numIid));

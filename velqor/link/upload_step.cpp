@@ -141,9 +141,14 @@ void CUploadStep::FinishUpload(tag_TbUser& account, tag_UploadGoods& entry, tag_
   int32_t state =
       (record.s_flags & kGoodsOnMarketplace) ? StateOnTheMarketplace(record.uploadState) : record.uploadState;
   if (ok) {
-    // What the shop holds now: the times it listed the item, and the quantities it took.
-    if (entry.listingOnly) link_.RefreshListTimes(record);
-    else link_.RefreshAfterUpload(record);
+    // What the shop holds now: the times it listed the item, and the quantities it took. A listed
+    // item is on sale there: the record leaves the stock with it (the store counts it anew).
+    if (entry.listingOnly) {
+      link_.RefreshListTimes(record);
+      record.approve_status = u"onsale";
+    } else {
+      link_.RefreshAfterUpload(record);
+    }
     state = kUploadInStep;
   } else if (entry.listingOnly) {
     state = kUploadInStock;

@@ -129,6 +129,7 @@ void MergeUploadInto(tag_TbGoods& current, const tag_TbGoods& before, const tag_
   if (current.delist_time == before.delist_time) SetGoodsField(kFieldDelistTime, after.delist_time, current);
   TakeIfUnchanged(current.postage_id, before.postage_id, after.postage_id);
   TakeIfUnchanged(current.seller_cids, before.seller_cids, after.seller_cids);
+  TakeIfUnchanged(current.approve_status, before.approve_status, after.approve_status);
 
   if (TakeLearned(GoodsItemImgs(current), ListOf(before, &GoodsItemImgs), ListOf(after, &GoodsItemImgs), kPictureKey))
     current.flags |= kGoodsItemImgsChanged;

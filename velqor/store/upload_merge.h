@@ -11,8 +11,9 @@
 //     an add that was sent and not answered, which stays until the item is found or answered;
 //   - the ids, addresses and positions the answer gave the pictures, property pictures, SKUs and
 //     videos the replacement left as they were, and the end of those the upload dropped;
-//   - the list and delist times, and the postage template and shop directories the upload
-//     cleaned, where the replacement left them as they were.
+//   - the list and delist times, the listing state a listing put the item in, and the postage
+//     template and shop directories the upload cleaned, where the replacement left them as they
+//     were.
 // Its own upload state stays otherwise: its content is newer than what was uploaded.
 #include "velqor/store/goods_record.h"
 

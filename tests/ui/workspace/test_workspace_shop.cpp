@@ -1,0 +1,428 @@
+// The goods lists against the simulated shop: after the shop's goods are downloaded, listed,
+// uploaded, refused or stopped on the way, every list holds each record of its kind once, with the
+// record's texts, the items of the shop where the list stands for them, and the count the panes
+// show for the list is its number of rows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/ui/workspace/workspace_test_support.h"
+#include "velqor/foundation/headless_wait.h"
+#include "velqor/link/goods_downloader_entry.h"
+#include "velqor/store/goods_fields.h"
+#include "velqor/store/goods_store.h"
+#include "velqor/store/upload_states.h"
+#include "velqor/ui/command_ids.h"
+#include "velqor/ui/workspace/goods_list_filter.h"
+#include "velqor/ui/workspace/goods_row_data.h"
+#include "velqor/ui/workspace/tb_list.h"
+
+namespace workspacetest {
+namespace {
+
+using namespace workspace_ids;
+
+// What a row shows, or what the store or the shop holds for it.
+struct Shown {
+  std::string numIid;
+  std::string title;
+  std::string price;
+  std::string num;
+  std::string state;  // the upload state's text; empty where the shop is compared
+
+  bool operator<(const Shown& other) const { return numIid < other.numIid; }
+  bool operator==(const Shown&) const = default;
+};
+
+void PrintTo(const Shown& shown, std::ostream* out) {
+  *out << "{" << shown.numIid << " " << shown.title << " " << shown.price << " x" << shown.num << " " << shown.state
+       << "}";
+}
+
+// The main window as the downloads see it: its list type is the page's.
+class ListWindow final : public IDownloadWindow {
+ public:
+  explicit ListWindow(CGoodsListFeed& feed) : feed_(feed) {}
+  int RunStatusBarJob(IWaitEngine& job) override { return statusBar_.Run(job); }
+  int ShownListType() override { return feed_.ShownListType(); }
+  void ReloadClassTree() override {}
+
+ private:
+  CGoodsListFeed& feed_;
+  CHeadlessWait statusBar_;
+};
+
+class ShopListTest : public WorkspaceTest {
+ protected:
+  DownloadHost Downloads() {
+    return DownloadHost{DownloadStore{*manager.Link(), manager.Accounts(), manager.Goods(), manager.Pictures()},
+                        manager, scripted, jobs, &window_};
+  }
+
+  // The rows of the list type, once what other threads reported is applied; `keys` (when given)
+  // gets the records the rows stand for.
+  std::vector<Shown> Rows(int type, std::vector<const void*>* keys = nullptr) {
+    Page().SetListType(type, {}, {});
+    Pump();
+    feed.Drain();
+    std::vector<Shown> rows;
+    const CGoodsListModel* model = Page().VisibleModel();
+    if (!model) return rows;
+    for (int row = 0; row < model->rowCount(); ++row) {
+      rows.push_back(Shown{std::to_string(model->RowAt(row).data.numIid), U8(model->RowAt(row).data.Title().toString()),
+                           Cell(row, kFieldPrice), Cell(row, kFieldNum), Cell(row, kFieldFlagTaobao)});
+      if (keys) keys->push_back(model->RowAt(row).key);
+    }
+    return rows;
+  }
+
+  // The store's records of the seller that the list type lets through, as their rows show them;
+  // `keys` gets the records.
+  std::vector<Shown> StoreRecords(int type, std::vector<const void*>& keys) {
+    GoodsListFilter filter;
+    filter.type = type;
+    std::vector<Shown> records;
+    tag_TbUser& account = SellerAccount();
+    std::lock_guard lock(account.goodsLock);
+    for (const std::unique_ptr<tag_TbGoods>& record : account.goods) {
+      if (!filter.Matches(*record)) continue;
+      keys.push_back(record.get());
+      records.push_back(Shown{linktest::U8(record->num_iid), linktest::U8(record->title), linktest::U8(record->price),
+                              std::to_string(record->num), linktest::U8(tstring(UploadStateText(record->uploadState)))});
+    }
+    return records;
+  }
+
+  // The seller's items of the shop in that listing state, as a list shows them (without a state).
+  std::vector<Shown> ShopItems(const std::string& approveStatus) {
+    return shop().With([&](const marketsim::ShopData& data) {
+      std::vector<Shown> items;
+      for (const marketsim::Item& item : data.items)
+        if (item.nick == linktest::kSeller && item.approveStatus == approveStatus)
+          items.push_back(Shown{std::to_string(item.numIid), item.title, item.price, std::to_string(item.num), ""});
+      return items;
+    });
+  }
+
+  static std::vector<Shown> Sorted(std::vector<Shown> rows) {
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+  static std::vector<Shown> WithoutState(std::vector<Shown> rows) {
+    for (Shown& row : rows) row.state.clear();
+    return Sorted(std::move(rows));
+  }
+
+  // The count the panes show for the list type.
+  int Count(int type) {
+    tag_TbUser& account = SellerAccount();
+    switch (type) {
+      case kListAll: return account.localCount.load();
+      case kListInStock: return account.inStockCount.load();
+      case kListOnSale: return account.onSaleCount.load();
+      case kListWaiting: return account.waitingCount.load();
+      case kListFailed: return account.failedCount.load();
+      default: return -1;
+    }
+  }
+
+  // Every list against the store: the records of its kind, each once, with their texts; and the
+  // panes' count of each list is its number of rows.
+  void ExpectListsAsTheStoreHoldsThem() {
+    for (int type : {kListAll, kListInStock, kListOnSale, kListWaiting, kListFailed}) {
+      SCOPED_TRACE("list type " + std::to_string(type));
+      std::vector<const void*> shownKeys, storeKeys;
+      const std::vector<Shown> rows = Rows(type, &shownKeys);
+      std::set<std::string> ids;
+      for (const Shown& row : rows) EXPECT_TRUE(ids.insert(row.numIid).second) << "two rows for " << row.numIid;
+      EXPECT_EQ(Sorted(rows), Sorted(StoreRecords(type, storeKeys)));
+      // Each row stands for a record the store holds now, none for one it let go of.
+      std::sort(shownKeys.begin(), shownKeys.end());
+      std::sort(storeKeys.begin(), storeKeys.end());
+      EXPECT_TRUE(shownKeys == storeKeys);
+      EXPECT_EQ(Count(type), static_cast<int>(rows.size()));
+    }
+  }
+
+  // Runs the manager thread until the seller's upload queue is worked off.
+  void WorkTheQueue() {
+    ASSERT_TRUE(manager.StartTbProc());
+    tag_TbUser& account = SellerAccount();
+    const bool done = PumpUntil([&] {
+      std::lock_guard lock(account.queueLock);
+      return account.uploadQueue.empty();
+    });
+    manager.StopTbProc();
+    ASSERT_TRUE(done);
+    Pump();
+    feed.Drain();
+  }
+
+  // Checks the rows of the shown list whose item ids are given.
+  void CheckIds(const std::set<std::string>& ids) {
+    CGoodsListModel* model = Page().VisibleModel();
+    ASSERT_NE(model, nullptr);
+    int checked = 0;
+    for (int row = 0; row < model->rowCount(); ++row)
+      if (ids.count(std::to_string(model->RowAt(row).data.numIid))) {
+        model->SetChecked(row, true);
+        ++checked;
+      }
+    ASSERT_EQ(checked, static_cast<int>(ids.size()));
+  }
+
+  tag_TbGoods* Record(const std::string& numIid) {
+    return manager.Goods().FindUserGoods(&SellerAccount(), std::stoll(numIid));
+  }
+
+  // The shop's goods on sale and in stock, downloaded while their lists are shown.
+  void DownloadTheShop() {
+    scripted.Answer({}, kIdOk);
+    Page().SetListType(kListOnSale, {}, {});
+    ASSERT_EQ(DownloadShopGoods(Downloads(), false), 1);
+    Page().SetListType(kListInStock, {}, {});
+    ASSERT_EQ(DownloadShopGoods(Downloads(), true), 1);
+    scripted.Clear();
+  }
+
+  ListWindow window_{feed};
+};
+
+TEST_F(ShopListTest, DownloadedGoodsFillTheirListsAsTheShopHoldsThem) {
+  LogInThroughManager();
+  // A local record and a record of an item the shop holds, changed meanwhile.
+  AddGoods({.title = "本地新品", .state = 1});
+  const std::vector<Shown> onSale = ShopItems("onsale");
+  const std::vector<Shown> inStock = ShopItems("instock");
+  ASSERT_FALSE(onSale.empty());
+  ASSERT_FALSE(inStock.empty());
+
+  DownloadTheShop();
+  EXPECT_EQ(WithoutState(Rows(kListOnSale)), Sorted(onSale));
+  EXPECT_EQ(WithoutState(Rows(kListInStock)), Sorted(inStock));
+  EXPECT_EQ(Rows(kListAll).size(), onSale.size() + inStock.size() + 1);
+  ExpectListsAsTheStoreHoldsThem();
+
+  // Downloaded again over the records it gave, with every list shown in turn: one row per item.
+  scripted.Answer({}, kIdOk);
+  Page().SetListType(kListAll, {}, {});
+  ASSERT_EQ(DownloadShopGoods(Downloads(), false), 1);
+  EXPECT_EQ(WithoutState(Rows(kListOnSale)), Sorted(onSale));
+  ExpectListsAsTheStoreHoldsThem();
+
+  // The seller takes one item off sale and puts another on sale on the shop's own pages; the
+  // sync of the listing states brings both lists in line.
+  const std::string delisted = onSale.front().numIid;
+  const std::string relisted = inStock.front().numIid;
+  shop().With([&](marketsim::ShopData& data) {
+    for (marketsim::Item& item : data.items) {
+      if (std::to_string(item.numIid) == delisted) item.approveStatus = "instock";
+      if (std::to_string(item.numIid) == relisted) item.approveStatus = "onsale";
+    }
+  });
+  scripted.Answer({}, kIdOk);
+  Page().SetListType(kListOnSale, {}, {});
+  ASSERT_EQ(SyncGoodsState(Downloads()), 1);
+  EXPECT_EQ(WithoutState(Rows(kListOnSale)), Sorted(ShopItems("onsale")));
+  EXPECT_EQ(WithoutState(Rows(kListInStock)), Sorted(ShopItems("instock")));
+  ExpectListsAsTheStoreHoldsThem();
+}
+
+// New goods uploaded: each becomes the shop's item, in the list of the listing state it was sent
+// with, and is counted there.
+TEST_F(ShopListTest, NewGoodsUploadedJoinTheListOfTheirListingState) {
+  LogInThroughManager();
+  AddGoods({.title = "新品上架", .state = 1});
+  Page().SetListType(kListAll, {}, {});
+  std::vector<tag_TbGoods*> added;
+  for (const char* approve : {"onsale", "instock"}) {
+    std::unique_ptr<tag_TbGoods> goods = NewGoods();
+    goods->title = linktest::T(std::string("新品 ") + approve);
+    goods->approve_status = linktest::T(approve);
+    added.push_back(manager.Goods().StoreGoods(nullptr, std::move(goods)));
+    ASSERT_NE(added.back(), nullptr);
+  }
+  std::set<std::string> ids;
+  for (const tag_TbGoods* record : added) ids.insert(linktest::U8(record->num_iid));
+  CheckIds(ids);
+  scripted.Answer({kIdYes});
+  Page().OnCommand(kQueueUpload);
+  EXPECT_EQ(Rows(kListWaiting).size(), 2u);
+  WorkTheQueue();
+
+  // Only the uploaded goods are on the marketplace: each list holds its item as the shop does.
+  std::map<std::string, std::vector<Shown>> held;
+  for (const tag_TbGoods* record : added) {
+    EXPECT_EQ(record->uploadState, kUploadInStep) << linktest::U8(record->failed_reason);
+    EXPECT_TRUE(record->s_flags & kGoodsOnMarketplace);
+    const std::optional<marketsim::Item> item = ShopItem(static_cast<uint64_t>(record->numIidNumber));
+    ASSERT_TRUE(item.has_value());
+    EXPECT_EQ(item->approveStatus, linktest::U8(record->approve_status));
+    held[item->approveStatus].push_back(
+        Shown{std::to_string(item->numIid), item->title, item->price, std::to_string(item->num), ""});
+  }
+  EXPECT_EQ(WithoutState(Rows(kListOnSale)), Sorted(held["onsale"]));
+  EXPECT_EQ(WithoutState(Rows(kListInStock)), Sorted(held["instock"]));
+  ExpectListsAsTheStoreHoldsThem();
+}
+
+// 手动上架 of goods in the shop's stock: once the marketplace has put them on sale, they are on
+// sale in the lists and in the counts, and no longer in stock.
+TEST_F(ShopListTest, GoodsListedFromTheStockMoveToTheOnSaleList) {
+  LogInThroughManager();
+  DownloadTheShop();
+  const std::vector<Shown> inStock = ShopItems("instock");
+  ASSERT_GE(inStock.size(), 2u);
+  const std::set<std::string> listed{inStock[0].numIid, inStock[1].numIid};
+
+  Page().SetListType(kListInStock, {}, {});
+  CheckIds(listed);
+  scripted.Answer({kIdYes});
+  Page().OnCommand(kQueueListing);
+  WorkTheQueue();
+
+  for (const std::string& id : listed) {
+    EXPECT_EQ(shop().With([&](const marketsim::ShopData& data) {
+      for (const marketsim::Item& item : data.items)
+        if (std::to_string(item.numIid) == id) return item.approveStatus;
+      return std::string();
+    }), "onsale");
+    const tag_TbGoods* record = Record(id);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->uploadState, kUploadInStep);
+    EXPECT_EQ(linktest::U8(record->approve_status), "onsale");
+  }
+  EXPECT_EQ(WithoutState(Rows(kListOnSale)), Sorted(ShopItems("onsale")));
+  EXPECT_EQ(WithoutState(Rows(kListInStock)), Sorted(ShopItems("instock")));
+  ExpectListsAsTheStoreHoldsThem();
+}
+
+// An edit saved while the listing's answer is on its way takes the record's place: it keeps what
+// the seller changed and is on sale as the shop holds the item, so that its own upload later does
+// not take the item off sale again.
+TEST_F(ShopListTest, AnEditSavedWhileItsListingRunsIsOnSaleOnceTheListingEnds) {
+  LogInThroughManager();
+  DownloadTheShop();
+  const Shown listed = ShopItems("instock").front();
+  Page().SetListType(kListInStock, {}, {});
+  CheckIds({listed.numIid});
+  scripted.Answer({kIdYes});
+  Page().OnCommand(kQueueListing);
+  const auto held = std::make_shared<marketsim::AnswerGate>();
+  faults().Add("taobao.item.update.listing", marketsim::InjectedFault::Held(held));
+
+  ASSERT_TRUE(manager.StartTbProc());
+  ASSERT_TRUE(PumpUntil([&] { return held->Arrived() == 1; }));
+  tag_TbGoods* live = nullptr;
+  std::unique_ptr<tag_TbGoods> edit = manager.Goods().CopyUserGoods(&SellerAccount(), std::stoll(listed.numIid), &live);
+  ASSERT_TRUE(edit && live);
+  edit->title = linktest::T("改过的标题");
+  edit->uploadState = kUploadChanged;
+  ASSERT_NE(manager.Goods().StoreGoods(live, std::move(edit)), nullptr);
+  held->Open();
+  tag_TbUser& account = SellerAccount();
+  const bool done = PumpUntil([&] {
+    std::lock_guard lock(account.queueLock);
+    return account.uploadQueue.empty();
+  });
+  manager.StopTbProc();
+  ASSERT_TRUE(done);
+
+  const tag_TbGoods* record = Record(listed.numIid);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(linktest::U8(record->title), "改过的标题");
+  EXPECT_EQ(record->uploadState, kUploadChanged);
+  EXPECT_EQ(linktest::U8(record->approve_status), "onsale");
+  std::vector<Shown> onSale = ShopItems("onsale");
+  for (Shown& item : onSale)
+    if (item.numIid == listed.numIid) item.title = "改过的标题";
+  EXPECT_EQ(WithoutState(Rows(kListOnSale)), Sorted(onSale));
+  EXPECT_EQ(WithoutState(Rows(kListInStock)), Sorted(ShopItems("instock")));
+  ExpectListsAsTheStoreHoldsThem();
+}
+
+// An upload stopped on its way (the manager thread ends while the marketplace has not answered):
+// the record is in the list of failed uploads only, and every count is its list's rows.
+TEST_F(ShopListTest, AnUploadStoppedOnItsWayLeavesTheRecordInOneListOnly) {
+  LogInThroughManager();
+  DownloadTheShop();
+  const Shown changed = ShopItems("onsale").front();
+  {
+    std::unique_ptr<tag_TbGoods> copy = CopyGoods(*Record(changed.numIid));
+    copy->price = u"177.00";
+    copy->uploadState = kUploadChanged;
+    ASSERT_NE(manager.Goods().StoreGoods(Record(changed.numIid), std::move(copy)), nullptr);
+  }
+  Page().SetListType(kListOnSale, {}, {});
+  CheckIds({changed.numIid});
+  scripted.Answer({kIdYes});
+  Page().OnCommand(kQueueUpload);
+  const auto held = std::make_shared<marketsim::AnswerGate>();
+  faults().Add("taobao.item.update", marketsim::InjectedFault::Held(held));
+  ASSERT_TRUE(manager.StartTbProc());
+  ASSERT_TRUE(PumpUntil([&] { return held->Arrived() == 1; }));
+  manager.StopTbProc();
+  held->Open();
+  Pump();
+  feed.Drain();
+
+  const tag_TbGoods* record = Record(changed.numIid);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->uploadState, kUploadChangedFailed);
+  EXPECT_EQ(Rows(kListWaiting).size(), 0u);
+  ASSERT_EQ(Rows(kListFailed).size(), 1u);
+  ExpectListsAsTheStoreHoldsThem();
+}
+
+// An upload the marketplace refuses and a listing it refuses: the upload's record is a failed
+// change of the item it still is on the shop, the listing's stays in stock.
+TEST_F(ShopListTest, RefusedUploadsAndListingsLeaveTheListsAsTheShopHoldsThem) {
+  LogInThroughManager();
+  DownloadTheShop();
+  const Shown changed = ShopItems("onsale").front();
+  const Shown kept = ShopItems("instock").front();
+  {
+    std::unique_ptr<tag_TbGoods> copy = CopyGoods(*Record(changed.numIid));
+    copy->price = u"188.00";
+    copy->uploadState = kUploadChanged;
+    ASSERT_NE(manager.Goods().StoreGoods(Record(changed.numIid), std::move(copy)), nullptr);
+  }
+  faults().Add("taobao.item.update",
+               marketsim::InjectedFault::Error(marketsim::ServiceRefusal("isv.item-update-error", "宝贝更新失败")));
+  faults().Add("taobao.item.update.listing",
+               marketsim::InjectedFault::Error(marketsim::ServiceRefusal("isv.item-listing-error", "宝贝上架失败")));
+
+  Page().SetListType(kListAll, {}, {});
+  CheckIds({changed.numIid});
+  scripted.Answer({kIdYes});
+  Page().OnCommand(kQueueUpload);
+  Page().SetListType(kListInStock, {}, {});
+  CheckIds({kept.numIid});
+  scripted.Answer({kIdYes});
+  Page().OnCommand(kQueueListing);
+  EXPECT_EQ(Rows(kListWaiting).size(), 1u);
+  ExpectListsAsTheStoreHoldsThem();
+  WorkTheQueue();
+
+  EXPECT_EQ(Record(changed.numIid)->uploadState, kUploadChangedFailed);
+  EXPECT_EQ(Record(kept.numIid)->uploadState, kUploadInStock);
+  // The shop still holds the item, at the price it had; the list shows the seller's change.
+  std::vector<Shown> onSale = ShopItems("onsale");
+  for (Shown& item : onSale)
+    if (item.numIid == changed.numIid) item.price = "188.00";
+  EXPECT_EQ(WithoutState(Rows(kListOnSale)), Sorted(onSale));
+  EXPECT_EQ(WithoutState(Rows(kListInStock)), Sorted(ShopItems("instock")));
+  const std::vector<Shown> failed = Rows(kListFailed);
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(failed.front().numIid, changed.numIid);
+  EXPECT_EQ(failed.front().price, "188.00");
+  ExpectListsAsTheStoreHoldsThem();
+}
+
+}  // namespace
+}  // namespace workspacetest
