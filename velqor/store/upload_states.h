@@ -110,12 +110,12 @@ class CUploadQueue {
 
   // The account whose counters and queue a record belongs to: its owner, else the current account.
   tag_TbUser* AccountOf(const tag_TbGoods& record) const;
+  // The account's counters in the panes (which show the current account's only).
+  void ShowCounts(const tag_TbUser* account);
 
  private:
   // Counted out, set, counted in (with an account), stamped; nothing shown.
   static void ApplyState(tag_TbUser* account, tag_TbGoods& record, int32_t state);
-  // The panes show the current account's counters only.
-  void ShowCounts(const tag_TbUser* account);
 
   CAccountStore& accounts_;
   IPrompt* prompt_;

@@ -23,10 +23,13 @@
 #include "velqor/foundation/program_clock.h"
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_lists.h"
+#include "velqor/store/goods_store.h"
+#include "velqor/store/upload_states.h"
 #include "velqor/store/res_manager.h"
 #include "velqor/store/tb_res_manager.h"
 #include "velqor/ui/batch/batch_dialog.h"
 #include "velqor/ui/batch/batch_edit_page.h"
+#include "velqor/ui/batch/batch_jobs.h"
 #include "velqor/ui/command_ids.h"
 #include "velqor/ui/editor/property_grid.h"
 #include "velqor/ui/editor/property_page.h"
@@ -377,6 +380,67 @@ TEST_F(BatchEditPageTest, WhatTheSellerDidBeforeTheListsWereFilledIsWhatIsSaved)
     }
     dialog.reset();
   }
+}
+
+// Goods of the shop that a batch puts on sale or in stock move between the counts the panes show
+// beside the on-sale and in-stock lists, whatever their upload state (one that moves, one queued,
+// one changed): each count stays the number of records its list holds.
+TEST_F(BatchEditPageTest, GoodsPutOnSaleOrInStockMoveBetweenTheCountsOfTheirLists) {
+  const auto expectCountsOfTheLists = [&] {
+    int onSale = 0, inStock = 0;
+    {
+      std::lock_guard<std::mutex> lock(account->goodsLock);
+      for (const std::unique_ptr<tag_TbGoods>& goods : account->goods) {
+        if (!(goods->s_flags & kGoodsOnMarketplace)) continue;
+        onSale += goods->approve_status == u"onsale";
+        inStock += goods->approve_status == u"instock";
+      }
+    }
+    EXPECT_EQ(account->onSaleCount.load(), onSale);
+    EXPECT_EQ(account->inStockCount.load(), inStock);
+  };
+  // The shop's goods in the state and listing given, counted as the store counts them.
+  const auto onTheShop = [&](const char16_t* listing) {
+    const int32_t states[] = {kUploadInStep, kUploadChangedQueued, kUploadChanged};
+    for (size_t i = 0; i < records.size(); ++i) {
+      CountGoodsOut(*records[i], *account);
+      records[i]->s_flags |= kGoodsOnMarketplace;
+      records[i]->uploadState = states[i];
+      records[i]->approve_status = listing;
+      CountGoodsIn(*records[i], *account);
+    }
+    expectCountsOfTheLists();
+  };
+  const auto expectListed = [&](const char16_t* listing) {
+    for (const tag_TbGoods* record : records) EXPECT_EQ(record->approve_status, listing);
+    expectCountsOfTheLists();
+  };
+
+  struct Case {
+    const char* name;
+    int radio;
+    const char16_t* from;
+    const char16_t* to;
+  };
+  for (const Case& c : {Case{"立刻发布", kIdPublishNow, u"instock", u"onsale"},
+                        Case{"定时发布", kIdPublishTimed, u"instock", u"onsale"},
+                        Case{"放入仓库", kIdPublishInStore, u"onsale", u"instock"}}) {
+    SCOPED_TRACE(c.name);
+    onTheShop(c.from);
+    Open();
+    Find<QRadioButton>(c.radio)->click();
+    Save();
+    expectListed(c.to);
+    dialog.reset();
+  }
+
+  SCOPED_TRACE("the adjustment page's timed listing, one interval apart");
+  onTheShop(u"instock");
+  CHeadlessWait wait;
+  CBatchRecords batch(records, account, &manager.Goods(), &manager.Queue());
+  CBatchJob job = AutoTimeJob(batch, ProgramClockNow(), 60);
+  ASSERT_EQ(wait.Run(job), 1);
+  expectListed(u"onsale");
 }
 
 TEST_F(BatchEditPageTest, ShopDirectoriesFromThePickerAndATimedListing) {

@@ -10,6 +10,7 @@
 #include "velqor/store/goods_lists.h"
 #include "velqor/store/goods_stuff_status.h"
 #include "velqor/store/tb_tables.h"
+#include "velqor/ui/batch/batch_rules.h"
 
 namespace {
 
@@ -40,8 +41,8 @@ void AddFlag(std::vector<FieldStep>& steps, std::optional<bool> state, bool tag_
   if (state) steps.push_back([value = *state, field](tag_TbGoods& record) { record.*field = value; });
 }
 
-// The fields the form sets, in the form's order.
-std::vector<FieldStep> FieldSteps(const BatchFormValues& v, const BatchFormSources& sources) {
+// The fields the form sets, in the form's order; a listing state set is counted in `account`.
+std::vector<FieldStep> FieldSteps(const BatchFormValues& v, const BatchFormSources& sources, tag_TbUser* account) {
   std::vector<FieldStep> steps;
   AddText(steps, v.title, &tag_TbGoods::title);
   AddText(steps, v.postFee, &tag_TbGoods::post_fee);
@@ -106,15 +107,15 @@ std::vector<FieldStep> FieldSteps(const BatchFormValues& v, const BatchFormSourc
       at.minute = v.listTime.minute;
       at.second = v.listTime.second;
       const tstring text = v.listing == BatchListing::kNow ? FormatTime(ProgramClockNow()) : FormatSystemTime(at);
-      steps.push_back([text](tag_TbGoods& record) {
-        record.approve_status = u"onsale";
+      steps.push_back([text, account](tag_TbGoods& record) {
+        SetListingState(record, u"onsale", account);
         SetGoodsField(kFieldListTime, text, record);
       });
       break;
     }
     case BatchListing::kInStock:
-      steps.push_back([](tag_TbGoods& record) {
-        record.approve_status = u"instock";
+      steps.push_back([account](tag_TbGoods& record) {
+        SetListingState(record, u"instock", account);
         SetGoodsField(kFieldListTime, u"", record);
       });
       break;
@@ -144,7 +145,7 @@ int ApplyBatchForm(const BatchFormValues& values, const BatchFormSources& source
   int position = 0;
   int applied = 0;
   size_t changed = 0;  // the first records, changed by at least one field so far
-  for (const FieldStep& step : FieldSteps(values, sources)) {
+  for (const FieldStep& step : FieldSteps(values, sources, records.Account())) {
     if (stop.IsSet()) break;
     ++applied;
     size_t walked = 0;

@@ -59,12 +59,12 @@ CBatchJob ShopDirClearJob(CBatchRecords& records) {
 }
 
 CBatchJob AutoTimeJob(CBatchRecords& records, int64_t start, int64_t interval) {
-  return CBatchJob(records, [start, interval](tag_TbGoods& record, size_t index) {
+  return CBatchJob(records, [start, interval, account = records.Account()](tag_TbGoods& record, size_t index) {
     // A far-fetched interval saturates; FormatTime then gives no text rather than a wrong date.
     const __int128 at = static_cast<__int128>(start) + static_cast<__int128>(interval) * static_cast<__int128>(index);
     const __int128 low = std::numeric_limits<int64_t>::min();
     const __int128 high = std::numeric_limits<int64_t>::max();
-    ApplyListTime(record, static_cast<int64_t>(at < low ? low : (at > high ? high : at)));
+    ApplyListTime(record, static_cast<int64_t>(at < low ? low : (at > high ? high : at)), account);
   });
 }
 

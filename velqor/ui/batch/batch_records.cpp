@@ -25,6 +25,9 @@ void CBatchRecords::StampModified(size_t changed, IWait* progress) {
     StampGoods(*records_[i]);
     records_[i]->changeStamp = now;  // one stamp for the whole job
   }
+  // A job that put goods on sale or in stock moved them between the counts of those lists, also
+  // where no upload state moved.
+  if (queue_ && account_) queue_->ShowCounts(account_);
   if (store_)
     store_->SaveGoodsNow(std::vector<tag_TbGoods*>(records_.begin(), records_.begin() + changed),
                          CGoodsStore::Tell::kNewFailures, progress);

@@ -4,6 +4,7 @@
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_file.h"
 #include "velqor/store/goods_lists.h"
+#include "velqor/store/goods_store.h"
 #include "velqor/store/upload_states.h"
 
 void ApplyTitleFix(tag_TbGoods& record, tstring_view prefix, tstring_view suffix) {
@@ -43,9 +44,15 @@ void ApplyPostage(tag_TbGoods& record, const PostageFees& fees) {
 
 void ClearShopDirs(tag_TbGoods& record) { record.seller_cids.clear(); }
 
-void ApplyListTime(tag_TbGoods& record, int64_t listTime) {
+void ApplyListTime(tag_TbGoods& record, int64_t listTime, tag_TbUser* account) {
   SetGoodsField(kFieldListTime, FormatTime(listTime), record);
-  record.approve_status = u"onsale";
+  SetListingState(record, u"onsale", account);
+}
+
+void SetListingState(tag_TbGoods& record, tstring_view state, tag_TbUser* account) {
+  if (account) CountGoodsOut(record, *account);
+  record.approve_status = state;
+  if (account) CountGoodsIn(record, *account);
 }
 
 void ApplyDescription(tag_TbGoods& record, tstring_view html) {
