@@ -17,10 +17,24 @@
 //    every record that changes none) until the dialog shows every row anew.
 // V: the longest stop from "退出" in the dialog (no change made) until the list is redrawn.
 //
+// Then, every row still checked, commands over them, each with three figures: its longest stop
+// (goal under 200), when its wait dialog first showed, -1 when none did (goal under 200 whenever
+// the command took longer than that), and how long it took, all counted from the command:
+//   refresh_stop_ms=R refresh_wait_after_ms=RW refresh_ms=RT
+//   export_stop_ms=P export_wait_after_ms=PW export_ms=PT
+// R: "刷新" answered 是, until the list shows every record again (the rows are all checked again
+//    after it).
+// P: "导出选中数据到CSV文件（淘宝格式）", counted from the file chooser's 保存 (the file goes into a
+//    temporary folder) until the file is written.
+//
 // Then, logged in to the marketplace simulator (started in-process, its seller the store's
-// account), as a seller who puts the whole shop on sale and leaves:
+// account), as a seller who moves the description pictures, puts the whole shop on sale and
+// leaves:
+//   hotlink_stop_ms=H hotlink_wait_after_ms=HW hotlink_ms=HT
 //   listing_stop_ms=A upload_stop_ms=B queue_stop_ms=Q
 //   exit_stop_ms=E exit_dialog_after_ms=D exit_ms=X exit_tail_ms=T
+// H: "移动外链图片" over every checked row, answered 是, as a command over checked rows above
+//    (the generated goods link no pictures: its job reads every description and changes none).
 // A: the longest stop of "手动上架" over every checked row, answered 是, until every record is queued.
 // B: the same for "上传到淘宝".
 // Q: the longest stop in the seconds after, while the manager thread works the queue and its
@@ -33,6 +47,12 @@
 // T: from the last window's going until the program has ended (no window shows meanwhile: the
 //    records and the window objects are freed, the settings and the picture index saved).
 //
+// Last, the program started again on the store it left, every row checked and "删除" answered 是
+// (this empties the store, which is why it comes last and in a run of its own: the exit above
+// still has the listed records to write):
+//   delete_stop_ms=K delete_wait_after_ms=KW delete_ms=KT
+// K: until the list shows no row.
+//
 // Usage: window_start_bench <store root> [--cold]
 // The store is one made by bench/goods_store_maker; the program writes its settings and log there
 // as it does when run on it. With --cold its files are first dropped from the page cache, as after
@@ -42,7 +62,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -50,6 +72,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "bench/window_turns.h"
@@ -158,6 +181,67 @@ bool ExitDialogShown() {
   return text && text->text() == QStringLiteral("正在保存修改过的宝贝，请稍候……");
 }
 
+// True while a wait dialog (one bar or two) shows.
+bool WaitDialogShown() {
+  QWidget* modal = QApplication::activeModalWidget();
+  return modal && modal->isVisible() && modal->findChild<QProgressBar*>(QStringLiteral("waitProgress"));
+}
+
+// A command's figures, each counted from its start: the longest stop of the window thread, when a
+// wait dialog first showed (-1: none did) and how long the command took.
+class CCommandWatch {
+ public:
+  explicit CCommandWatch(CWindowTurns& turns) : turns_(turns) {
+    watch_ = QObject::connect(&turns.Timer(), &QTimer::timeout, [this] {
+      if (waitAfter_ < 0 && WaitDialogShown()) waitAfter_ = Ms(Clock::now() - start_);
+    });
+    Restart();
+  }
+  ~CCommandWatch() { QObject::disconnect(watch_); }
+  CCommandWatch(const CCommandWatch&) = delete;
+  CCommandWatch& operator=(const CCommandWatch&) = delete;
+
+  // The command starts (again) now: what came before, a file chooser say, does not count.
+  void Restart() {
+    start_ = Clock::now();
+    waitAfter_ = -1;
+    turns_.Restart();
+  }
+  // The command ended now: "<name>_stop_ms=S <name>_wait_after_ms=W <name>_ms=T".
+  std::string Figures(const char* name) {
+    turns_.Note();
+    const double took = Ms(Clock::now() - start_);
+    char line[160];
+    std::snprintf(line, sizeof line, "%s_stop_ms=%.0f %s_wait_after_ms=%.0f %s_ms=%.0f", name, turns_.LongestMs(), name,
+                  waitAfter_, name, took);
+    return line;
+  }
+
+ private:
+  CWindowTurns& turns_;
+  QMetaObject::Connection watch_;
+  Clock::time_point start_;
+  double waitAfter_ = -1;
+};
+
+// The next file chooser is answered with `file`, as the seller types the name and presses 保存;
+// `saving` is called just before.
+void AnswerNextChooser(const QString& file, std::function<void()> saving) {
+  auto* poll = new QTimer;
+  poll->setInterval(5);
+  QObject::connect(poll, &QTimer::timeout, [poll, file, saving = std::move(saving)] {
+    auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!chooser || !chooser->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    chooser->selectFile(file);
+    saving();
+    // 保存, as the button does it.
+    QMetaObject::invokeMethod(chooser, "accept");
+  });
+  poll->start();
+}
+
 // Logged in, every checked row put on sale ("手动上架") and uploaded ("上传到淘宝"), the queue
 // left working a few seconds, then "退出"; the program has ended when this returns.
 void ListEverythingAndLeave(CVelqorApp& app, CTbManager& manager, CTbList& list, CWindowTurns& turns) {
@@ -171,6 +255,15 @@ void ListEverythingAndLeave(CVelqorApp& app, CTbManager& manager, CTbList& list,
   for (int i = 0; i < 50; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   list.OnCommand(workspace_ids::kCheckAll);
   QCoreApplication::processEvents();
+
+  std::string hotlink;
+  {
+    CCommandWatch watch(turns);
+    list.OnCommand(workspace_ids::kMoveHotlinkedImages);
+    hotlink = watch.Figures("hotlink");
+  }
+  std::printf("%s\n", hotlink.c_str());
+  std::fflush(stdout);
 
   turns.Restart();
   list.OnCommand(workspace_ids::kQueueListing);
@@ -209,6 +302,68 @@ void ListEverythingAndLeave(CVelqorApp& app, CTbManager& manager, CTbList& list,
               Ms(exitEnd - exitStart), tail);
 }
 
+// The program on the store as a seller starts it, every question answered as one who goes on.
+class CBenchProgram {
+ public:
+  CBenchProgram(const tstring& bin, const QString& runtime) : manager_(nullptr, bin), app_(Setup(bin, runtime)) {}
+
+  CVelqorApp& App() { return app_; }
+  CTbManager& Manager() { return manager_; }
+  CViewArea* Views() {
+    CVelqorWnd* window = app_.Frame() ? app_.Frame()->MainWindow() : nullptr;
+    return window ? dynamic_cast<CViewArea*>(window->Views()) : nullptr;
+  }
+  CTbList* List() { return Views() ? Views()->Pane().List() : nullptr; }
+  // The current account's records.
+  size_t Records() {
+    tag_TbUser* account = manager_.Accounts().Current();
+    if (!account) return 0;
+    std::lock_guard lock(account->goodsLock);
+    return account->goods.size();
+  }
+  // The list shows every record of the current account with its texts.
+  bool Full() {
+    if (!manager_.Accounts().Current() || !manager_.HasTbProc() || !List() || !List()->ListModel()) return false;
+    return size_t(List()->ListModel()->rowCount()) == Records() && !Views()->Feed().Filling();
+  }
+
+ private:
+  AppSetup Setup(const tstring& bin, const QString& runtime) {
+    AppSetup setup(manager_);
+    setup.programFolder = bin;
+    setup.runtimeFolder = runtime;
+    setup.boxes = &prompt_;
+    return setup;
+  }
+
+  CTbManager manager_;
+  GoOnPrompt prompt_;
+  CVelqorApp app_;
+};
+
+// The program started again on the store the first run left, every row checked and deleted.
+void DeleteEverything(const tstring& bin, const QString& runtime, CWindowTurns& turns) {
+  CBenchProgram program(bin, runtime);
+  if (!program.App().InitInstance()) return;
+  PumpUntil([&] { return program.Records() > 0 && program.Full(); });
+  CTbList& list = *program.List();
+  list.OnCommand(workspace_ids::kCheckAll);
+  QCoreApplication::processEvents();
+  std::string figures;
+  {
+    CCommandWatch watch(turns);
+    list.OnCommand(workspace_ids::kDelete);
+    PumpUntil([&] { return list.ListModel()->rowCount() == 0; });
+    figures = watch.Figures("delete");
+  }
+  std::printf("%s\n", figures.c_str());
+  if (program.Records() != 0) std::printf("delete: %zu records are left\n", program.Records());
+  std::fflush(stdout);
+  program.App().RequestClose();
+  QCoreApplication::processEvents();
+  program.App().ExitInstance();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -225,15 +380,14 @@ int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
   char runtime[] = "/tmp/velqor_start_bench_XXXXXX";
   if (!::mkdtemp(runtime)) return 1;
+  const fs::path exportFolder = fs::path(runtime) / "export";
+  fs::create_directories(exportFolder);
 
   const tstring bin = platform::Utf8ToUtf16(VELQOR_BIN_DIR);
-  CTbManager manager(nullptr, bin);
-  GoOnPrompt prompt;
-  AppSetup setup(manager);
-  setup.programFolder = bin;
-  setup.runtimeFolder = QString::fromUtf8(runtime);
-  setup.boxes = &prompt;
-  CVelqorApp app(std::move(setup));
+  // Freed before the second start, which deletes everything.
+  auto program = std::make_unique<CBenchProgram>(bin, QString::fromUtf8(runtime));
+  CVelqorApp& app = program->App();
+  CTbManager& manager = program->Manager();
   CWindowTurns turns;
 
   const Clock::time_point start = Clock::now();
@@ -242,22 +396,8 @@ int main(int argc, char** argv) {
   QCoreApplication::processEvents();
   const double shown = Ms(Clock::now() - start);
 
-  const auto views = [&]() -> CViewArea* {
-    CVelqorWnd* window = app.Frame() ? app.Frame()->MainWindow() : nullptr;
-    return window ? dynamic_cast<CViewArea*>(window->Views()) : nullptr;
-  };
-  const auto list = [&]() -> CTbList* { return views() ? views()->Pane().List() : nullptr; };
-  tag_TbUser* account = nullptr;
-  const auto full = [&] {
-    account = manager.Accounts().Current();
-    if (!account || !manager.HasTbProc() || !list() || !list()->ListModel()) return false;
-    size_t count = 0;
-    {
-      std::lock_guard lock(account->goodsLock);
-      count = account->goods.size();
-    }
-    return count > 0 && size_t(list()->ListModel()->rowCount()) == count && !views()->Feed().Filling();
-  };
+  const auto list = [&] { return program->List(); };
+  const auto full = [&] { return program->Records() > 0 && program->Full(); };
   PumpUntil(full);
   const double filled = Ms(Clock::now() - start);
   const double longest = (turns.Note(), turns.LongestMs());
@@ -295,10 +435,36 @@ int main(int argc, char** argv) {
   leaveStop = (turns.Note(), turns.LongestMs());
   std::printf("check_all_stop_ms=%.0f batch open_stop_ms=%.0f job_end_stop_ms=%.0f leave_stop_ms=%.0f\n", checkStop,
               openStop, jobEndStop, leaveStop);
+  std::fflush(stdout);
 
+  // "刷新", then the export of every row (checked again: the list was read anew).
+  std::string refresh;
+  {
+    CCommandWatch watch(turns);
+    list()->OnCommand(workspace_ids::kRefresh);
+    PumpUntil(full);
+    refresh = watch.Figures("refresh");
+  }
+  list()->OnCommand(workspace_ids::kCheckAll);
+  QCoreApplication::processEvents();
+  const fs::path exportFile = exportFolder / "goods.csv";
+  std::string exported;
+  {
+    CCommandWatch watch(turns);
+    AnswerNextChooser(QString::fromStdString(exportFile.string()), [&] { watch.Restart(); });
+    list()->RunExchangeCommand(workspace_ids::kExportCsv);
+    exported = watch.Figures("export");
+  }
+  std::printf("%s %s\n", refresh.c_str(), exported.c_str());
+  std::error_code error;
+  const uintmax_t exportBytes = fs::file_size(exportFile, error);
+  if (error || exportBytes == 0) std::printf("export: %s was not written\n", exportFile.c_str());
   std::fflush(stdout);
 
   ListEverythingAndLeave(app, manager, *list(), turns);
+  std::fflush(stdout);
+  program.reset();
+  DeleteEverything(bin, QString::fromUtf8(runtime), turns);
   std::error_code ignored;
   fs::remove_all(runtime, ignored);
   return 0;
