@@ -217,10 +217,13 @@ GoodsFileRead ReadGoodsFile(const GoodsFolder& folder, const ListedEntry& file) 
 
 // Moves an entry out of a list of owned records; null when the record is not in it.
 std::unique_ptr<tag_TbGoods> Unlink(std::vector<std::unique_ptr<tag_TbGoods>>& goods, const tag_TbGoods* record) {
-  const auto it = std::find_if(goods.begin(), goods.end(), [record](const auto& g) { return g.get() == record; });
-  if (it == goods.end()) return nullptr;
+  // Looked for from the end: the list's deletion of many rows goes from its last row to its
+  // first, which are the records from the last to the first, so each is found at once and its
+  // removal moves nothing after it.
+  const auto it = std::find_if(goods.rbegin(), goods.rend(), [record](const auto& g) { return g.get() == record; });
+  if (it == goods.rend()) return nullptr;
   std::unique_ptr<tag_TbGoods> taken = std::move(*it);
-  goods.erase(it);
+  goods.erase(std::next(it).base());
   return taken;
 }
 

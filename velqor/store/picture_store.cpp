@@ -55,6 +55,10 @@ int HexValue(char16_t c) {
 bool IsStorableKey(tstring_view key) { return !key.empty() && key.find_first_of(u":;") == tstring_view::npos; }
 
 uint64_t KeyHash(tstring_view key) { return platform::NoCaseAsciiHash()(key); }
+uint32_t KeyHash32(tstring_view key) {
+  const uint64_t hash = KeyHash(key);
+  return static_cast<uint32_t>(hash ^ (hash >> 32));
+}
 
 std::optional<tstring> PictureFolder() {
   const tstring data = DataFolder();
@@ -152,6 +156,9 @@ void VisitList(const PicGoodsList& list, const CPictureStore::PicGoodsVisit& vis
 
 PictureKey::PictureKey(CSharedText key)
     : text(std::move(key)), hash(KeyHash(text)), storable(IsStorableKey(text)) {}
+
+CPictureStore::Entry::Entry(CSharedText text, std::vector<PackedPictureId> pictureIds)
+    : key(std::move(text)), ids(std::move(pictureIds)), keyHash(KeyHash32(key)) {}
 
 bool IsPictureId(tstring_view id) {
   return id.size() == kPictureIdLength && std::all_of(id.begin(), id.end(), IsHexDigit);
@@ -259,7 +266,7 @@ bool CPictureStore::Load() {
       // One record, "key:id:id"; fields after the key that are no picture id are dropped.
       const tstring record = platform::Gb936ToUtf16(std::string_view(*bytes).substr(start, end - start));
       const size_t keyEnd = record.find(u':');
-      Entry entry{CSharedText(tstring_view(record).substr(0, keyEnd)), {}};
+      Entry entry(CSharedText(tstring_view(record).substr(0, keyEnd)));
       size_t fields = 0;
       for (size_t at = keyEnd; at != tstring::npos;) {
         const size_t next = record.find(u':', at + 1);
@@ -381,7 +388,9 @@ tag_PicGoods CPictureStore::Copy(const Entry& entry) {
 }
 
 std::vector<CPictureStore::Entry>::iterator CPictureStore::FindKey(tstring_view key) {
-  return std::find_if(goods_.begin(), goods_.end(), [&](const Entry& entry) { return SameText(entry.key, key); });
+  const uint32_t hash = KeyHash32(key);
+  return std::find_if(goods_.begin(), goods_.end(),
+                      [&](const Entry& entry) { return entry.keyHash == hash && SameText(entry.key, key); });
 }
 
 bool CPictureStore::InUse(const PackedPictureId& id) const {
@@ -400,7 +409,7 @@ bool CPictureStore::AddPictureLocked(tstring_view key, tstring_view id) {
   PackedPictureId& stored = *found;
   auto entry = FindKey(key);
   if (entry == goods_.end()) {
-    goods_.push_back(Entry{CSharedText(key), {}});
+    goods_.push_back(Entry(CSharedText(key)));
     entry = std::prev(goods_.end());
   } else if (std::find(entry->ids.begin(), entry->ids.end(), stored) != entry->ids.end()) {
     return true;
@@ -508,7 +517,7 @@ int CPictureStore::MergeLocked(const std::function<void(const PicGoodsVisit&)>& 
     if (!key.storable) return;
     const size_t position = positions.FindOrAdd(key.text, key.hash, goods_.size(), keyAt);
     if (position == goods_.size()) {
-      goods_.push_back(Entry{std::move(key.text), {}});
+      goods_.push_back(Entry(std::move(key.text)));
       changed = true;
     }
     // An entry without ids takes the record's vector rather than a copy; either way the ids it

@@ -157,10 +157,15 @@ class CPictureStore {
 
  private:
   // One goods key and its ids. The store holds one per goods record: the key is shared with the
-  // record's id, and an id takes 20 bytes rather than a text of 32 characters.
+  // record's id, and an id takes 20 bytes rather than a text of 32 characters. The key's hash
+  // (ignoring the case of ASCII letters, as keys are compared) is kept beside it: a search for a
+  // key passes over the other entries by their hashes, without reading their keys' texts, which
+  // lie elsewhere in memory (a deletion of many goods searches once for each).
   struct Entry {
+    explicit Entry(CSharedText text, std::vector<PackedPictureId> pictureIds = {});
     CSharedText key;
     std::vector<PackedPictureId> ids;
+    uint32_t keyHash = 0;
   };
   static tstring Text(const PackedPictureId& id);
   static std::vector<PackedPictureId> PackedIds(const PicIdList& ids);
