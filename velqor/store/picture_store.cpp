@@ -55,10 +55,7 @@ int HexValue(char16_t c) {
 bool IsStorableKey(tstring_view key) { return !key.empty() && key.find_first_of(u":;") == tstring_view::npos; }
 
 uint64_t KeyHash(tstring_view key) { return platform::NoCaseAsciiHash()(key); }
-uint32_t KeyHash32(tstring_view key) {
-  const uint64_t hash = KeyHash(key);
-  return static_cast<uint32_t>(hash ^ (hash >> 32));
-}
+uint32_t Fold(uint64_t hash) { return static_cast<uint32_t>(hash ^ (hash >> 32)); }
 
 std::optional<tstring> PictureFolder() {
   const tstring data = DataFolder();
@@ -94,11 +91,11 @@ bool DeletePictureFile(tstring_view id) {
 class KeyPositions {
  public:
   explicit KeyPositions(size_t keys) { Grow(keys); }
-  // The position of the first entry added with the key of that hash; a key not held yet is held
-  // from now on at `position`, which is then returned. `keyAt` gives the key of a position held.
+  // The position of the first entry added with the key of that hash (folded: Fold); a key not
+  // held yet is held from now on at `position`, which is then returned. `keyAt` gives the key of
+  // a position held.
   template <class KeyAt>
-  size_t FindOrAdd(tstring_view key, uint64_t hash, size_t position, const KeyAt& keyAt) {
-    const uint32_t tag = static_cast<uint32_t>(hash ^ (hash >> 32));
+  size_t FindOrAdd(tstring_view key, uint32_t tag, size_t position, const KeyAt& keyAt) {
     for (size_t at = Start(tag);; at = (at + 1) & mask_) {
       Slot& slot = slots_[at];
       if (slot.position == kEmpty) {
@@ -158,7 +155,9 @@ PictureKey::PictureKey(CSharedText key)
     : text(std::move(key)), hash(KeyHash(text)), storable(IsStorableKey(text)) {}
 
 CPictureStore::Entry::Entry(CSharedText text, std::vector<PackedPictureId> pictureIds)
-    : key(std::move(text)), ids(std::move(pictureIds)), keyHash(KeyHash32(key)) {}
+    : key(std::move(text)), ids(std::move(pictureIds)), keyHash(Fold(KeyHash(key))) {}
+
+CPictureStore::Entry::Entry(CSharedText text, uint64_t hash) : key(std::move(text)), keyHash(Fold(hash)) {}
 
 bool IsPictureId(tstring_view id) {
   return id.size() == kPictureIdLength && std::all_of(id.begin(), id.end(), IsHexDigit);
@@ -388,7 +387,7 @@ tag_PicGoods CPictureStore::Copy(const Entry& entry) {
 }
 
 std::vector<CPictureStore::Entry>::iterator CPictureStore::FindKey(tstring_view key) {
-  const uint32_t hash = KeyHash32(key);
+  const uint32_t hash = Fold(KeyHash(key));
   return std::find_if(goods_.begin(), goods_.end(),
                       [&](const Entry& entry) { return entry.keyHash == hash && SameText(entry.key, key); });
 }
@@ -510,14 +509,14 @@ int CPictureStore::MergeLocked(const std::function<void(const PicGoodsVisit&)>& 
   // the index once per record. The first entry of a repeated key is the one FindKey finds.
   KeyPositions positions(goods_.size() + records);
   const auto keyAt = [this](size_t position) { return goods_[position].key.view(); };
-  for (size_t i = 0; i < goods_.size(); ++i) positions.FindOrAdd(goods_[i].key, KeyHash(goods_[i].key), i, keyAt);
+  for (size_t i = 0; i < goods_.size(); ++i) positions.FindOrAdd(goods_[i].key, goods_[i].keyHash, i, keyAt);
   bool changed = false;
   int added = 0;
   walk([&](PictureKey& key, std::vector<PackedPictureId>& ids) {
     if (!key.storable) return;
-    const size_t position = positions.FindOrAdd(key.text, key.hash, goods_.size(), keyAt);
+    const size_t position = positions.FindOrAdd(key.text, Fold(key.hash), goods_.size(), keyAt);
     if (position == goods_.size()) {
-      goods_.push_back(Entry(std::move(key.text)));
+      goods_.push_back(Entry(std::move(key.text), key.hash));
       changed = true;
     }
     // An entry without ids takes the record's vector rather than a copy; either way the ids it

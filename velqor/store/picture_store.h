@@ -163,6 +163,8 @@ class CPictureStore {
   // lie elsewhere in memory (a deletion of many goods searches once for each).
   struct Entry {
     explicit Entry(CSharedText text, std::vector<PackedPictureId> pictureIds = {});
+    // With the key's hash known already (KeyHash).
+    Entry(CSharedText text, uint64_t hash);
     CSharedText key;
     std::vector<PackedPictureId> ids;
     uint32_t keyHash = 0;
