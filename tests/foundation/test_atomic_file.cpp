@@ -23,6 +23,11 @@ using foundation_test::ReadBytes;
 using foundation_test::TempFolderTest;
 using foundation_test::WriteBytes;
 
+// The two readers of an open folder's files, which must read alike.
+using FolderReader = bool (*)(int, const char*, std::string&, platform::ReadFailure*);
+const std::pair<const char*, FolderReader> kFolderReaders[] = {{"asks first", platform::ReadWholeFileAt},
+                                                                {"reads first", platform::ReadListedFileAt}};
+
 class AtomicFile : public TempFolderTest {
  protected:
   // Names in the folder, so a left-over temporary file shows.
@@ -182,9 +187,7 @@ TEST_F(AtomicFile, ReadsTheFilesOfAnOpenFolderIntoOneBuffer) {
   ASSERT_EQ(::mkfifo(Path("pipe.csv").c_str(), 0600), 0);
   const int folder = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(folder, 0);
-  using Reader = bool (*)(int, const char*, std::string&, platform::ReadFailure*);
-  for (const auto& [readerName, read] : {std::pair<const char*, Reader>{"asks first", platform::ReadWholeFileAt},
-                                          std::pair<const char*, Reader>{"reads first", platform::ReadListedFileAt}}) {
+  for (const auto& [readerName, read] : kFolderReaders) {
     SCOPED_TRACE(readerName);
     std::string buffer = "held before";
     platform::ReadFailure why = platform::ReadFailure::kUnreadable;
@@ -237,9 +240,7 @@ TEST_F(AtomicFile, ReadingAFoldersFilesLeavesTheirAccessTimes) {
 
   const int folder = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(folder, 0);
-  using Reader = bool (*)(int, const char*, std::string&, platform::ReadFailure*);
-  for (const auto& [readerName, read] : {std::pair<const char*, Reader>{"asks first", platform::ReadWholeFileAt},
-                                          std::pair<const char*, Reader>{"reads first", platform::ReadListedFileAt}}) {
+  for (const auto& [readerName, read] : kFolderReaders) {
     SCOPED_TRACE(readerName);
     setReadLongAgo();
     std::string bytes;

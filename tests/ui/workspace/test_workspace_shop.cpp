@@ -149,9 +149,33 @@ class ShopListTest : public WorkspaceTest {
     }
   }
 
-  // Runs the manager thread until the seller's upload queue is worked off.
-  void WorkTheQueue() {
-    ASSERT_TRUE(manager.StartTbProc());
+  // The item's row checked in the list, the command (上架 or 上传) answered 是, and the manager
+  // thread started: its call of `method` has reached the marketplace, whose answer is held until
+  // the gate opens. Null when the call never came.
+  std::shared_ptr<marketsim::AnswerGate> SendHeld(int listType, const std::string& numIid, int command,
+                                                  const char* method) {
+    Page().SetListType(listType, {}, {});
+    CheckIds({numIid});
+    scripted.Answer({kIdYes});
+    Page().OnCommand(command);
+    auto held = std::make_shared<marketsim::AnswerGate>();
+    faults().Add(method, marketsim::InjectedFault::Held(held));
+    if (!manager.StartTbProc() || !PumpUntil([&] { return held->Arrived() == 1; })) return nullptr;
+    return held;
+  }
+
+  // The on-sale and in-stock lists hold these items (states aside), and every list is as the
+  // store holds it.
+  void ExpectShopLists(const std::vector<Shown>& onSale, const std::vector<Shown>& inStock) {
+    EXPECT_EQ(WithoutState(Rows(kListOnSale)), Sorted(onSale));
+    EXPECT_EQ(WithoutState(Rows(kListInStock)), Sorted(inStock));
+    ExpectListsAsTheStoreHoldsThem();
+  }
+
+  // Runs the manager thread (`started`: it runs already) until the seller's upload queue is
+  // worked off, then stops it.
+  void WorkTheQueue(bool started = false) {
+    if (!started) ASSERT_TRUE(manager.StartTbProc());
     tag_TbUser& account = SellerAccount();
     const bool done = PumpUntil([&] {
       std::lock_guard lock(account.queueLock);
@@ -228,9 +252,7 @@ TEST_F(ShopListTest, DownloadedGoodsFillTheirListsAsTheShopHoldsThem) {
   scripted.Answer({}, kIdOk);
   Page().SetListType(kListOnSale, {}, {});
   ASSERT_EQ(SyncGoodsState(Downloads()), 1);
-  EXPECT_EQ(WithoutState(Rows(kListOnSale)), Sorted(ShopItems("onsale")));
-  EXPECT_EQ(WithoutState(Rows(kListInStock)), Sorted(ShopItems("instock")));
-  ExpectListsAsTheStoreHoldsThem();
+  ExpectShopLists(ShopItems("onsale"), ShopItems("instock"));
 }
 
 // New goods uploaded: each becomes the shop's item, in the list of the listing state it was sent
@@ -266,9 +288,7 @@ TEST_F(ShopListTest, NewGoodsUploadedJoinTheListOfTheirListingState) {
     held[item->approveStatus].push_back(
         Shown{std::to_string(item->numIid), item->title, item->price, std::to_string(item->num), ""});
   }
-  EXPECT_EQ(WithoutState(Rows(kListOnSale)), Sorted(held["onsale"]));
-  EXPECT_EQ(WithoutState(Rows(kListInStock)), Sorted(held["instock"]));
-  ExpectListsAsTheStoreHoldsThem();
+  ExpectShopLists(held["onsale"], held["instock"]);
 }
 
 // 手动上架 of goods in the shop's stock: once the marketplace has put them on sale, they are on
@@ -297,9 +317,7 @@ TEST_F(ShopListTest, GoodsListedFromTheStockMoveToTheOnSaleList) {
     EXPECT_EQ(record->uploadState, kUploadInStep);
     EXPECT_EQ(linktest::U8(record->approve_status), "onsale");
   }
-  EXPECT_EQ(WithoutState(Rows(kListOnSale)), Sorted(ShopItems("onsale")));
-  EXPECT_EQ(WithoutState(Rows(kListInStock)), Sorted(ShopItems("instock")));
-  ExpectListsAsTheStoreHoldsThem();
+  ExpectShopLists(ShopItems("onsale"), ShopItems("instock"));
 }
 
 // An edit saved while the listing's answer is on its way takes the record's place: it keeps what
@@ -309,15 +327,8 @@ TEST_F(ShopListTest, AnEditSavedWhileItsListingRunsIsOnSaleOnceTheListingEnds) {
   LogInThroughManager();
   DownloadTheShop();
   const Shown listed = ShopItems("instock").front();
-  Page().SetListType(kListInStock, {}, {});
-  CheckIds({listed.numIid});
-  scripted.Answer({kIdYes});
-  Page().OnCommand(kQueueListing);
-  const auto held = std::make_shared<marketsim::AnswerGate>();
-  faults().Add("taobao.item.update.listing", marketsim::InjectedFault::Held(held));
-
-  ASSERT_TRUE(manager.StartTbProc());
-  ASSERT_TRUE(PumpUntil([&] { return held->Arrived() == 1; }));
+  const auto held = SendHeld(kListInStock, listed.numIid, kQueueListing, "taobao.item.update.listing");
+  ASSERT_TRUE(held);
   tag_TbGoods* live = nullptr;
   std::unique_ptr<tag_TbGoods> edit = manager.Goods().CopyUserGoods(&SellerAccount(), std::stoll(listed.numIid), &live);
   ASSERT_TRUE(edit && live);
@@ -325,13 +336,7 @@ TEST_F(ShopListTest, AnEditSavedWhileItsListingRunsIsOnSaleOnceTheListingEnds) {
   edit->uploadState = kUploadChanged;
   ASSERT_NE(manager.Goods().StoreGoods(live, std::move(edit)), nullptr);
   held->Open();
-  tag_TbUser& account = SellerAccount();
-  const bool done = PumpUntil([&] {
-    std::lock_guard lock(account.queueLock);
-    return account.uploadQueue.empty();
-  });
-  manager.StopTbProc();
-  ASSERT_TRUE(done);
+  WorkTheQueue(true);
 
   const tag_TbGoods* record = Record(listed.numIid);
   ASSERT_NE(record, nullptr);
@@ -341,9 +346,7 @@ TEST_F(ShopListTest, AnEditSavedWhileItsListingRunsIsOnSaleOnceTheListingEnds) {
   std::vector<Shown> onSale = ShopItems("onsale");
   for (Shown& item : onSale)
     if (item.numIid == listed.numIid) item.title = "改过的标题";
-  EXPECT_EQ(WithoutState(Rows(kListOnSale)), Sorted(onSale));
-  EXPECT_EQ(WithoutState(Rows(kListInStock)), Sorted(ShopItems("instock")));
-  ExpectListsAsTheStoreHoldsThem();
+  ExpectShopLists(onSale, ShopItems("instock"));
 }
 
 // An upload stopped on its way (the manager thread ends while the marketplace has not answered):
@@ -358,14 +361,8 @@ TEST_F(ShopListTest, AnUploadStoppedOnItsWayLeavesTheRecordInOneListOnly) {
     copy->uploadState = kUploadChanged;
     ASSERT_NE(manager.Goods().StoreGoods(Record(changed.numIid), std::move(copy)), nullptr);
   }
-  Page().SetListType(kListOnSale, {}, {});
-  CheckIds({changed.numIid});
-  scripted.Answer({kIdYes});
-  Page().OnCommand(kQueueUpload);
-  const auto held = std::make_shared<marketsim::AnswerGate>();
-  faults().Add("taobao.item.update", marketsim::InjectedFault::Held(held));
-  ASSERT_TRUE(manager.StartTbProc());
-  ASSERT_TRUE(PumpUntil([&] { return held->Arrived() == 1; }));
+  const auto held = SendHeld(kListOnSale, changed.numIid, kQueueUpload, "taobao.item.update");
+  ASSERT_TRUE(held);
   manager.StopTbProc();
   held->Open();
   Pump();
