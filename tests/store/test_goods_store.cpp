@@ -207,6 +207,47 @@ TEST_F(GoodsStoreTest, RemovingDeletesFilesCountsOutAndTellsTheEditor) {
   EXPECT_EQ(store_.RemoveGoods(nullptr, &stranger, true), 0);
 }
 
+// Many records at once (the list's deletion of many rows): each goes as RemoveGoods takes one,
+// their files with them, then their pictures that no remaining record uses; the counters are shown
+// once; what was not the account's is handed back untouched.
+TEST_F(GoodsStoreTest, RemovingManyTakesEachWithItsFilesAndPictures) {
+  fs::create_directories(DataPath("__pictures"));
+  for (const tstring& id : {kPicA, kPicB}) WriteBytes(PictureFile(id), "jpeg bytes");
+  tag_TbGoods* keep = store_.StoreGoods(nullptr, Changed(u"5001", 4, true, u"onsale"));
+  std::vector<tag_TbGoods*> doomed;
+  for (const char16_t* id : {u"5002", u"5003"}) {
+    auto record = Changed(id, 3);
+    record->desc = u"<p>x</p>";
+    record->flags |= kGoodsDescLoaded | kGoodsDescChanged;
+    doomed.push_back(store_.StoreGoods(nullptr, std::move(record)));
+    ASSERT_NE(doomed.back(), nullptr);
+  }
+  ASSERT_TRUE(pictures_.AddPicture(u"5002", kPicA));  // only a doomed record's
+  ASSERT_TRUE(pictures_.AddPicture(u"5003", kPicB));
+  ASSERT_TRUE(pictures_.AddPicture(u"5001", kPicB));  // the kept record's too
+  tag_TbGoods stranger;
+  doomed.push_back(&stranger);
+  view_.Clear();
+
+  EXPECT_EQ(store_.RemoveManyGoods(shop_, doomed, true), std::vector<tag_TbGoods*>{&stranger});
+  for (const char* id : {"5002", "5003"}) {
+    SCOPED_TRACE(id);
+    EXPECT_FALSE(fs::exists(GoodsFile(id)));
+    EXPECT_FALSE(fs::exists(DescFile(id)));
+    EXPECT_EQ(store_.FindUserGoods(shop_, std::stoll(id)), nullptr);
+  }
+  EXPECT_TRUE(fs::exists(GoodsFile("5001")));
+  EXPECT_EQ(store_.FindUserGoods(shop_, 5001), keep);
+  EXPECT_FALSE(fs::exists(PictureFile(kPicA)));
+  EXPECT_TRUE(fs::exists(PictureFile(kPicB)));
+  const PicGoodsList index = pictures_.CopyIndex();
+  ASSERT_EQ(index.size(), 1u);
+  EXPECT_EQ(index.front().key, u"5001");
+  EXPECT_EQ(CountsOf(*shop_), (Counts{.local = 1, .onSale = 1, .inStock = 0, .waiting = 0, .failed = 0}));
+  EXPECT_EQ(view_.Calls(), (std::vector<tstring>{u"remove 5002", u"remove 5003"}));
+  EXPECT_EQ(view_.counts.size(), 1u);
+}
+
 TEST_F(GoodsStoreTest, AddingSavesWhenAskedAndRefusesShortIds) {
   tag_TbUser* other = accounts_.FindOrAddUser(u"other");
   ASSERT_TRUE(CreateUserFolders(u"other"));

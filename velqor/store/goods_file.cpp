@@ -182,6 +182,10 @@ bool IGoodsFilesHost::WriteRecordFile(tstring_view path, std::optional<std::stri
   return WriteOrDelete(path, bytes);
 }
 
+void IGoodsFilesHost::DeleteRecordFiles(const std::vector<tstring>& paths) {
+  for (const tstring& path : paths) WriteRecordFile(path, std::nullopt);
+}
+
 void SetGoodsFilesHost(IGoodsFilesHost* host) { registeredHost.store(host); }
 IGoodsFilesHost* GoodsFilesHost() { return registeredHost.load(); }
 
@@ -368,16 +372,33 @@ bool IsGoodsFileName(tstring_view name) {
 bool IsSetAsideGoodsFileName(tstring_view name) { return name.ends_with(kSetAsideExtension); }
 
 void DeleteGoods(std::unique_ptr<tag_TbGoods> record) {
-  if (!record || record->owner.empty() || record->num_iid.empty()) return;
-  // As ordered writes: a queued write of the files cannot bring them back afterwards.
-  const auto remove = [](const std::optional<tstring>& path) {
-    if (path) WriteRecordFileOrdered(*path, std::nullopt);
+  std::vector<std::unique_ptr<tag_TbGoods>> records;
+  records.push_back(std::move(record));
+  DeleteGoods(std::move(records));
+}
+
+void DeleteGoods(std::vector<std::unique_ptr<tag_TbGoods>> records) {
+  std::erase_if(records, [](const std::unique_ptr<tag_TbGoods>& record) {
+    return !record || record->owner.empty() || record->num_iid.empty();
+  });
+  std::vector<tstring> paths;
+  const auto add = [&paths](const std::optional<tstring>& path) {
+    if (path) paths.push_back(*path);
   };
-  remove(GoodsFilePath(*record));
-  remove(GoodsDescPath(*record));
-  if (!record->filedId.empty()) {
-    remove(GoodsPathFor(record->owner, record->filedId));
-    remove(DescPathFor(record->owner, record->filedId));
+  for (const std::unique_ptr<tag_TbGoods>& record : records) {
+    add(GoodsFilePath(*record));
+    add(GoodsDescPath(*record));
+    if (!record->filedId.empty()) {
+      add(GoodsPathFor(record->owner, record->filedId));
+      add(DescPathFor(record->owner, record->filedId));
+    }
   }
-  if (IGoodsFilesHost* host = GoodsFilesHost()) host->RemovePictureGoods(record->num_iid);
+  // As ordered writes: a queued write of the files cannot bring them back afterwards. Then the
+  // picture entries: a crash between the two leaves pictures that no record names (kept), never
+  // a record whose pictures are gone.
+  IGoodsFilesHost* host = GoodsFilesHost();
+  if (host) host->DeleteRecordFiles(paths);
+  else for (const tstring& path : paths) WriteOrDelete(path, std::nullopt);
+  if (host)
+    for (const std::unique_ptr<tag_TbGoods>& record : records) host->RemovePictureGoods(record->num_iid);
 }

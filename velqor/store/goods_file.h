@@ -37,6 +37,9 @@ class IGoodsFilesHost {
   // writes of that file: a queued older write of it never lands afterwards. False with errno set
   // when it failed. Without a host the file is written directly.
   virtual bool WriteRecordFile(tstring_view path, std::optional<std::string_view> bytes);
+  // Deletes many records' files at once, in order with the store's other writes of them, as
+  // WriteRecordFile deletes one (a file that cannot be deleted stays).
+  virtual void DeleteRecordFiles(const std::vector<tstring>& paths);
   // Before a record's files are moved: queued writes of them are dropped and one in flight is
   // waited for, so that none lands after the move.
   virtual void ForgetRecordFiles(const std::vector<tstring>& paths) { (void)paths; }
@@ -128,3 +131,5 @@ bool IsSetAsideGoodsFileName(tstring_view name);
 // picture-index entry (with the pictures no other record uses), then frees the record. The files
 // of a record without owner or id are left alone.
 void DeleteGoods(std::unique_ptr<tag_TbGoods> record);
+// The same for many records: all their files first (together), then their picture-index entries.
+void DeleteGoods(std::vector<std::unique_ptr<tag_TbGoods>> records);

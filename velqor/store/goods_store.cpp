@@ -595,7 +595,29 @@ tag_TbGoods* CGoodsStore::StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoo
 }
 
 int CGoodsStore::RemoveGoods(tag_TbUser* account, tag_TbGoods* record, bool show) {
-  if (!account || !record) return 0;
+  std::unique_ptr<tag_TbGoods> removed = TakeOutGoods(account, record);
+  if (!removed) return 0;
+  if (show && IsCountedState(removed->uploadState)) accounts_.ShowGoodsCounts(account);
+  DeleteGoods(std::move(removed));
+  return 1;
+}
+
+std::vector<tag_TbGoods*> CGoodsStore::RemoveManyGoods(tag_TbUser* account, std::span<tag_TbGoods* const> records,
+                                                       bool show) {
+  std::vector<tag_TbGoods*> notTheAccounts;
+  std::vector<std::unique_ptr<tag_TbGoods>> removed;
+  removed.reserve(records.size());
+  for (tag_TbGoods* record : records) {
+    if (std::unique_ptr<tag_TbGoods> taken = TakeOutGoods(account, record)) removed.push_back(std::move(taken));
+    else notTheAccounts.push_back(record);
+  }
+  if (show && !removed.empty()) accounts_.ShowGoodsCounts(account);
+  DeleteGoods(std::move(removed));
+  return notTheAccounts;
+}
+
+std::unique_ptr<tag_TbGoods> CGoodsStore::TakeOutGoods(tag_TbUser* account, tag_TbGoods* record) {
+  if (!account || !record) return nullptr;
   std::unique_ptr<tag_TbGoods> removed;
   {
     // Waits only for a write of the upload in flight (its files move), never for the marketplace.
@@ -603,7 +625,7 @@ int CGoodsStore::RemoveGoods(tag_TbUser* account, tag_TbGoods* record, bool show
     std::lock_guard<std::mutex> lock(account->goodsLock);
     std::lock_guard<std::mutex> queueLock(account->queueLock);
     removed = Unlink(account->goods, record);
-    if (!removed) return 0;
+    if (!removed) return nullptr;
     ForgetHandedOver(removed.get());
     CUploadEntryList& queue = account->uploadQueue;
     const auto entry = queue.Find(removed.get());
@@ -622,14 +644,10 @@ int CGoodsStore::RemoveGoods(tag_TbUser* account, tag_TbGoods* record, bool show
     if (IPrompt* prompt = prompt_.load()) prompt->MessageBox(kChangedOutside, u"提示", kMbOk | kMbIconInformation);
     view->CancelEdit();
   }
-  if (IsCountedState(removed->uploadState)) {
-    CountGoods(*removed, *account, -1);
-    if (show) accounts_.ShowGoodsCounts(account);
-  }
+  if (IsCountedState(removed->uploadState)) CountGoods(*removed, *account, -1);
   // No row may keep pointing at a freed record.
   if (IStoreView* rows = RowView()) rows->RemoveGoodsRow(removed.get());
-  DeleteGoods(std::move(removed));
-  return 1;
+  return removed;
 }
 
 std::unique_ptr<tag_TbGoods> CGoodsStore::CopyUserGoods(tag_TbUser* account, int64_t id, tag_TbGoods** live) {

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -130,6 +131,10 @@ class CGoodsStore final : public IGoodsFilesHost {
   // seller that the item is on the shop, with its id (only the local record goes). 1, or 0 when the
   // record is not the account's.
   int RemoveGoods(tag_TbUser* account, tag_TbGoods* record, bool show);
+  // RemoveGoods of each record, their files deleted together (each folder flushed once for them
+  // all, not once a file: a deletion of many goods goes at the disk's pace) and the counters shown
+  // once. The records that were not the account's.
+  std::vector<tag_TbGoods*> RemoveManyGoods(tag_TbUser* account, std::span<tag_TbGoods* const> records, bool show);
   // The account's record whose num_iid number is `id`; null when none.
   tag_TbGoods* FindUserGoods(tag_TbUser* account, int64_t id);
   // A copy to edit or to copy from (CopyGoods, with `failed_reason`) of the account's record
@@ -261,6 +266,7 @@ class CGoodsStore final : public IGoodsFilesHost {
   void AddPictureGoods(tstring_view key, tstring_view pictureId) override;
   const tag_PageLvColumnSet* GoodsKeys() override { return &goodsKeys_; }
   bool WriteRecordFile(tstring_view path, std::optional<std::string_view> bytes) override;
+  void DeleteRecordFiles(const std::vector<tstring>& paths) override;
   void ForgetRecordFiles(const std::vector<tstring>& paths) override;
 
   // The writer, for tests that hold a write in flight.
@@ -309,6 +315,9 @@ class CGoodsStore final : public IGoodsFilesHost {
   // A record leaves its account's list (the goods lock is held): a write of it that ends later
   // no longer touches it.
   void ForgetHandedOver(const tag_TbGoods* record);
+  // The account's record taken out of it as RemoveGoods says, its files and pictures not touched
+  // yet; null when it is not the account's.
+  std::unique_ptr<tag_TbGoods> TakeOutGoods(tag_TbUser* account, tag_TbGoods* record);
 
   // The timed save's state, on the user-interface thread only.
   struct HandedOver {

@@ -115,6 +115,12 @@ bool CGoodsStore::WriteRecordFile(tstring_view path, std::optional<std::string_v
   return result == 0;
 }
 
+void CGoodsStore::DeleteRecordFiles(const std::vector<tstring>& paths) {
+  std::vector<CStoreWriter::FileChange> files(paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) files[i].path = NativePath(paths[i]);
+  if (!files.empty()) writer_.WriteNow(std::move(files));
+}
+
 void CGoodsStore::ForgetRecordFiles(const std::vector<tstring>& paths) {
   std::vector<std::string> native;
   for (const tstring& path : paths) native.push_back(NativePath(path));

@@ -1,6 +1,7 @@
 #include "velqor/ui/workspace/delete_goods_job.h"
 
 #include <algorithm>
+#include <span>
 
 #include "velqor/store/goods_store.h"
 #include "velqor/ui/workspace/goods_list_feed.h"
@@ -12,13 +13,15 @@ void DeleteGoodsOfList(CGoodsStore& store, tag_TbUser* account, tag_TbGoods* rec
 }
 
 void CDeleteGoodsJob::Run(IWait& wait, platform::Event& stop) {
-  const int count = static_cast<int>(records_.size());
-  wait.SetRange(0, count, true);
-  // The bar moves in steps of half a percent: each report is a call to the window.
-  const int step = std::max(1, count / 200);
-  for (int i = 0; i < count; ++i) {
+  // A slice of records at a time: their files are deleted together, each folder flushed once for
+  // the slice rather than once a file. The bar moves and a cancel is seen after each slice.
+  constexpr size_t kSlice = 256;
+  wait.SetRange(0, static_cast<int>(records_.size()), true);
+  for (size_t start = 0; start < records_.size(); start += kSlice) {
     if (stop.IsSet()) return;
-    DeleteGoodsOfList(store_, account_, records_[size_t(i)], feed_);
-    if ((i + 1) % step == 0 || i + 1 == count) wait.SetPos(i + 1);
+    const std::span<tag_TbGoods* const> slice =
+        std::span<tag_TbGoods* const>(records_).subspan(start, std::min(kSlice, records_.size() - start));
+    for (tag_TbGoods* gone : store_.RemoveManyGoods(account_, slice, true)) feed_.RemoveGoodsRow(gone);
+    wait.SetPos(static_cast<int>(start + slice.size()));
   }
 }

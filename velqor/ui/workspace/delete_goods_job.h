@@ -1,8 +1,9 @@
 #pragma once
-// "删除" of many goods: each record is taken out of its account and deleted with its files and
-// pictures on the job's thread, so the window neither waits for the disk nor for an upload of one
-// of them to end; the rows go as the store tells the list. A record no longer the account's has
-// its row dropped. A cancel keeps the goods not reached yet.
+// "删除" of many goods: the records are taken out of their account and deleted with their files
+// and pictures on the job's thread, a slice at a time (the files of a slice together), so the
+// window neither waits for the disk nor for an upload of one of them to end; the rows go as the
+// store tells the list. A record no longer the account's has its row dropped. A cancel keeps the
+// goods of the slices not reached yet.
 #include <vector>
 
 #include "velqor/foundation/wait.h"
