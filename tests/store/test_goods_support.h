@@ -64,7 +64,9 @@ class RecordingHost : public IGoodsFilesHost {
   void RenamePictureGoods(tstring_view oldKey, tstring_view newKey) override {
     calls.push_back(u"rename " + tstring(oldKey) + u" " + tstring(newKey));
   }
-  void RemovePictureGoods(tstring_view key) override { calls.push_back(u"remove " + tstring(key)); }
+  void RemovePictureGoods(std::span<const tstring_view> keys) override {
+    for (const tstring_view key : keys) calls.push_back(u"remove " + tstring(key));
+  }
   void AddPictureGoods(tstring_view key, tstring_view id) override {
     calls.push_back(u"add " + tstring(key) + u" " + tstring(id));
   }

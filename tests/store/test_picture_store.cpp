@@ -384,6 +384,52 @@ TEST_F(PictureStoreTest, RenamingToAnExistingKeyLeavesTwoEntriesBothWritten) {
   EXPECT_FALSE(fs::exists(PictureFile('b')));
 }
 
+// Many keys removed at once (a deletion of many goods) leave the index and the picture files as
+// removing them one after the other does: a key given twice takes its first two entries, letters'
+// case does not count, a picture that a remaining entry names or that is kept stays, one that two
+// removed entries named goes once, an absent key changes nothing, and while deletions are held no
+// file goes.
+TEST_F(PictureStoreTest, RemovingManyKeysAtOnceLeavesWhatRemovingThemOneByOneLeaves) {
+  const std::string digits = "abcdef9";
+  struct Left {
+    std::vector<Entry> index;
+    std::string files;  // the digits whose picture file is still there
+  };
+  const auto run = [&](bool atOnce, bool deletionsHeld) {
+    for (const char digit : digits) MakePictureFile(digit);
+    CPictureStore pictures;
+    EXPECT_TRUE(pictures.AddPicture(u"1001", Id(u'a')));
+    EXPECT_TRUE(pictures.AddPicture(u"1001", Id(u'b')));
+    EXPECT_TRUE(pictures.AddPicture(u"local5", Id(u'c')));
+    EXPECT_TRUE(pictures.AddPicture(u"2002", Id(u'b')));
+    EXPECT_TRUE(pictures.AddPicture(u"2002", Id(u'e')));
+    EXPECT_TRUE(pictures.AddPicture(u"3003", Id(u'f')));
+    EXPECT_TRUE(pictures.AddPicture(u"3003", Id(u'9')));
+    EXPECT_TRUE(pictures.AddPicture(u"4004", Id(u'e')));
+    EXPECT_TRUE(pictures.AddPicture(u"local9", Id(u'd')));
+    pictures.RenameGoods(u"local9", u"1001");  // a second entry of 1001, at the end
+    EXPECT_TRUE(pictures.AddPicture(u"local7", Id(u'a')));
+    pictures.RenameGoods(u"local7", u"4004");  // and one of 4004, whose first alone goes
+    pictures.RebuildFrom(PicGoodsList{}, {Id(u'9')}, !deletionsHeld);
+    const std::vector<tstring_view> keys{u"1001", u"LOCAL5", u"1001", u"3003", u"9999", u"4004"};
+    if (atOnce) pictures.RemoveGoods(keys);
+    else for (const tstring_view key : keys) pictures.RemoveGoods(key);
+    Left left{IndexEntries(pictures.CopyIndex()), {}};
+    for (const char digit : digits)
+      if (fs::exists(PictureFile(digit))) left.files += digit;
+    return left;
+  };
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "deletions held" : "deletions allowed");
+    const Left oneByOne = run(false, held);
+    const Left atOnce = run(true, held);
+    EXPECT_EQ(atOnce.index, oneByOne.index);
+    EXPECT_EQ(atOnce.files, oneByOne.files);
+    EXPECT_EQ(atOnce.index, (std::vector<Entry>{{"2002", {IdText('b'), IdText('e')}}, {"4004", {IdText('a')}}}));
+    EXPECT_EQ(atOnce.files, held ? digits : "abe9");
+  }
+}
+
 TEST_F(PictureStoreTest, DeleteDroppedPicturesDeletesOnlyFilesNoKeyUsesOrKeeps) {
   for (char digit : {'a', 'b', 'c'}) MakePictureFile(digit);
   ASSERT_TRUE(store_.AddPicture(u"1001", Id(u'a')));

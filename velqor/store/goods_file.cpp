@@ -399,6 +399,9 @@ void DeleteGoods(std::vector<std::unique_ptr<tag_TbGoods>> records) {
   IGoodsFilesHost* host = GoodsFilesHost();
   if (host) host->DeleteRecordFiles(paths);
   else for (const tstring& path : paths) WriteOrDelete(path, std::nullopt);
-  if (host)
-    for (const std::unique_ptr<tag_TbGoods>& record : records) host->RemovePictureGoods(record->num_iid);
+  if (!host || records.empty()) return;
+  std::vector<tstring_view> keys;
+  keys.reserve(records.size());
+  for (const std::unique_ptr<tag_TbGoods>& record : records) keys.push_back(record->num_iid);
+  host->RemovePictureGoods(keys);
 }

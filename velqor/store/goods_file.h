@@ -7,6 +7,7 @@
 // either, so no outside text can lead a path out of the account's folder.
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,10 +26,10 @@ class IGoodsFilesHost {
   // True when a record of the account `record.owner` other than `record` has `id` as its num_iid
   // (letter case not counting). Searched under that account's goods lock.
   virtual bool IsGoodsIdTaken(const tag_TbGoods& record, tstring_view id) = 0;
-  // The picture index: the entry of a goods key moves to a new key; the entry is removed, with the
-  // pictures no other key uses; a picture id is added to a key.
+  // The picture index: the entry of a goods key moves to a new key; the entries of the keys are
+  // removed, with the pictures no other key uses; a picture id is added to a key.
   virtual void RenamePictureGoods(tstring_view oldKey, tstring_view newKey) = 0;
-  virtual void RemovePictureGoods(tstring_view key) = 0;
+  virtual void RemovePictureGoods(std::span<const tstring_view> keys) = 0;
   virtual void AddPictureGoods(tstring_view key, tstring_view pictureId) = 0;
   // The fields every goods file holds: a record that takes a new id is written under it as it
   // moves (RenameGoodsFiles). Null: its files are only moved.

@@ -860,5 +860,5 @@ bool CGoodsStore::IsGoodsIdTaken(const tag_TbGoods& record, tstring_view id) {
 }
 
 void CGoodsStore::RenamePictureGoods(tstring_view oldKey, tstring_view newKey) { pictures_.RenameGoods(oldKey, newKey); }
-void CGoodsStore::RemovePictureGoods(tstring_view key) { pictures_.RemoveGoods(key); }
+void CGoodsStore::RemovePictureGoods(std::span<const tstring_view> keys) { pictures_.RemoveGoods(keys); }
 void CGoodsStore::AddPictureGoods(tstring_view key, tstring_view pictureId) { pictures_.AddPicture(key, pictureId); }

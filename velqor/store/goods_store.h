@@ -262,7 +262,7 @@ class CGoodsStore final : public IGoodsFilesHost {
   // IGoodsFilesHost: ids of the owner's other records, and the picture index.
   bool IsGoodsIdTaken(const tag_TbGoods& record, tstring_view id) override;
   void RenamePictureGoods(tstring_view oldKey, tstring_view newKey) override;
-  void RemovePictureGoods(tstring_view key) override;
+  void RemovePictureGoods(std::span<const tstring_view> keys) override;
   void AddPictureGoods(tstring_view key, tstring_view pictureId) override;
   const tag_PageLvColumnSet* GoodsKeys() override { return &goodsKeys_; }
   bool WriteRecordFile(tstring_view path, std::optional<std::string_view> bytes) override;

@@ -4,9 +4,11 @@
 #include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/atomic_file.h"
@@ -463,18 +465,74 @@ void CPictureStore::MergeGoods(tstring_view oldKey, tstring_view newKey) {
   for (const PackedPictureId& id : ids) AddPictureLocked(newKey, Text(id));
 }
 
-void CPictureStore::RemoveGoods(tstring_view key) {
+void CPictureStore::RemoveGoods(tstring_view key) { RemoveGoods(std::span<const tstring_view>(&key, 1)); }
+
+void CPictureStore::RemoveGoods(std::span<const tstring_view> keys) {
+  // Each key given, with how many of its first entries are still to go; found by hash.
+  struct Wanted {
+    tstring_view key;
+    size_t times = 0;
+  };
+  std::vector<Wanted> wanted;
+  std::unordered_multimap<uint32_t, size_t> byHash;
+  for (const tstring_view key : keys) {
+    const uint32_t hash = Fold(KeyHash(key));
+    const auto [first, last] = byHash.equal_range(hash);
+    const auto same = std::find_if(first, last, [&](const auto& at) { return SameText(wanted[at.second].key, key); });
+    if (same != last) {
+      ++wanted[same->second].times;
+    } else {
+      byHash.emplace(hash, wanted.size());
+      wanted.push_back(Wanted{key, 1});
+    }
+  }
   std::lock_guard<std::mutex> guard(lock_);
-  const auto entry = FindKey(key);
-  if (entry == goods_.end()) return;
-  const std::vector<PackedPictureId> ids = std::move(entry->ids);
-  goods_.erase(entry);
+  // One pass: the entries that go give up their ids, the others close up in their order.
+  std::vector<PackedPictureId> freed;
+  size_t kept = 0;
+  for (size_t i = 0; i < goods_.size(); ++i) {
+    Entry& entry = goods_[i];
+    const auto [first, last] = byHash.equal_range(entry.keyHash);
+    const auto goes = std::find_if(first, last, [&](const auto& at) {
+      return wanted[at.second].times > 0 && SameText(entry.key, wanted[at.second].key);
+    });
+    if (goes != last) {
+      --wanted[goes->second].times;
+      freed.insert(freed.end(), entry.ids.begin(), entry.ids.end());
+      continue;
+    }
+    if (kept != i) goods_[kept] = std::move(entry);
+    ++kept;
+  }
+  if (kept == goods_.size()) return;
+  goods_.erase(goods_.begin() + static_cast<std::ptrdiff_t>(kept), goods_.end());
   MarkChanged();
   // An index that was not read whole may lack every other key that uses these pictures.
-  if (notWhole_ || deletionsHeld_) return;
-  for (const PackedPictureId& id : ids) {
-    if (!InUse(id)) DeletePictureFile(Text(id));
+  if (notWhole_ || deletionsHeld_ || freed.empty()) return;
+  // The freed ids (each once) that no remaining key names and none is kept: one pass over what
+  // remains.
+  const auto byBytes = [](const PackedPictureId& a, const PackedPictureId& b) { return a.bytes < b.bytes; };
+  std::sort(freed.begin(), freed.end(), byBytes);
+  freed.erase(std::unique(freed.begin(), freed.end()), freed.end());
+  const auto head = [](const PackedPictureId& id) {
+    uint64_t bytes = 0;
+    std::memcpy(&bytes, id.bytes.data(), sizeof bytes);
+    return bytes;
+  };
+  std::unordered_multimap<uint64_t, size_t> unused;
+  for (size_t i = 0; i < freed.size(); ++i) unused.emplace(head(freed[i]), i);
+  const auto markUsed = [&](const std::vector<PackedPictureId>& ids) {
+    for (const PackedPictureId& id : ids) {
+      const auto [first, last] = unused.equal_range(head(id));
+      for (auto at = first; at != last;) at = freed[at->second] == id ? unused.erase(at) : std::next(at);
+    }
+  };
+  markUsed(kept_);
+  for (const Entry& entry : goods_) {
+    if (unused.empty()) return;
+    markUsed(entry.ids);
   }
+  for (const auto& [bytes, at] : unused) DeletePictureFile(Text(freed[at]));
 }
 
 void CPictureStore::DeleteDroppedPictures(const PicIdList& oldIds, const PicIdList& keptIds) {

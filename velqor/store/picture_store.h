@@ -19,6 +19,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -143,6 +144,10 @@ class CPictureStore {
   // Takes the key's entry out and deletes the picture files of its ids that no remaining key uses
   // (none while the index needs rebuilding).
   void RemoveGoods(tstring_view key);
+  // The same for many keys in one pass over the index (a key given twice takes out its first two
+  // entries): what the removals one after the other would leave, without a search of the index
+  // for each key.
+  void RemoveGoods(std::span<const tstring_view> keys);
   // Deletes the picture file of each old id that is neither kept nor used by any key (none while
   // the index needs rebuilding).
   void DeleteDroppedPictures(const PicIdList& oldIds, const PicIdList& keptIds);
