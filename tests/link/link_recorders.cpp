@@ -1,5 +1,6 @@
 #include "tests/link/link_recorders.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "velqor/store/goods_record.h"
@@ -30,6 +31,12 @@ void RecordingView::ShowListType() {
 void RecordingView::ShowStatusText(tstring_view text) {
   std::lock_guard<std::mutex> lock(lock_);
   calls_.push_back(Call{true, tstring(text)});
+}
+
+void RecordingView::ClearStatusText(tstring_view shown) {
+  std::lock_guard<std::mutex> lock(lock_);
+  const auto last = std::find_if(calls_.rbegin(), calls_.rend(), [](const Call& call) { return call.status; });
+  if (last != calls_.rend() && last->text == shown) calls_.push_back(Call{true, tstring()});
 }
 
 std::vector<tstring> RecordingView::Calls() const {

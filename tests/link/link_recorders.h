@@ -51,6 +51,8 @@ class RecordingView final : public IStoreView {
   void ShowGoodsCounts(const GoodsCountTexts&) override {}
   void ShowAccountName(tstring_view) override {}
   void ShowStatusText(tstring_view text) override;
+  // Recorded as an empty status text when the last one shown is `shown`, as the pane empties.
+  void ClearStatusText(tstring_view shown) override;
   void RefillWaitingList() override {}
 
   // The status texts and redrawn rows in the order they came: "status <text>", "row <num_iid>".

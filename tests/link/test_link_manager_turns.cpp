@@ -269,13 +269,31 @@ TEST_F(ManagerTurnTest, WithoutSchedulingBitsNoTaskSetIsBuilt) {
   EXPECT_EQ(GatewayCalls("taobao.items.onsale.get"), listingsBefore);
 }
 
-TEST_F(ManagerTurnTest, LoggedOutTurnRemindsOfTheWaitingQueue) {
-  for (int i = 0; i < 3; ++i) ASSERT_NE(QueueNewGoods(), nullptr);
-  auto proc = NewProc();
-  proc->RunTurn();
-  ASSERT_FALSE(view.StatusTexts().empty());
-  EXPECT_EQ(view.StatusTexts().back(), T("队列中有3条待上传记录，请登录淘宝网！"));
-  EXPECT_TRUE(SellerAccount().uploadQueue.size() == 3);
+// The reminder follows the queue: its count at each turn, and gone from the status bar once the
+// queue is empty (the goods taken out of it while logged out) unless another text took its place.
+TEST_F(ManagerTurnTest, LoggedOutTurnRemindsOfTheWaitingQueueWhileItWaits) {
+  for (const bool otherTextSince : {false, true}) {
+    SCOPED_TRACE(otherTextSince ? "another text shown since" : "the reminder still shown");
+    std::vector<tag_TbGoods*> queued;
+    for (int i = 0; i < 3; ++i) queued.push_back(QueueNewGoods());
+    ASSERT_EQ(std::count(queued.begin(), queued.end(), nullptr), 0);
+    auto proc = NewProc();
+    proc->RunTurn();
+    ASSERT_FALSE(view.StatusTexts().empty());
+    EXPECT_EQ(view.StatusTexts().back(), T("队列中有3条待上传记录，请登录淘宝网！"));
+    EXPECT_EQ(SellerAccount().uploadQueue.size(), 3u);
+
+    ASSERT_EQ(manager.Queue().CancelGoodsUpload(queued[0], &SellerAccount()), 1);
+    proc->RunTurn();
+    EXPECT_EQ(view.StatusTexts().back(), T("队列中有2条待上传记录，请登录淘宝网！"));
+
+    for (tag_TbGoods* record : {queued[1], queued[2]})
+      ASSERT_EQ(manager.Queue().CancelGoodsUpload(record, &SellerAccount()), 1);
+    if (otherTextSince) manager.SetStatusText(u"此刻的消息");
+    proc->RunTurn();
+    EXPECT_EQ(view.StatusTexts().back(), otherTextSince ? u"此刻的消息" : u"");
+    view.Clear();
+  }
 }
 
 }  // namespace

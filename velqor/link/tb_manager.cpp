@@ -226,6 +226,10 @@ void CTbManager::SetStatusText(tstring_view text) {
   if (IStoreView* view = accounts_.View()) view->ShowStatusText(text);
 }
 
+void CTbManager::ClearStatusText(tstring_view shown) {
+  if (IStoreView* view = accounts_.View()) view->ClearStatusText(shown);
+}
+
 void CTbManager::ShowGoodsCounts(const tag_TbUser* account) { accounts_.ShowGoodsCounts(account); }
 
 void CTbManager::ShowGoodsList(int type, const std::vector<int64_t>& shopDirs,

@@ -110,8 +110,9 @@ class CTbManager final : public IHtmlBuild, public IDownloadLogin {
   // Marketplace time minus program clock, seconds, from the last synchronisation.
   int64_t TimeOffset() const { return timeOffset_.load(); }
 
-  // The main window's status-bar text pane, repainted at once.
+  // The main window's status-bar text pane, repainted at once; emptied if it still shows `shown`.
   void SetStatusText(tstring_view text);
+  void ClearStatusText(tstring_view shown);
   void ShowGoodsCounts(const tag_TbUser* account);
   void ShowGoodsList(int type, const std::vector<int64_t>& shopDirs, const std::vector<int64_t>& goodsClasses);
   // The scheduled tasks' offsets (auto_tasks.h) set and saved; the manager thread is told.

@@ -112,6 +112,7 @@ void CTbProc::WorkQueueOrRemind() {
     // Only the logged-in shop's queue can be published, whichever account the workspace shows.
     CUploadStep* step = manager_.UploadStep();
     tag_TbUser* loggedIn = manager_.LoggedInAccount();
+    ForgetQueueReminder();
     if (loggedIn && step) step->UploadNext(*loggedIn, loggedIn, &signals_->uploadGoods);
     if (schedulingBits_ != 0) RunScheduledTasks();
     return;
@@ -119,9 +120,19 @@ void CTbProc::WorkQueueOrRemind() {
   // The tasks belong to the shop that was logged in; the next log-in may be another one.
   if (autoSet_) DropAutoSet();
   tag_TbUser* current = manager_.Accounts().Current();
-  if (!current) return;
-  const int waiting = CUploadQueue::QueueLength(*current);
-  if (waiting > 0) manager_.SetStatusText(platform::Format(kQueueWaitsText, waiting));
+  const int waiting = current ? CUploadQueue::QueueLength(*current) : 0;
+  if (waiting == 0) {
+    ForgetQueueReminder();
+    return;
+  }
+  queueReminder_ = platform::Format(kQueueWaitsText, waiting);
+  manager_.SetStatusText(queueReminder_);
+}
+
+void CTbProc::ForgetQueueReminder() {
+  if (queueReminder_.empty()) return;
+  manager_.ClearStatusText(queueReminder_);
+  queueReminder_.clear();
 }
 
 void CTbProc::RunScheduledTasks() {

@@ -103,6 +103,9 @@ class CTbProc {
   // True once when the link has seen a refused session since the last call.
   bool SessionRefusedSinceLastLook();
   void WorkQueueOrRemind();
+  // The reminder of the waiting queue taken off the status bar (if it still shows there): the
+  // queue emptied, or the shop is logged in.
+  void ForgetQueueReminder();
   void RunScheduledTasks();
   void SynchroniseTime();
   void ChangeScheduling(uintptr_t flags, const std::shared_ptr<platform::Event>& done);
@@ -117,6 +120,7 @@ class CTbProc {
   int64_t nextTimeSync_ = 0;
   unsigned schedulingBits_ = 0;
   std::unique_ptr<tag_TbAutoSet> autoSet_;
+  tstring queueReminder_;  // the reminder last shown; empty: none
 };
 
 // The scheduling bits the offsets give: bit 0 when re-listing is on, bit 1 when the shop window is.

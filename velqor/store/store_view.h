@@ -51,6 +51,9 @@ class IStoreView {
   virtual void ShowAccountName(tstring_view name) = 0;
   // The main window's status-bar text pane, repainted at once.
   virtual void ShowStatusText(tstring_view text) = 0;
+  // The pane emptied if it still shows `shown` (a text that no longer holds), and left as it is
+  // when another text took its place.
+  virtual void ClearStatusText(tstring_view shown) { (void)shown; }
   // Refills the goods list when it shows the list of records waiting for upload.
   virtual void RefillWaitingList() = 0;
 

@@ -328,9 +328,14 @@ TEST_F(ShellFrame, BridgeCallsFromAnotherThreadArriveInOrderAndCountsCoalesce) {
   EXPECT_LT(panes->counts.size(), 10u);  // a burst is one update, not one per call
   EXPECT_EQ(U8(panes->counts.back().local), "本地宝贝共计 1999 件");
   EXPECT_EQ(made.MainWindow()->AccountPane()->text().toStdString(), "  远方的帐户");
-  // On the user-interface thread a call acts at once.
+  // On the user-interface thread a call acts at once. A text that no longer holds is taken off
+  // only while it is still the one shown.
   bridge->ShowStatusText(u"此刻");
   EXPECT_EQ(status->text().toStdString(), "此刻");
+  bridge->ClearStatusText(u"早先");
+  EXPECT_EQ(status->text().toStdString(), "此刻");
+  bridge->ClearStatusText(u"此刻");
+  EXPECT_EQ(status->text().toStdString(), "");
 }
 
 // A command over many checked rows changes the counts once per record on the user-interface

@@ -169,6 +169,10 @@ void CVelqorWnd::SetStatusText(tstring_view text) {
   statusText_->repaint();
 }
 
+void CVelqorWnd::ClearStatusText(tstring_view shown) {
+  if (statusText_->text() == ToQString(shown)) SetStatusText(u"");
+}
+
 void CVelqorWnd::SetAccountPaneText(tstring_view text) {
   accountPane_->setText(QStringLiteral("  ") + EscapeMnemonics(ToQString(text)));
   accountPane_->repaint();

@@ -63,6 +63,8 @@ class CVelqorWnd final : public QWidget, public IStatusBarJobView, public IStatu
   void DispatchCommand(int commandId) { dispatcher_->DispatchCommand(commandId); }
 
   void SetStatusText(tstring_view text);
+  // Empties the text pane if it still shows `shown`.
+  void ClearStatusText(tstring_view shown);
   // The account pane shows "  <name>" in red.
   void SetAccountPaneText(tstring_view text);
   // The start-up timer's work: the store loaded under its wait dialog, then the manager thread.

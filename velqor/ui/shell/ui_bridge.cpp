@@ -139,6 +139,12 @@ void CUiBridge::ShowStatusText(tstring_view text) {
   });
 }
 
+void CUiBridge::ClearStatusText(tstring_view shown) {
+  OnUiThread([this, shown = tstring(shown)] {
+    if (mainWindow_) mainWindow_->ClearStatusText(shown);
+  });
+}
+
 // ---- IAutoTaskView ----
 
 void CUiBridge::FillAutoTaskReport(const tag_TbAutoSet* set) {

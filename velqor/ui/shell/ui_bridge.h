@@ -69,6 +69,7 @@ class CUiBridge final : public IManagerShell, public IStoreView, public IAutoTas
   void ShowGoodsCounts(const GoodsCountTexts& texts) override;
   void ShowAccountName(tstring_view name) override;
   void ShowStatusText(tstring_view text) override;
+  void ClearStatusText(tstring_view shown) override;
   void RefillWaitingList() override;
 
   // IAutoTaskView
