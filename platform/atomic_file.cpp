@@ -194,11 +194,18 @@ namespace {
 // at each start, and the system stamps a file's first read after it was written (a write of the
 // file's inode each): after a job that rewrote 100,000 goods files, the next start would write
 // 100,000 inodes. Nothing reads those times. Only the file's owner may ask for that; anyone else
-// reads it as usual.
+// reads it as usual, and once refused this process asks no more (a store of another owner would
+// otherwise cost two opens a file).
+std::atomic<bool> accessTimesKept{true};
+
 int OpenInFolder(int folder, const char* name) {
   constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
-  const int fd = ::openat(folder, name, kFlags | O_NOATIME);
-  return fd < 0 && errno == EPERM ? ::openat(folder, name, kFlags) : fd;
+  if (accessTimesKept.load(std::memory_order_relaxed)) {
+    const int fd = ::openat(folder, name, kFlags | O_NOATIME);
+    if (fd >= 0 || errno != EPERM) return fd;
+    accessTimesKept.store(false, std::memory_order_relaxed);
+  }
+  return ::openat(folder, name, kFlags);
 }
 
 }  // namespace

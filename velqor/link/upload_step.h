@@ -36,9 +36,10 @@ class CUploadStep {
   // an empty queue, or a head entry not yet due (moved to the tail).
   bool UploadNext(tag_TbUser& account, const tag_TbUser* loggedIn, AbortHandle abort);
   // Applies a result to the upload's copy of the entry's record: success fetches the list and
-  // delist times and gives state 4 (a listing's record is on sale then); a failure gives 5 for a listing, else 3 (from 2) or 8 (from
-  // 7), or, for an entry cancelled while it was worked, 1 or 6 as the cancel would have. The copy
-  // is stamped; the store counts it and redraws the row when it puts it in place.
+  // delist times and gives state 4 (a listing's record is on sale then); a failure gives 5 for a
+  // listing, else 3 (from 2) or 8 (from 7), or, for an entry cancelled while it was worked, 1 or 6
+  // as the cancel would have. The copy is stamped; the store counts it and redraws the row when it
+  // puts it in place.
   void FinishUpload(tag_TbUser& account, tag_UploadGoods& entry, tag_TbGoods& record, bool ok);
 
  private:

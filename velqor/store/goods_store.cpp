@@ -734,12 +734,16 @@ tag_TbGoods* CGoodsStore::FindUserGoods(tag_TbUser* account, int64_t id) {
   return nullptr;
 }
 
+void SetApproveStatusCounted(tag_TbGoods& record, tstring_view status, tag_TbUser* account) {
+  if (account) CountGoodsOut(record, *account);
+  record.approve_status = status;
+  if (account) CountGoodsIn(record, *account);
+}
+
 void CGoodsStore::SetApproveStatus(tag_TbGoods& record, tstring_view status) {
   tag_TbUser* account = accounts_.Current();
   if (!account) return;
-  CountGoodsOut(record, *account);
-  record.approve_status = status;
-  CountGoodsIn(record, *account);
+  SetApproveStatusCounted(record, status, account);
   StampGoods(record);
   accounts_.ShowGoodsCounts(account);
 }

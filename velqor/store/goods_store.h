@@ -48,6 +48,9 @@ void CountGoods(const tag_TbGoods& record, tag_TbUser& account, int delta);
 // CountGoods with +1 or -1 for a record in a counted state; nothing for another state.
 void CountGoodsIn(const tag_TbGoods& record, tag_TbUser& account);
 void CountGoodsOut(const tag_TbGoods& record, tag_TbUser& account);
+// The listing state ("onsale", "instock" or none), counted out and in again in `account` (when
+// given), as it decides between the on-sale and the in-stock counts; nothing shown or stamped.
+void SetApproveStatusCounted(tag_TbGoods& record, tstring_view status, tag_TbUser* account);
 
 class CGoodsStore final : public IGoodsFilesHost {
  public:
@@ -309,7 +312,8 @@ class CGoodsStore final : public IGoodsFilesHost {
   // and a failure is added to `failures` (when given). A dropped write is no failure.
   void NoteWrite(const tag_TbGoods& record, int result, GoodsWriteFailures* failures);
   // Writes the records many together and waits, telling `ended` (may be empty) how many ended
-  // whenever that changes, while it still hands records over too; the caller owns them. Their results (0 or an errno), in their order.
+  // whenever that changes, while it still hands records over too; the caller owns them. Their
+  // results (0 or an errno), in their order.
   std::vector<int> WriteRecords(const std::vector<tag_TbGoods*>& records,
                                 const std::function<void(size_t ended)>& ended = {});
   // A record leaves its account's list (the goods lock is held): a write of it that ends later

@@ -394,9 +394,32 @@ std::vector<CPictureStore::Entry>::iterator CPictureStore::FindKey(tstring_view 
                       [&](const Entry& entry) { return entry.keyHash == hash && SameText(entry.key, key); });
 }
 
-bool CPictureStore::InUse(const PackedPictureId& id) const {
-  const auto holds = [&id](const std::vector<PackedPictureId>& ids) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
-  return holds(kept_) || std::any_of(goods_.begin(), goods_.end(), [&](const Entry& entry) { return holds(entry.ids); });
+void CPictureStore::DeleteUnusedLocked(std::vector<PackedPictureId> candidates) {
+  // An index that was not read whole may lack every other key that uses these pictures.
+  if (notWhole_ || deletionsHeld_ || candidates.empty()) return;
+  const auto byBytes = [](const PackedPictureId& a, const PackedPictureId& b) { return a.bytes < b.bytes; };
+  std::sort(candidates.begin(), candidates.end(), byBytes);
+  candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+  // The candidates no key names and none is kept: one pass over the index for them all.
+  const auto head = [](const PackedPictureId& id) {
+    uint64_t bytes = 0;
+    std::memcpy(&bytes, id.bytes.data(), sizeof bytes);
+    return bytes;
+  };
+  std::unordered_multimap<uint64_t, size_t> unused;
+  for (size_t i = 0; i < candidates.size(); ++i) unused.emplace(head(candidates[i]), i);
+  const auto markUsed = [&](const std::vector<PackedPictureId>& ids) {
+    for (const PackedPictureId& id : ids) {
+      const auto [first, last] = unused.equal_range(head(id));
+      for (auto at = first; at != last;) at = candidates[at->second] == id ? unused.erase(at) : std::next(at);
+    }
+  };
+  markUsed(kept_);
+  for (const Entry& entry : goods_) {
+    if (unused.empty()) return;
+    markUsed(entry.ids);
+  }
+  for (const auto& [bytes, at] : unused) DeletePictureFile(Text(candidates[at]));
 }
 
 bool CPictureStore::AddPicture(tstring_view key, tstring_view id) {
@@ -507,42 +530,18 @@ void CPictureStore::RemoveGoods(std::span<const tstring_view> keys) {
   if (kept == goods_.size()) return;
   goods_.erase(goods_.begin() + static_cast<std::ptrdiff_t>(kept), goods_.end());
   MarkChanged();
-  // An index that was not read whole may lack every other key that uses these pictures.
-  if (notWhole_ || deletionsHeld_ || freed.empty()) return;
-  // The freed ids (each once) that no remaining key names and none is kept: one pass over what
-  // remains.
-  const auto byBytes = [](const PackedPictureId& a, const PackedPictureId& b) { return a.bytes < b.bytes; };
-  std::sort(freed.begin(), freed.end(), byBytes);
-  freed.erase(std::unique(freed.begin(), freed.end()), freed.end());
-  const auto head = [](const PackedPictureId& id) {
-    uint64_t bytes = 0;
-    std::memcpy(&bytes, id.bytes.data(), sizeof bytes);
-    return bytes;
-  };
-  std::unordered_multimap<uint64_t, size_t> unused;
-  for (size_t i = 0; i < freed.size(); ++i) unused.emplace(head(freed[i]), i);
-  const auto markUsed = [&](const std::vector<PackedPictureId>& ids) {
-    for (const PackedPictureId& id : ids) {
-      const auto [first, last] = unused.equal_range(head(id));
-      for (auto at = first; at != last;) at = freed[at->second] == id ? unused.erase(at) : std::next(at);
-    }
-  };
-  markUsed(kept_);
-  for (const Entry& entry : goods_) {
-    if (unused.empty()) return;
-    markUsed(entry.ids);
-  }
-  for (const auto& [bytes, at] : unused) DeletePictureFile(Text(freed[at]));
+  DeleteUnusedLocked(std::move(freed));
 }
 
 void CPictureStore::DeleteDroppedPictures(const PicIdList& oldIds, const PicIdList& keptIds) {
-  std::lock_guard<std::mutex> guard(lock_);
-  if (notWhole_ || deletionsHeld_) return;
+  std::vector<PackedPictureId> dropped;
   for (const tstring& id : oldIds) {
     // Only a picture id names a file.
     const std::optional<PackedPictureId> stored = PackPictureId(id);
-    if (stored && !Contains(keptIds, id) && !InUse(*stored)) DeletePictureFile(id);
+    if (stored && !Contains(keptIds, id)) dropped.push_back(*stored);
   }
+  std::lock_guard<std::mutex> guard(lock_);
+  DeleteUnusedLocked(std::move(dropped));
 }
 
 PicGoodsList CPictureStore::CopyIndex() const {

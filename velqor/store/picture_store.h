@@ -179,8 +179,9 @@ class CPictureStore {
   static tag_PicGoods Copy(const Entry& entry);
 
   std::vector<Entry>::iterator FindKey(tstring_view key);
-  // Named by a key, or kept: then no deletion may take its file.
-  bool InUse(const PackedPictureId& id) const;
+  // Deletes the picture file of each candidate that no key names and that is not kept (nothing
+  // while deletions are held or the index needs rebuilding).
+  void DeleteUnusedLocked(std::vector<PackedPictureId> candidates);
   bool AddPictureLocked(tstring_view key, tstring_view id);
   int MergeIndexLocked(const PicGoodsList& list);
   int MergeLocked(const std::function<void(const PicGoodsVisit&)>& walk, size_t records);

@@ -8,9 +8,9 @@
 #include "velqor/foundation/program_clock.h"
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_lists.h"
+#include "velqor/store/goods_store.h"
 #include "velqor/store/goods_stuff_status.h"
 #include "velqor/store/tb_tables.h"
-#include "velqor/ui/batch/batch_rules.h"
 
 namespace {
 
@@ -108,14 +108,14 @@ std::vector<FieldStep> FieldSteps(const BatchFormValues& v, const BatchFormSourc
       at.second = v.listTime.second;
       const tstring text = v.listing == BatchListing::kNow ? FormatTime(ProgramClockNow()) : FormatSystemTime(at);
       steps.push_back([text, account](tag_TbGoods& record) {
-        SetListingState(record, u"onsale", account);
+        SetApproveStatusCounted(record, u"onsale", account);
         SetGoodsField(kFieldListTime, text, record);
       });
       break;
     }
     case BatchListing::kInStock:
       steps.push_back([account](tag_TbGoods& record) {
-        SetListingState(record, u"instock", account);
+        SetApproveStatusCounted(record, u"instock", account);
         SetGoodsField(kFieldListTime, u"", record);
       });
       break;

@@ -46,13 +46,7 @@ void ClearShopDirs(tag_TbGoods& record) { record.seller_cids.clear(); }
 
 void ApplyListTime(tag_TbGoods& record, int64_t listTime, tag_TbUser* account) {
   SetGoodsField(kFieldListTime, FormatTime(listTime), record);
-  SetListingState(record, u"onsale", account);
-}
-
-void SetListingState(tag_TbGoods& record, tstring_view state, tag_TbUser* account) {
-  if (account) CountGoodsOut(record, *account);
-  record.approve_status = state;
-  if (account) CountGoodsIn(record, *account);
+  SetApproveStatusCounted(record, u"onsale", account);
 }
 
 void ApplyDescription(tag_TbGoods& record, tstring_view html) {

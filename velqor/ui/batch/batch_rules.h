@@ -38,12 +38,8 @@ struct PostageFees {
 // The buyer pays the given fees; no postage template.
 void ApplyPostage(tag_TbGoods& record, const PostageFees& fees);
 void ClearShopDirs(tag_TbGoods& record);
-// On sale from `listTime` (local time), counted in `account` (SetListingState).
+// On sale from `listTime` (local time), counted so in `account` (SetApproveStatusCounted).
 void ApplyListTime(tag_TbGoods& record, int64_t listTime, tag_TbUser* account);
-// The listing state ("onsale" or "instock"), the counters of `account` (when given) following it:
-// a record on the marketplace counts as on sale or in stock by it, and the panes show those counts
-// beside the lists they stand for.
-void SetListingState(tag_TbGoods& record, tstring_view state, tag_TbUser* account);
 
 // The description replaced, and marked loaded and changed.
 void ApplyDescription(tag_TbGoods& record, tstring_view html);
