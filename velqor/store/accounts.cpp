@@ -335,5 +335,11 @@ void CAccountStore::RefreshUserViews(tag_TbUser* account) {
 }
 
 void CAccountStore::ShowGoodsCounts(const tag_TbUser* account) {
-  if (IStoreView* view = View()) view->ShowGoodsCounts(GoodsCountTextsOf(account));
+  IStoreView* view = View();
+  if (!view) return;
+  // Counters are changed and shown from several threads. Read and handed over in one step, the
+  // texts the view gets last are the ones read last: otherwise a thread that read the counters
+  // before another changed them could hand over its older texts after the other's.
+  std::lock_guard<std::mutex> lock(countsShownLock_);
+  view->ShowGoodsCounts(GoodsCountTextsOf(account));
 }

@@ -197,4 +197,6 @@ class CAccountStore {
   // Guards what the accounts know of the secret store (tag_TbUser::secretMayBeHeld and
   // secretHoldsPassword), and their password and flags while they are settled or set at log-in.
   mutable std::mutex secretsLock_;
+  // Orders the reading of the counters with their handing to the view (ShowGoodsCounts).
+  std::mutex countsShownLock_;
 };
