@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "platform/format.h"
+#include "platform/ini_file.h"
 #include "tests/downloads/test_downloader_support.h"
 #include "velqor/foundation/program_clock.h"
 #include "velqor/link/goods_sync.h"
+#include "velqor/store/upload_states.h"
 
 namespace downloadtest {
 namespace {
@@ -77,6 +79,72 @@ TEST_F(SyncTest, LocalListingStatesFollowTheMarketplace) {
   EXPECT_EQ(prompt.Boxes()[0].text, u"从淘宝网下载数据完毕");
   EXPECT_EQ(prompt.Boxes()[0].caption, u"下载提示");
   EXPECT_EQ(view.ListRefills(), 1);
+}
+
+// A record in step with its item takes the state of the list the shop has the item in (手动上架
+// goes by the state), and a listing it waits for goes once the item is on sale. Records with a
+// change of their own keep their state and their upload.
+TEST_F(SyncTest, RecordsInStepTakeTheStateOfTheirItemsList) {
+  CUploadQueue queue(accounts, nullptr);
+  struct Case {
+    const char* what;
+    bool shopOnSale;
+    int32_t state;
+    tstring_view status;
+    bool listingWaits;
+    int32_t stateAfter;
+    bool entryAfter;
+  };
+  const Case cases[] = {
+      {"taken off sale on the shop", false, kUploadInStep, u"onsale", false, kUploadInStock, false},
+      {"in stock on the shop, left in step by an older sync", false, kUploadInStep, u"instock", false, kUploadInStock,
+       false},
+      {"put on sale on the shop", true, kUploadInStock, u"instock", false, kUploadInStep, false},
+      {"put on sale on the shop while its listing waits", true, kUploadInStock, u"instock", true, kUploadInStep, false},
+      {"in stock on the shop while its listing waits", false, kUploadInStock, u"instock", true, kUploadInStock, true},
+      {"changed locally", false, kUploadChanged, u"onsale", false, kUploadChanged, false},
+      {"changed and waiting for upload", false, kUploadChangedQueued, u"onsale", false, kUploadChangedQueued, true},
+  };
+  std::vector<tag_TbGoods*> records;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const uint64_t id = onSale.at(3 + i).numIid;
+    SetShopState(id, c.shopOnSale ? "onsale" : "instock");
+    tag_TbGoods* record = StoreLocal(id, c.status);
+    queue.SetUploadState(seller, record, c.state == kUploadChangedQueued ? kUploadChanged : c.state);
+    if (c.state == kUploadChangedQueued) {
+      ASSERT_EQ(queue.QueueGoodsUpload(seller, record), 1);
+    }
+    if (c.listingWaits) {
+      ASSERT_EQ(queue.QueueGoodsListing(seller, record), 1);
+    }
+    records.push_back(record);
+  }
+
+  ASSERT_EQ(SyncGoodsState(Host()), 1);
+
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(records[i]->approve_status, c.shopOnSale ? u"onsale" : u"instock");
+    EXPECT_EQ(records[i]->uploadState, c.stateAfter);
+    std::lock_guard lock(seller->queueLock);
+    EXPECT_EQ(seller->uploadQueue.Find(records[i]) != seller->uploadQueue.end(), c.entryAfter);
+  }
+  // Every record is counted in the list of its state.
+  int onSaleRecords = 0, inStockRecords = 0, waiting = 0;
+  {
+    std::lock_guard lock(seller->goodsLock);
+    for (const auto& record : seller->goods) {
+      if (!(record->s_flags & kGoodsOnMarketplace) || record->uploadState < 1 || record->uploadState > 8) continue;
+      onSaleRecords += platform::EqualsNoCaseAscii(record->approve_status, u"onsale");
+      inStockRecords += platform::EqualsNoCaseAscii(record->approve_status, u"instock");
+      waiting += record->uploadState == kUploadChangedQueued;
+    }
+  }
+  EXPECT_EQ(seller->onSaleCount.load(), onSaleRecords);
+  EXPECT_EQ(seller->inStockCount.load(), inStockRecords);
+  EXPECT_EQ(seller->waitingCount.load(), waiting);
 }
 
 TEST_F(SyncTest, AListingThatFailedClearsNothing) {

@@ -9,6 +9,7 @@
 #include "velqor/foundation/threads.h"
 #include "velqor/link/goods_downloader_lists.h"
 #include "velqor/store/goods_store.h"
+#include "velqor/store/upload_states.h"
 
 namespace {
 
@@ -106,9 +107,13 @@ void CGoodsSyncState::Apply(const tag_GoodsItem& reference) {
   std::lock_guard<std::mutex> lock(target_->goodsLock);
   tag_TbGoods* goods = FindLocked(*target_, reference.numIid);
   if (!goods) return;
+  // A record in step whose state is that of the other list moves as well: the state is what
+  // 手动上架 goes by.
+  const bool listedElsewhere = goods->uploadState == (reference.onSale ? kUploadInStock : kUploadInStep);
   if (reference.onSale) {
-    if (!platform::EqualsNoCaseAscii(goods->approve_status, u"onsale")) store_.goods.SetGoodsOnsale(*goods);
-  } else if (!platform::EqualsNoCaseAscii(goods->approve_status, u"instock")) {
+    if (!platform::EqualsNoCaseAscii(goods->approve_status, u"onsale") || listedElsewhere)
+      store_.goods.SetGoodsOnsale(*goods);
+  } else if (!platform::EqualsNoCaseAscii(goods->approve_status, u"instock") || listedElsewhere) {
     store_.goods.SetGoodsInstock(*goods);
   }
 }

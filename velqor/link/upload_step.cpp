@@ -149,9 +149,10 @@ void CUploadStep::FinishUpload(tag_TbUser& account, tag_UploadGoods& entry, tag_
     } else {
       link_.RefreshAfterUpload(record);
     }
-    state = kUploadInStep;
+    // A record changed since it was queued for listing keeps its change to upload.
+    if (!entry.listingOnly || state != kUploadChanged) state = kUploadInStep;
   } else if (entry.listingOnly) {
-    state = kUploadInStock;
+    if (state != kUploadChanged) state = kUploadInStock;
   } else if (CUploadQueue::IsCancelled(account, entry)) {
     // The user cancelled while the upload ran: the record goes back to where the cancel puts it.
     state = StateAfterCancel(state);

@@ -546,8 +546,13 @@ tag_TbGoods* CGoodsStore::StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoo
         ++(*entry)->replaced;
         uploading = true;
       }
-      // The entry follows the record that took the replaced one's place.
+      // The entry follows the record that took the replaced one's place, unless that record no
+      // longer wants it: the shop's item downloaded over a record waiting for upload is in step
+      // with the shop, and uploading it would only send the item back as it is.
       queue.Retarget(replaced.get(), stored);
+      if (const auto kept = queue.Find(stored);
+          kept != queue.end() && !(*kept)->busy && !CUploadQueue::WantsEntry(**kept, *stored))
+        queue.erase(kept);
       // The replacement may differ in state, marketplace flag or status: counted afresh, together
       // with the change of the list, so that an upload ending meanwhile counts it right.
       CountGoodsOut(*replaced, *account);
@@ -748,8 +753,29 @@ void CGoodsStore::SetApproveStatus(tag_TbGoods& record, tstring_view status) {
   accounts_.ShowGoodsCounts(account);
 }
 
-void CGoodsStore::SetGoodsOnsale(tag_TbGoods& record) { SetApproveStatus(record, u"onsale"); }
-void CGoodsStore::SetGoodsInstock(tag_TbGoods& record) { SetApproveStatus(record, u"instock"); }
+void CGoodsStore::SetShopListingState(tag_TbGoods& record, bool onSale) {
+  tag_TbUser* account = accounts_.Current();
+  if (!account) return;
+  {
+    std::lock_guard<std::mutex> queueLock(account->queueLock);
+    CountGoodsOut(record, *account);
+    record.approve_status = onSale ? u"onsale" : u"instock";
+    // The upload's end or the job decides the state of a record in their hands.
+    CUploadEntryList& queue = account->uploadQueue;
+    if (!queue.InOtherHands(&record)) {
+      if (record.uploadState == kUploadInStep && !onSale) record.uploadState = kUploadInStock;
+      else if (record.uploadState == kUploadInStock && onSale) record.uploadState = kUploadInStep;
+      if (const auto entry = queue.Find(&record); entry != queue.end() && !CUploadQueue::WantsEntry(**entry, record))
+        queue.erase(entry);
+    }
+    CountGoodsIn(record, *account);
+  }
+  StampGoods(record);
+  accounts_.ShowGoodsCounts(account);
+}
+
+void CGoodsStore::SetGoodsOnsale(tag_TbGoods& record) { SetShopListingState(record, true); }
+void CGoodsStore::SetGoodsInstock(tag_TbGoods& record) { SetShopListingState(record, false); }
 void CGoodsStore::ClearGoodsApprove(tag_TbGoods& record) { SetApproveStatus(record, u""); }
 
 void CGoodsStore::DropReplacedPictures(tag_TbGoods& record, tag_TbGoods& old) {

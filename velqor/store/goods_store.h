@@ -232,7 +232,11 @@ class CGoodsStore final : public IGoodsFilesHost {
   bool AnythingToWrite();
 
   // `approve_status` "onsale", "instock" or nothing, the current account's counters kept right
-  // and shown; the record is stamped. Nothing without a current account.
+  // and shown; the record is stamped. Nothing without a current account. The first two tell what
+  // the shop holds: a record in step with its item (state 4 or 5) moves to the state of the
+  // item's list (on sale 4, in the stock 5, which 手动上架 takes), and a listing it waits for
+  // goes once the item is on sale; a record being uploaded or held by a job keeps its state.
+  // The caller holds the account's goods lock.
   void SetGoodsOnsale(tag_TbGoods& record);
   void SetGoodsInstock(tag_TbGoods& record);
   void ClearGoodsApprove(tag_TbGoods& record);
@@ -300,6 +304,8 @@ class CGoodsStore final : public IGoodsFilesHost {
   // The view, or null while the store loads.
   IStoreView* RowView() const;
   void SetApproveStatus(tag_TbGoods& record, tstring_view status);
+  // The listing state the shop holds for the record's item (SetGoodsOnsale, SetGoodsInstock).
+  void SetShopListingState(tag_TbGoods& record, bool onSale);
   // A copy of a listed record for CopyUserGoods; the goods lock is held.
   std::unique_ptr<tag_TbGoods> CopyToHandOut(tag_TbUser& account, const tag_TbGoods& record);
   // What the record's running upload took of it (its entry busy); null when none runs.

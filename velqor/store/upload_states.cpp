@@ -207,6 +207,12 @@ void CUploadQueue::RequeueLoadedUpload(tag_TbUser& account, tag_TbGoods* record)
   AddEntryLocked(account.uploadQueue, record, false);
 }
 
+bool CUploadQueue::WantsEntry(const tag_UploadGoods& entry, const tag_TbGoods& record) {
+  const int32_t state = record.uploadState;
+  if (entry.listingOnly) return state == kUploadInStock || state == kUploadChanged;
+  return state == kUploadNewQueued || state == kUploadChangedQueued;
+}
+
 tag_UploadGoods* CUploadQueue::StartNextUpload(tag_TbUser& account, int64_t now) {
   std::lock_guard<std::mutex> lock(account.queueLock);
   CUploadEntryList& queue = account.uploadQueue;

@@ -14,6 +14,7 @@
 #include "tests/ui/workspace/workspace_test_support.h"
 #include "velqor/foundation/headless_wait.h"
 #include "velqor/link/goods_downloader_entry.h"
+#include "velqor/link/tb_proc.h"
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_store.h"
 #include "velqor/store/upload_states.h"
@@ -177,9 +178,18 @@ class ShopListTest : public WorkspaceTest {
   void WorkTheQueue(bool started = false) {
     if (!started) ASSERT_TRUE(manager.StartTbProc());
     tag_TbUser& account = SellerAccount();
+    std::shared_ptr<platform::Event> turn;
     const bool done = PumpUntil([&] {
-      std::lock_guard lock(account.queueLock);
-      return account.uploadQueue.empty();
+      {
+        std::lock_guard lock(account.queueLock);
+        if (account.uploadQueue.empty()) return true;
+      }
+      // Each turn works one entry: the next one comes at once, not after the pause between turns.
+      if (!turn || turn->IsSet()) {
+        turn = std::make_shared<platform::Event>();
+        manager.PostTbMessage(kTbMsgReached, 0, turn);
+      }
+      return false;
     });
     manager.StopTbProc();
     ASSERT_TRUE(done);
@@ -252,6 +262,88 @@ TEST_F(ShopListTest, DownloadedGoodsFillTheirListsAsTheShopHoldsThem) {
   scripted.Answer({}, kIdOk);
   Page().SetListType(kListOnSale, {}, {});
   ASSERT_EQ(SyncGoodsState(Downloads()), 1);
+  ExpectShopLists(ShopItems("onsale"), ShopItems("instock"));
+
+  // The item taken off sale can be put on sale again from the in-stock list at once.
+  Page().SetListType(kListInStock, {}, {});
+  CheckIds({delisted});
+  scripted.Answer({kIdYes});
+  Page().OnCommand(kQueueListing);
+  ASSERT_FALSE(scripted.Texts().empty());
+  EXPECT_NE(scripted.Texts().back().find("可以上架到淘宝"), std::string::npos) << "asked, not refused";
+  WorkTheQueue();
+  EXPECT_EQ(ShopItem(std::stoull(delisted))->approveStatus, "onsale");
+  EXPECT_EQ(Record(delisted)->uploadState, kUploadInStep);
+  ExpectShopLists(ShopItems("onsale"), ShopItems("instock"));
+}
+
+// Goods waiting for upload, downloaded again from the shop: the download put the shop's item in
+// their place, so nothing is left to upload, and nothing is sent.
+TEST_F(ShopListTest, GoodsDownloadedOverTheirWaitingUploadAreUploadedNoMore) {
+  LogInThroughManager();
+  DownloadTheShop();
+  const Shown changed = ShopItems("onsale").front();
+  {
+    std::unique_ptr<tag_TbGoods> copy = CopyGoods(*Record(changed.numIid));
+    copy->price = u"166.00";
+    copy->uploadState = kUploadChanged;
+    ASSERT_NE(manager.Goods().StoreGoods(Record(changed.numIid), std::move(copy)), nullptr);
+  }
+  Page().SetListType(kListAll, {}, {});
+  CheckIds({changed.numIid});
+  scripted.Answer({kIdYes});
+  Page().OnCommand(kQueueUpload);
+  ASSERT_EQ(Rows(kListWaiting).size(), 1u);
+
+  scripted.Answer({}, kIdOk);
+  ASSERT_EQ(DownloadShopGoods(Downloads(), false), 1);
+  scripted.Clear();
+  EXPECT_EQ(Record(changed.numIid)->uploadState, kUploadInStep);
+  EXPECT_EQ(CUploadQueue::QueueLength(SellerAccount()), 0);
+  const size_t sent = RequestsTo("/router/rest").size();
+  WorkTheQueue();
+  EXPECT_EQ(RequestsTo("/router/rest").size(), sent) << "nothing was left to send";
+  ExpectShopLists(ShopItems("onsale"), ShopItems("instock"));
+}
+
+// Goods changed while they wait for their listing (a saved edit, a batch change): the listing
+// puts the item on sale, and the change stays to be uploaded; uploaded, it reaches the shop.
+TEST_F(ShopListTest, GoodsChangedWhileTheirListingWaitsKeepTheChangeToUpload) {
+  LogInThroughManager();
+  DownloadTheShop();
+  const std::vector<Shown> inStock = ShopItems("instock");
+  ASSERT_GE(inStock.size(), 2u);
+  const std::string edited = inStock[0].numIid;
+  const std::string batched = inStock[1].numIid;
+  Page().SetListType(kListInStock, {}, {});
+  CheckIds({edited, batched});
+  scripted.Answer({kIdYes});
+  Page().OnCommand(kQueueListing);
+  {
+    std::unique_ptr<tag_TbGoods> copy = CopyGoods(*Record(edited));
+    copy->price = u"155.00";
+    copy->uploadState = kUploadChanged;  // what the editor's save makes of a record in the stock
+    ASSERT_NE(manager.Goods().StoreGoods(Record(edited), std::move(copy)), nullptr);
+  }
+  Record(batched)->price = u"144.00";
+  manager.Queue().MarkGoodsChanged(*Record(batched));
+  ASSERT_EQ(CUploadQueue::QueueLength(SellerAccount()), 2);
+  WorkTheQueue();
+
+  for (const std::string& id : {edited, batched}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(ShopItem(std::stoull(id))->approveStatus, "onsale");
+    EXPECT_EQ(Record(id)->uploadState, kUploadChanged);
+    EXPECT_EQ(linktest::U8(Record(id)->approve_status), "onsale");
+  }
+  Page().SetListType(kListOnSale, {}, {});
+  CheckIds({edited, batched});
+  scripted.Answer({kIdYes});
+  Page().OnCommand(kQueueUpload);
+  WorkTheQueue();
+  EXPECT_EQ(ShopItem(std::stoull(edited))->price, "155.00");
+  EXPECT_EQ(ShopItem(std::stoull(batched))->price, "144.00");
+  EXPECT_EQ(ShopItem(std::stoull(edited))->approveStatus, "onsale");
   ExpectShopLists(ShopItems("onsale"), ShopItems("instock"));
 }
 
