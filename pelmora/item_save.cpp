@@ -33,6 +33,18 @@ std::optional<uint32_t> ReturnedId(const tstring& text) {
   return static_cast<uint32_t>(value);
 }
 
+// Whether an error answer's text ("code:msg; sub_code:sub_msg") is the marketplace's word that it
+// has no item of the id asked for: its sub-code, with or without the "isv." of the service's
+// refusals.
+bool SaysNoSuchItem(tstring_view errorText) {
+  const size_t start = errorText.find(u"; ");
+  if (start == tstring_view::npos) return false;
+  tstring_view subCode = errorText.substr(start + 2);
+  subCode = subCode.substr(0, subCode.find(u':'));
+  if (subCode.starts_with(u"isv.")) subCode.remove_prefix(4);
+  return subCode == u"item-not-exist";
+}
+
 std::vector<tstring_view> SortedPairs(tstring_view text) {
   std::vector<tstring_view> pairs;
   size_t start = 0;
@@ -87,9 +99,10 @@ class SaveRun {
       service_.ReleaseObject(u"CTOPItem", read);
     }
     // Only the marketplace's own answer that it has no such item makes this a new item; a
-    // failure to ask (the network, the session, an answer that cannot be read, an abort) says
-    // nothing about the item, and adding it again would list it twice.
-    if (code == rc::kServiceError) return AddPath(saved);
+    // failure to ask (the network, the session, an answer that cannot be read, an abort) or a
+    // refusal for another reason (the service busy, a limit reached) says nothing about the
+    // item, and adding it again would list it twice.
+    if (code == rc::kServiceError && SaysNoSuchItem(ThreadLastErrorText())) return AddPath(saved);
     if (code != rc::kOk) {
       SetThreadLastCode(code);
       return code;

@@ -89,32 +89,33 @@ class UploadOnceTest : public UploadStepTest {
   }
 };
 
-// A picture refused after the add, or the program closing during the pictures (the upload's abort):
-// the record names the item the add made, on disk, and fails as a change of it with the reason; its
-// retry changes that item and adds nothing.
+// A picture refused after the add, the read of the added item before its pictures refused (the
+// service busy), or the program closing during the pictures (the upload's abort): the record
+// names the item the add made, on disk, and fails as a change of it with the reason; its retry
+// changes that item and adds nothing.
 TEST_F(UploadOnceTest, AFailureAfterTheAddLeavesARecordOfTheItemThatIsNeverAddedAgain) {
   struct Case {
     const char* title;
-    bool aborted;  // else refused
-    const char* reason;
+    const char* refused;  // the method refused; null: the upload is aborted during the pictures
+    const char* reason;   // the refusal's sub-code, or the text of the abort
   };
-  const Case cases[] = {{"雪纺连衣裙 图片被拒", false, "isv.invalid-picture"},
-                        {"雪纺连衣裙 上传中关闭", true, "用户取消操作"}};
+  const Case cases[] = {{"雪纺连衣裙 图片被拒", kPictureUpload, "isv.invalid-picture"},
+                        {"雪纺连衣裙 读取被拒", "taobao.item.get", "isp.remote-service-timeout"},
+                        {"雪纺连衣裙 上传中关闭", nullptr, "用户取消操作"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     tag_TbGoods* record = QueueNewWithPicture(c.title);
     const std::string localId = U8(record->num_iid);
     itemCalls().Clear();
     platform::Event abort;
-    if (c.aborted) {
+    if (!c.refused) {
       // Held until the abort ends it, as the program's close ends the upload's call.
       faults().Add(kPictureUpload, marketsim::InjectedFault::Delay(marketsim::kForever));
       itemCalls().SetHook([&abort](const marketsim::ItemCall& call) {
         if (call.method == kPictureUpload) abort.Set();
       });
     } else {
-      faults().Add(kPictureUpload,
-                   marketsim::InjectedFault::Error(marketsim::ServiceRefusal("isv.invalid-picture", "图片不合法")));
+      faults().Add(c.refused, marketsim::InjectedFault::Error(marketsim::ServiceRefusal(c.reason, "拒绝")));
     }
 
     ASSERT_TRUE(step.UploadNext(*seller, seller, &abort));

@@ -167,6 +167,13 @@ TEST_F(SaveTest, OnlyAnUnknownItemIsAdded) {
        },
        rc::kSessionInvalid,
        {"get"}},
+      {"a refusal that is not the marketplace's word that it has no such item",
+       [](SaveTest& t, platform::Event&) {
+         t.gateway->faults().Add("taobao.item.get",
+                                 InjectedFault::Error(ServiceRefusal("isp.remote-service-timeout", "服务繁忙")));
+       },
+       rc::kServiceError,
+       {"get"}},
       {"an answer that is no XML",
        [](SaveTest& t, platform::Event&) {
          t.gateway->faults().Add("taobao.item.get", InjectedFault::Raw("服务器忙，请稍后再试"));
