@@ -17,6 +17,7 @@
 #include "velqor/foundation/my_string.h"
 #include "velqor/foundation/preferences.h"
 #include "velqor/foundation/program_clock.h"
+#include "velqor/link/goods_conversion.h"
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_lists.h"
 
@@ -238,6 +239,47 @@ TEST_F(LinkUploadTest, TheAdvanceUploadCreatesTheItemThroughThePublishFormThenSa
   EXPECT_EQ(GoodsItemImgs(*goods).back().id, static_cast<int64_t>(item->images[1].id));
   EXPECT_NE(item->images[1].id, 0u);
   EXPECT_EQ(goods->failed_reason, u"");
+}
+
+// The publish form went out and made the item, but its answer never reached the record (the
+// program stopped or died first; the record carries the mark of the add): the next upload finds
+// that item, which shows the template's category rather than the record's until the save after
+// the form, takes it and saves the record over it; it publishes nothing a second time.
+TEST_F(LinkUploadTest, AnAdvanceUploadFindsTheItemOfAFormWhoseAnswerWasLost) {
+  SetAdvanceUpload(true);
+  LogInSeller();
+  constexpr uint32_t kOtherLeafCid = 50000671;
+  auto goods = NewGoods();
+  goods->title = u"纯棉T恤 发布表单无回应";
+  goods->cid = kOtherLeafCid;
+  ASSERT_NE(link.NewItemTemplate(), nullptr);
+  CTOPItem form;
+  BuildAddRequest(*link.NewItemTemplate(), form, *goods);
+  std::string madeId;
+  {
+    tstring* answered = nullptr;
+    ASSERT_EQ(Hex(link.Service()->AddItemByWeb(&form, nullptr, &answered, nullptr)), Hex(0));
+    ASSERT_NE(answered, nullptr);
+    madeId = U8(*answered);
+    link.Service()->ReleaseObject(u"tstring", answered);
+  }
+  ASSERT_NE(ShopItem(std::stoull(madeId))->cid, kOtherLeafCid) << "the form does not send the template's category";
+  goods->s_flags |= kGoodsAddSent;
+  const size_t posts = RequestsTo(kPublishPath).size();
+
+  ASSERT_EQ(Hex(link.UploadGoods(*goods, nullptr)), Hex(0)) << U8(goods->failed_reason);
+  EXPECT_EQ(U8(goods->num_iid), madeId);
+  EXPECT_TRUE(goods->s_flags & kGoodsOnMarketplace);
+  EXPECT_FALSE(goods->s_flags & kGoodsAddSent);
+  EXPECT_EQ(RequestsTo(kPublishPath).size(), posts) << "the form was posted again";
+  const Lines methods = ItemMethods();
+  EXPECT_EQ(std::count(methods.begin(), methods.end(), "add"), 0);
+  const size_t titled = shop().With([&](marketsim::ShopData& data) {
+    return size_t(std::count_if(data.items.begin(), data.items.end(),
+                                [&](const marketsim::Item& item) { return item.title == U8(goods->title); }));
+  });
+  EXPECT_EQ(titled, 1u);
+  EXPECT_EQ(ShopItem(std::stoull(madeId))->cid, kOtherLeafCid) << "the save after the form gave the record's category";
 }
 
 TEST_F(LinkUploadTest, AnAdvanceUploadThatCannotCreateTheItemStopsBeforeSaving) {

@@ -1,6 +1,9 @@
 // The look for the item an unanswered add may have made (added_item.h).
+#include <algorithm>
 #include <list>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "shared/result_codes.h"
 #include "velqor/link/added_item.h"
@@ -25,11 +28,25 @@ tstring_view PlainAmount(tstring_view text) {
   return text.substr(0, end);
 }
 
+// What the look compares of an add through the gateway: the record's own values.
+CTOPItem SentThroughGateway(const tag_TbGoods& goods) {
+  CTOPItem sent;
+  sent.title = goods.title;
+  sent.cid = static_cast<uint32_t>(goods.cid);
+  sent.price = goods.price;
+  sent.outer_id = goods.outer_id;
+  return sent;
+}
+
 }  // namespace
 
+bool MayBeAddedItem(const CTOPItem& sent, const CTOPItem& item) {
+  return item.title == sent.title && item.cid == sent.cid && PlainAmount(item.price) == PlainAmount(sent.price) &&
+         item.outer_id == sent.outer_id;
+}
+
 bool MayBeAddedItem(const tag_TbGoods& goods, const CTOPItem& item) {
-  return item.title == goods.title && item.cid == static_cast<uint32_t>(goods.cid) &&
-         PlainAmount(item.price) == PlainAmount(goods.price) && item.outer_id == goods.outer_id;
+  return MayBeAddedItem(SentThroughGateway(goods), item);
 }
 
 int32_t CPlugTaobao::FindAddedItem(AbortHandle stop, const tag_TbGoods& goods, IUploadProgress& progress,
@@ -37,6 +54,18 @@ int32_t CPlugTaobao::FindAddedItem(AbortHandle stop, const tag_TbGoods& goods, I
   numIid.clear();
   IPelmora2* service = Service();
   if (!service) return rc::kFail;
+  // The add that got no answer went through the gateway or through the publish form, whichever
+  // the setting chose then; the form's item has the template's values where the template does not
+  // take the record's (its category among them) until the save after it.
+  std::vector<CTOPItem> sent{SentThroughGateway(goods)};
+  if (const tag_TbGoods* shape = NewItemTemplate()) {
+    const std::unique_ptr<tag_TbGoods> own = CopyGoods(goods);
+    if (!own) return rc::kFail;
+    BuildAddRequest(*shape, sent.emplace_back(), *own);
+  }
+  const auto mayBeAdded = [&sent](const CTOPItem& item) {
+    return std::any_of(sent.begin(), sent.end(), [&item](const CTOPItem& one) { return MayBeAddedItem(one, item); });
+  };
   int64_t newest = 0;
   // The add asked for the item on sale or in stock: both lists are looked through.
   for (const bool onSale : {true, false}) {
@@ -63,7 +92,7 @@ int32_t CPlugTaobao::FindAddedItem(AbortHandle stop, const tag_TbGoods& goods, I
       if (!items || items->empty()) break;
       for (const CTOPItem& item : *items) {
         const std::optional<int64_t> id = ParseDecimalId(item.num_iid);
-        if (!id || *id <= newest || !MayBeAddedItem(goods, item) || progress.IsOtherRecordsItem(*id)) continue;
+        if (!id || *id <= newest || !mayBeAdded(item) || progress.IsOtherRecordsItem(*id)) continue;
         newest = *id;
       }
       if (int64_t{page} * kLookPageSize >= total) break;
