@@ -220,6 +220,42 @@ TEST_F(UploadStepTest, ARecordOnTheMarketplaceIsNeverAddedAgain) {
   EXPECT_EQ(std::count(methods.begin(), methods.end(), "taobao.item.update"), 0);
 }
 
+// The seller deletes the record's item on the shop after the upload found it there and before its
+// save reads it: the save puts the record on the shop as a new item, and the record names that
+// item, on disk, so that the next upload changes it rather than refusing a record whose item is gone.
+TEST_F(UploadStepTest, AnItemDeletedOnTheShopDuringItsSaveIsReplacedByOneTheRecordNames) {
+  tag_TbGoods* record = PublishNew();
+  const uint64_t deleted = uint64_t(record->numIidNumber);
+  queue.SetUploadState(seller, record, kUploadChanged);
+  ASSERT_EQ(queue.QueueGoodsUpload(seller, record), 1);
+  itemCalls().Clear();
+  int reads = 0;
+  itemCalls().SetHook([&](const marketsim::ItemCall& call) {
+    if (call.method != "taobao.item.get" || ++reads != 2) return;
+    shop().With([&](marketsim::ShopData& data) {
+      std::erase_if(data.items, [&](const marketsim::Item& item) { return item.numIid == deleted; });
+    });
+  });
+  ASSERT_TRUE(step.UploadNext(*seller, seller, nullptr));
+  itemCalls().SetHook({});
+  ASSERT_GE(reads, 2) << "the item was never deleted";
+  EXPECT_EQ(record->uploadState, kUploadInStep) << U8(record->failed_reason);
+  EXPECT_NE(uint64_t(record->numIidNumber), deleted);
+  ASSERT_TRUE(ShopItem(uint64_t(record->numIidNumber)).has_value());
+  EXPECT_EQ(ShopItem(uint64_t(record->numIidNumber))->title, U8(record->title));
+  const std::vector<std::unique_ptr<tag_TbGoods>> loaded = Reloaded();
+  ASSERT_EQ(loaded.size(), 1u);
+  EXPECT_EQ(loaded[0]->num_iid, record->num_iid);
+
+  queue.SetUploadState(seller, record, kUploadChanged);
+  ASSERT_EQ(queue.QueueGoodsUpload(seller, record), 1);
+  itemCalls().Clear();
+  ASSERT_TRUE(step.UploadNext(*seller, seller, nullptr));
+  EXPECT_EQ(record->uploadState, kUploadInStep) << U8(record->failed_reason);
+  const std::vector<std::string> methods = ItemMethods();
+  EXPECT_EQ(std::count(methods.begin(), methods.end(), "taobao.item.add"), 0);
+}
+
 // The description builder saves while the record is uploaded: the record is not changed under
 // the upload; the description takes its place as an edit would and goes up next, so the record
 // never looks in step with the shop without it.

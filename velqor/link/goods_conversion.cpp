@@ -265,8 +265,11 @@ int32_t ApplyWebCreation(tag_TbGoods& goods, int32_t result, const tstring* newI
 int32_t ApplySaveOutcome(tag_TbGoods& goods, int32_t result, const CTOPItem* saved, bool isNew, bool stopped,
                          tstring_view errorText, CMyString& message, IUploadProgress* progress) {
   // An add went through: the record names the item from here on, whatever failed after the add.
+  // A save over the record's item adds one as well when the marketplace no longer has that item
+  // (deleted on the shop after the upload looked for it): the record names the new one then.
   bool idTaken = true;
-  if (isNew && saved && !saved->num_iid.empty()) idTaken = TakeNewItemId(goods, saved->num_iid, progress);
+  const bool added = isNew || (saved && ParseDecimalId(saved->num_iid) != ParseDecimalId(goods.num_iid));
+  if (added && saved && !saved->num_iid.empty()) idTaken = TakeNewItemId(goods, saved->num_iid, progress);
   if (result != 0) {
     if (stopped) {
       message.Append(u"更新商品失败，用户取消操作");

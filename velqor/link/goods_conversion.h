@@ -63,6 +63,7 @@ int32_t ApplyWebCreation(tag_TbGoods& goods, int32_t result, const tstring* newI
 // message appended to; otherwise the message replaced and `errorText` in it), or 0x80000000 when
 // the service reported success without the saved record. A save of a new item that answered with
 // the item's id hands it to the record (TakeNewItemId) also when a step after the add failed: the
-// item is on the marketplace, and the failure is one of a change of it.
+// item is on the marketplace, and the failure is one of a change of it. So does a save of an
+// existing item that answered with another id: the marketplace had lost the item and added it.
 int32_t ApplySaveOutcome(tag_TbGoods& goods, int32_t result, const CTOPItem* saved, bool isNew, bool stopped,
                          tstring_view errorText, CMyString& message, IUploadProgress* progress = nullptr);
