@@ -9,6 +9,7 @@
 #include "pelmora/last_error.h"
 #include "pelmora/text_util.h"
 #include "pelmora/top_item_check.h"
+#include "shared/service_error_text.h"
 
 namespace pelmora {
 namespace {
@@ -31,18 +32,6 @@ std::optional<uint32_t> ReturnedId(const tstring& text) {
     if (value > UINT32_MAX) return std::nullopt;
   }
   return static_cast<uint32_t>(value);
-}
-
-// Whether an error answer's text ("code:msg; sub_code:sub_msg") is the marketplace's word that it
-// has no item of the id asked for: its sub-code, with or without the "isv." of the service's
-// refusals.
-bool SaysNoSuchItem(tstring_view errorText) {
-  const size_t start = errorText.find(u"; ");
-  if (start == tstring_view::npos) return false;
-  tstring_view subCode = errorText.substr(start + 2);
-  subCode = subCode.substr(0, subCode.find(u':'));
-  if (subCode.starts_with(u"isv.")) subCode.remove_prefix(4);
-  return subCode == u"item-not-exist";
 }
 
 std::vector<tstring_view> SortedPairs(tstring_view text) {
@@ -102,7 +91,7 @@ class SaveRun {
     // failure to ask (the network, the session, an answer that cannot be read, an abort) or a
     // refusal for another reason (the service busy, a limit reached) says nothing about the
     // item, and adding it again would list it twice.
-    if (code == rc::kServiceError && SaysNoSuchItem(ThreadLastErrorText())) return AddPath(saved);
+    if (code == rc::kServiceError && ErrorTextSaysNoSuchItem(ThreadLastErrorText())) return AddPath(saved);
     if (code != rc::kOk) {
       SetThreadLastCode(code);
       return code;

@@ -375,6 +375,9 @@ TEST_F(UploadStepTest, ARefusedUploadEndsFailedWithItsReason) {
       {"new", false, "taobao.item.add", 3, {.local = 1, .onSale = 0, .inStock = 0, .waiting = 0, .failed = 1}},
       // The first case's record went through once reset, so it counts as on sale too.
       {"changed", true, "taobao.item.update", 8, {.local = 2, .onSale = 2, .inStock = 0, .waiting = 0, .failed = 1}},
+      // A refused read of the item is no word that the shop has none: the reason is the refusal.
+      {"changed, its item not read", true, "taobao.item.get", 8,
+       {.local = 3, .onSale = 3, .inStock = 0, .waiting = 0, .failed = 1}},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -6,6 +6,7 @@
 #include "velqor/link/plug_taobao.h"
 #include "velqor/link/upload_progress.h"
 #include "shared/result_codes.h"
+#include "shared/service_error_text.h"
 
 namespace {
 
@@ -103,12 +104,12 @@ int32_t CPlugTaobao::UploadGoods(tag_TbGoods& goods, AbortHandle stop, IUploadPr
     query.num_iid = goods.num_iid;
     ServiceReturned<CTOPItem> item(*service, u"CTOPItem");
     const int32_t found = FetchItem(*service, query, stop, item);
-    if (found == rc::kServiceError && !IsAbortSet(stop)) {
-      message.Format(u"更新商品失败，淘宝网上没有编号为%s的宝贝，不会再次发布：%s", goods.num_iid,
-                     FailureText(*this, found, stop));
+    const tstring failure = FailureText(*this, found, stop);
+    if (found == rc::kServiceError && ErrorTextSaysNoSuchItem(failure)) {
+      message.Format(u"更新商品失败，淘宝网上没有编号为%s的宝贝，不会再次发布：%s", goods.num_iid, failure);
       result = found;
     } else if (found != 0) {
-      message.Format(u"更新商品失败 %08X %s", static_cast<uint32_t>(found), FailureText(*this, found, stop));
+      message.Format(u"更新商品失败 %08X %s", static_cast<uint32_t>(found), failure);
       result = found;
     }
   } else if (goods.s_flags & kGoodsAddSent) {
