@@ -241,6 +241,39 @@ TEST_F(LinkUploadTest, TheAdvanceUploadCreatesTheItemThroughThePublishFormThenSa
   EXPECT_EQ(goods->failed_reason, u"");
 }
 
+// The publish form made the item and the save after it failed (its read of the item or its update
+// refused): the record names the item and fails as a change of it; its retry saves over that item
+// and publishes nothing again.
+TEST_F(LinkUploadTest, AnAdvanceUploadRefusedAfterTheFormNamesTheItemAndNeverPublishesItAgain) {
+  SetAdvanceUpload(true);
+  LogInSeller();
+  for (const char* refused : {"taobao.item.update", "taobao.item.get"}) {
+    SCOPED_TRACE(refused);
+    auto goods = NewGoodsWithLists();
+    goods->title = T(std::string("雪纺连衣裙 表单之后被拒 ") + refused);
+    const tstring localId = goods->num_iid;
+    faults().Add(refused, marketsim::InjectedFault::Error(marketsim::ServiceRefusal("isp.refused", "服务繁忙")));
+    EXPECT_EQ(Hex(link.UploadGoods(*goods, nullptr)), Hex(rc::kServiceError));
+    EXPECT_NE(goods->num_iid, localId);
+    EXPECT_TRUE(goods->s_flags & kGoodsOnMarketplace);
+    EXPECT_NE(U8(goods->failed_reason).find("isp.refused"), std::string::npos) << U8(goods->failed_reason);
+    const std::string id = U8(goods->num_iid);
+    const size_t posts = RequestsTo(kPublishPath).size();
+
+    ASSERT_EQ(Hex(link.UploadGoods(*goods, nullptr)), Hex(0)) << U8(goods->failed_reason);
+    EXPECT_EQ(U8(goods->num_iid), id);
+    EXPECT_EQ(RequestsTo(kPublishPath).size(), posts) << "the form was posted again";
+    const Lines methods = ItemMethods();
+    EXPECT_EQ(std::count(methods.begin(), methods.end(), "add"), 0);
+    const size_t titled = shop().With([&](marketsim::ShopData& data) {
+      return size_t(std::count_if(data.items.begin(), data.items.end(),
+                                  [&](const marketsim::Item& item) { return item.title == U8(goods->title); }));
+    });
+    EXPECT_EQ(titled, 1u);
+    EXPECT_EQ(ShopItem(std::stoull(id))->num, 8) << "the full save after the form";
+  }
+}
+
 // The publish form went out and made the item, but its answer never reached the record (the
 // program stopped or died first; the record carries the mark of the add): the next upload finds
 // that item, which shows the template's category rather than the record's until the save after

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/event.h"
 #include "tests/link/upload_step_support.h"
+#include "tests/wait_until.h"
 #include "tools/marketsim/canned_answer.h"
 #include "velqor/foundation/xml_node.h"
 #include "velqor/store/column_sets.h"
@@ -216,6 +218,43 @@ TEST_F(UploadOnceTest, AKillWhileTheAddIsOnItsWayIsFollowedByALookBeforeAnyAdd) 
     EXPECT_EQ(ShopItem(uint64_t(loaded->numIidNumber))->images.size(), 1u);
     EXPECT_FALSE(HasGoodsFile(localId));
   }
+}
+
+// The program closes while the add is on its way (the upload's abort ends the call), and the
+// marketplace acts on the add only afterwards: the record fails as new, with the mark of the add on
+// disk; its retry finds the item and changes it, adding nothing.
+TEST_F(UploadOnceTest, AnAddAbortedOnItsWayIsFoundByTheRetry) {
+  const char* title = "雪纺连衣裙 发布时关闭";
+  tag_TbGoods* record = QueueNewWithPicture(title);
+  const std::string localId = U8(record->num_iid);
+  itemCalls().Clear();
+  {
+    HeldAnswers held(itemCalls(), {kAdd});
+    platform::Event abort;
+    std::thread uploading([&] { step.UploadNext(*seller, seller, &abort); });
+    ASSERT_TRUE(held.WaitFor(kAdd));
+    abort.Set();
+    uploading.join();
+    EXPECT_EQ(record->uploadState, kUploadNewFailed);
+    EXPECT_EQ(U8(record->num_iid), localId);
+    const std::unique_ptr<tag_TbGoods> onDisk = OnDisk(localId);
+    ASSERT_NE(onDisk, nullptr);
+    EXPECT_TRUE(onDisk->s_flags & kGoodsAddSent) << "the mark of the add is not on disk";
+    held.Release(kAdd);
+  }
+  ASSERT_TRUE(test_wait::WaitUntil([&] { return ShopItemsTitled(title) == 1; }));
+
+  ASSERT_EQ(queue.ResetFailedUpload(record), 1);
+  ASSERT_EQ(queue.QueueGoodsUpload(seller, record), 1);
+  ASSERT_TRUE(step.UploadNext(*seller, seller, nullptr));
+  EXPECT_EQ(record->uploadState, kUploadInStep) << U8(record->failed_reason);
+  EXPECT_EQ(Calls(kAdd), 1u);
+  EXPECT_EQ(ShopItemsTitled(title), 1u);
+  EXPECT_FALSE(record->s_flags & kGoodsAddSent);
+  EXPECT_EQ(ShopItem(uint64_t(record->numIidNumber))->title, title);
+  EXPECT_EQ(ShopItem(uint64_t(record->numIidNumber))->images.size(), 1u);
+  EXPECT_FALSE(HasGoodsFile(localId));
+  EXPECT_EQ(CountsOf(*seller), (Counts{.local = 1, .onSale = 1, .inStock = 0, .waiting = 0, .failed = 0}));
 }
 
 // An edit copied from the record while the add was on its way, saved after the add answered (while
