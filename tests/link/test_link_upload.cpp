@@ -2,6 +2,7 @@
 // added with its pictures and SKUs and its ids written back, a changed record updated, refused and
 // cancelled uploads with their messages, the advance upload through the web publish form (with
 // and without the new-item template), and pictures uploaded into the picture space.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -241,19 +242,32 @@ TEST_F(LinkUploadTest, TheAdvanceUploadCreatesTheItemThroughThePublishFormThenSa
   EXPECT_EQ(goods->failed_reason, u"");
 }
 
-// The publish form made the item and the save after it failed (its read of the item or its update
-// refused): the record names the item and fails as a change of it; its retry saves over that item
-// and publishes nothing again.
-TEST_F(LinkUploadTest, AnAdvanceUploadRefusedAfterTheFormNamesTheItemAndNeverPublishesItAgain) {
-  SetAdvanceUpload(true);
+// The item was made (by the add, or by the publish form of the advance upload) and a step of the
+// save after it was refused: its read of the item, its update, a SKU or a property picture. The
+// record names the item and fails as a change of it; its retry saves over that item and adds or
+// publishes nothing again.
+TEST_F(LinkUploadTest, AnUploadRefusedAfterTheItemWasMadeNamesItAndNeverMakesItAgain) {
+  struct Case {
+    bool advance;
+    const char* refused;
+  };
+  const Case cases[] = {
+      {false, "taobao.item.get"},  {false, "taobao.item.update"}, {false, "taobao.item.sku.update"},
+      {false, "taobao.item.propimg.upload"}, {true, "taobao.item.get"}, {true, "taobao.item.update"},
+      {true, "taobao.item.sku.add"}, {true, "taobao.item.propimg.upload"},
+  };
   LogInSeller();
-  for (const char* refused : {"taobao.item.update", "taobao.item.get"}) {
-    SCOPED_TRACE(refused);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.advance ? "advance, " : "") + c.refused);
+    SetAdvanceUpload(c.advance);
     auto goods = NewGoodsWithLists();
-    goods->title = T(std::string("雪纺连衣裙 表单之后被拒 ") + refused);
+    goods->title = T(std::string(c.advance ? "雪纺连衣裙 表单 " : "雪纺连衣裙 接口 ") + (c.refused + 12));
     const tstring localId = goods->num_iid;
-    faults().Add(refused, marketsim::InjectedFault::Error(marketsim::ServiceRefusal("isp.refused", "服务繁忙")));
+    faults().Add(c.refused, marketsim::InjectedFault::Error(marketsim::ServiceRefusal("isp.refused", "服务繁忙")));
+    itemCalls().Clear();
     EXPECT_EQ(Hex(link.UploadGoods(*goods, nullptr)), Hex(rc::kServiceError));
+    const Lines tried = ItemMethods();
+    ASSERT_GT(std::count(tried.begin(), tried.end(), std::string(c.refused + 12)), 0) << "the refused step was never made";
     EXPECT_NE(goods->num_iid, localId);
     EXPECT_TRUE(goods->s_flags & kGoodsOnMarketplace);
     EXPECT_NE(U8(goods->failed_reason).find("isp.refused"), std::string::npos) << U8(goods->failed_reason);
@@ -264,13 +278,18 @@ TEST_F(LinkUploadTest, AnAdvanceUploadRefusedAfterTheFormNamesTheItemAndNeverPub
     EXPECT_EQ(U8(goods->num_iid), id);
     EXPECT_EQ(RequestsTo(kPublishPath).size(), posts) << "the form was posted again";
     const Lines methods = ItemMethods();
-    EXPECT_EQ(std::count(methods.begin(), methods.end(), "add"), 0);
+    EXPECT_EQ(std::count(methods.begin(), methods.end(), "add"), c.advance ? 0 : 1);
     const size_t titled = shop().With([&](marketsim::ShopData& data) {
       return size_t(std::count_if(data.items.begin(), data.items.end(),
                                   [&](const marketsim::Item& item) { return item.title == U8(goods->title); }));
     });
     EXPECT_EQ(titled, 1u);
-    EXPECT_EQ(ShopItem(std::stoull(id))->num, 8) << "the full save after the form";
+    const marketsim::Item item = *ShopItem(std::stoull(id));
+    // A SKU refused before comes after the others.
+    EXPECT_THAT(ShopSkus(item),
+                ::testing::UnorderedElementsAre("1627207:28320;20509:28314 x5", "1627207:28341;20509:28314 x3"));
+    EXPECT_EQ(item.images.size(), 2u);
+    EXPECT_EQ(item.propImages.size(), 1u);
   }
 }
 
