@@ -1,7 +1,9 @@
 // Uploading goods records through the real plug-in to the simulated marketplace: a new record
 // added with its pictures and SKUs and its ids written back, a changed record updated, refused and
 // cancelled uploads with their messages, the advance upload through the web publish form (with
-// and without the new-item template), and pictures uploaded into the picture space.
+// and without the new-item template), a step refused after the item was made (either way) and the
+// item of a form whose answer was lost, each made once, and pictures uploaded into the picture
+// space.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,7 +1,8 @@
 // A record reaches the marketplace once, whatever fails or stops at whatever moment of its upload:
-// a picture refused or the upload stopped after the add, a kill -9 while the add is on its way or
-// while the pictures go up, an edit saved meanwhile or from a copy made before the add answered,
-// the record deleted while it uploads. And the record holds what the shop answered.
+// a picture or the read of the item refused or the upload stopped after the add, the upload stopped
+// or a kill -9 while the add is on its way, a kill -9 while the pictures go up, an edit saved
+// meanwhile or from a copy made before the add answered, the record deleted while it uploads. And
+// the record holds what the shop answered.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
