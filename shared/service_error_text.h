@@ -1,17 +1,18 @@
 #pragma once
 // Reading the service's last error text, which the plug-in writes for a gateway error answer as
 // "code:msg; sub_code:sub_msg" and Velqor fetches on demand: both sides tell the marketplace's
-// word that an item does not exist from every other refusal.
+// answer that an item is not there from a refusal that says nothing about the item.
 #include "shared/tstring.h"
 
-// Whether the error text is the marketplace's answer that it has no item of the id asked for:
-// its sub-code, with or without the "isv." of the service's refusals, is "item-not-exist". A
-// refusal for any other reason (the service busy, a limit reached) says nothing about the item.
+// Whether the error text of a refused read of an item by its id is the marketplace's answer about
+// that item: the seller has no such item (never made, deleted, another seller's). That answer
+// comes from the item service with a sub-code of its own. A sub-code of the platform's faults
+// ("isp.": the service busy, timed out, down) and a refusal without a sub-code (the gateway's:
+// a call limit, the session) say nothing about the item, and adding it again could list it twice.
 inline bool ErrorTextSaysNoSuchItem(tstring_view errorText) {
   const size_t start = errorText.find(u"; ");
   if (start == tstring_view::npos) return false;
   tstring_view subCode = errorText.substr(start + 2);
   subCode = subCode.substr(0, subCode.find(u':'));
-  if (subCode.starts_with(u"isv.")) subCode.remove_prefix(4);
-  return subCode == u"item-not-exist";
+  return !subCode.empty() && !subCode.starts_with(u"isp.");
 }

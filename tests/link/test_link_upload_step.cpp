@@ -368,6 +368,8 @@ struct RefusalCase {
   const char* method;  // the gateway method that refuses
   int failedState;
   Counts counts;
+  const char* subCode = "isv.invalid-parameter";  // the refusal's
+  const char* subMsg = "价格不合法";
 };
 
 TEST_F(UploadStepTest, ARefusedUploadEndsFailedWithItsReason) {
@@ -375,22 +377,23 @@ TEST_F(UploadStepTest, ARefusedUploadEndsFailedWithItsReason) {
       {"new", false, "taobao.item.add", 3, {.local = 1, .onSale = 0, .inStock = 0, .waiting = 0, .failed = 1}},
       // The first case's record went through once reset, so it counts as on sale too.
       {"changed", true, "taobao.item.update", 8, {.local = 2, .onSale = 2, .inStock = 0, .waiting = 0, .failed = 1}},
-      // A refused read of the item is no word that the shop has none: the reason is the refusal.
+      // A read of the item refused for a fault of the platform is no word that the shop has none:
+      // the reason is the refusal.
       {"changed, its item not read", true, "taobao.item.get", 8,
-       {.local = 3, .onSale = 3, .inStock = 0, .waiting = 0, .failed = 1}},
+       {.local = 3, .onSale = 3, .inStock = 0, .waiting = 0, .failed = 1}, "isp.remote-service-timeout", "服务繁忙"},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.name);
     tag_TbGoods* record = c.changed ? PublishNew() : Store(NewGoods());
     if (c.changed) queue.SetUploadState(seller, record, 6);
     ASSERT_EQ(queue.QueueGoodsUpload(seller, record), 1);
-    faults().Add(c.method, marketsim::InjectedFault::Error(marketsim::ServiceRefusal("isv.invalid-parameter", "价格不合法")));
+    faults().Add(c.method, marketsim::InjectedFault::Error(marketsim::ServiceRefusal(c.subCode, c.subMsg)));
     view.Clear();
 
     ASSERT_TRUE(step.UploadNext(*seller, seller, nullptr));
     EXPECT_EQ(record->uploadState, c.failedState);
     EXPECT_THAT(U8(record->failed_reason), ::testing::StartsWith("更新商品失败 "));
-    EXPECT_THAT(U8(record->failed_reason), ::testing::HasSubstr("价格不合法"));
+    EXPECT_THAT(U8(record->failed_reason), ::testing::HasSubstr(c.subMsg));
     EXPECT_EQ(CountsOf(*seller), c.counts);
     EXPECT_EQ(CUploadQueue::QueueLength(*seller), 0);  // nothing is retried by itself
     EXPECT_EQ(view.Calls().back(), Status(u"%s%s失败，%s", record->title, u"上传", record->failed_reason));

@@ -34,14 +34,22 @@ TEST_F(SaveAddTest, ANewOrUnknownItemIsAddedWithItsPictures) {
     const char* label;
     std::string numIid;
     Lines firstCalls;
+    const char* refusal = nullptr;  // the item service's own sub-code for the read of the item
   };
   const Case cases[] = {
       {"without a num_iid", "", {"add"}},
       {"with a num_iid the marketplace does not know", kUnknownItemId, {"get", "add"}},
+      // The item service's answers name the missing item in words of their own.
+      {"with a num_iid the item service says is deleted", kUnknownItemId, {"get", "add"},
+       "isv.item-is-delete:invalid-numIid"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     ClearCalls();
+    gateway->faults().Clear();
+    if (c.refusal)
+      gateway->faults().Add("taobao.item.get",
+                            marketsim::InjectedFault::Error(marketsim::ServiceRefusal(c.refusal, "该商品已被删除")));
     const size_t items = ShopItemCount();
     const Saved saved = Save(NewItem(c.numIid));
     ASSERT_EQ(Hex(saved.code), Hex(rc::kOk));
