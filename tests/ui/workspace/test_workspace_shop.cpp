@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/ui/workspace/workspace_test_support.h"
+#include "tests/ui/workspace/lists_fixture.h"
 #include "velqor/foundation/headless_wait.h"
 #include "velqor/link/goods_downloader_entry.h"
 #include "velqor/link/tb_proc.h"
@@ -28,23 +28,6 @@ namespace {
 
 using namespace workspace_ids;
 
-// What a row shows, or what the store or the shop holds for it.
-struct Shown {
-  std::string numIid;
-  std::string title;
-  std::string price;
-  std::string num;
-  std::string state;  // the upload state's text; empty where the shop is compared
-
-  bool operator<(const Shown& other) const { return numIid < other.numIid; }
-  bool operator==(const Shown&) const = default;
-};
-
-void PrintTo(const Shown& shown, std::ostream* out) {
-  *out << "{" << shown.numIid << " " << shown.title << " " << shown.price << " x" << shown.num << " " << shown.state
-       << "}";
-}
-
 // The main window as the downloads see it: its list type is the page's.
 class ListWindow final : public IDownloadWindow {
  public:
@@ -58,45 +41,11 @@ class ListWindow final : public IDownloadWindow {
   CHeadlessWait statusBar_;
 };
 
-class ShopListTest : public WorkspaceTest {
+class ShopListTest : public ListsTest {
  protected:
   DownloadHost Downloads() {
     return DownloadHost{DownloadStore{*manager.Link(), manager.Accounts(), manager.Goods(), manager.Pictures()},
                         manager, scripted, jobs, &window_};
-  }
-
-  // The rows of the list type, once what other threads reported is applied; `keys` (when given)
-  // gets the records the rows stand for.
-  std::vector<Shown> Rows(int type, std::vector<const void*>* keys = nullptr) {
-    Page().SetListType(type, {}, {});
-    Pump();
-    feed.Drain();
-    std::vector<Shown> rows;
-    const CGoodsListModel* model = Page().VisibleModel();
-    if (!model) return rows;
-    for (int row = 0; row < model->rowCount(); ++row) {
-      rows.push_back(Shown{std::to_string(model->RowAt(row).data.numIid), U8(model->RowAt(row).data.Title().toString()),
-                           Cell(row, kFieldPrice), Cell(row, kFieldNum), Cell(row, kFieldFlagTaobao)});
-      if (keys) keys->push_back(model->RowAt(row).key);
-    }
-    return rows;
-  }
-
-  // The store's records of the seller that the list type lets through, as their rows show them;
-  // `keys` gets the records.
-  std::vector<Shown> StoreRecords(int type, std::vector<const void*>& keys) {
-    GoodsListFilter filter;
-    filter.type = type;
-    std::vector<Shown> records;
-    tag_TbUser& account = SellerAccount();
-    std::lock_guard lock(account.goodsLock);
-    for (const std::unique_ptr<tag_TbGoods>& record : account.goods) {
-      if (!filter.Matches(*record)) continue;
-      keys.push_back(record.get());
-      records.push_back(Shown{linktest::U8(record->num_iid), linktest::U8(record->title), linktest::U8(record->price),
-                              std::to_string(record->num), linktest::U8(tstring(UploadStateText(record->uploadState)))});
-    }
-    return records;
   }
 
   // The seller's items of the shop in that listing state, as a list shows them (without a state).
@@ -108,46 +57,6 @@ class ShopListTest : public WorkspaceTest {
           items.push_back(Shown{std::to_string(item.numIid), item.title, item.price, std::to_string(item.num), ""});
       return items;
     });
-  }
-
-  static std::vector<Shown> Sorted(std::vector<Shown> rows) {
-    std::sort(rows.begin(), rows.end());
-    return rows;
-  }
-  static std::vector<Shown> WithoutState(std::vector<Shown> rows) {
-    for (Shown& row : rows) row.state.clear();
-    return Sorted(std::move(rows));
-  }
-
-  // The count the panes show for the list type.
-  int Count(int type) {
-    tag_TbUser& account = SellerAccount();
-    switch (type) {
-      case kListAll: return account.localCount.load();
-      case kListInStock: return account.inStockCount.load();
-      case kListOnSale: return account.onSaleCount.load();
-      case kListWaiting: return account.waitingCount.load();
-      case kListFailed: return account.failedCount.load();
-      default: return -1;
-    }
-  }
-
-  // Every list against the store: the records of its kind, each once, with their texts; and the
-  // panes' count of each list is its number of rows.
-  void ExpectListsAsTheStoreHoldsThem() {
-    for (int type : {kListAll, kListInStock, kListOnSale, kListWaiting, kListFailed}) {
-      SCOPED_TRACE("list type " + std::to_string(type));
-      std::vector<const void*> shownKeys, storeKeys;
-      const std::vector<Shown> rows = Rows(type, &shownKeys);
-      std::set<std::string> ids;
-      for (const Shown& row : rows) EXPECT_TRUE(ids.insert(row.numIid).second) << "two rows for " << row.numIid;
-      EXPECT_EQ(Sorted(rows), Sorted(StoreRecords(type, storeKeys)));
-      // Each row stands for a record the store holds now, none for one it let go of.
-      std::sort(shownKeys.begin(), shownKeys.end());
-      std::sort(storeKeys.begin(), storeKeys.end());
-      EXPECT_TRUE(shownKeys == storeKeys);
-      EXPECT_EQ(Count(type), static_cast<int>(rows.size()));
-    }
   }
 
   // The item's row checked in the list, the command (上架 or 上传) answered 是, and the manager
@@ -171,47 +80,6 @@ class ShopListTest : public WorkspaceTest {
     EXPECT_EQ(WithoutState(Rows(kListOnSale)), Sorted(onSale));
     EXPECT_EQ(WithoutState(Rows(kListInStock)), Sorted(inStock));
     ExpectListsAsTheStoreHoldsThem();
-  }
-
-  // Runs the manager thread (`started`: it runs already) until the seller's upload queue is
-  // worked off, then stops it.
-  void WorkTheQueue(bool started = false) {
-    if (!started) ASSERT_TRUE(manager.StartTbProc());
-    tag_TbUser& account = SellerAccount();
-    std::shared_ptr<platform::Event> turn;
-    const bool done = PumpUntil([&] {
-      {
-        std::lock_guard lock(account.queueLock);
-        if (account.uploadQueue.empty()) return true;
-      }
-      // Each turn works one entry: the next one comes at once, not after the pause between turns.
-      if (!turn || turn->IsSet()) {
-        turn = std::make_shared<platform::Event>();
-        manager.PostTbMessage(kTbMsgReached, 0, turn);
-      }
-      return false;
-    });
-    manager.StopTbProc();
-    ASSERT_TRUE(done);
-    Pump();
-    feed.Drain();
-  }
-
-  // Checks the rows of the shown list whose item ids are given.
-  void CheckIds(const std::set<std::string>& ids) {
-    CGoodsListModel* model = Page().VisibleModel();
-    ASSERT_NE(model, nullptr);
-    int checked = 0;
-    for (int row = 0; row < model->rowCount(); ++row)
-      if (ids.count(std::to_string(model->RowAt(row).data.numIid))) {
-        model->SetChecked(row, true);
-        ++checked;
-      }
-    ASSERT_EQ(checked, static_cast<int>(ids.size()));
-  }
-
-  tag_TbGoods* Record(const std::string& numIid) {
-    return manager.Goods().FindUserGoods(&SellerAccount(), std::stoll(numIid));
   }
 
   // The shop's goods on sale and in stock, downloaded while their lists are shown.

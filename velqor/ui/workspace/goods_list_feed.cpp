@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/ini_file.h"
+
 CGoodsListFeed::CGoodsListFeed(CAccountStore& accounts)
     : accounts_(accounts), state_(std::make_shared<const State>()) {}
 
@@ -30,6 +32,12 @@ std::shared_ptr<const CGoodsListFeed::State> CGoodsListFeed::Snapshot() const {
 
 GoodsRowData CGoodsListFeed::RowFor(tag_TbGoods& record, const State& state) {
   return BuildGoodsRow(record, state.fieldIds, *CurrentCellSource());
+}
+
+bool CGoodsListFeed::ShowsGoodsOf(const tag_TbGoods& record, const State& state) {
+  // The store gives every record it lists an owner; one without is taken as the list's.
+  return state.active && state.account &&
+         (record.owner.empty() || platform::EqualsNoCaseAscii(record.owner, state.account->name));
 }
 
 void CGoodsListFeed::ScheduleDrainLocked(std::unique_lock<std::mutex>& lock) {
@@ -69,7 +77,7 @@ void CGoodsListFeed::Push(Operation operation) {
 void CGoodsListFeed::AddGoodsRow(tag_TbGoods* record) {
   if (!record) return;
   const std::shared_ptr<const State> state = Snapshot();
-  if (!state->active || !state->filter.Matches(FilterFieldsOf(*record))) return;
+  if (!ShowsGoodsOf(*record, *state) || !state->filter.Matches(FilterFieldsOf(*record))) return;
   Operation operation;
   operation.change = GoodsRowChange{GoodsRowChange::Kind::kUpsert, record, nullptr, RowFor(*record, *state)};
   std::unique_lock lock(lock_);
@@ -82,7 +90,7 @@ void CGoodsListFeed::AddGoodsRow(tag_TbGoods* record) {
 bool CGoodsListFeed::ReplaceGoodsRow(const tag_TbGoods* old, tag_TbGoods* record) {
   if (!record) return false;
   const std::shared_ptr<const State> state = Snapshot();
-  if (!state->active) return false;
+  if (!ShowsGoodsOf(*record, *state)) return false;
   const bool passes = state->filter.Matches(FilterFieldsOf(*record));
   Operation operation;
   if (passes) operation.change = GoodsRowChange{GoodsRowChange::Kind::kRekey, old, record, RowFor(*record, *state)};
@@ -102,7 +110,7 @@ bool CGoodsListFeed::ReplaceGoodsRow(const tag_TbGoods* old, tag_TbGoods* record
 void CGoodsListFeed::UpdateGoodsRow(tag_TbGoods* record) {
   if (!record) return;
   const std::shared_ptr<const State> state = Snapshot();
-  if (!state->active) return;
+  if (!ShowsGoodsOf(*record, *state)) return;
   const bool passes = state->filter.Matches(FilterFieldsOf(*record));
   Operation operation;
   // A record that now belongs to the list (a failed upload on the list of failed uploads) gets
@@ -177,6 +185,7 @@ std::vector<CGoodsListModel::Row> CGoodsListFeed::Refill(const GoodsListFilter& 
     fillUnderWay_ = !later.empty();
   };
   tag_TbUser* account = active ? accounts_.Current() : nullptr;
+  state->account = account;
   if (!account) {
     publish();
     return rows;

@@ -130,10 +130,11 @@ class CGoodsListFeed {
   bool WillShow(const void* key) const;
 
  private:
-  // What the calling threads copy rows for: the generation of the last refill, the filter and
-  // the columns of the list; nothing is copied while inactive.
+  // What the calling threads copy rows for: the generation of the last refill, the account whose
+  // goods it read, the filter and the columns of the list; nothing is copied while inactive.
   struct State {
     uint64_t generation = 0;
+    const tag_TbUser* account = nullptr;
     GoodsListFilter filter;
     std::vector<int> fieldIds;
     bool active = false;
@@ -167,6 +168,9 @@ class CGoodsListFeed {
   void Push(Operation operation);
   // The row of a record for the snapshot, built on the calling thread.
   static GoodsRowData RowFor(tag_TbGoods& record, const State& state);
+  // Whether the record may have a row: the list shows goods, of the account of the record. The
+  // manager thread uploads the logged-in shop's goods whichever account the list shows.
+  static bool ShowsGoodsOf(const tag_TbGoods& record, const State& state);
   void ApplyBatch(std::vector<GoodsRowChange>& batch);
 
   CAccountStore& accounts_;

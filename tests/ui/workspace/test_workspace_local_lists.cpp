@@ -1,0 +1,300 @@
+// The goods lists after the seller's local commands: deleting in each list, taking goods out of
+// the upload queue, copying, importing, restoring, batch changes, scheduled listings, goods of
+// another account and an open search result. After each, every list holds each record of its kind
+// once, with the record's texts, and the count the panes show for a list is its number of rows.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/ui/workspace/lists_fixture.h"
+#include "velqor/foundation/folders.h"
+#include "velqor/store/goods_store.h"
+#include "velqor/store/upload_states.h"
+#include "velqor/ui/command_ids.h"
+#include "velqor/ui/workspace/tb_list.h"
+
+namespace workspacetest {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace workspace_ids;
+
+class LocalListsTest : public ListsTest {
+ protected:
+  // One record of every upload state, those waiting with their queue entries; by title.
+  void AddEveryState() {
+    tag_TbUser& account = ShownAccount();
+    const auto add = [&](const GoodsSpec& spec) { records_[spec.title] = AddGoods(spec); };
+    add({.title = "新品", .state = kUploadNew, .price = "1.00"});
+    add({.title = "新品待传", .state = kUploadNew, .price = "2.00"});
+    ASSERT_EQ(manager.Queue().QueueGoodsUpload(&account, records_["新品待传"]), 1);
+    add({.title = "新品失败", .state = kUploadNewFailed, .price = "3.00"});
+    add({.title = "在售", .state = kUploadInStep, .onMarketplace = true, .approve = "onsale", .price = "4.00"});
+    add({.title = "仓库", .state = kUploadInStock, .onMarketplace = true, .approve = "instock", .price = "5.00"});
+    add({.title = "仓库待上架", .state = kUploadInStock, .onMarketplace = true, .approve = "instock", .price = "5.50"});
+    ASSERT_EQ(manager.Queue().QueueGoodsListing(&account, records_["仓库待上架"]), 1);
+    add({.title = "改过", .state = kUploadChanged, .onMarketplace = true, .approve = "onsale", .price = "6.00"});
+    add({.title = "改过待传", .state = kUploadChanged, .onMarketplace = true, .approve = "onsale", .price = "7.00"});
+    ASSERT_EQ(manager.Queue().QueueGoodsUpload(&account, records_["改过待传"]), 1);
+    add({.title = "改过失败", .state = kUploadChangedFailed, .onMarketplace = true, .approve = "instock", .price = "8.00"});
+  }
+
+  tag_TbGoods* Titled(const std::string& title) { return records_.at(title); }
+  std::string IdOf(const std::string& title) { return linktest::U8(Titled(title)->num_iid); }
+  std::set<std::string> IdsOf(const std::vector<std::string>& titles) {
+    std::set<std::string> ids;
+    for (const std::string& title : titles) ids.insert(IdOf(title));
+    return ids;
+  }
+  bool Holds(const std::string& id) { return Record(id) != nullptr; }
+
+  // Every record of the shown account deleted, for the next case of a table.
+  void EmptyTheStore() {
+    std::vector<tag_TbGoods*> left;
+    {
+      std::lock_guard lock(ShownAccount().goodsLock);
+      for (const std::unique_ptr<tag_TbGoods>& record : ShownAccount().goods) left.push_back(record.get());
+    }
+    for (tag_TbGoods* record : left) manager.Goods().RemoveGoods(&ShownAccount(), record, true);
+    records_.clear();
+    scripted.Clear();
+    Pump();
+    feed.Drain();
+  }
+
+  std::map<std::string, tag_TbGoods*> records_;
+};
+
+// 删除 in each list: on the lists of the store the checked goods go with their rows; on the
+// waiting list they leave the upload queue, on the failed list their failure is reset, and in
+// both they stay in the store, in the lists of their new state.
+TEST_F(LocalListsTest, DeletingInEachListLeavesEveryListAsTheStoreHoldsIt) {
+  struct Case {
+    int type;
+    std::vector<std::string> checked;
+    bool stayInStore;
+    int32_t stateAfter;  // of the first checked, when it stays
+  };
+  const Case cases[] = {
+      {kListAll, {"新品"}, false, 0},
+      {kListAll, {"新品待传", "改过", "仓库待上架"}, false, 0},
+      {kListOnSale, {"在售", "改过待传"}, false, 0},
+      {kListInStock, {"仓库", "改过失败"}, false, 0},
+      {kListWaiting, {"改过待传"}, true, kUploadChanged},
+      {kListWaiting, {"新品待传", "改过待传"}, true, kUploadNew},
+      {kListFailed, {"改过失败"}, true, kUploadChanged},
+      {kListFailed, {"新品失败", "改过失败"}, true, kUploadNew},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("list type " + std::to_string(c.type) + ", first " + c.checked.front());
+    AddEveryState();
+    const std::set<std::string> ids = IdsOf(c.checked);
+    Page().SetListType(c.type, {}, {});
+    CheckIds(ids);
+    scripted.Answer({kIdYes});
+    Page().OnCommand(kDelete);
+    for (const std::string& id : ids) EXPECT_EQ(Holds(id), c.stayInStore) << id;
+    if (c.stayInStore) EXPECT_EQ(Titled(c.checked.front())->uploadState, c.stateAfter);
+    ExpectListsAsTheStoreHoldsThem();
+
+    EmptyTheStore();
+  }
+}
+
+// 取消所有上传, with the waiting list shown and with another: every entry goes, the goods waiting
+// for their upload are new or changed again, the goods waiting for their listing stay in stock.
+TEST_F(LocalListsTest, CancellingEveryUploadLeavesEveryListAsTheStoreHoldsIt) {
+  for (int type : {kListWaiting, kListOnSale, kListAll}) {
+    SCOPED_TRACE("list type " + std::to_string(type));
+    AddEveryState();
+    Page().SetListType(type, {}, {});
+    prompt.answer = kIdYes;
+    EXPECT_EQ(manager.Queue().CancelAllUploads(&ShownAccount()), 3);
+    EXPECT_EQ(CUploadQueue::QueueLength(ShownAccount()), 0);
+    EXPECT_EQ(Titled("新品待传")->uploadState, kUploadNew);
+    EXPECT_EQ(Titled("改过待传")->uploadState, kUploadChanged);
+    EXPECT_EQ(Titled("仓库待上架")->uploadState, kUploadInStock);
+    ExpectListsAsTheStoreHoldsThem();
+    EmptyTheStore();
+  }
+}
+
+// 复制粘贴为新本地仓库宝贝 from each list: the copy is a new local record, in the lists of new goods
+// only, whatever the list it was copied from.
+TEST_F(LocalListsTest, ACopyAsNewJoinsTheListsOfNewGoodsOnly) {
+  AddEveryState();
+  for (int type : {kListAll, kListOnSale, kListInStock, kListWaiting, kListFailed}) {
+    SCOPED_TRACE("list type " + std::to_string(type));
+    Page().SetListType(type, {}, {});
+    ASSERT_GT(Page().VisibleModel()->rowCount(), 0);
+    const size_t before = ShownAccount().goods.size();
+    Page().RunRowCommand(kRowCopyAsNew, Page().VisibleModel()->RowAt(0).key);
+    EXPECT_EQ(ShownAccount().goods.size(), before + 1);
+    EXPECT_EQ(ShownAccount().goods.back()->uploadState, kUploadNew);
+    ExpectShownListAsTheStoreHoldsIt();
+  }
+  ExpectListsAsTheStoreHoldsThem();
+}
+
+// 导入CSV文件 of goods exported from every list: each imported record is new and joins the lists of
+// new goods once, whatever list is shown while the import's thread adds them.
+TEST_F(LocalListsTest, ImportedGoodsJoinTheListsOfNewGoodsOnce) {
+  AddEveryState();
+  const tstring folder = DataFolder() + u"/../exchange";
+  fs::create_directories(linktest::U8(folder));
+  Page().SetListType(kListAll, {}, {});
+  Page().OnCommand(kCheckAll);
+  files.answers.push_back(folder + u"/goods.csv");
+  Page().RunExchangeCommand(kExportCsv);
+  ASSERT_TRUE(fs::exists(linktest::U8(folder + u"/goods.csv")));
+  for (int type : {kListOnSale, kListWaiting, kListAll}) {
+    SCOPED_TRACE("list type " + std::to_string(type));
+    Page().SetListType(type, {}, {});
+    const size_t before = ShownAccount().goods.size();
+    files.answers.push_back(folder + u"/goods.csv");
+    scripted.Answer({}, kIdOk);
+    Page().RunExchangeCommand(kImportCsv);
+    ASSERT_TRUE(PumpUntil([&] {
+      std::lock_guard lock(ShownAccount().goodsLock);
+      return ShownAccount().goods.size() == before + records_.size();
+    }));
+    ExpectShownListAsTheStoreHoldsIt();
+  }
+  ExpectListsAsTheStoreHoldsThem();
+}
+
+// A backup restored over the goods it was taken of, changed since (deleted, queued, failed, put in
+// stock), and restored once more keeping what the store holds: every record is in the lists of the
+// state it has after the restore, once.
+TEST_F(LocalListsTest, RestoredGoodsAreInTheListsOfTheirRestoredStateOnce) {
+  AddEveryState();
+  const tstring folder = DataFolder() + u"/../backups";
+  fs::create_directories(linktest::U8(folder));
+  Page().SetListType(kListAll, {}, {});
+  Page().OnCommand(kCheckAll);
+  files.answers.push_back(folder + u"/all");
+  Page().RunExchangeCommand(kBackupChecked);
+  ASSERT_TRUE(fs::exists(linktest::U8(folder + u"/all.tdb")));
+
+  tag_TbUser& account = ShownAccount();
+  ASSERT_EQ(manager.Goods().RemoveGoods(&account, Titled("在售"), true), 1);
+  ASSERT_EQ(manager.Goods().RemoveGoods(&account, Titled("改过待传"), true), 1);
+  ASSERT_EQ(manager.Queue().QueueGoodsUpload(&account, Titled("新品")), 1);
+  ASSERT_EQ(manager.Queue().CancelGoodsUpload(Titled("新品待传"), &account), 1);
+  ASSERT_EQ(manager.Queue().ResetFailedUpload(Titled("改过失败")), 1);
+  {
+    std::lock_guard lock(account.goodsLock);
+    manager.Goods().SetGoodsInstock(*Titled("改过"));
+  }
+  for (int type : {kListWaiting, kListOnSale}) {
+    SCOPED_TRACE("list type " + std::to_string(type));
+    Page().SetListType(type, {}, {});
+    files.answers.push_back(folder + u"/all.tdb");
+    Page().RunExchangeCommand(type == kListWaiting ? kRestoreReplacing : kRestoreKeeping);
+    ExpectShownListAsTheStoreHoldsIt();
+    ExpectListsAsTheStoreHoldsThem();
+  }
+  EXPECT_EQ(account.goods.size(), records_.size());
+}
+
+// The batch dialog's changes over goods in every state (their states moved as a batch job moves
+// them, some put in stock): the checked rows are drawn again or leave the list, and every list is
+// as the store holds it.
+TEST_F(LocalListsTest, BatchChangesOverEveryStateLeaveEveryListAsTheStoreHoldsIt) {
+  for (int type : {kListAll, kListOnSale, kListWaiting, kListFailed}) {
+    SCOPED_TRACE("list type " + std::to_string(type));
+    AddEveryState();
+    GoodsListHost host = Host();
+    host.runBatchDialog = [&](const std::vector<tag_TbGoods*>& goods, int) {
+      tag_TbUser* account = &ShownAccount();
+      for (tag_TbGoods* record : goods) {
+        record->price = u"66.00";
+        if (record->s_flags & kGoodsOnMarketplace) SetApproveStatusCounted(*record, u"instock", account);
+        const int32_t state = record->uploadState;
+        if (state == kUploadInStep || state == kUploadInStock || state == kUploadChangedFailed)
+          manager.Queue().SetUploadState(account, record, kUploadChanged);
+        else if (state == kUploadNewFailed)
+          manager.Queue().SetUploadState(account, record, kUploadNew);
+        else
+          StampGoods(*record);
+      }
+      manager.Queue().ShowCounts(account);
+      return true;
+    };
+    window = std::make_unique<QWidget>();
+    page = new CTbList(host, window.get());
+    Page().SetListType(type, {}, {});
+    Page().OnCommand(kCheckAll);
+    Page().OnCommand(kBatchModify);
+    ExpectListsAsTheStoreHoldsThem();
+    EmptyTheStore();
+  }
+}
+
+// Goods of the logged-in shop uploaded while the workspace shows another account: that account's
+// lists gain no row of them, and its counts stay its own.
+TEST_F(LocalListsTest, UploadsOfTheLoggedInShopLeaveTheListsOfAnotherAccountAlone) {
+  LogInThroughManager();
+  tag_TbUser& seller = SellerAccount();
+  tag_TbGoods* fresh = manager.Goods().StoreGoods(nullptr, NewGoods());
+  ASSERT_NE(fresh, nullptr);
+  ASSERT_EQ(manager.Queue().QueueGoodsUpload(&seller, fresh), 1);
+  tag_TbUser* other = manager.Accounts().SelectUser(u"另一个帐号");
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(other, &seller);
+  AddEveryState();
+  for (int type : {kListAll, kListOnSale}) {
+    SCOPED_TRACE("list type " + std::to_string(type));
+    Page().SetListType(type, {}, {});
+    if (type == kListOnSale) ASSERT_EQ(manager.Queue().QueueGoodsUpload(&seller, fresh), 1);
+    WorkTheQueueOf(seller);
+    ASSERT_EQ(fresh->uploadState, kUploadInStep) << linktest::U8(fresh->failed_reason);
+    // The next upload changes the item.
+    manager.Queue().SetUploadState(&seller, fresh, kUploadChanged);
+    ExpectListsAsTheStoreHoldsThem();
+  }
+}
+
+// Commands over the checked rows of an open search result: the result keeps only rows of the
+// list, with their records' texts, and the list and every count are as the store holds them.
+TEST_F(LocalListsTest, CommandsOverAnOpenSearchResultLeaveTheResultAndTheListsRight) {
+  struct Case {
+    int type;
+    const char* search;
+    std::vector<std::string> checked;
+    int command;
+  };
+  const Case cases[] = {
+      {kListAll, "待", {"新品待传", "仓库待上架"}, kDelete},
+      {kListOnSale, "改过", {"改过待传"}, kDelete},
+      {kListWaiting, "待传", {"新品待传", "改过待传"}, kDelete},
+      {kListFailed, "失败", {"改过失败"}, kDelete},
+      {kListAll, "新品", {"新品"}, kQueueUpload},
+      {kListInStock, "仓库", {"仓库"}, kQueueListing},
+      {kListAll, "改过", {"改过"}, kRowCopyAsNew},
+  };
+  LogInThroughManager();
+  for (const Case& c : cases) {
+    SCOPED_TRACE("list type " + std::to_string(c.type) + ", first " + c.checked.front());
+    AddEveryState();
+    Page().SetListType(c.type, {}, {});
+    Page().Search(Q(c.search), false);
+    ASSERT_EQ(Page().VisibleModel(), Page().SearchModel());
+    CheckIds(IdsOf(c.checked));
+    scripted.Answer({kIdYes});
+    if (c.command == kRowCopyAsNew) Page().RunRowCommand(c.command, Titled(c.checked.front()));
+    else Page().OnCommand(c.command);
+    ExpectShownListAsTheStoreHoldsIt();
+    ExpectListsAsTheStoreHoldsThem();
+    EmptyTheStore();
+  }
+}
+
+}  // namespace
+}  // namespace workspacetest
