@@ -49,6 +49,7 @@ class ListsTest : public WorkspaceTest {
   // gets the records the rows stand for.
   std::vector<Shown> Rows(int type, std::vector<const void*>* keys = nullptr) {
     Page().SetListType(type, {}, {});
+    EXPECT_TRUE(PumpUntil([&] { return !feed.Filling(); }));
     Pump();
     feed.Drain();
     return ShownRows(Page().VisibleModel(), keys);
@@ -131,6 +132,8 @@ class ListsTest : public WorkspaceTest {
   // its type and filters, each once, with their texts, and its count text; an open search result
   // holds only rows of the list, with their texts.
   void ExpectShownListAsTheStoreHoldsIt() {
+    // Rows a slow fill has not read yet have no texts to compare.
+    EXPECT_TRUE(PumpUntil([&] { return !feed.Filling(); }));
     Pump();
     feed.Drain();
     const GoodsListFilter filter = Page().Filter();
@@ -158,6 +161,9 @@ class ListsTest : public WorkspaceTest {
   // panes' count of each list is its number of rows.
   void ExpectListsAsTheStoreHoldsThem() {
     ExpectShownListAsTheStoreHoldsIt();
+    // The panes show the counts as they are.
+    EXPECT_TRUE(feedView.ShownCounts() == GoodsCountTextsOf(&ShownAccount()))
+        << linktest::U8(feedView.ShownCounts().local) << " " << linktest::U8(feedView.ShownCounts().waiting);
     for (int type : {kListAll, kListInStock, kListOnSale, kListWaiting, kListFailed}) {
       SCOPED_TRACE("list type " + std::to_string(type));
       std::vector<const void*> shownKeys, storeKeys;
@@ -203,6 +209,18 @@ class ListsTest : public WorkspaceTest {
         ++checked;
       }
     ASSERT_EQ(checked, static_cast<int>(ids.size()));
+  }
+
+  // Checks the rows of the shown list that stand for these records (their texts may not be read
+  // yet).
+  void CheckRecords(const std::vector<const tag_TbGoods*>& records) {
+    CGoodsListModel* model = Page().VisibleModel();
+    ASSERT_NE(model, nullptr);
+    for (const tag_TbGoods* record : records) {
+      const int row = model->RowOf(record);
+      ASSERT_GE(row, 0);
+      model->SetChecked(row, true);
+    }
   }
 
   tag_TbGoods* Record(const std::string& numIid) {

@@ -4,6 +4,8 @@
 // once, with the record's texts, and the count the panes show for a list is its number of rows.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QLineEdit>
 #include <QWidget>
 #include <filesystem>
 #include <map>
@@ -15,8 +17,11 @@
 #include "tests/ui/workspace/lists_fixture.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/store/goods_store.h"
+#include "velqor/store/res_manager.h"
+#include "velqor/store/tb_res_manager.h"
 #include "velqor/store/upload_states.h"
 #include "velqor/ui/command_ids.h"
+#include "velqor/ui/editor/tb_detail.h"
 #include "velqor/ui/workspace/tb_list.h"
 
 namespace workspacetest {
@@ -24,6 +29,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace workspace_ids;
+// Not a command of the list: the local-goods pane's 取消所有上传, by this test's own number.
+constexpr int kCancelAllUploads = -1;
+using editor_ids::kIdPrice;
+using editor_ids::kIdPublishInStore;
+using editor_ids::kIdPublishNow;
+using editor_ids::kIdTitle;
 
 class LocalListsTest : public ListsTest {
  protected:
@@ -294,6 +305,108 @@ TEST_F(LocalListsTest, CommandsOverAnOpenSearchResultLeaveTheResultAndTheListsRi
     ExpectListsAsTheStoreHoldsThem();
     EmptyTheStore();
   }
+}
+
+// The commands while the list still reads its rows' texts a record at a time: every list ends as
+// the store holds it.
+TEST_F(LocalListsTest, CommandsWhileTheListStillFillsLeaveEveryListAsTheStoreHoldsIt) {
+  struct Case {
+    int type;
+    std::vector<std::string> checked;
+    int command;
+  };
+  const Case cases[] = {
+      {kListAll, {"新品", "改过待传", "在售"}, kDelete},
+      {kListAll, {"改过失败"}, kDelete},
+      {kListWaiting, {"改过待传", "新品待传"}, kDelete},
+      {kListFailed, {"改过失败", "新品失败"}, kDelete},
+      {kListAll, {"新品", "改过"}, kQueueUpload},
+      {kListInStock, {"仓库", "改过失败"}, kQueueListing},
+      {kListOnSale, {"在售"}, kRowCopyAsNew},
+      {kListWaiting, {}, kCancelAllUploads},
+  };
+  LogInThroughManager();
+  feed.SetFillPace(SlicePace{1, 1});
+  commandPace = SlicePace{1, 1};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("list type " + std::to_string(c.type) + ", command " + std::to_string(c.command));
+    AddEveryState();
+    Page().SetListType(c.type, {}, {});
+    EXPECT_TRUE(feed.Filling());
+    std::vector<const tag_TbGoods*> checked;
+    for (const std::string& title : c.checked) checked.push_back(Titled(title));
+    CheckRecords(checked);
+    scripted.Answer({kIdYes});
+    prompt.answer = kIdYes;
+    if (c.command == kRowCopyAsNew) Page().RunRowCommand(c.command, checked.front());
+    else if (c.command == kCancelAllUploads) manager.Queue().CancelAllUploads(&ShownAccount());
+    else Page().OnCommand(c.command);
+    ExpectShownListAsTheStoreHoldsIt();
+    ExpectListsAsTheStoreHoldsThem();
+    EmptyTheStore();
+  }
+}
+
+// The editor's saves, each while a list is shown: a new record, records changed in every list, one
+// in the shop's stock put on sale: each record is in the lists of the state its save leaves, once,
+// with the texts saved.
+TEST_F(LocalListsTest, TheEditorsSavesLeaveEveryListAsTheStoreHoldsIt) {
+  struct Case {
+    int type;
+    const char* edited;  // null: a new record
+    int publish;         // a publish radio clicked; 0 for none
+    int32_t stateAfter;
+  };
+  const Case cases[] = {
+      {kListAll, nullptr, 0, kUploadNew},
+      {kListOnSale, "在售", 0, kUploadChanged},
+      {kListInStock, "仓库", kIdPublishNow, kUploadChanged},
+      {kListOnSale, "改过", kIdPublishInStore, kUploadChanged},
+      {kListInStock, "仓库待上架", 0, kUploadChanged},
+      {kListFailed, "新品失败", 0, kUploadNew},
+      {kListFailed, "改过失败", 0, kUploadChanged},
+      {kListWaiting, "改过待传", 0, kUploadChangedQueued},
+  };
+  ShownAccount().province = linktest::T("浙江");
+  ShownAccount().city = linktest::T("杭州");
+  TbResMgr().UseFolders(TbResFolders{StoreRoot(), DataFolder(), BinFolder() + u"/res"});
+  AddEveryState();
+  QWidget holder;
+  auto* editor = new CTbDetail(DetailHost{manager, scripted, files, jobs, TbResMgr(), ResMgr(), {}, {}}, &holder);
+  editor->Fill();
+  const auto type = [&](int id, const std::string& text) {
+    auto* edit = editor->findChild<QLineEdit*>(QString::number(id));
+    ASSERT_NE(edit, nullptr) << id;
+    edit->setText(QString::fromStdString(text));
+  };
+  int saves = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("list type ") + std::to_string(c.type) + ", " + (c.edited ? c.edited : "new"));
+    Page().SetListType(c.type, {}, {});
+    if (c.edited) {
+      editor->ShowGoods(Titled(c.edited)->numIidNumber);
+      editor->LoadNow();
+      ASSERT_TRUE(editor->BeginEdit(CEditorPage::EditMode::kEdit, nullptr));
+    } else {
+      ASSERT_TRUE(editor->BeginEdit(CEditorPage::EditMode::kNew, nullptr));
+      type(kIdTitle, "编辑新建");
+    }
+    const std::string price = std::to_string(50 + ++saves) + ".00";
+    type(kIdPrice, price);
+    if (c.publish) {
+      auto* radio = editor->findChild<QAbstractButton*>(QString::number(c.publish));
+      ASSERT_NE(radio, nullptr);
+      radio->click();
+    }
+    ASSERT_TRUE(editor->SaveRecord());
+    const tag_TbGoods* saved = manager.Goods().FindUserGoods(&ShownAccount(), editor->GoodsId());
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->uploadState, c.stateAfter);
+    EXPECT_EQ(linktest::U8(saved->price), price);
+    ExpectShownListAsTheStoreHoldsIt();
+  }
+  ExpectListsAsTheStoreHoldsThem();
+  TbResMgr().FreeTbResCaches();
 }
 
 }  // namespace
