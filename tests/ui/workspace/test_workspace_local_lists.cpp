@@ -248,6 +248,45 @@ TEST_F(LocalListsTest, BatchChangesOverEveryStateLeaveEveryListAsTheStoreHoldsIt
   }
 }
 
+// A list narrowed by a goods class or a shop category, whose checked goods a batch change moves to
+// another class or out of every category: they leave the list, the others stay, and the count is
+// the list's rows.
+TEST_F(LocalListsTest, ANarrowedListFollowsTheBatchChangesOfItsFilterFields) {
+  struct Case {
+    std::vector<int64_t> shopCategories;
+    std::vector<int64_t> goodsClasses;
+  };
+  const Case cases[] = {{{}, {16}}, {{11}, {}}, {{11, 12}, {16, 17}}};
+  for (const Case& c : cases) {
+    AddGoods({.title = "甲", .state = kUploadNew, .cid = 16, .sellerCids = "11,"});
+    AddGoods({.title = "乙", .state = kUploadInStep, .onMarketplace = true, .approve = "onsale", .cid = 16, .sellerCids = "12,11"});
+    AddGoods({.title = "丙", .state = kUploadChanged, .onMarketplace = true, .approve = "instock", .cid = 17, .sellerCids = "12"});
+    AddGoods({.title = "丁", .state = kUploadNewFailed, .cid = 16, .sellerCids = ""});
+    GoodsListHost host = Host();
+    host.runBatchDialog = [&](const std::vector<tag_TbGoods*>& goods, int) {
+      for (tag_TbGoods* record : goods) {
+        if (record->title == u"甲") continue;  // left as it was
+        record->cid = 18;
+        record->seller_cids = u"13,";
+        StampGoods(*record);
+      }
+      return true;
+    };
+    window = std::make_unique<QWidget>();
+    page = new CTbList(host, window.get());
+    for (int type : {kListOnSale, kListAll}) {
+      SCOPED_TRACE("list type " + std::to_string(type));
+      Page().SetListType(type, c.shopCategories, c.goodsClasses);
+      ASSERT_GT(Page().VisibleModel()->rowCount(), 0);
+      Page().OnCommand(kCheckAll);
+      Page().OnCommand(kBatchModify);
+      ExpectShownListAsTheStoreHoldsIt();
+    }
+    ExpectListsAsTheStoreHoldsThem();
+    EmptyTheStore();
+  }
+}
+
 // Goods of the logged-in shop uploaded while the workspace shows another account: that account's
 // lists gain no row of them, and its counts stay its own.
 TEST_F(LocalListsTest, UploadsOfTheLoggedInShopLeaveTheListsOfAnotherAccountAlone) {
