@@ -300,7 +300,9 @@ int CGoodsStore::InitializeStore(IWait* progress) {
   RebuildPictureIndex();
   loadedPictures_ = {};
 
-  if (tag_TbUser* current = accounts_.Current()) accounts_.ShowGoodsCounts(current);
+  // The folders showed their own counts as they loaded: the panes end with the current
+  // account's, or with none when no account is current and the list shows no goods.
+  accounts_.ShowGoodsCounts(accounts_.Current());
   if (IStoreView* view = accounts_.View()) view->ShowListType();
   return loaded;
 }

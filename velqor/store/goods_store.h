@@ -67,8 +67,9 @@ class CGoodsStore final : public IGoodsFilesHost {
   // Loads every folder of the data folder but "__pictures" as an account folder, in the order the
   // file system lists them, reporting to `progress` (may be null): with a second bar the first
   // counts folders, the second goods files. No goods row is added while loading; afterwards the
-  // current account's counters are shown and the goods list is refilled. The picture index is
-  // then checked against the loaded records (RebuildPictureIndex). The number of records loaded.
+  // current account's counters are shown (all 0 without one) and the goods list is refilled. The
+  // picture index is then checked against the loaded records (RebuildPictureIndex). The number of
+  // records loaded.
   // What could not be read (see UnreadableGoodsCount) is counted afresh.
   int InitializeStore(IWait* progress);
   // Every loaded record's picture ids merged into the picture index, which may lag behind the

@@ -287,6 +287,31 @@ TEST_F(LocalListsTest, ANarrowedListFollowsTheBatchChangesOfItsFilterFields) {
   }
 }
 
+// The store loaded while no account is current (the accounts file was lost, the account folders
+// are there): the lists show no goods, and neither do the panes' counts; they show an account's
+// once it is chosen.
+TEST_F(LocalListsTest, AStoreLoadedWithoutACurrentAccountCountsNoGoods) {
+  AddEveryState();
+  manager.Goods().WaitForWrites();
+  const fs::path data = linktest::U8(DataFolder());
+  fs::copy(data / linktest::kSeller, data / "旧帐号", fs::copy_options::recursive);
+  EmptyTheStore();
+  manager.Accounts().SelectUser(u"");
+  ASSERT_EQ(manager.Accounts().Current(), nullptr);
+  Page().SetListType(kListAll, {}, {});
+
+  EXPECT_EQ(manager.Goods().InitializeStore(nullptr), 9);
+  Pump();
+  feed.Drain();
+  EXPECT_EQ(Page().VisibleModel()->rowCount(), 0);
+  EXPECT_TRUE(feedView.ShownCounts() == GoodsCountTextsOf(nullptr)) << linktest::U8(feedView.ShownCounts().local);
+
+  tag_TbUser* chosen = manager.Accounts().SelectUser(u"旧帐号");
+  ASSERT_NE(chosen, nullptr);
+  EXPECT_EQ(chosen->localCount.load(), 9);
+  ExpectListsAsTheStoreHoldsThem();
+}
+
 // Goods of the logged-in shop uploaded while the workspace shows another account: that account's
 // lists gain no row of them, and its counts stay its own.
 TEST_F(LocalListsTest, UploadsOfTheLoggedInShopLeaveTheListsOfAnotherAccountAlone) {
