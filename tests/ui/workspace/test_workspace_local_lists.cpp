@@ -248,6 +248,37 @@ TEST_F(LocalListsTest, BatchChangesOverEveryStateLeaveEveryListAsTheStoreHoldsIt
   }
 }
 
+// Goods queued a second time, from the same list and from another: each has one queue entry, the
+// waiting list shows it once and the counts count it once.
+TEST_F(LocalListsTest, GoodsQueuedTwiceAreWaitingOnce) {
+  LogInThroughManager();
+  AddEveryState();
+  const int entries = CUploadQueue::QueueLength(ShownAccount());
+  struct Step {
+    int type;
+    std::vector<std::string> checked;
+    int command;
+  };
+  const Step steps[] = {
+      {kListAll, {"新品"}, kQueueUpload},
+      {kListAll, {"新品", "改过"}, kQueueUpload},
+      {kListOnSale, {"改过", "改过待传"}, kQueueUpload},
+      {kListInStock, {"仓库"}, kQueueListing},
+      {kListInStock, {"仓库", "仓库待上架"}, kQueueListing},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE("list type " + std::to_string(step.type) + ", first " + step.checked.front());
+    Page().SetListType(step.type, {}, {});
+    CheckIds(IdsOf(step.checked));
+    scripted.Answer({kIdYes});
+    Page().OnCommand(step.command);
+    ExpectShownListAsTheStoreHoldsIt();
+  }
+  // 新品, 改过 and 仓库 joined the queue, each once.
+  EXPECT_EQ(CUploadQueue::QueueLength(ShownAccount()), entries + 3);
+  ExpectListsAsTheStoreHoldsThem();
+}
+
 // A list narrowed by a goods class or a shop category, whose checked goods a batch change moves to
 // another class or out of every category: they leave the list, the others stay, and the count is
 // the list's rows.
