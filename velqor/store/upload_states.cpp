@@ -97,12 +97,17 @@ int CUploadQueue::QueueGoodsUpload(tag_TbUser* account, tag_TbGoods* record) {
     std::lock_guard<std::mutex> lock(account->queueLock);
     const auto found = account->uploadQueue.Find(record);
     if (found != account->uploadQueue.end() && (*found)->busy) {
-      // Being uploaded (so queued already): the manager thread has the record, and writes it.
       (*found)->cancelled = 0;
-      return 1;
+      // Being uploaded (so queued already): the manager thread has the record, and writes it.
+      // Unless the record took the place of the one the upload or listing took (an edit saved
+      // meanwhile): the end merges into it and keeps its state, so it is queued as any other, and
+      // the end keeps the entry for its upload. A listing's end would otherwise drop the request.
+      if ((*found)->replaced == 0 || queued == state) return 1;
+      ApplyState(account, *record, queued);
+    } else {
+      ApplyState(account, *record, queued);
+      AddEntryLocked(account->uploadQueue, record, false);
     }
-    ApplyState(account, *record, queued);
-    AddEntryLocked(account->uploadQueue, record, false);
   }
   ShowCounts(account);
   return 1;
@@ -274,7 +279,9 @@ void CUploadQueue::EndUploadLocked(tag_TbUser& account, tag_UploadGoods* entry, 
     if (!keepEntry || !(*found)->goods) {
       account.uploadQueue.erase(found);
     } else {
+      // Kept for the upload the record waits for, also after a listing.
       tag_UploadGoods& kept = **found;
+      kept.listingOnly = 0;
       kept.busy = 0;
       kept.taken.reset();
       kept.replaced = 0;

@@ -51,7 +51,9 @@ class CUploadQueue {
   // an entry is added at the head unless the record has one already. An existing entry stays in
   // its place: a waiting listing-only one becomes an upload, and a cancelled one still being
   // uploaded counts as queued again (the record, which the manager thread has in hand, is left
-  // alone). 1, or 0 with nothing changed for a null argument or another state.
+  // alone, unless it is an edit that took the place of the one the manager thread took: that one
+  // is queued, and the entry kept for its upload when the running upload or listing ends).
+  // 1, or 0 with nothing changed for a null argument or another state.
   int QueueGoodsUpload(tag_TbUser* account, tag_TbGoods* record);
   // For a record in state 5: a listing-only entry at the head (unless the record has an entry)
   // and the record stamped; the state stays 5. 1, else 0.

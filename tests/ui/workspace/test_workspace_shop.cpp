@@ -309,6 +309,39 @@ TEST_F(ShopListTest, AnEditSavedWhileItsListingRunsIsOnSaleOnceTheListingEnds) {
   ExpectShopLists(onSale, ShopItems("instock"));
 }
 
+// An edit saved while its listing runs, then queued for upload before the listing ends: the
+// upload waits for the listing and follows it, and the shop gets the change, on sale.
+TEST_F(ShopListTest, AnEditQueuedWhileItsListingRunsIsUploadedAfterIt) {
+  LogInThroughManager();
+  DownloadTheShop();
+  const Shown listed = ShopItems("instock").front();
+  const auto held = SendHeld(kListInStock, listed.numIid, kQueueListing, "taobao.item.update.listing");
+  ASSERT_TRUE(held);
+  tag_TbGoods* live = nullptr;
+  std::unique_ptr<tag_TbGoods> edit = manager.Goods().CopyUserGoods(&SellerAccount(), std::stoll(listed.numIid), &live);
+  ASSERT_TRUE(edit && live);
+  edit->title = linktest::T("改过的标题");
+  edit->uploadState = kUploadChanged;
+  ASSERT_NE(manager.Goods().StoreGoods(live, std::move(edit)), nullptr);
+  Page().SetListType(kListAll, {}, {});
+  CheckIds({listed.numIid});
+  scripted.Answer({kIdYes});
+  Page().OnCommand(kQueueUpload);
+  EXPECT_EQ(Record(listed.numIid)->uploadState, kUploadChangedQueued);
+  ASSERT_EQ(Rows(kListWaiting).size(), 1u);
+  held->Open();
+  WorkTheQueue(true);
+
+  const tag_TbGoods* record = Record(listed.numIid);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->uploadState, kUploadInStep) << linktest::U8(record->failed_reason);
+  const std::optional<marketsim::Item> item = ShopItem(std::stoull(listed.numIid));
+  ASSERT_TRUE(item.has_value());
+  EXPECT_EQ(item->title, "改过的标题");
+  EXPECT_EQ(item->approveStatus, "onsale");
+  ExpectShopLists(ShopItems("onsale"), ShopItems("instock"));
+}
+
 // An upload stopped on its way (the manager thread ends while the marketplace has not answered):
 // the record is in the list of failed uploads only, and every count is its list's rows.
 TEST_F(ShopListTest, AnUploadStoppedOnItsWayLeavesTheRecordInOneListOnly) {
