@@ -47,9 +47,26 @@
 // T: from the last window's going until the program has ended (no window shows meanwhile: the
 //    records and the window objects are freed, the settings and the picture index saved).
 //
-// Last, the program started again on the store it left, every row checked and "删除" answered 是
-// (this empties the store, which is why it comes last and in a run of its own: the exit above
-// still has the listed records to write):
+// Last, the program started again on the store it left. First what a seller does with the big
+// list, each a command with the three figures above, named:
+//   type_instock, type_onsale, type_waiting, type_failed, type_all: the list type chosen in the
+//     tree (仓库, 出售中, 等待上传, 上传失败, 所有), until every row of it shows with its texts (the
+//     rows are printed below it);
+//   search, search_close: the search strip over every title (a text all of them hold), its result
+//     closed;
+//   filter_class, filter_shop_dir, filter_off: the list narrowed to one goods class, to one shop
+//     category, and shown whole again;
+//   sort, sort_back: a column's header clicked, then clicked again;
+//   check_all, uncheck_one, invert_checks: "全选", one row's check taken off, "反选";
+//   column_off, column_on: the column chooser taking the last column off and putting it back;
+//   export_pictures: every row selected, the row menu's "导出图片", counted from the folder
+//     chooser's answer; copy_as_new: "复制粘贴为新本地仓库宝贝" with every row still selected;
+//   editor_open, editor_save, editor_leave: "查看宝贝明细" of one row, 编辑 and 保存, back to the list;
+//   delete_waiting, delete_failed: every row of the waiting list, then of the failed list,
+//     checked and "删除" (taken out of the upload queue);
+//   cancel_all: logged in, every row put on sale ("手动上架"), then "取消所有上传任务".
+// Then every row checked and "删除" answered 是 (this empties the store, which is why it comes
+// last and in a run of its own: the exit above still has the listed records to write):
 //   delete_stop_ms=K delete_wait_after_ms=KW delete_ms=KT
 // K: until the list shows no row.
 //
@@ -75,6 +92,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/generated_goods.h"
 #include "bench/window_turns.h"
 #include "platform/codepage.h"
 #include "tools/marketsim/gateway.h"
@@ -90,6 +108,8 @@
 #include "velqor/ui/shell/main_frame.h"
 #include "velqor/ui/shell/main_window.h"
 #include "velqor/ui/workspace/tb_list.h"
+#include "velqor/ui/widgets/report_view.h"
+#include "velqor/ui/workspace/goods_list_filter.h"
 #include "velqor/ui/workspace/tb_pane.h"
 
 namespace fs = std::filesystem;
@@ -341,10 +361,117 @@ class CBenchProgram {
   CVelqorApp app_;
 };
 
-// The program started again on the store the first run left, every row checked and deleted.
-void DeleteEverything(const tstring& bin, const QString& runtime, CWindowTurns& turns) {
+// Runs `command` and pumps until `done`, then prints "<name>_stop_ms=.. <name>_wait_after_ms=..
+// <name>_ms=..".
+void Measure(CWindowTurns& turns, const char* name, const std::function<void()>& command,
+             const std::function<bool()>& done = [] { return true; }) {
+  std::string figures;
+  {
+    CCommandWatch watch(turns);
+    command();
+    PumpUntil(done);
+    figures = watch.Figures(name);
+  }
+  std::printf("%s\n", figures.c_str());
+  std::fflush(stdout);
+}
+
+// The goods list settled: every row has its texts and nothing queued for it waits.
+bool ListSettled(CBenchProgram& program) {
+  if (program.Views()->Feed().Filling()) return false;
+  QCoreApplication::processEvents();
+  return !program.Views()->Feed().Filling();
+}
+
+// What a seller does with a big list before deleting it: the list types, a search, the filters, a
+// sort, the checks, the column chooser, the row menu over every row, the editor, and the queue
+// emptied (删除 in the waiting and failed lists, then, queued again, 取消所有上传).
+void WorkTheBigList(CBenchProgram& program, CWindowTurns& turns, const fs::path& exportFolder) {
+  CTbPane& pane = program.Views()->Pane();
+  CTbList& list = *pane.List();
+  const auto settled = [&] { return ListSettled(program); };
+  const auto showType = [&](const char* name, int type, std::vector<int64_t> dirs = {}, std::vector<int64_t> classes = {}) {
+    Measure(turns, name, [&] { pane.ShowGoodsList(type, dirs, classes); }, settled);
+    std::printf("  %s rows=%d\n", name, list.ListModel()->rowCount());
+  };
+  showType("type_instock", kListInStock);
+  showType("type_onsale", kListOnSale);
+  showType("type_waiting", kListWaiting);
+  showType("type_failed", kListFailed);
+  showType("type_all", kListAll);
+
+  Measure(turns, "search", [&] { list.Search(QStringLiteral("连衣裙"), false); });
+  std::printf("  search rows=%d\n", list.SearchModel() ? list.SearchModel()->rowCount() : -1);
+  Measure(turns, "search_close", [&] { list.CloseResult(); });
+  showType("filter_class", kListAll, {}, {kFirstGeneratedClass});
+  showType("filter_shop_dir", kListAll, {1000}, {});
+  showType("filter_off", kListAll);
+
+  CReportView& view = *list.VisibleReport();
+  const int sortColumn = std::min(2, list.ListModel()->columnCount() - 1);
+  Measure(turns, "sort", [&] { view.sortByColumn(sortColumn, Qt::AscendingOrder); });
+  Measure(turns, "sort_back", [&] { view.sortByColumn(sortColumn, Qt::DescendingOrder); });
+
+  Measure(turns, "check_all", [&] { list.OnCommand(workspace_ids::kCheckAll); });
+  CGoodsListModel& model = *list.ListModel();
+  Measure(turns, "uncheck_one", [&] {
+    if (model.CheckColumn() >= 0) model.setData(model.index(0, model.CheckColumn()), Qt::Unchecked, Qt::CheckStateRole);
+  });
+  Measure(turns, "invert_checks", [&] { list.OnCommand(workspace_ids::kInvertChecks); });
+
+  const int shownColumn = model.Columns().back().columnId;
+  Measure(turns, "column_off", [&] { list.ChooseColumn(shownColumn); }, settled);
+  Measure(turns, "column_on", [&] { list.ChooseColumn(shownColumn); }, settled);
+
+  view.selectAll();
+  const void* firstKey = model.RowAt(0).key;
+  {
+    CCommandWatch watch(turns);
+    AnswerNextChooser(QString::fromStdString(exportFolder.string()), [&] { watch.Restart(); });
+    list.RunRowCommand(workspace_ids::kRowExportPictures, firstKey);
+    std::printf("%s\n", watch.Figures("export_pictures").c_str());
+  }
+  Measure(turns, "copy_as_new", [&] { list.RunRowCommand(workspace_ids::kRowCopyAsNew, firstKey); }, settled);
+  view.clearSelection();
+  view.selectionModel()->select(model.index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  Measure(turns, "editor_open", [&] { pane.HandleCommand(workspace_ids::kShowDetail); });
+  Measure(turns, "editor_save", [&] {
+    pane.HandleCommand(workspace_ids::kEdit);
+    pane.HandleCommand(workspace_ids::kSave);
+  });
+  Measure(turns, "editor_leave", [&] { pane.HandleCommand(workspace_ids::kShowList); }, settled);
+
+  // The queue emptied from its two lists.
+  for (const auto& [name, type] : {std::pair{"delete_waiting", kListWaiting}, std::pair{"delete_failed", kListFailed}}) {
+    pane.ShowGoodsList(type, {}, {});
+    PumpUntil(settled);
+    list.OnCommand(workspace_ids::kCheckAll);
+    const int rows = list.ListModel()->rowCount();
+    Measure(turns, name, [&] { list.OnCommand(workspace_ids::kDelete); }, settled);
+    std::printf("  %s rows=%d left=%d\n", name, rows, list.ListModel()->rowCount());
+  }
+  // Queued again, then every upload cancelled, as the library pane's "取消所有上传任务" does.
+  pane.ShowGoodsList(kListAll, {}, {});
+  PumpUntil(settled);
+  if (CBenchMarket::LogIn(program.Manager())) {
+    for (int i = 0; i < 50; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    list.OnCommand(workspace_ids::kCheckAll);
+    list.OnCommand(workspace_ids::kQueueListing);
+    CTbManager& manager = program.Manager();
+    Measure(turns, "cancel_all", [&] { manager.Queue().CancelAllUploads(manager.Accounts().Current()); }, settled);
+  } else {
+    std::printf("cancel_all: the store's account could not log in to the simulator\n");
+  }
+}
+
+// The program started again on the store the first run left: the big list worked, then every
+// row checked and deleted.
+void DeleteEverything(const tstring& bin, const QString& runtime, CWindowTurns& turns, const fs::path& exportFolder) {
   CBenchProgram program(bin, runtime);
   if (!program.App().InitInstance()) return;
+  PumpUntil([&] { return program.Records() > 0 && program.Full(); });
+  WorkTheBigList(program, turns, exportFolder);
+  program.Views()->Pane().ShowGoodsList(kListAll, {}, {});
   PumpUntil([&] { return program.Records() > 0 && program.Full(); });
   CTbList& list = *program.List();
   list.OnCommand(workspace_ids::kCheckAll);
@@ -464,7 +591,7 @@ int main(int argc, char** argv) {
   ListEverythingAndLeave(app, manager, *list(), turns);
   std::fflush(stdout);
   program.reset();
-  DeleteEverything(bin, QString::fromUtf8(runtime), turns);
+  DeleteEverything(bin, QString::fromUtf8(runtime), turns, exportFolder);
   std::error_code ignored;
   fs::remove_all(runtime, ignored);
   return 0;

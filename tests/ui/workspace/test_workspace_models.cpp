@@ -178,6 +178,45 @@ TEST_F(ModelTest, SortingIsNumericStableAndKeepsTheCurrentRow) {
   EXPECT_EQ(Titles(), (std::vector<std::string>{"market", "local"}));
 }
 
+// A row added to a sorted report is inserted at its place, and a changed row whose key keeps its
+// place stays: no layout change, which would make a view save and restore a big selection index
+// by index. A row whose key leaves its place still moves.
+TEST_F(ModelTest, AFewRowsComeIntoASortedReportAtTheirPlaces) {
+  std::vector<CGoodsListModel::Row> rows;
+  for (int i = 0; i < 100; ++i) rows.push_back({Key(i), Data(QString::number(i), QString::number(99 - i)), Qt::Unchecked});
+  model.Reset(std::move(rows));
+  model.sort(3, Qt::DescendingOrder);  // the rows' own order: 99 down to 0
+  QItemSelectionModel selection(&model);
+  selection.select(QItemSelection(model.index(0, 0), model.index(99, model.columnCount() - 1)), QItemSelectionModel::Select);
+  QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+  QSignalSpy layout(&model, &QAbstractItemModel::layoutChanged);
+
+  Apply({GoodsRowChange{Kind::kUpsert, Key(200), nullptr, Data("new", "49.5")},
+         GoodsRowChange{Kind::kUpsert, Key(201), nullptr, Data("new twin", "49.5")}});
+  EXPECT_EQ(layout.count(), 0);
+  ASSERT_EQ(inserted.count(), 2);
+  EXPECT_EQ(inserted[0][1].toInt(), 50);
+  EXPECT_EQ(model.RowOf(Key(200)), 50);
+  EXPECT_EQ(model.RowOf(Key(201)), 51) << "a row with the same key goes after the one there";
+  EXPECT_EQ(model.RowOf(Key(50)), 52);
+  EXPECT_EQ(selection.selectedRows().size(), 100) << "the rows selected stay selected, the new ones are not";
+  EXPECT_FALSE(selection.isRowSelected(50, {}));
+  EXPECT_TRUE(selection.isRowSelected(52, {}));
+
+  // A new title, the same price: the row stays.
+  Apply({GoodsRowChange{Kind::kUpdate, Key(10), nullptr, Data("ten", "89")}});
+  EXPECT_EQ(layout.count(), 0);
+  EXPECT_EQ(model.RowOf(Key(10)), 10);
+  EXPECT_EQ(model.RowAt(10).data.Title().toString().toStdString(), "ten");
+  // A new price: the row moves to it.
+  Apply({GoodsRowChange{Kind::kUpdate, Key(10), nullptr, Data("ten", "-1")}});
+  EXPECT_EQ(layout.count(), 1);
+  EXPECT_EQ(model.RowOf(Key(10)), model.rowCount() - 1);
+  for (int row = 1; row < model.rowCount(); ++row)
+    EXPECT_GE(model.data(model.index(row - 1, 3), CReportModel::kSortRole).toDouble(),
+              model.data(model.index(row, 3), CReportModel::kSortRole).toDouble());
+}
+
 // Titles that start alike are ordered by their UTF-16 units as a whole, a shorter one first,
 // whatever part of them is shared and wherever they first differ.
 TEST_F(ModelTest, TextsSortByAllTheirUnitsWhateverPrefixTheyShare) {

@@ -11,6 +11,10 @@ namespace {
 
 // More removal spans than this are applied as one layout change instead of one signal each.
 constexpr size_t kMostRemovalSpans = 32;
+// Up to this many rows added to a sorted report are each inserted at their place; more are merged
+// in one layout change. A layout change makes the view save and restore its selection index by
+// index, which over a big selection costs far more than a few insertions.
+constexpr size_t kMostPlacedRows = 32;
 
 // Sorted, distinct row numbers as runs of consecutive rows.
 std::vector<std::pair<int, int>> SpansOf(std::vector<int>& rows) {
@@ -183,6 +187,13 @@ void CGoodsListModel::Apply(std::vector<GoodsRowChange>& changes) {
   if (!removed.empty()) RemoveRows(removed);
 
   std::erase_if(added, [](const Row& row) { return row.key == nullptr; });
+  // In a sorted report, changed rows whose keys still fit between their neighbours stay where they
+  // are (the report is still sorted), and a few added rows go straight to their places.
+  if (SortColumn() >= 0 && added.size() <= kMostPlacedRows &&
+      std::all_of(changedKeys.begin(), changedKeys.end(), [&](const void* key) { return InSortedPlace(RowOf(key)); })) {
+    InsertInPlace(added);
+    return;
+  }
   const int firstAdded = rowCount();
   if (!added.empty()) {
     beginInsertRows({}, firstAdded, firstAdded + int(added.size()) - 1);
@@ -210,6 +221,18 @@ void CGoodsListModel::Apply(std::vector<GoodsRowChange>& changes) {
       ChangeLayout(order);
       break;
     }
+}
+
+void CGoodsListModel::InsertInPlace(std::vector<Row>& rows) {
+  // One after the other, in their order: a row goes after those already there with its key.
+  for (Row& row : rows) {
+    const int at = SortedInsertRow(SortKeyOf(row, SortColumn()));
+    beginInsertRows({}, at, at);
+    const int slot = NewSlot(std::move(row));
+    order_.insert(order_.begin() + at, slot);
+    RebuildRowOfSlot();
+    endInsertRows();
+  }
 }
 
 void CGoodsListModel::SignalChanged(std::vector<int>& rows) {
@@ -290,8 +313,9 @@ QVariant CGoodsListModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-ReportSortKey CGoodsListModel::SortKey(int row, int column) const {
-  const Row& r = SlotOf(row);
+ReportSortKey CGoodsListModel::SortKey(int row, int column) const { return SortKeyOf(SlotOf(row), column); }
+
+ReportSortKey CGoodsListModel::SortKeyOf(const Row& r, int column) const {
   const int cell = cellOf_[size_t(column)];
   if (cell < 0) return ReportSortKey::Of(r.check == Qt::Checked ? 1.0 : 0.0);
   if (kindOf_[size_t(column)] == GoodsCellKind::kIcon) return ReportSortKey::Of(r.data.onMarketplace ? 1.0 : 0.0);

@@ -6,7 +6,8 @@
 // Changes arrive in batches (GoodsRowChange) and are applied in their order but signalled in bulk:
 // additions as one insertion at the end, changed rows as spans, removals as spans from the end (or
 // one layout change when they are many). Reset only for a refill. A sorted report stays sorted:
-// rows added or changed are merged into the order inside one layout change.
+// changed rows still in order stay where they are, a few added rows are inserted at their places,
+// and otherwise the rows added or changed are merged into the order inside one layout change.
 #include <QColor>
 #include <vector>
 
@@ -90,6 +91,10 @@ class CGoodsListModel final : public CReportModel {
   int NewSlot(Row row);
   void FreeSlot(int slot);
   void RebuildRowOfSlot();
+  // The cell's sort key of a row, shown or not yet.
+  ReportSortKey SortKeyOf(const Row& row, int column) const;
+  // Inserts the rows into the sorted report, each at its place, one insertion each.
+  void InsertInPlace(std::vector<Row>& rows);
   // Signals the rows whose cells changed, as spans.
   void SignalChanged(std::vector<int>& rows);
   // Removes the rows, as spans from the end, or in one layout change when they are many.

@@ -144,9 +144,33 @@ std::vector<int> CReportModel::SortedOrder() const {
   return order;
 }
 
+bool CReportModel::SortsBefore(const ReportSortKey& a, const ReportSortKey& b) const {
+  return sortOrder_ == Qt::AscendingOrder ? a < b : b < a;
+}
+
+int CReportModel::SortedInsertRow(const ReportSortKey& key) const {
+  int first = 0;
+  int count = rowCount();
+  while (count > 0) {
+    const int half = count / 2;
+    if (SortsBefore(key, SortKey(first + half, sortColumn_))) {
+      count = half;
+    } else {
+      first += half + 1;
+      count -= half + 1;
+    }
+  }
+  return first;
+}
+
+bool CReportModel::InSortedPlace(int row) const {
+  const ReportSortKey key = SortKey(row, sortColumn_);
+  return (row == 0 || !SortsBefore(key, SortKey(row - 1, sortColumn_))) &&
+         (row + 1 >= rowCount() || !SortsBefore(SortKey(row + 1, sortColumn_), key));
+}
+
 std::vector<int> CReportModel::MergedOrder(const std::vector<int>& keep, std::vector<int> insert) const {
-  const bool ascending = sortOrder_ == Qt::AscendingOrder;
-  const auto before = [&](const ReportSortKey& a, const ReportSortKey& b) { return ascending ? a < b : b < a; };
+  const auto before = [this](const ReportSortKey& a, const ReportSortKey& b) { return SortsBefore(a, b); };
   std::vector<ReportSortKey> keys;
   keys.reserve(insert.size());
   std::vector<size_t> byKey(insert.size());

@@ -65,6 +65,13 @@ class CReportModel : public QAbstractTableModel {
 
   // The order that sorts the rows stably by the current sort column; empty without one.
   std::vector<int> SortedOrder() const;
+  // Whether `a` goes before `b` in the current sort order.
+  bool SortsBefore(const ReportSortKey& a, const ReportSortKey& b) const;
+  // The row before which a new row with the key goes in the sorted rows: after every row that does
+  // not sort after it. Reads only the keys of the rows it probes.
+  int SortedInsertRow(const ReportSortKey& key) const;
+  // Whether the row is still in its place in the sorted rows (neither neighbour out of order).
+  bool InSortedPlace(int row) const;
   // The order that puts the `insert` rows into the sorted `keep` rows (both given as row numbers;
   // `keep` in order): each row of `insert` after the kept rows that do not sort after it.
   std::vector<int> MergedOrder(const std::vector<int>& keep, std::vector<int> insert) const;
