@@ -64,7 +64,7 @@
 //   editor_open, editor_save, editor_leave: "查看宝贝明细" of one row, 编辑 and 保存, back to the list;
 //   delete_waiting, delete_failed: every row of the waiting list, then of the failed list,
 //     checked and "删除" (taken out of the upload queue);
-//   cancel_all: logged in, every row put on sale ("手动上架"), then "取消所有上传任务".
+//   cancel_all: logged in, every row put on sale ("手动上架"), logged out, then "取消所有上传任务".
 // Then every row checked and "删除" answered 是 (this empties the store, which is why it comes
 // last and in a run of its own: the exit above still has the listed records to write):
 //   delete_stop_ms=K delete_wait_after_ms=KW delete_ms=KT
@@ -105,11 +105,13 @@
 #include "velqor/ui/app/view_area.h"
 #include "velqor/ui/batch/batch_dialog.h"
 #include "velqor/ui/command_ids.h"
+#include "velqor/ui/panes/tb_on_library.h"
 #include "velqor/ui/shell/main_frame.h"
 #include "velqor/ui/shell/main_window.h"
 #include "velqor/ui/workspace/tb_list.h"
 #include "velqor/ui/widgets/report_view.h"
 #include "velqor/ui/workspace/goods_list_filter.h"
+#include "velqor/ui/workspace/view_pages.h"
 #include "velqor/ui/workspace/tb_pane.h"
 
 namespace fs = std::filesystem;
@@ -410,6 +412,7 @@ void WorkTheBigList(CBenchProgram& program, CWindowTurns& turns, const fs::path&
   CReportView& view = *list.VisibleReport();
   const int sortColumn = std::min(2, list.ListModel()->columnCount() - 1);
   Measure(turns, "sort", [&] { view.sortByColumn(sortColumn, Qt::AscendingOrder); });
+  std::printf("  sort by %s\n", list.ListModel()->Columns()[size_t(sortColumn)].caption.toUtf8().constData());
   Measure(turns, "sort_back", [&] { view.sortByColumn(sortColumn, Qt::DescendingOrder); });
 
   Measure(turns, "check_all", [&] { list.OnCommand(workspace_ids::kCheckAll); });
@@ -434,7 +437,12 @@ void WorkTheBigList(CBenchProgram& program, CWindowTurns& turns, const fs::path&
   Measure(turns, "copy_as_new", [&] { list.RunRowCommand(workspace_ids::kRowCopyAsNew, firstKey); }, settled);
   view.clearSelection();
   view.selectionModel()->select(model.index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-  Measure(turns, "editor_open", [&] { pane.HandleCommand(workspace_ids::kShowDetail); });
+  // Until the editor's delayed load has shown the record.
+  const Clock::time_point loaded = Clock::now() + std::chrono::milliseconds(600);
+  Measure(turns, "editor_open", [&] { pane.HandleCommand(workspace_ids::kShowDetail); },
+          [&] { return Clock::now() >= loaded; });
+  std::printf("  editor shows %lld (row %lld)\n", static_cast<long long>(pane.Editor()->GoodsId()),
+              static_cast<long long>(model.RowAt(0).data.numIid));
   Measure(turns, "editor_save", [&] {
     pane.HandleCommand(workspace_ids::kEdit);
     pane.HandleCommand(workspace_ids::kSave);
@@ -458,7 +466,16 @@ void WorkTheBigList(CBenchProgram& program, CWindowTurns& turns, const fs::path&
     list.OnCommand(workspace_ids::kCheckAll);
     list.OnCommand(workspace_ids::kQueueListing);
     CTbManager& manager = program.Manager();
-    Measure(turns, "cancel_all", [&] { manager.Queue().CancelAllUploads(manager.Accounts().Current()); }, settled);
+    // Logged out, the queue waits as it is; what the log-out sets off settles first.
+    manager.Logout();
+    for (int i = 0; i < 50; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    PumpUntil(settled);
+    tag_TbUser& account = *manager.Accounts().Current();
+    const int queued = CUploadQueue::QueueLength(account);
+    // As a click on the library pane's item.
+    auto* library = program.App().Frame()->MainWindow()->findChild<CTbOnLibrary*>(QStringLiteral("TbOnLibrary"));
+    Measure(turns, "cancel_all", [&] { library->OnTreeClick(nullptr, library->Item(PaneItem::kCancelAll)); }, settled);
+    std::printf("  cancel_all entries=%d left=%d\n", queued, CUploadQueue::QueueLength(account));
   } else {
     std::printf("cancel_all: the store's account could not log in to the simulator\n");
   }

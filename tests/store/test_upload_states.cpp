@@ -2,7 +2,9 @@
 // (one per record, busy entries left to the manager thread), cancelling all with its boxes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
+#include <thread>
 
 #include "platform/format.h"
 #include "test_goods_store_support.h"
@@ -337,6 +339,46 @@ TEST_F(UploadStatesTest, CancelAllAsksAndKeepsTheBusyEntry) {
                                                  u"status 所有上传任务已经取消"}));
   EXPECT_EQ(view_.counts.back(), GoodsCountTextsOf(shop_));
   CUploadQueue::EndUpload(*shop_, busy);
+}
+
+// The cancel of every upload as a window runs it for a long queue: asked first, then the entries
+// cancelled on a job's thread, the job's bar going over them in steps to the last.
+TEST_F(UploadStatesTest, CancelAllOnAJobShowsHowFarItGot) {
+  constexpr int kQueued = 600;
+  std::vector<tag_TbGoods*> records;
+  for (int i = 0; i < kQueued; ++i) {
+    records.push_back(Add(platform::Format(u"%d", 8000 + i), 1));
+    ASSERT_EQ(queue_.QueueGoodsUpload(shop_, records.back()), 1);
+  }
+  prompt_.answers = {kIdYes};
+  ASSERT_TRUE(queue_.ConfirmCancelAll(shop_));
+  ASSERT_EQ(prompt_.boxes.size(), 1u);
+  EXPECT_EQ(prompt_.boxes[0].text, u"确实要取消所有上传任务吗？");
+  EXPECT_EQ(Entries(*shop_).size(), size_t(kQueued)) << "the question changes nothing";
+
+  class Bar final : public IWait {
+   public:
+    int MessageBox(tstring_view, tstring_view, unsigned) override { return 0; }
+    void SetText(tstring_view) override {}
+    void SetRange(int low, int high, bool) override { range = {low, high}; }
+    void SetPos(int position) override { positions.push_back(position); }
+    void EnableCancel(bool) override {}
+    IWait2* GetWait2() override { return nullptr; }
+    std::pair<int, int> range;
+    std::vector<int> positions;
+  } bar;
+  int cancelled = 0;
+  std::thread job([&] { cancelled = queue_.CancelQueuedUploads(shop_, &bar); });
+  job.join();
+  EXPECT_EQ(cancelled, kQueued);
+  EXPECT_TRUE(Entries(*shop_).empty());
+  for (tag_TbGoods* record : records) EXPECT_EQ(record->uploadState, 1);
+  EXPECT_EQ(bar.range, std::make_pair(0, kQueued));
+  ASSERT_GE(bar.positions.size(), 3u);
+  EXPECT_TRUE(std::is_sorted(bar.positions.begin(), bar.positions.end()));
+  EXPECT_EQ(bar.positions.back(), kQueued);
+  EXPECT_EQ(view_.Calls().back(), u"status 所有上传任务已经取消");
+  EXPECT_EQ(prompt_.boxes.size(), 1u) << "nothing more is asked";
 }
 
 // The manager thread works on an entry: a cancel marks it and leaves it; queueing again takes

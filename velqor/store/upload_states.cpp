@@ -152,13 +152,22 @@ int CUploadQueue::CancelGoodsUpload(tag_TbGoods* record, tag_TbUser* account) {
 }
 
 int CUploadQueue::CancelAllUploads(tag_TbUser* account) {
-  if (!account) return 0;
+  return ConfirmCancelAll(account) ? CancelQueuedUploads(account) : 0;
+}
+
+bool CUploadQueue::ConfirmCancelAll(tag_TbUser* account) {
+  if (!account) return false;
   if (QueueLength(*account) == 0) {
     if (prompt_) prompt_->MessageBox(kQueueEmpty, u"", kMbOk | kMbIconInformation);
-    return 0;
+    return false;
   }
-  if (!prompt_ || prompt_->MessageBox(kAskCancelAll, u"", kMbYesNo | kMbIconQuestion) != kIdYes) return 0;
+  return prompt_ && prompt_->MessageBox(kAskCancelAll, u"", kMbYesNo | kMbIconQuestion) == kIdYes;
+}
 
+int CUploadQueue::CancelQueuedUploads(tag_TbUser* account, IWait* wait) {
+  if (!account) return 0;
+  // The bar moves every this many entries.
+  constexpr int kStep = 256;
   int cancelled = 0;
   IStoreView* view = accounts_.View();
   {
@@ -167,7 +176,10 @@ int CUploadQueue::CancelAllUploads(tag_TbUser* account) {
     // drawn anew under it too, for the same reason: every list that shows it shows its new state.
     std::lock_guard<std::mutex> lock(account->queueLock);
     CUploadEntryList& queue = account->uploadQueue;
-    for (auto it = queue.begin(); it != queue.end();) {
+    if (wait) wait->SetRange(0, int(queue.size()), true);
+    int passed = 0;
+    for (auto it = queue.begin(); it != queue.end(); ++passed) {
+      if (wait && passed % kStep == 0) wait->SetPos(passed);
       tag_UploadGoods* entry = it->get();
       if (entry && entry->busy) {
         ++it;
@@ -183,6 +195,7 @@ int CUploadQueue::CancelAllUploads(tag_TbUser* account) {
       if (entry) ++cancelled;
       it = queue.erase(it);
     }
+    if (wait) wait->SetPos(passed);
   }
   ShowCounts(account);
   if (view) {

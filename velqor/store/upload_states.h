@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "velqor/foundation/prompt.h"
+#include "velqor/foundation/wait.h"
 #include "velqor/store/accounts.h"
 #include "velqor/store/goods_record.h"
 
@@ -70,6 +71,11 @@ class CUploadQueue {
   // busy (2 becomes 1, 7 becomes 6, listing-only records keep their state, each is stamped). The
   // waiting list is refilled and the status bar tells. The number of entries cancelled.
   int CancelAllUploads(tag_TbUser* account);
+  // The two steps of CancelAllUploads, for a window that cancels a long queue on a job's thread:
+  // the question (false when the queue is empty, which is told, or the answer is not Yes), then the
+  // cancels, the wait's bar (when given) moving over the entries (any thread).
+  bool ConfirmCancelAll(tag_TbUser* account);
+  int CancelQueuedUploads(tag_TbUser* account, IWait* wait = nullptr);
   // State 3 becomes 1 and 8 becomes 6 (counted, stamped, shown); the failure text is cleared in
   // every case. 1, or 0 for a null record.
   int ResetFailedUpload(tag_TbGoods* record);

@@ -5,6 +5,8 @@
 // management pages open through the seller's session, and the library pane cancels uploads.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QProgressBar>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -199,9 +201,28 @@ TEST_F(PaneTables, TheLibraryPaneCancelsEveryQueuedUpload) {
   tag_TbGoods* queued = manager.Goods().StoreGoods(nullptr, std::move(record));
   ASSERT_TRUE(queued);
   boxes.Answer({kIdYes});
+  // Asked before anything else shows; the cancels, which for a long queue take a while, then run
+  // under a wait dialog.
+  bool askedAlone = false;
+  boxes.OnBox([&](const shelltest::Box&) { askedAlone = QApplication::activeModalWidget() == nullptr; });
+  class WaitDialogsShown final : public QObject {
+   public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      auto* window = qobject_cast<QWidget*>(watched);
+      if (event->type() == QEvent::Show && window && window->isWindow() &&
+          window->findChild<QProgressBar*>(QStringLiteral("waitProgress")))
+        ++count;
+      return false;
+    }
+    int count = 0;
+  } waitDialogs;
+  qApp->installEventFilter(&waitDialogs);
   Area().Bar().SelectItem(&Library());
   ClickItem(*Library().Item(PaneItem::kCancelAll));
+  qApp->removeEventFilter(&waitDialogs);
   EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"确实要取消所有上传任务吗？"});
+  EXPECT_TRUE(askedAlone);
+  EXPECT_EQ(waitDialogs.count, 1);
   EXPECT_EQ(queued->uploadState, 1);
   PumpPosted();
   EXPECT_EQ(Library().Item(PaneItem::kWaiting)->text(0).toStdString(), "等待上传宝贝共计 0 件");

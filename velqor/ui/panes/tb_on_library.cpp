@@ -36,13 +36,40 @@ void CTbOnLibrary::SelectAllGoods() {
   ShowGoodsList(services_, *GoodsListOf(PaneItem::kLocalAll, 0));
 }
 
+namespace {
+
+// The cancels of a long queue, each redrawing its row, on the job's thread: the window keeps
+// answering and shows how far they got. Once agreed to, the command runs to its end.
+class CCancelUploadsJob final : public CWaitObject {
+ public:
+  CCancelUploadsJob(CUploadQueue& queue, tag_TbUser* account) : queue_(queue), account_(account) {}
+  void OnInit(IWait& wait) override {
+    CWaitObject::OnInit(wait);
+    wait.EnableCancel(false);
+  }
+  void Run(IWait& wait, platform::Event& /*stop*/) override { queue_.CancelQueuedUploads(account_, &wait); }
+
+ private:
+  CUploadQueue& queue_;
+  tag_TbUser* account_;
+};
+
+}  // namespace
+
+void CTbOnLibrary::CancelAllUploads() {
+  CTbManager& manager = services_.manager;
+  tag_TbUser* account = manager.Accounts().Current();
+  if (!manager.Queue().ConfirmCancelAll(account)) return;
+  CCancelUploadsJob job(manager.Queue(), account);
+  services_.window.jobs.RunWaitDialog(job);
+}
+
 void CTbOnLibrary::OnTreeClick(QTreeWidget*, QTreeWidgetItem* item) {
   const PaneItem role = RoleOf(item);
   if (const std::optional<GoodsListChoice> list = GoodsListOf(role, RowIdOf(item))) {
     ShowGoodsList(services_, *list);
   } else if (role == PaneItem::kCancelAll) {
-    CTbManager& manager = services_.manager;
-    manager.Queue().CancelAllUploads(manager.Accounts().Current());
+    CancelAllUploads();
   }
 }
 

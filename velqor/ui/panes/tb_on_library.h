@@ -24,6 +24,9 @@ class CTbOnLibrary final : public CBrenquilShortcutBarPane {
   void Build() override;
 
  private:
+  // "取消所有上传任务": asked here, the entries cancelled under a wait dialog.
+  void CancelAllUploads();
+
   PaneServices services_;
   QTreeWidgetItem* local_ = nullptr;
   QTreeWidgetItem* waiting_ = nullptr;
