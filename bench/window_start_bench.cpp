@@ -61,7 +61,6 @@
 //   column_off, column_on: the column chooser taking the last column off and putting it back;
 //   export_pictures: every row selected, the row menu's "导出图片", counted from the folder
 //     chooser's answer; copy_as_new: "复制粘贴为新本地仓库宝贝" with every row still selected;
-//   editor_open, editor_save, editor_leave: "查看宝贝明细" of one row, 编辑 and 保存, back to the list;
 //   delete_waiting, delete_failed: every row of the waiting list, then of the failed list,
 //     checked and "删除" (taken out of the upload queue);
 //   cancel_all: logged in, every row put on sale ("手动上架"), logged out, then "取消所有上传任务".
@@ -111,7 +110,6 @@
 #include "velqor/ui/workspace/tb_list.h"
 #include "velqor/ui/widgets/report_view.h"
 #include "velqor/ui/workspace/goods_list_filter.h"
-#include "velqor/ui/workspace/view_pages.h"
 #include "velqor/ui/workspace/tb_pane.h"
 
 namespace fs = std::filesystem;
@@ -386,7 +384,7 @@ bool ListSettled(CBenchProgram& program) {
 }
 
 // What a seller does with a big list before deleting it: the list types, a search, the filters, a
-// sort, the checks, the column chooser, the row menu over every row, the editor, and the queue
+// sort, the checks, the column chooser, the row menu over every row, and the queue
 // emptied (删除 in the waiting and failed lists, then, queued again, 取消所有上传).
 void WorkTheBigList(CBenchProgram& program, CWindowTurns& turns, const fs::path& exportFolder) {
   CTbPane& pane = program.Views()->Pane();
@@ -436,18 +434,6 @@ void WorkTheBigList(CBenchProgram& program, CWindowTurns& turns, const fs::path&
   }
   Measure(turns, "copy_as_new", [&] { list.RunRowCommand(workspace_ids::kRowCopyAsNew, firstKey); }, settled);
   view.clearSelection();
-  view.selectionModel()->select(model.index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-  // Until the editor's delayed load has shown the record.
-  const Clock::time_point loaded = Clock::now() + std::chrono::milliseconds(600);
-  Measure(turns, "editor_open", [&] { pane.HandleCommand(workspace_ids::kShowDetail); },
-          [&] { return Clock::now() >= loaded; });
-  std::printf("  editor shows %lld (row %lld)\n", static_cast<long long>(pane.Editor()->GoodsId()),
-              static_cast<long long>(model.RowAt(0).data.numIid));
-  Measure(turns, "editor_save", [&] {
-    pane.HandleCommand(workspace_ids::kEdit);
-    pane.HandleCommand(workspace_ids::kSave);
-  });
-  Measure(turns, "editor_leave", [&] { pane.HandleCommand(workspace_ids::kShowList); }, settled);
 
   // The queue emptied from its two lists.
   for (const auto& [name, type] : {std::pair{"delete_waiting", kListWaiting}, std::pair{"delete_failed", kListFailed}}) {

@@ -88,6 +88,17 @@ TEST_F(ModelTest, UpdatesAreSignalledAsSpans) {
   EXPECT_EQ(changed[1][0].toModelIndex().row(), 10);
   EXPECT_EQ(model.rowCount(), 20) << "an update adds no row";
   EXPECT_EQ(model.RowAt(4).data.Title().toString().toStdString(), "c");
+
+  // Rows here and there over a long list (fewer than half of them): one signal from the first to
+  // the last, not one a row.
+  Fill(300);
+  changed.clear();
+  std::vector<GoodsRowChange> scattered;
+  for (int i = 10; i < 210; i += 2) scattered.push_back(Change(Kind::kUpdate, i, "scattered"));
+  Apply(std::move(scattered));
+  ASSERT_EQ(changed.count(), 1);
+  EXPECT_EQ(changed[0][0].toModelIndex().row(), 10);
+  EXPECT_EQ(changed[0][1].toModelIndex().row(), 208);
 }
 
 TEST_F(ModelTest, RemovalsGoFromTheEndOrInOneLayoutChangeWhenMany) {

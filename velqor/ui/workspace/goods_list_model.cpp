@@ -11,6 +11,8 @@ namespace {
 
 // More removal spans than this are applied as one layout change instead of one signal each.
 constexpr size_t kMostRemovalSpans = 32;
+// More spans of changed rows than this are signalled as one span from the first to the last.
+constexpr size_t kMostChangeSpans = 32;
 // Up to this many rows added to a sorted report are each inserted at their place; more are merged
 // in one layout change. A layout change makes the view save and restore its selection index by
 // index, which over a big selection costs far more than a few insertions.
@@ -130,6 +132,7 @@ void CGoodsListModel::Apply(std::vector<GoodsRowChange>& changes) {
   std::unordered_map<const void*, size_t> addedAt;
   std::vector<int> removedSlots;
   std::vector<int> changed;  // rows
+  std::vector<int> resorted;  // changed rows whose sort key changed
   const auto removeKey = [&](const void* key) {
     if (const int* found = index_.Find(key)) {
       removedSlots.push_back(*found);
@@ -157,8 +160,15 @@ void CGoodsListModel::Apply(std::vector<GoodsRowChange>& changes) {
         index_.Erase(change.key);
         index_[target] = slot;
       }
-      slots_[size_t(slot)].key = target;
-      slots_[size_t(slot)].data = std::move(change.data);
+      Row& shown = slots_[size_t(slot)];
+      // In a sorted report only a row whose sort key changed may have to move.
+      if (SortColumn() >= 0) {
+        const ReportSortKey before = SortKeyOf(shown.data, shown.check, SortColumn());
+        const ReportSortKey after = SortKeyOf(change.data, shown.check, SortColumn());
+        if (before < after || after < before) resorted.push_back(rowOfSlot_[size_t(slot)]);
+      }
+      shown.key = target;
+      shown.data = std::move(change.data);
       changed.push_back(rowOfSlot_[size_t(slot)]);
     } else if (const auto pending = addedAt.find(change.key); pending != addedAt.end()) {
       const size_t at = pending->second;
@@ -180,10 +190,12 @@ void CGoodsListModel::Apply(std::vector<GoodsRowChange>& changes) {
   std::sort(changed.begin(), changed.end());
   changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
   std::erase_if(changed, [&](int row) { return std::binary_search(removed.begin(), removed.end(), row); });
+  std::sort(resorted.begin(), resorted.end());
+  resorted.erase(std::unique(resorted.begin(), resorted.end()), resorted.end());
+  std::erase_if(resorted, [&](int row) { return std::binary_search(removed.begin(), removed.end(), row); });
   SignalChanged(changed);
   std::vector<const void*> changedKeys;
-  if (SortColumn() >= 0)
-    for (int row : changed) changedKeys.push_back(SlotOf(row).key);
+  for (int row : resorted) changedKeys.push_back(SlotOf(row).key);
   if (!removed.empty()) RemoveRows(removed);
 
   std::erase_if(added, [](const Row& row) { return row.key == nullptr; });
@@ -226,7 +238,7 @@ void CGoodsListModel::Apply(std::vector<GoodsRowChange>& changes) {
 void CGoodsListModel::InsertInPlace(std::vector<Row>& rows) {
   // One after the other, in their order: a row goes after those already there with its key.
   for (Row& row : rows) {
-    const int at = SortedInsertRow(SortKeyOf(row, SortColumn()));
+    const int at = SortedInsertRow(SortKeyOf(row.data, row.check, SortColumn()));
     beginInsertRows({}, at, at);
     const int slot = NewSlot(std::move(row));
     order_.insert(order_.begin() + at, slot);
@@ -242,7 +254,14 @@ void CGoodsListModel::SignalChanged(std::vector<int>& rows) {
     emit dataChanged(index(0, 0), index(rowCount() - 1, lastColumn));
     return;
   }
-  for (const auto& [first, last] : SpansOf(rows)) emit dataChanged(index(first, 0), index(last, lastColumn));
+  const std::vector<std::pair<int, int>> spans = SpansOf(rows);
+  // Rows changed here and there over the list (every queued record of a long queue): one signal
+  // from the first to the last, rather than one a row for the view to handle.
+  if (spans.size() > kMostChangeSpans) {
+    emit dataChanged(index(spans.front().first, 0), index(spans.back().second, lastColumn));
+    return;
+  }
+  for (const auto& [first, last] : spans) emit dataChanged(index(first, 0), index(last, lastColumn));
 }
 
 void CGoodsListModel::RemoveRows(std::vector<int>& rows) {
@@ -313,14 +332,17 @@ QVariant CGoodsListModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-ReportSortKey CGoodsListModel::SortKey(int row, int column) const { return SortKeyOf(SlotOf(row), column); }
+ReportSortKey CGoodsListModel::SortKey(int row, int column) const {
+  const Row& r = SlotOf(row);
+  return SortKeyOf(r.data, r.check, column);
+}
 
-ReportSortKey CGoodsListModel::SortKeyOf(const Row& r, int column) const {
+ReportSortKey CGoodsListModel::SortKeyOf(const GoodsRowData& data, Qt::CheckState check, int column) const {
   const int cell = cellOf_[size_t(column)];
-  if (cell < 0) return ReportSortKey::Of(r.check == Qt::Checked ? 1.0 : 0.0);
-  if (kindOf_[size_t(column)] == GoodsCellKind::kIcon) return ReportSortKey::Of(r.data.onMarketplace ? 1.0 : 0.0);
-  if (size_t(cell) >= r.data.CellCount()) return {};
-  return ReportSortKey::Of(r.data.Cell(size_t(cell)));
+  if (cell < 0) return ReportSortKey::Of(check == Qt::Checked ? 1.0 : 0.0);
+  if (kindOf_[size_t(column)] == GoodsCellKind::kIcon) return ReportSortKey::Of(data.onMarketplace ? 1.0 : 0.0);
+  if (size_t(cell) >= data.CellCount()) return {};
+  return ReportSortKey::Of(data.Cell(size_t(cell)));
 }
 
 bool CGoodsListModel::setData(const QModelIndex& index, const QVariant& value, int role) {

@@ -91,8 +91,8 @@ class CGoodsListModel final : public CReportModel {
   int NewSlot(Row row);
   void FreeSlot(int slot);
   void RebuildRowOfSlot();
-  // The cell's sort key of a row, shown or not yet.
-  ReportSortKey SortKeyOf(const Row& row, int column) const;
+  // The cell's sort key of a row's data and check, shown or not yet.
+  ReportSortKey SortKeyOf(const GoodsRowData& data, Qt::CheckState check, int column) const;
   // Inserts the rows into the sorted report, each at its place, one insertion each.
   void InsertInPlace(std::vector<Row>& rows);
   // Signals the rows whose cells changed, as spans.
