@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <future>
 #include <thread>
 
 #include "platform/format.h"
@@ -342,7 +343,8 @@ TEST_F(UploadStatesTest, CancelAllAsksAndKeepsTheBusyEntry) {
 }
 
 // The cancel of every upload as a window runs it for a long queue: asked first, then the entries
-// cancelled on a job's thread, the job's bar going over them in steps to the last.
+// cancelled on a job's thread a slice at a time, the queue let go between slices (others take it
+// too), the job's bar going over them in steps to the last.
 TEST_F(UploadStatesTest, CancelAllOnAJobShowsHowFarItGot) {
   constexpr int kQueued = 600;
   std::vector<tag_TbGoods*> records;
@@ -361,12 +363,24 @@ TEST_F(UploadStatesTest, CancelAllOnAJobShowsHowFarItGot) {
     int MessageBox(tstring_view, tstring_view, unsigned) override { return 0; }
     void SetText(tstring_view) override {}
     void SetRange(int low, int high, bool) override { range = {low, high}; }
-    void SetPos(int position) override { positions.push_back(position); }
+    void SetPos(int position) override {
+      positions.push_back(position);
+      // Another thread (the timed save, the window) can take the queue's lock meanwhile.
+      std::mutex& lock = account->queueLock;
+      lockFree.push_back(std::async(std::launch::async, [&lock] {
+                           if (!lock.try_lock()) return false;
+                           lock.unlock();
+                           return true;
+                         }).get());
+    }
     void EnableCancel(bool) override {}
     IWait2* GetWait2() override { return nullptr; }
+    tag_TbUser* account = nullptr;
     std::pair<int, int> range;
     std::vector<int> positions;
+    std::vector<bool> lockFree;
   } bar;
+  bar.account = shop_;
   int cancelled = 0;
   std::thread job([&] { cancelled = queue_.CancelQueuedUploads(shop_, &bar); });
   job.join();
@@ -377,6 +391,7 @@ TEST_F(UploadStatesTest, CancelAllOnAJobShowsHowFarItGot) {
   ASSERT_GE(bar.positions.size(), 3u);
   EXPECT_TRUE(std::is_sorted(bar.positions.begin(), bar.positions.end()));
   EXPECT_EQ(bar.positions.back(), kQueued);
+  EXPECT_EQ(std::count(bar.lockFree.begin(), bar.lockFree.end(), false), 0) << "the queue was held between slices";
   EXPECT_EQ(view_.Calls().back(), u"status 所有上传任务已经取消");
   EXPECT_EQ(prompt_.boxes.size(), 1u) << "nothing more is asked";
 }

@@ -166,34 +166,51 @@ bool CUploadQueue::ConfirmCancelAll(tag_TbUser* account) {
 
 int CUploadQueue::CancelQueuedUploads(tag_TbUser* account, IWait* wait) {
   if (!account) return 0;
-  // The bar moves every this many entries.
-  constexpr int kStep = 256;
+  // The entries go a slice at a time, the lock let go between slices: the timed save and the
+  // window take it too, and a long queue would hold them for its whole length. The bar moves
+  // once a slice.
+  constexpr int kSlice = 256;
   int cancelled = 0;
+  int passed = 0;
   IStoreView* view = accounts_.View();
-  {
-    // The states change under the lock: a record whose entry is in the queue cannot be freed
-    // meanwhile (the store takes the lock before it lets go of a record's entries). Its row is
-    // drawn anew under it too, for the same reason: every list that shows it shows its new state.
+  if (wait) {
     std::lock_guard<std::mutex> lock(account->queueLock);
-    CUploadEntryList& queue = account->uploadQueue;
-    if (wait) wait->SetRange(0, int(queue.size()), true);
-    int passed = 0;
-    for (auto it = queue.begin(); it != queue.end(); ++passed) {
-      if (wait && passed % kStep == 0) wait->SetPos(passed);
-      tag_UploadGoods* entry = it->get();
-      if (entry && entry->busy) {
-        ++it;
-        continue;
+    wait->SetRange(0, int(account->uploadQueue.size()), true);
+  }
+  for (bool more = true; more;) {
+    {
+      // The states change under the lock: a record whose entry is in the queue cannot be freed
+      // meanwhile (the store takes the lock before it lets go of a record's entries). Its row is
+      // drawn anew under it too, for the same reason: every list that shows it shows its new
+      // state.
+      std::lock_guard<std::mutex> lock(account->queueLock);
+      CUploadEntryList& queue = account->uploadQueue;
+      more = false;
+      int inSlice = 0;
+      // Entries being uploaded stay (the manager thread takes them off); the others are
+      // cancelled from the head, whatever was added since the last slice included.
+      for (auto it = queue.begin(); it != queue.end();) {
+        tag_UploadGoods* entry = it->get();
+        if (entry && entry->busy) {
+          ++it;
+          continue;
+        }
+        if (inSlice == kSlice) {
+          more = true;
+          break;
+        }
+        if (entry && entry->goods) {
+          tag_TbGoods& record = *entry->goods;
+          const int32_t state = entry->listingOnly ? record.uploadState : StateAfterCancel(record.uploadState);
+          if (state != record.uploadState) ApplyState(account, record, state);
+          else Stamp(record);
+          if (view) view->UpdateGoodsRow(&record);
+        }
+        if (entry) ++cancelled;
+        it = queue.erase(it);
+        ++inSlice;
       }
-      if (entry && entry->goods) {
-        tag_TbGoods& record = *entry->goods;
-        const int32_t state = entry->listingOnly ? record.uploadState : StateAfterCancel(record.uploadState);
-        if (state != record.uploadState) ApplyState(account, record, state);
-        else Stamp(record);
-        if (view) view->UpdateGoodsRow(&record);
-      }
-      if (entry) ++cancelled;
-      it = queue.erase(it);
+      passed += inSlice;
     }
     if (wait) wait->SetPos(passed);
   }
