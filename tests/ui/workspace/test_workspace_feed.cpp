@@ -109,6 +109,28 @@ TEST_F(FeedTest, ABurstFromAnotherThreadIsOneBatch) {
   EXPECT_EQ(sink.Titles().back(), "goods 999");
 }
 
+// A burst longer than one turn's share is applied a share at each turn, in order, to its end.
+TEST_F(FeedTest, ALongBurstFromAnotherThreadIsAppliedAShareAtATurn) {
+  constexpr size_t kShare = CGoodsListFeed::kMostRowsPerTurn;
+  constexpr size_t kCount = 2 * kShare + 10;
+  std::thread worker([&] {
+    for (size_t i = 0; i < kCount; ++i) feed.AddGoodsRow(Put("goods " + std::to_string(i)));
+  });
+  worker.join();
+  PumpUntil([&] { return size_t(sink.model.rowCount()) == kCount; });
+  EXPECT_EQ(sink.batches, (std::vector<size_t>{kShare, kShare, 10}));
+  const std::vector<std::string> titles = sink.Titles();
+  ASSERT_EQ(titles.size(), kCount);
+  for (size_t i = 0; i < kCount; i += kShare / 2) EXPECT_EQ(titles[i], "goods " + std::to_string(i));
+  // A drain on the user-interface thread applies whatever is queued at once.
+  std::thread second([&] {
+    for (size_t i = 0; i < kShare + 1; ++i) feed.UpdateGoodsRow(account->goods[i].get());
+  });
+  second.join();
+  feed.Drain();
+  EXPECT_EQ(sink.batches.back(), kShare + 1);
+}
+
 TEST_F(FeedTest, ACallOnTheUserInterfaceThreadIsAppliedAtOnceUnlessDeferred) {
   tag_TbGoods* first = Put("first");
   feed.AddGoodsRow(first);

@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <iterator>
+#include <limits>
 
 #include "platform/ini_file.h"
 
@@ -59,8 +61,8 @@ void CGoodsListFeed::ScheduleDrainLocked(std::unique_lock<std::mutex>& lock) {
 
 void CGoodsListFeed::DrainSoon() {
   const qint64 waited = sinceDrain_.isValid() ? sinceDrain_.elapsed() : kDrainIntervalMs;
-  if (waited >= kDrainIntervalMs) Drain();
-  else QTimer::singleShot(int(kDrainIntervalMs - waited), &queue_, [this] { Drain(); });
+  if (waited >= kDrainIntervalMs) DrainUpTo(kMostRowsPerTurn);
+  else QTimer::singleShot(int(kDrainIntervalMs - waited), &queue_, [this] { DrainUpTo(kMostRowsPerTurn); });
 }
 
 void CGoodsListFeed::PushLocked(Operation operation, std::unique_lock<std::mutex>& lock) {
@@ -319,19 +321,37 @@ void CGoodsListFeed::ApplyBatch(std::vector<GoodsRowChange>& batch) {
   batch.clear();
 }
 
-void CGoodsListFeed::Drain() {
+void CGoodsListFeed::Drain() { DrainUpTo(std::numeric_limits<size_t>::max()); }
+
+bool CGoodsListFeed::TakeOperationsLocked(std::vector<Operation>& taken, size_t mostRows) {
+  if (operations_.size() <= mostRows) {
+    taken.swap(operations_);
+    return false;
+  }
+  size_t count = 0;
+  for (size_t rows = 0; count < operations_.size() && rows < mostRows; ++count)
+    if (operations_[count].kind == Operation::Kind::kRow) ++rows;
+  const auto end = operations_.begin() + std::ptrdiff_t(count);
+  taken.assign(std::make_move_iterator(operations_.begin()), std::make_move_iterator(end));
+  operations_.erase(operations_.begin(), end);
+  return !operations_.empty();
+}
+
+void CGoodsListFeed::DrainUpTo(size_t mostRows) {
   Q_ASSERT(queue_.OnUiThread());
   // A drain started from within a drain leaves the operations to the one under way, so they
   // keep their order.
   if (draining_) return;
   draining_ = true;
   sinceDrain_.restart();
+  bool left = false;
   for (;;) {
     std::vector<Operation> operations;
     {
       std::lock_guard guard(lock_);
-      operations.swap(operations_);
-      drainPosted_ = false;
+      left = TakeOperationsLocked(operations, mostRows);
+      // What is left has its drain posted below: other threads need not post one.
+      drainPosted_ = left;
     }
     if (operations.empty()) break;
     std::vector<GoodsRowChange> batch;
@@ -358,8 +378,11 @@ void CGoodsListFeed::Drain() {
       }
     }
     ApplyBatch(batch);
+    if (left) break;
   }
   draining_ = false;
+  // The next turn of the event loop, after what waits in it (a Post would run here and now).
+  if (left) QTimer::singleShot(0, &queue_, [this] { DrainUpTo(kMostRowsPerTurn); });
 }
 
 CGoodsListFeed::DeferScope::DeferScope(CGoodsListFeed& feed) : feed_(feed) {

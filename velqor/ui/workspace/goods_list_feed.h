@@ -67,6 +67,10 @@ class IGoodsListSink {
 class CGoodsListFeed {
  public:
   static constexpr int kDrainIntervalMs = 40;
+  // Row operations that a drain asked for by another thread applies at most in one turn of the
+  // event loop; the rest follow in the next turns, so that the window answers between them (a job
+  // that redraws 100,000 rows hands them over faster than one drain applies them in 200 ms).
+  static constexpr size_t kMostRowsPerTurn = 4096;
   // How often a fill waiting for a job to let its records go looks again.
   static constexpr int kFillRetryMs = 100;
 
@@ -190,6 +194,12 @@ class CGoodsListFeed {
   // User-interface thread only.
   // A drain asked for by another thread: at once, or when the interval since the last has passed.
   void DrainSoon();
+  // Applies the queued operations, at most `mostRows` row operations of them: the rest wait for
+  // a drain posted for the next turn.
+  void DrainUpTo(size_t mostRows);
+  // Moves the first queued operations, up to `mostRows` row operations, into `taken`; whether
+  // operations are left. The lock is held.
+  bool TakeOperationsLocked(std::vector<Operation>& taken, size_t mostRows);
   QElapsedTimer sinceDrain_;
   uint64_t appliedGeneration_ = 0;
   int deferDepth_ = 0;
