@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -92,6 +93,17 @@ class ShopListTest : public ListsTest {
     scripted.Clear();
   }
 
+  // The seller's edit of the record saved, as the editor saves one of the shop's goods: a changed
+  // copy takes the record's place (also while the record is being uploaded or listed).
+  void SaveEdit(const std::string& numIid, const std::function<void(tag_TbGoods&)>& change) {
+    tag_TbGoods* live = nullptr;
+    std::unique_ptr<tag_TbGoods> edit = manager.Goods().CopyUserGoods(&SellerAccount(), std::stoll(numIid), &live);
+    ASSERT_TRUE(edit && live);
+    change(*edit);
+    edit->uploadState = kUploadChanged;
+    ASSERT_NE(manager.Goods().StoreGoods(live, std::move(edit)), nullptr);
+  }
+
   ListWindow window_{feed};
 };
 
@@ -151,12 +163,7 @@ TEST_F(ShopListTest, GoodsDownloadedOverTheirWaitingUploadAreUploadedNoMore) {
   LogInThroughManager();
   DownloadTheShop();
   const Shown changed = ShopItems("onsale").front();
-  {
-    std::unique_ptr<tag_TbGoods> copy = CopyGoods(*Record(changed.numIid));
-    copy->price = u"166.00";
-    copy->uploadState = kUploadChanged;
-    ASSERT_NE(manager.Goods().StoreGoods(Record(changed.numIid), std::move(copy)), nullptr);
-  }
+  SaveEdit(changed.numIid, [](tag_TbGoods& edit) { edit.price = u"166.00"; });
   Page().SetListType(kListAll, {}, {});
   CheckIds({changed.numIid});
   scripted.Answer({kIdYes});
@@ -187,12 +194,7 @@ TEST_F(ShopListTest, GoodsChangedWhileTheirListingWaitsKeepTheChangeToUpload) {
   CheckIds({edited, batched});
   scripted.Answer({kIdYes});
   Page().OnCommand(kQueueListing);
-  {
-    std::unique_ptr<tag_TbGoods> copy = CopyGoods(*Record(edited));
-    copy->price = u"155.00";
-    copy->uploadState = kUploadChanged;  // what the editor's save makes of a record in the stock
-    ASSERT_NE(manager.Goods().StoreGoods(Record(edited), std::move(copy)), nullptr);
-  }
+  SaveEdit(edited, [](tag_TbGoods& edit) { edit.price = u"155.00"; });
   Record(batched)->price = u"144.00";
   manager.Queue().MarkGoodsChanged(*Record(batched));
   ASSERT_EQ(CUploadQueue::QueueLength(SellerAccount()), 2);
@@ -289,12 +291,7 @@ TEST_F(ShopListTest, AnEditSavedWhileItsListingRunsIsOnSaleOnceTheListingEnds) {
   const Shown listed = ShopItems("instock").front();
   const auto held = SendHeld(kListInStock, listed.numIid, kQueueListing, "taobao.item.update.listing");
   ASSERT_TRUE(held);
-  tag_TbGoods* live = nullptr;
-  std::unique_ptr<tag_TbGoods> edit = manager.Goods().CopyUserGoods(&SellerAccount(), std::stoll(listed.numIid), &live);
-  ASSERT_TRUE(edit && live);
-  edit->title = linktest::T("改过的标题");
-  edit->uploadState = kUploadChanged;
-  ASSERT_NE(manager.Goods().StoreGoods(live, std::move(edit)), nullptr);
+  SaveEdit(listed.numIid, [](tag_TbGoods& edit) { edit.title = linktest::T("改过的标题"); });
   held->Open();
   WorkTheQueue(true);
 
@@ -317,12 +314,7 @@ TEST_F(ShopListTest, AnEditQueuedWhileItsListingRunsIsUploadedAfterIt) {
   const Shown listed = ShopItems("instock").front();
   const auto held = SendHeld(kListInStock, listed.numIid, kQueueListing, "taobao.item.update.listing");
   ASSERT_TRUE(held);
-  tag_TbGoods* live = nullptr;
-  std::unique_ptr<tag_TbGoods> edit = manager.Goods().CopyUserGoods(&SellerAccount(), std::stoll(listed.numIid), &live);
-  ASSERT_TRUE(edit && live);
-  edit->title = linktest::T("改过的标题");
-  edit->uploadState = kUploadChanged;
-  ASSERT_NE(manager.Goods().StoreGoods(live, std::move(edit)), nullptr);
+  SaveEdit(listed.numIid, [](tag_TbGoods& edit) { edit.title = linktest::T("改过的标题"); });
   Page().SetListType(kListAll, {}, {});
   CheckIds({listed.numIid});
   scripted.Answer({kIdYes});
@@ -348,12 +340,7 @@ TEST_F(ShopListTest, AnUploadStoppedOnItsWayLeavesTheRecordInOneListOnly) {
   LogInThroughManager();
   DownloadTheShop();
   const Shown changed = ShopItems("onsale").front();
-  {
-    std::unique_ptr<tag_TbGoods> copy = CopyGoods(*Record(changed.numIid));
-    copy->price = u"177.00";
-    copy->uploadState = kUploadChanged;
-    ASSERT_NE(manager.Goods().StoreGoods(Record(changed.numIid), std::move(copy)), nullptr);
-  }
+  SaveEdit(changed.numIid, [](tag_TbGoods& edit) { edit.price = u"177.00"; });
   const auto held = SendHeld(kListOnSale, changed.numIid, kQueueUpload, "taobao.item.update");
   ASSERT_TRUE(held);
   manager.StopTbProc();
@@ -376,12 +363,7 @@ TEST_F(ShopListTest, RefusedUploadsAndListingsLeaveTheListsAsTheShopHoldsThem) {
   DownloadTheShop();
   const Shown changed = ShopItems("onsale").front();
   const Shown kept = ShopItems("instock").front();
-  {
-    std::unique_ptr<tag_TbGoods> copy = CopyGoods(*Record(changed.numIid));
-    copy->price = u"188.00";
-    copy->uploadState = kUploadChanged;
-    ASSERT_NE(manager.Goods().StoreGoods(Record(changed.numIid), std::move(copy)), nullptr);
-  }
+  SaveEdit(changed.numIid, [](tag_TbGoods& edit) { edit.price = u"188.00"; });
   faults().Add("taobao.item.update",
                marketsim::InjectedFault::Error(marketsim::ServiceRefusal("isv.item-update-error", "宝贝更新失败")));
   faults().Add("taobao.item.update.listing",
