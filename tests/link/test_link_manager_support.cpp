@@ -2,6 +2,7 @@
 
 #include "velqor/foundation/preferences.h"
 #include "velqor/link/plug_taobao.h"
+#include "velqor/link/tb_proc.h"
 #include "velqor/store/goods_store.h"
 #include "velqor/store/upload_states.h"
 
@@ -64,6 +65,18 @@ size_t ManagerTest::GatewayCalls(const std::string& method) const {
     if (end == text.size() || text[end] == '&' || text[end] == '\r') ++count;
   }
   return count;
+}
+
+bool ManagerTest::QueueWorkedOff(tag_TbUser& account) {
+  {
+    std::lock_guard lock(account.queueLock);
+    if (account.uploadQueue.empty()) return true;
+  }
+  if (!turnAsked_ || turnAsked_->IsSet()) {
+    turnAsked_ = std::make_shared<platform::Event>();
+    manager.PostTbMessage(kTbMsgReached, 0, turnAsked_);
+  }
+  return false;
 }
 
 }  // namespace managertest

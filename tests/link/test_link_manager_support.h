@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "tests/link/link_fixture.h"
 #include "tests/link/link_recorders.h"
 #include "velqor/foundation/headless_wait.h"
+#include "platform/event.h"
 #include "velqor/link/manager_shell.h"
 #include "velqor/link/tb_manager.h"
 
@@ -37,6 +39,11 @@ class ManagerTest : public linktest::LinkTest {
   tag_TbGoods* QueueNewGoods();
   // The gateway requests for the method so far.
   size_t GatewayCalls(const std::string& method) const;
+  // For a wait until the account's upload queue is worked off by the running manager thread: true
+  // once the queue is empty; otherwise the thread is woken for its next turn (unless a wake is
+  // still on its way), so that its turns, one entry each, follow each other at once rather than
+  // after the thread's pause between turns.
+  bool QueueWorkedOff(tag_TbUser& account);
 
   RecordingShell shell;
   RecordingView view;
@@ -44,6 +51,9 @@ class ManagerTest : public linktest::LinkTest {
   RecordingPrompt prompt;
   CHeadlessWait jobs;
   CTbManager manager{nullptr, BinFolder()};
+
+ private:
+  std::shared_ptr<platform::Event> turnAsked_;  // set once the last wake was handled
 };
 
 }  // namespace managertest

@@ -110,7 +110,7 @@ TEST_F(BatchCrashChild, ChangesThenWaitsToBeKilled) {
   tag_TbGoods* changed = QueueNewGoods();
   ASSERT_TRUE(fresh && changed);
   ASSERT_TRUE(manager.StartTbProc());
-  ASSERT_TRUE(PumpUntil([this] { return CUploadQueue::QueueLength(*account) == 0; }));
+  ASSERT_TRUE(PumpUntil([this] { return QueueWorkedOff(*account); }));
   ASSERT_EQ(changed->uploadState, kUploadInStep);
   // The seller changes it: the change is on disk (as the timed save writes it), then it is queued.
   manager.Queue().SetUploadState(account, changed, kUploadChanged);
@@ -118,7 +118,7 @@ TEST_F(BatchCrashChild, ChangesThenWaitsToBeKilled) {
   StampGoods(*changed);
   ASSERT_EQ(manager.Goods().SaveGoodsNow({changed}), 0);
   ASSERT_EQ(manager.Queue().QueueGoodsUpload(account, changed), 1);
-  ASSERT_TRUE(PumpUntil([this] { return CUploadQueue::QueueLength(*account) == 0; }));
+  ASSERT_TRUE(PumpUntil([this] { return QueueWorkedOff(*account); }));
 
   // "保存" on the field form with a new price; the dialog stays open.
   CTbBatchDlg dialog(0, priced, 3, BatchDialogHost{manager, prompt, jobs}, nullptr);

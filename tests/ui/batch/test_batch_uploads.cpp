@@ -99,7 +99,7 @@ TEST_F(BatchUploadTest, TheRunningManagerThreadPassesOverHeldRecordsUntilTheHold
     EXPECT_EQ(record->uploadState, kUploadNewQueued);
     EXPECT_EQ(CUploadQueue::QueueLength(*account), 1);
   }
-  EXPECT_TRUE(PumpUntil([this] { return CUploadQueue::QueueLength(*account) == 0; }));
+  EXPECT_TRUE(PumpUntil([this] { return QueueWorkedOff(*account); }));
   EXPECT_EQ(record->uploadState, kUploadInStep);
   manager.StopTbProc();
 }
@@ -148,7 +148,7 @@ TEST_F(BatchUploadTest, APriceChangeWhileOneOfTheRecordsIsUploadedWaitsAndLeaves
   ASSERT_EQ(wait.Run(finish), 1);
   EXPECT_EQ(uploading->uploadState, kUploadChanged);
   ASSERT_EQ(manager.Queue().QueueGoodsUpload(account, uploading), 1);
-  ASSERT_TRUE(PumpUntil([this] { return CUploadQueue::QueueLength(*account) == 0; }));
+  ASSERT_TRUE(PumpUntil([this] { return QueueWorkedOff(*account); }));
   EXPECT_EQ(uploading->uploadState, kUploadInStep);
   const std::optional<marketsim::Item> updated = ShopItem(static_cast<uint64_t>(uploading->numIidNumber));
   ASSERT_TRUE(updated);

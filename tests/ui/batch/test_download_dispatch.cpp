@@ -192,7 +192,7 @@ TEST_F(DispatchTest, CollectedGoodsRaisedByTenPercentReachTheMarketplace) {
     ASSERT_EQ(manager.Queue().QueueGoodsUpload(account, collected[i]), 1);
   }
   ASSERT_TRUE(manager.StartTbProc());
-  ASSERT_TRUE(PumpUntil([this] { return CUploadQueue::QueueLength(*account) == 0; }));
+  ASSERT_TRUE(PumpUntil([this] { return QueueWorkedOff(*account); }));
   manager.StopTbProc();
   for (size_t i = 0; i < 5; ++i) {
     SCOPED_TRACE(items[i].title);

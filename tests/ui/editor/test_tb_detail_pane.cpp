@@ -221,7 +221,7 @@ TEST_F(TbDetailPaneTest, AnEditedItemGoesUpWithItsChangeAndItsUntouchedFields) {
 
   ASSERT_EQ(manager.Queue().QueueGoodsUpload(seller, saved), 1);
   ASSERT_TRUE(manager.StartTbProc());
-  ASSERT_TRUE(PumpUntil([this] { return CUploadQueue::QueueLength(*seller) == 0; }));
+  ASSERT_TRUE(PumpUntil([this] { return QueueWorkedOff(*seller); }));
   manager.StopTbProc();
   EXPECT_EQ(Stored(id)->uploadState, 4) << U8(Stored(id)->failed_reason);
   EXPECT_GE(GatewayCalls("taobao.item.update"), 1u);

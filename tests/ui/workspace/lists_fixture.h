@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "tests/ui/workspace/workspace_test_support.h"
-#include "velqor/link/tb_proc.h"
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/upload_states.h"
 #include "velqor/ui/workspace/goods_list_filter.h"
@@ -179,19 +178,7 @@ class ListsTest : public WorkspaceTest {
   void WorkTheQueue(bool started = false) { WorkTheQueueOf(ShownAccount(), started); }
   void WorkTheQueueOf(tag_TbUser& account, bool started = false) {
     if (!started) ASSERT_TRUE(manager.StartTbProc());
-    std::shared_ptr<platform::Event> turn;
-    const bool done = PumpUntil([&] {
-      {
-        std::lock_guard lock(account.queueLock);
-        if (account.uploadQueue.empty()) return true;
-      }
-      // Each turn works one entry: the next one comes at once, not after the pause between turns.
-      if (!turn || turn->IsSet()) {
-        turn = std::make_shared<platform::Event>();
-        manager.PostTbMessage(kTbMsgReached, 0, turn);
-      }
-      return false;
-    });
+    const bool done = PumpUntil([&] { return QueueWorkedOff(account); });
     manager.StopTbProc();
     ASSERT_TRUE(done);
     Pump();
