@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLocale>
@@ -28,6 +29,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <optional>
 #include <thread>
@@ -292,8 +294,18 @@ TEST_F(AppTest, SecondInstanceEndsWithoutTouchingTheStore) {
   setenv("VELQOR_STORE_ROOT", root.c_str(), 1);
   const std::map<std::string, std::string> before = Snapshot(root);
 
-  CSingleInstance running(CVelqorApp::kInstanceText, QString::fromStdString(runtime));
-  ASSERT_FALSE(running.ActivateRunningInstance());
+  // The first instance answers on a thread of its own, as another process would while this one
+  // waits for its answer.
+  std::promise<bool> first;
+  std::atomic<QEventLoop*> firstLoop{nullptr};
+  std::thread firstInstance([&] {
+    CSingleInstance running(CVelqorApp::kInstanceText, QString::fromStdString(runtime));
+    QEventLoop loop;
+    firstLoop = &loop;
+    first.set_value(!running.ActivateRunningInstance());
+    loop.exec();
+  });
+  ASSERT_TRUE(first.get_future().get()) << "the first instance did not start as the first";
   CTbManager manager(nullptr, BinFolder());
   ScriptedBoxes boxes;
   {
@@ -302,6 +314,8 @@ TEST_F(AppTest, SecondInstanceEndsWithoutTouchingTheStore) {
     EXPECT_TRUE(app.SecondInstance());
     EXPECT_FALSE(app.Frame());
   }
+  QMetaObject::invokeMethod(firstLoop.load(), &QEventLoop::quit, Qt::QueuedConnection);
+  firstInstance.join();
   EXPECT_EQ(Snapshot(root), before);
   EXPECT_TRUE(boxes.Boxes().empty());
 }
