@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "tests/ui/shell/shell_test_support.h"
+#include "velqor/link/tb_proc.h"
 #include "velqor/store/goods_fields.h"
 #include "velqor/ui/app/download_dialogs.h"
 #include "velqor/ui/app/view_area.h"
@@ -180,8 +181,9 @@ TEST_F(WindowRoad, LogInDownloadTheShopQueueOneRecordAndWatchItUploaded) {
   PumpUntil([&] { return StateText(copy) == "新库存准备上传"; });
   EXPECT_EQ(StateText(copy), "新库存准备上传");
 
-  // The manager thread uploads it; the row follows.
+  // The manager thread uploads it at its next turn (woken rather than waited for); the row follows.
   const size_t shopItems = ShopItemCount();
+  ASSERT_TRUE(manager.PostTbMessage(kTbMsgReached, 0));
   EXPECT_TRUE(PumpUntil([&] { return StateText(copy) == "淘宝同步待售"; })) << StateText(copy);
   EXPECT_EQ(ShopItemCount(), shopItems + 1);
 }
