@@ -990,7 +990,9 @@ TEST_F(ListTest, TheManagerThreadsUploadChangesTheRowAndARemovalWaitingForItDoes
   ASSERT_TRUE(manager.StartTbProc());
   ASSERT_TRUE(PumpUntil([&] { return ShownTitles().size() == 1; })) << "the first upload leaves the waiting list";
   EXPECT_EQ(uploaded->uploadState, 4);
-  ASSERT_TRUE(PumpUntil([&] { return adds.load() == 2; }));
+  // The second upload comes at the thread's next turn, woken rather than waited for.
+  ASSERT_TRUE(PumpUntil([&] { return adds.load() == 2 || QueueWorkedOff(SellerAccount()); }));
+  ASSERT_EQ(adds.load(), 2);
 
   Page().SetListType(kListAll, {}, {});
   CheckTitles({"上传中删除"});
