@@ -552,9 +552,7 @@ tag_TbGoods* CGoodsStore::StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoo
       // longer wants it: the shop's item downloaded over a record waiting for upload is in step
       // with the shop, and uploading it would only send the item back as it is.
       queue.Retarget(replaced.get(), stored);
-      if (const auto kept = queue.Find(stored);
-          kept != queue.end() && !(*kept)->busy && !CUploadQueue::WantsEntry(**kept, *stored))
-        queue.erase(kept);
+      CUploadQueue::DropUnwantedEntryLocked(queue, *stored);
       // The replacement may differ in state, marketplace flag or status: counted afresh, together
       // with the change of the list, so that an upload ending meanwhile counts it right.
       CountGoodsOut(*replaced, *account);
@@ -767,8 +765,7 @@ void CGoodsStore::SetShopListingState(tag_TbGoods& record, bool onSale) {
     if (!queue.InOtherHands(&record)) {
       if (record.uploadState == kUploadInStep && !onSale) record.uploadState = kUploadInStock;
       else if (record.uploadState == kUploadInStock && onSale) record.uploadState = kUploadInStep;
-      if (const auto entry = queue.Find(&record); entry != queue.end() && !CUploadQueue::WantsEntry(**entry, record))
-        queue.erase(entry);
+      CUploadQueue::DropUnwantedEntryLocked(queue, record);
     }
     CountGoodsIn(record, *account);
   }

@@ -242,10 +242,13 @@ void CUploadQueue::RequeueLoadedUpload(tag_TbUser& account, tag_TbGoods* record)
   AddEntryLocked(account.uploadQueue, record, false);
 }
 
-bool CUploadQueue::WantsEntry(const tag_UploadGoods& entry, const tag_TbGoods& record) {
+void CUploadQueue::DropUnwantedEntryLocked(CUploadEntryList& queue, const tag_TbGoods& record) {
+  const auto found = queue.Find(&record);
+  if (found == queue.end() || (*found)->busy) return;
   const int32_t state = record.uploadState;
-  if (entry.listingOnly) return state == kUploadInStock || state == kUploadChanged;
-  return state == kUploadNewQueued || state == kUploadChangedQueued;
+  const bool wanted = (*found)->listingOnly ? state == kUploadInStock || state == kUploadChanged
+                                            : state == kUploadNewQueued || state == kUploadChangedQueued;
+  if (!wanted) queue.erase(found);
 }
 
 tag_UploadGoods* CUploadQueue::StartNextUpload(tag_TbUser& account, int64_t now) {

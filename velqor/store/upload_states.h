@@ -93,10 +93,11 @@ class CUploadQueue {
   // Loading the store: an upload entry for a record that was waiting (state 2 or 7) when the
   // program last ran, unless it has one. Nothing else changes: loading stamps no record.
   static void RequeueLoadedUpload(tag_TbUser& account, tag_TbGoods* record);
-  // Whether the record, in the state it has, still wants the work of the entry: an upload for a
-  // record waiting for one (2 or 7), a listing for a record in the shop's stock, changed since it
-  // was queued (6) or not (5).
-  static bool WantsEntry(const tag_UploadGoods& entry, const tag_TbGoods& record);
+  // Takes off the record's entry when the record, in the state it has now, no longer wants its
+  // work and the manager thread is not working on it. An upload is wanted by a record waiting for
+  // one (2 or 7), a listing by a record in the shop's stock, changed since it was queued (6) or
+  // not (5). The caller holds the account's queue lock.
+  static void DropUnwantedEntryLocked(CUploadEntryList& queue, const tag_TbGoods& record);
 
   // The manager thread's side of one upload step.
   // Marks the head entry busy and returns it, with a copy of its record as it is now (`taken`,
