@@ -4,15 +4,26 @@
 // answer that an item is not there from a refusal that says nothing about the item.
 #include "shared/tstring.h"
 
+// The sub-code of an error text ("code:msg; sub_code:sub_msg"); empty when it has none.
+inline tstring_view ErrorSubCode(tstring_view errorText) {
+  const size_t start = errorText.find(u"; ");
+  if (start == tstring_view::npos) return {};
+  const tstring_view subCode = errorText.substr(start + 2);
+  return subCode.substr(0, subCode.find(u':'));
+}
+
+// Whether the error text is of a fault of the platform's ("isp.": the service busy, timed out,
+// down), which says nothing about the item, and after which a call may have been carried out.
+inline bool ErrorTextSaysPlatformFault(tstring_view errorText) {
+  return ErrorSubCode(errorText).starts_with(u"isp.");
+}
+
 // Whether the error text of a refused read of an item by its id is the marketplace's answer about
 // that item: the seller has no such item (never made, deleted, another seller's). That answer
-// comes from the item service with a sub-code of its own. A sub-code of the platform's faults
-// ("isp.": the service busy, timed out, down) and a refusal without a sub-code (the gateway's:
-// a call limit, the session) say nothing about the item, and adding it again could list it twice.
+// comes from the item service with a sub-code of its own. A platform fault and a refusal without a
+// sub-code (the gateway's: a call limit, the session) say nothing about the item, and adding it
+// again could list it twice.
 inline bool ErrorTextSaysNoSuchItem(tstring_view errorText) {
-  const size_t start = errorText.find(u"; ");
-  if (start == tstring_view::npos) return false;
-  tstring_view subCode = errorText.substr(start + 2);
-  subCode = subCode.substr(0, subCode.find(u':'));
+  const tstring_view subCode = ErrorSubCode(errorText);
   return !subCode.empty() && !subCode.starts_with(u"isp.");
 }

@@ -486,6 +486,68 @@ TEST_F(UploadStepTest, AListingOnlyEntryPutsAnInStockItemOnSale) {
   EXPECT_EQ(view.Calls().back(), Status(u"%s%s失败，%s", unknown->title, u"上架", T("上次的原因")));
 }
 
+// A listing whose answer is lost may have been carried out: the record ends as the shop holds the
+// item (read back), on sale or in stock. A refusal of the item service is an answer: nothing is read.
+TEST_F(UploadStepTest, AListingWhoseAnswerIsLostEndsAsTheShopHoldsTheItem) {
+  struct Case {
+    const char* name;
+    marketsim::InjectedFault fault;
+    bool onSale;
+    bool readBack;
+  };
+  const marketsim::GatewayError timeout = marketsim::ServiceRefusal("isp.remote-service-timeout", "服务超时");
+  const Case cases[] = {
+      {"carried out, a time-out answered", marketsim::InjectedFault::AfterCarryingOut(timeout), true, true},
+      {"carried out, no answer", [] {
+         marketsim::InjectedFault fault = marketsim::InjectedFault::Raw("");
+         fault.carriedOut = true;
+         return fault;
+       }(), true, true},
+      {"not carried out, a time-out answered", marketsim::InjectedFault::Error(timeout), false, true},
+      {"refused by the item service", marketsim::InjectedFault::Error(marketsim::ServiceRefusal(
+                                          "isv.item-is-delete", "宝贝已删除")),
+       false, false},
+  };
+  std::vector<uint64_t> used;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // An item of its own for each case, taken off sale on the shop.
+    const uint64_t numIid = shop().With([&used](marketsim::ShopData& data) {
+      for (marketsim::Item& item : data.items) {
+        if (std::find(used.begin(), used.end(), item.numIid) != used.end()) continue;
+        item.approveStatus = "instock";
+        return item.numIid;
+      }
+      return uint64_t{0};
+    });
+    ASSERT_NE(numIid, 0u);
+    used.push_back(numIid);
+    const marketsim::Item item = *ShopItem(numIid);
+    auto goods = NewGoods();
+    ASSERT_TRUE(SetGoodsField(kFieldNumIid, T(std::to_string(item.numIid)), *goods));
+    goods->s_flags = kGoodsOnMarketplace;
+    goods->approve_status = u"instock";
+    goods->uploadState = kUploadInStock;
+    tag_TbGoods* record = Store(std::move(goods));
+    ASSERT_EQ(queue.QueueGoodsListing(seller, record), 1);
+    const int onSale = seller->onSaleCount.load();
+    const int inStock = seller->inStockCount.load();
+    itemCalls().Clear();
+    faults().Add("taobao.item.update.listing", c.fault);
+
+    ASSERT_TRUE(step.UploadNext(*seller, seller, nullptr));
+    EXPECT_EQ(ShopItem(item.numIid)->approveStatus, c.onSale ? "onsale" : "instock");
+    EXPECT_EQ(record->uploadState, c.onSale ? kUploadInStep : kUploadInStock);
+    EXPECT_EQ(U8(record->approve_status), c.onSale ? "onsale" : "instock");
+    EXPECT_EQ(seller->onSaleCount.load(), onSale + (c.onSale ? 1 : 0));
+    EXPECT_EQ(seller->inStockCount.load(), inStock - (c.onSale ? 1 : 0));
+    const std::vector<marketsim::ItemCall> calls = itemCalls().Of(std::to_string(item.numIid));
+    ASSERT_GE(calls.size(), 1u);
+    EXPECT_EQ(calls.front().method, "taobao.item.update.listing");
+    EXPECT_EQ(calls.size() > 1 && calls[1].method == "taobao.item.get", c.readBack);
+  }
+}
+
 // Unknown shop directories and an unknown postage template are dropped before the item is sent.
 TEST_F(UploadStepTest, ShopDirectoriesAndPostageAreCleanedBeforeTheUpload) {
   WriteAccountFile("tb_shopdir.csv", u"\"id\",\"pid\",\"name\",\"sort\"\r\n\"11\",\"0\",\"连衣裙\",\"1\"\r\n"

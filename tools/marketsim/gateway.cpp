@@ -74,6 +74,7 @@ void Gateway::State::HandleRest(const httplib::Request& req, httplib::Response& 
         while (!fault->gate->WaitOpen(std::chrono::milliseconds(20)))
           if (!server.Pause(0)) return;
       }
+      if (fault->carriedOut) Answer(request);
       if (fault->rawBody) {
         res.set_content(*fault->rawBody, fault->rawContentType.c_str());
         return;

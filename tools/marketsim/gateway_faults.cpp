@@ -30,6 +30,12 @@ InjectedFault InjectedFault::Held(std::shared_ptr<AnswerGate> gate, int times) {
   return fault;
 }
 
+InjectedFault InjectedFault::AfterCarryingOut(GatewayError error, int times) {
+  InjectedFault fault = Error(std::move(error), times);
+  fault.carriedOut = true;
+  return fault;
+}
+
 void AnswerGate::Open() {
   std::lock_guard<std::mutex> guard(mutex_);
   open_ = true;

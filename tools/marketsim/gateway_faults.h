@@ -48,6 +48,9 @@ struct InjectedFault {
   std::optional<std::string> rawBody;  // sent as it is
   std::string rawContentType = "text/xml;charset=UTF-8";
   int times = 1;  // requests it applies to, or kEveryTime
+  // The method is carried out before the error or raw body is answered in place of its own
+  // answer: the marketplace acted, and the caller never learns it.
+  bool carriedOut = false;
 
   static InjectedFault Error(GatewayError error, int times = 1);
   static InjectedFault Raw(std::string body, int times = 1);
@@ -55,6 +58,9 @@ struct InjectedFault {
   static InjectedFault Delay(int ms, int times = 1);
   // The answer held at the gate until it opens; the method then answers as usual.
   static InjectedFault Held(std::shared_ptr<AnswerGate> gate, int times = 1);
+  // The method carried out, its answer lost: `error` answered instead (a time-out of the
+  // platform's, say, after the item service acted).
+  static InjectedFault AfterCarryingOut(GatewayError error, int times = 1);
 };
 
 class FaultPlan {

@@ -117,6 +117,9 @@ class CPlugTaobao final : public ITbTableSource {
 
   // Listing and shop window: the service's result code.
   int32_t DelistItem(int64_t numIid, AbortHandle stop);
+  // A listing whose answer was lost (the connection cut, a time-out of the marketplace's own) may
+  // have been carried out all the same: the item's state, read back, then decides, so that the
+  // caller does not take an item the shop has on sale for one in stock.
   int32_t ListItem(int64_t numIid, int32_t quantity, AbortHandle stop);
   int32_t RecommendItem(int64_t numIid, AbortHandle stop);
   int32_t UnrecommendItem(int64_t numIid, AbortHandle stop);

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/ini_file.h"
+#include "shared/service_error_text.h"
 #include "velqor/foundation/dates.h"
 #include "velqor/link/goods_conversion.h"
 #include "velqor/link/plug_taobao.h"
@@ -51,6 +53,16 @@ std::vector<tstring_view> PairSet(tstring_view properties) {
   std::sort(pairs.begin(), pairs.end());
   pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
   return pairs;
+}
+
+// Whether a failed call may have been carried out by the marketplace all the same: its answer was
+// lost on the way (a network failure, an answer that is no answer) or the platform failed after
+// the item service took the call (an "isp." sub-code: busy, timed out). A refusal of the gateway or
+// of the item service itself is an answer: nothing was done.
+bool MayHaveBeenCarriedOut(ResultCode code, tstring_view errorText) {
+  if (rc::IsNetworkCode(code) || code == rc::kBadAnswer || code == rc::kEmptyAnswer || code == rc::kNotAResponse)
+    return true;
+  return code == rc::kServiceError && ErrorTextSaysPlatformFault(errorText);
 }
 
 int32_t ClampedSigned(uint32_t value) {
@@ -224,7 +236,17 @@ int32_t CPlugTaobao::DelistItem(int64_t numIid, AbortHandle stop) {
 
 int32_t CPlugTaobao::ListItem(int64_t numIid, int32_t quantity, AbortHandle stop) {
   IPelmora2* service = Service();
-  return service ? Noted(service->ListItem(DecimalText(numIid).c_str(), quantity, stop)) : rc::kFail;
+  if (!service) return rc::kFail;
+  const tstring id = DecimalText(numIid);
+  const ResultCode listed = Noted(service->ListItem(id.c_str(), quantity, stop));
+  if (listed == 0 || !MayHaveBeenCarriedOut(listed, GetLastErrorText().value_or(tstring()))) return listed;
+  tag_ItemGetQuery query;
+  query.fields = u"approve_status";
+  query.num_iid = id;
+  ServiceReturned<CTOPItem> item(*service, u"CTOPItem");
+  if (FetchItem(*service, query, stop, item) == 0 && platform::EqualsNoCaseAscii(item->approve_status, u"onsale"))
+    return 0;
+  return listed;
 }
 
 int32_t CPlugTaobao::RecommendItem(int64_t numIid, AbortHandle stop) {
