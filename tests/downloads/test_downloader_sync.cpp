@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/format.h"
 #include "platform/ini_file.h"
 #include "tests/downloads/test_downloader_support.h"
+#include "tests/wait_until.h"
 #include "velqor/foundation/program_clock.h"
 #include "velqor/link/goods_sync.h"
 #include "velqor/store/upload_states.h"
@@ -145,6 +147,27 @@ TEST_F(SyncTest, RecordsInStepTakeTheStateOfTheirItemsList) {
   EXPECT_EQ(seller->onSaleCount.load(), onSaleRecords);
   EXPECT_EQ(seller->inStockCount.load(), inStockRecords);
   EXPECT_EQ(seller->waitingCount.load(), waiting);
+}
+
+// Records taken out of the list while the listing is on its way move the others to new places:
+// each still takes the state of its item, and the one taken out is not looked at.
+TEST_F(SyncTest, RecordsThatMovedInTheListMeanwhileStillFollowTheMarketplace) {
+  const auto gate = std::make_shared<marketsim::AnswerGate>();
+  faults().Add("taobao.items.download", marketsim::InjectedFault::Held(gate));
+  std::future<int> sync = std::async(std::launch::async, [this] { return SyncGoodsState(Host()); });
+  ASSERT_TRUE(test_wait::WaitUntil([&] { return gate->Arrived() == 1; }));
+  // The first record stored: every other one moves up by one place.
+  ASSERT_EQ(goods.RemoveGoods(seller, listed, false), 1);
+  gate->Open();
+  ASSERT_EQ(sync.get(), 1);
+
+  EXPECT_EQ(Local(onSale[0].numIid), nullptr);
+  EXPECT_EQ(delisted->approve_status, u"instock");
+  EXPECT_EQ(unchanged->approve_status, u"ONSALE");
+  EXPECT_EQ(gone->approve_status, u"");
+  EXPECT_EQ(localOnly->approve_status, u"onsale");
+  EXPECT_EQ(seller->onSaleCount.load(), 1);
+  EXPECT_EQ(seller->inStockCount.load(), 1);
 }
 
 TEST_F(SyncTest, AListingThatFailedClearsNothing) {

@@ -14,7 +14,10 @@
 namespace {
 
 // The account's record with that id; the caller holds the account's goods lock.
-tag_TbGoods* FindLocked(tag_TbUser& account, int64_t id) {
+// The account's record of `id`, looked for first at `position`; the goods lock is held.
+tag_TbGoods* FindLocked(tag_TbUser& account, int64_t id, size_t position) {
+  if (position < account.goods.size() && account.goods[position]->numIidNumber == id)
+    return account.goods[position].get();
   for (const std::unique_ptr<tag_TbGoods>& goods : account.goods)
     if (goods->numIidNumber == id) return goods.get();
   return nullptr;
@@ -32,14 +35,18 @@ void CGoodsSyncState::OnInit(IWait& wait) {
   target_ = store_.accounts.Current();
   snapshot_.clear();
   if (!target_) return;
-  std::vector<int64_t> ids;
   {
     std::lock_guard<std::mutex> lock(target_->goodsLock);
-    for (const std::unique_ptr<tag_TbGoods>& goods : target_->goods) ids.push_back(goods->numIidNumber);
+    snapshot_.reserve(target_->goods.size());
+    for (size_t i = 0; i < target_->goods.size(); ++i)
+      snapshot_.push_back(Entry{target_->goods[i]->numIidNumber, i, false});
   }
-  std::sort(ids.begin(), ids.end());
-  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-  for (const int64_t id : ids) snapshot_.push_back(Entry{id, false});
+  // By id, each once: the first record of an id is the one a walk over the list finds.
+  const auto byId = [](const Entry& a, const Entry& b) { return a.id < b.id; };
+  std::stable_sort(snapshot_.begin(), snapshot_.end(), byId);
+  snapshot_.erase(std::unique(snapshot_.begin(), snapshot_.end(),
+                              [](const Entry& a, const Entry& b) { return a.id == b.id; }),
+                  snapshot_.end());
 }
 
 void CGoodsSyncState::Run(IWait& wait, platform::Event& stop) {
@@ -105,7 +112,7 @@ void CGoodsSyncState::Apply(const tag_GoodsItem& reference) {
   if (!TargetIsCurrent()) return;
   // Looked up and changed under the goods lock, so that the record cannot be freed meanwhile.
   std::lock_guard<std::mutex> lock(target_->goodsLock);
-  tag_TbGoods* goods = FindLocked(*target_, reference.numIid);
+  tag_TbGoods* goods = FindLocked(*target_, reference.numIid, entry->position);
   if (!goods) return;
   // A record in step whose state is that of the other list moves as well: the state is what
   // 手动上架 goes by.
@@ -123,7 +130,7 @@ void CGoodsSyncState::ClearUnmatched() {
   std::lock_guard<std::mutex> lock(target_->goodsLock);
   for (const Entry& entry : snapshot_) {
     if (entry.matched) continue;
-    tag_TbGoods* goods = FindLocked(*target_, entry.id);
+    tag_TbGoods* goods = FindLocked(*target_, entry.id, entry.position);
     // Goods not yet on the marketplace keep the state they are to be listed in.
     if (goods && (goods->s_flags & kGoodsOnMarketplace) && !goods->approve_status.empty())
       store_.goods.ClearGoodsApprove(*goods);

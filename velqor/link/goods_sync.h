@@ -40,6 +40,9 @@ class CGoodsSyncState final : public IWaitEngine {
  private:
   struct Entry {
     int64_t id = 0;
+    // Where the account's list held the record when the snapshot was taken: most often it is
+    // still there, and a look there spares a walk over the whole list for each listed item.
+    size_t position = 0;
     bool matched = false;
   };
 
