@@ -10,6 +10,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/event.h"
@@ -441,18 +442,24 @@ TEST_F(AutoTasksTest, RefusedListingKeepsTheTaskPendingAndRetriesAtLeastAMinuteL
 
   // The item was delisted and stays off sale until the next run lists it; that success clears
   // the failure.
+  // The store is told where each run left the item: off sale, then on sale again.
   ResetItems();
   std::unique_ptr<tag_TbAutoSet> set = BuildAt("2012-03-08 08:00:00");
   faults().Add("taobao.item.update.listing", marketsim::InjectedFault::Error(refusal));
+  std::vector<std::pair<int64_t, bool>> told;
+  const RelistOutcome outcome = [&told](int64_t numIid, bool onSale) { told.emplace_back(numIid, onSale); };
+  const int64_t id = int64_t(SeededId(0));
   SetProgramClock(At("2012-03-08 08:30:01"));
-  RunAutoItems(*set, link, nullptr, nullptr);
+  RunAutoItems(*set, link, nullptr, nullptr, outcome);
   ASSERT_EQ(set->items[0]->state & kAutoRelistFailed, kAutoRelistFailed);
   EXPECT_EQ(ShopItem(SeededId(0))->approveStatus, "instock");
+  EXPECT_EQ(told, (std::vector<std::pair<int64_t, bool>>{{id, false}}));
   SetProgramClock(set->nextWakeUp);
-  RunAutoItems(*set, link, nullptr, nullptr);
+  RunAutoItems(*set, link, nullptr, nullptr, outcome);
   EXPECT_EQ(set->items[0]->state, 0u);
   EXPECT_EQ(set->items[0]->relistError, u"");
   EXPECT_EQ(ShopItem(SeededId(0))->approveStatus, "onsale");
+  EXPECT_EQ(told, (std::vector<std::pair<int64_t, bool>>{{id, false}, {id, true}}));
 }
 
 TEST_F(AutoTasksTest, FailedCancelAndDelistingAreLoggedAtLevelNineAndTheListingStillGoes) {
@@ -470,10 +477,12 @@ TEST_F(AutoTasksTest, FailedCancelAndDelistingAreLoggedAtLevelNineAndTheListingS
                  marketsim::InjectedFault::Error(marketsim::ServiceRefusal("isv.y", "下架失败")));
 
     SetProgramClock(At("2012-03-08 08:30:01"));
-    RunAutoItems(*set, link, nullptr, nullptr);
+    bool told = false;
+    RunAutoItems(*set, link, nullptr, nullptr, [&told](int64_t, bool) { told = true; });
 
     EXPECT_EQ(CountSent("taobao.item.update.listing"), 1u);
     EXPECT_EQ(set->items[0]->relistResult, 0);
+    EXPECT_FALSE(told) << "a listing that succeeded leaves the item where the store has it";
     EXPECT_EQ(Logged("自动上架前取消橱窗推荐失败 0x81010102"), level >= 9);
     EXPECT_EQ(Logged("自动上架前下架失败 0x81010102"), level >= 9);
   }

@@ -3,12 +3,20 @@
 // reminder while logged out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "tests/link/test_link_manager_support.h"
 #include "tools/marketsim/gateway_error.h"
 #include "velqor/foundation/preferences.h"
 #include "velqor/foundation/program_clock.h"
 #include "velqor/link/plug_taobao.h"
 #include "velqor/link/tb_proc.h"
+#include "velqor/foundation/dates.h"
+#include "velqor/store/goods_fields.h"
+#include "velqor/store/upload_states.h"
 
 namespace managertest {
 namespace {
@@ -257,6 +265,57 @@ TEST_F(ManagerTurnTest, SchedulingMessagesDropRefillOrKeepTheTaskSet) {
       EXPECT_EQ(fills.size(), fillsBefore);
     }
   }
+}
+
+// A timed re-listing whose listing is refused after its delisting leaves the shop's item in
+// stock: the seller's record of it moves there too (手动上架 takes it from the in-stock list) until
+// a later re-listing puts the item on sale again.
+TEST_F(ManagerTurnTest, ARelistingThatLeftTheItemOffSaleTakesItsRecordAlong) {
+  LogInThroughManager();
+  tag_TbUser& seller = SellerAccount();
+  // The shop's on-sale item delisted first, due for its re-listing half an hour before.
+  const std::pair<uint64_t, std::string> due = shop().With([](const marketsim::ShopData& data) {
+    std::pair<uint64_t, std::string> first{0, ""};
+    for (const marketsim::Item& item : data.items)
+      if (item.approveStatus == "onsale" && (first.first == 0 || item.delistTime < first.second))
+        first = {item.numIid, item.delistTime};
+    return first;
+  });
+  ASSERT_NE(due.first, 0u);
+  auto goods = NewGoods();
+  ASSERT_TRUE(SetGoodsField(kFieldNumIid, T(std::to_string(due.first)), *goods));
+  goods->s_flags = kGoodsOnMarketplace;
+  goods->approve_status = u"onsale";
+  goods->uploadState = kUploadInStep;
+  tag_TbGoods* record = manager.Goods().AddUserGoods(&seller, std::move(goods), true);
+  ASSERT_NE(record, nullptr);
+  const int onSale = seller.onSaleCount.load();
+  const int inStock = seller.inStockCount.load();
+  ChangePreferences([](tag_Preferences& p) { p.TbAutoUpload = -1800; });
+  SetProgramClock(ParseDateTimeToTime(T(due.second)) - 1800 + 1);
+  faults().Add("taobao.item.update.listing",
+               InjectedFault::Error(marketsim::ServiceRefusal("isv.item-listing-error", "宝贝上架失败")));
+  auto proc = NewProc();
+  view.Clear();
+
+  proc->RunTurn();
+  ASSERT_NE(proc->AutoSet(), nullptr);
+  EXPECT_EQ(ShopItem(due.first)->approveStatus, "instock");
+  EXPECT_EQ(record->approve_status, u"instock");
+  EXPECT_EQ(record->uploadState, kUploadInStock);
+  EXPECT_EQ(seller.onSaleCount.load(), onSale - 1);
+  EXPECT_EQ(seller.inStockCount.load(), inStock + 1);
+  const std::vector<tstring> calls = view.Calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), u"row " + record->num_iid), calls.end());
+
+  // The retry lists it again.
+  SetProgramClock(proc->AutoSet()->nextWakeUp);
+  proc->RunTurn();
+  EXPECT_EQ(ShopItem(due.first)->approveStatus, "onsale");
+  EXPECT_EQ(record->approve_status, u"onsale");
+  EXPECT_EQ(record->uploadState, kUploadInStep);
+  EXPECT_EQ(seller.onSaleCount.load(), onSale);
+  EXPECT_EQ(seller.inStockCount.load(), inStock);
 }
 
 TEST_F(ManagerTurnTest, WithoutSchedulingBitsNoTaskSetIsBuilt) {

@@ -41,7 +41,7 @@ uint32_t Hex(int32_t result) { return static_cast<uint32_t>(result); }
 
 // Cancels the shop-window place, delists and lists the item again. True when the listing
 // succeeded (the task is then scheduled from its new delist time).
-bool Relist(tag_TbAutoItem& task, CPlugTaobao& link, bool viaWeb, AbortHandle abort) {
+bool Relist(tag_TbAutoItem& task, CPlugTaobao& link, bool viaWeb, AbortHandle abort, const RelistOutcome& outcome) {
   const int32_t unrecommended =
       viaWeb ? link.WebUnrecommendItems(task.num_iid, abort) : link.UnrecommendItem(task.num_iid, abort);
   if (unrecommended != rc::kOk) WriteLogLevel(9, u"自动上架前取消橱窗推荐失败 0x%08x", Hex(unrecommended));
@@ -63,8 +63,16 @@ bool Relist(tag_TbAutoItem& task, CPlugTaobao& link, bool viaWeb, AbortHandle ab
   task.relistError.clear();
   if (listed == rc::kOk) {
     task.state = (task.state | kAutoRelistDone | kAutoRelistSucceeded) & ~kAutoRelistFailed;
+    if (task.leftOffSale && outcome) outcome(task.num_iid, true);
+    task.leftOffSale = false;
     ScheduleAutoItem(task, link);
     return true;
+  }
+  // Taken off sale and not listed again: the shop holds the item in stock until a retry lists
+  // it. After a failed delisting nobody knows, and the record is left as it is.
+  if (delisted == rc::kOk) {
+    task.leftOffSale = true;
+    if (outcome) outcome(task.num_iid, false);
   }
   task.relistError = LastErrorText(link);
   WriteLog(u"tbAutoUpload %s 0x%08x %s", task.title, Hex(listed), task.relistError);
@@ -166,7 +174,8 @@ void ScheduleAutoItem(tag_TbAutoItem& task, CPlugTaobao& link) {
   ScheduleFrom(task, delistTime, CurrentAutoOffsets());
 }
 
-void RunAutoItems(tag_TbAutoSet& set, CPlugTaobao& link, IAutoTaskView* view, AbortHandle abort) {
+void RunAutoItems(tag_TbAutoSet& set, CPlugTaobao& link, IAutoTaskView* view, AbortHandle abort,
+                  const RelistOutcome& outcome) {
   const bool viaWeb = GetPreferences().web_shopwin != 0;
   const int64_t now = ProgramClockNow();
   WalkNotes notes;
@@ -182,7 +191,7 @@ void RunAutoItems(tag_TbAutoSet& set, CPlugTaobao& link, IAutoTaskView* view, Ab
         notes.NotePending(task.relistTime);
       } else {
         tried = true;
-        if (!Relist(task, link, viaWeb, abort)) ++notes.failures;
+        if (!Relist(task, link, viaWeb, abort, outcome)) ++notes.failures;
       }
     }
 

@@ -12,6 +12,7 @@
 // abort event is set meanwhile, so that no item is left off sale. An abort that comes before
 // the delisting leaves the item on sale and the re-listing pending.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,7 +45,15 @@ struct tag_TbAutoItem {
   // The new delist time after a re-listing could not be read: the task keeps what it shows and
   // is left alone (neither run nor waited for) until the set is rebuilt.
   bool parked = false;
+  // A re-listing left the item off sale (its listing failed after the delisting went out), and
+  // the store was told so: a later re-listing that succeeds tells it the item is on sale again.
+  bool leftOffSale = false;
 };
+
+// Told where a re-listing left the shop's item, so that the local record of it shows what the
+// shop holds: off sale when the listing failed after the delisting went out, on sale again when
+// a later re-listing of it succeeded. Called on the manager thread.
+using RelistOutcome = std::function<void(int64_t numIid, bool onSale)>;
 
 // The tasks of the logged-in shop's on-sale items, in the order of their delist times.
 struct tag_TbAutoSet {
@@ -80,8 +89,9 @@ AutoOffsets CurrentAutoOffsets();
 std::unique_ptr<tag_TbAutoSet> BuildAutoSet(CPlugTaobao& link, AbortHandle abort);
 // Performs the due actions of the set and sets its next wake-up: 0 when the set holds no task
 // (it waits for its rebuild); after a failed action at least a minute away. A set abort event
-// ends the walk at once and leaves the wake-up as it was. `view` may be null.
-void RunAutoItems(tag_TbAutoSet& set, CPlugTaobao& link, IAutoTaskView* view, AbortHandle abort);
+// ends the walk at once and leaves the wake-up as it was. `view` and `outcome` may be empty.
+void RunAutoItems(tag_TbAutoSet& set, CPlugTaobao& link, IAutoTaskView* view, AbortHandle abort,
+                  const RelistOutcome& outcome = {});
 // Fetches the task's delist time afresh and schedules both actions again from it (state bits,
 // results and error texts cleared). When the time cannot be read the task is parked instead.
 void ScheduleAutoItem(tag_TbAutoItem& task, CPlugTaobao& link);

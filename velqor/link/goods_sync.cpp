@@ -11,20 +11,6 @@
 #include "velqor/store/goods_store.h"
 #include "velqor/store/upload_states.h"
 
-namespace {
-
-// The account's record with that id; the caller holds the account's goods lock.
-// The account's record of `id`, looked for first at `position`; the goods lock is held.
-tag_TbGoods* FindLocked(tag_TbUser& account, int64_t id, size_t position) {
-  if (position < account.goods.size() && account.goods[position]->numIidNumber == id)
-    return account.goods[position].get();
-  for (const std::unique_ptr<tag_TbGoods>& goods : account.goods)
-    if (goods->numIidNumber == id) return goods.get();
-  return nullptr;
-}
-
-}  // namespace
-
 CGoodsSyncState::CGoodsSyncState(const DownloadStore& store) : store_(store) {}
 
 CGoodsSyncState::~CGoodsSyncState() = default;
@@ -112,7 +98,7 @@ void CGoodsSyncState::Apply(const tag_GoodsItem& reference) {
   if (!TargetIsCurrent()) return;
   // Looked up and changed under the goods lock, so that the record cannot be freed meanwhile.
   std::lock_guard<std::mutex> lock(target_->goodsLock);
-  tag_TbGoods* goods = FindLocked(*target_, reference.numIid, entry->position);
+  tag_TbGoods* goods = FindGoodsLocked(*target_, reference.numIid, entry->position);
   if (!goods) return;
   // A record in step whose state is that of the other list moves as well: the state is what
   // 手动上架 goes by.
@@ -130,7 +116,7 @@ void CGoodsSyncState::ClearUnmatched() {
   std::lock_guard<std::mutex> lock(target_->goodsLock);
   for (const Entry& entry : snapshot_) {
     if (entry.matched) continue;
-    tag_TbGoods* goods = FindLocked(*target_, entry.id, entry.position);
+    tag_TbGoods* goods = FindGoodsLocked(*target_, entry.id, entry.position);
     // Goods not yet on the marketplace keep the state they are to be listed in.
     if (goods && (goods->s_flags & kGoodsOnMarketplace) && !goods->approve_status.empty())
       store_.goods.ClearGoodsApprove(*goods);

@@ -143,8 +143,12 @@ void CTbProc::RunScheduledTasks() {
     if (!autoSet_) return;
   }
   FillTaskView();
+  // The tasks are the logged-in shop's items: its records show where a re-listing left them.
+  const auto relisted = [this](int64_t numIid, bool onSale) {
+    if (tag_TbUser* account = manager_.LoggedInAccount()) manager_.Goods().SetItemListingState(*account, numIid, onSale);
+  };
   if (autoSet_->nextWakeUp != 0 && ProgramClockNow() >= autoSet_->nextWakeUp)
-    RunAutoItems(*autoSet_, *link, manager_.TaskView(), &signals_->exit);
+    RunAutoItems(*autoSet_, *link, manager_.TaskView(), &signals_->exit, relisted);
   // Built again next turn.
   if (ProgramClockNow() >= autoSet_->rebuildTime) autoSet_.reset();
 }

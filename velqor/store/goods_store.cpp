@@ -731,12 +731,17 @@ std::unique_ptr<tag_TbGoods> CGoodsStore::CopyToHandOut(tag_TbUser& account, con
   return copy;
 }
 
+tag_TbGoods* FindGoodsLocked(const tag_TbUser& account, int64_t id, size_t place) {
+  if (place < account.goods.size() && account.goods[place]->numIidNumber == id) return account.goods[place].get();
+  for (const std::unique_ptr<tag_TbGoods>& goods : account.goods)
+    if (goods->numIidNumber == id) return goods.get();
+  return nullptr;
+}
+
 tag_TbGoods* CGoodsStore::FindUserGoods(tag_TbUser* account, int64_t id) {
   if (!account) return nullptr;
   std::lock_guard<std::mutex> lock(account->goodsLock);
-  for (const std::unique_ptr<tag_TbGoods>& goods : account->goods)
-    if (goods->numIidNumber == id) return goods.get();
-  return nullptr;
+  return FindGoodsLocked(*account, id);
 }
 
 void SetApproveStatusCounted(tag_TbGoods& record, tstring_view status, tag_TbUser* account) {
@@ -753,28 +758,41 @@ void CGoodsStore::SetApproveStatus(tag_TbGoods& record, tstring_view status) {
   accounts_.ShowGoodsCounts(account);
 }
 
-void CGoodsStore::SetShopListingState(tag_TbGoods& record, bool onSale) {
-  tag_TbUser* account = accounts_.Current();
-  if (!account) return;
+void CGoodsStore::SetShopListingState(tag_TbUser& account, tag_TbGoods& record, bool onSale) {
   {
-    std::lock_guard<std::mutex> queueLock(account->queueLock);
-    CountGoodsOut(record, *account);
+    std::lock_guard<std::mutex> queueLock(account.queueLock);
+    CountGoodsOut(record, account);
     record.approve_status = onSale ? u"onsale" : u"instock";
     // The upload's end or the job decides the state of a record in their hands.
-    CUploadEntryList& queue = account->uploadQueue;
+    CUploadEntryList& queue = account.uploadQueue;
     if (!queue.InOtherHands(&record)) {
       if (record.uploadState == kUploadInStep && !onSale) record.uploadState = kUploadInStock;
       else if (record.uploadState == kUploadInStock && onSale) record.uploadState = kUploadInStep;
       CUploadQueue::DropUnwantedEntryLocked(queue, record);
     }
-    CountGoodsIn(record, *account);
+    CountGoodsIn(record, account);
   }
   StampGoods(record);
-  accounts_.ShowGoodsCounts(account);
+  // The panes show the current account's counts; the logged-in shop may be another one.
+  if (&account == accounts_.Current()) accounts_.ShowGoodsCounts(&account);
 }
 
-void CGoodsStore::SetGoodsOnsale(tag_TbGoods& record) { SetShopListingState(record, true); }
-void CGoodsStore::SetGoodsInstock(tag_TbGoods& record) { SetShopListingState(record, false); }
+void CGoodsStore::SetGoodsOnsale(tag_TbGoods& record) {
+  if (tag_TbUser* account = accounts_.Current()) SetShopListingState(*account, record, true);
+}
+void CGoodsStore::SetGoodsInstock(tag_TbGoods& record) {
+  if (tag_TbUser* account = accounts_.Current()) SetShopListingState(*account, record, false);
+}
+
+void CGoodsStore::SetItemListingState(tag_TbUser& account, int64_t numIid, bool onSale) {
+  std::lock_guard<std::mutex> lock(account.goodsLock);
+  tag_TbGoods* record = FindGoodsLocked(account, numIid);
+  if (!record || !(record->s_flags & kGoodsOnMarketplace)) return;
+  const bool shown = platform::EqualsNoCaseAscii(record->approve_status, onSale ? u"onsale" : u"instock");
+  if (shown && record->uploadState != (onSale ? kUploadInStock : kUploadInStep)) return;
+  SetShopListingState(account, *record, onSale);
+  if (IStoreView* view = RowView()) view->UpdateGoodsRow(record);
+}
 void CGoodsStore::ClearGoodsApprove(tag_TbGoods& record) { SetApproveStatus(record, u""); }
 
 void CGoodsStore::DropReplacedPictures(tag_TbGoods& record, tag_TbGoods& old) {

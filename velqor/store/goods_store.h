@@ -51,6 +51,10 @@ void CountGoodsOut(const tag_TbGoods& record, tag_TbUser& account);
 // The listing state ("onsale", "instock" or none), counted out and in again in `account` (when
 // given), as it decides between the on-sale and the in-stock counts; nothing shown or stamped.
 void SetApproveStatusCounted(tag_TbGoods& record, tstring_view status, tag_TbUser* account);
+// The account's (first) record of `id`, looked for at `place` in its list first (where the caller
+// saw it earlier: a record mostly stays where it is), else the whole list through; null when
+// there is none. The caller holds the account's goods lock.
+tag_TbGoods* FindGoodsLocked(const tag_TbUser& account, int64_t id, size_t place = SIZE_MAX);
 
 class CGoodsStore final : public IGoodsFilesHost {
  public:
@@ -241,6 +245,11 @@ class CGoodsStore final : public IGoodsFilesHost {
   void SetGoodsOnsale(tag_TbGoods& record);
   void SetGoodsInstock(tag_TbGoods& record);
   void ClearGoodsApprove(tag_TbGoods& record);
+  // The account's item `numIid` was put on sale (or taken off sale) on the shop outside an upload,
+  // by a timed re-listing: the account's record of it, when it has one on the marketplace that
+  // shows another state, follows as SetGoodsOnsale and SetGoodsInstock say, and its row is
+  // redrawn. Takes the goods lock.
+  void SetItemListingState(tag_TbUser& account, int64_t numIid, bool onSale);
 
   // Deletes the pictures of `old` that neither `record` nor any goods key of the index uses.
   void DropReplacedPictures(tag_TbGoods& record, tag_TbGoods& old);
@@ -306,7 +315,7 @@ class CGoodsStore final : public IGoodsFilesHost {
   IStoreView* RowView() const;
   void SetApproveStatus(tag_TbGoods& record, tstring_view status);
   // The listing state the shop holds for the record's item (SetGoodsOnsale, SetGoodsInstock).
-  void SetShopListingState(tag_TbGoods& record, bool onSale);
+  void SetShopListingState(tag_TbUser& account, tag_TbGoods& record, bool onSale);
   // A copy of a listed record for CopyUserGoods; the goods lock is held.
   std::unique_ptr<tag_TbGoods> CopyToHandOut(tag_TbUser& account, const tag_TbGoods& record);
   // What the record's running upload took of it (its entry busy); null when none runs.
