@@ -2,13 +2,19 @@
 // byte layout, compression per piece, the header, the file choosers, and the failures.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "test_backup_support.h"
 #include "velqor/store/backup_format.h"
 #include "velqor/store/backup_header.h"
 #include "velqor/store/backup_job.h"
 #include "velqor/store/backup_restore.h"
+#include "velqor/foundation/program_clock.h"
+#include "velqor/store/goods_record.h"
+#include "velqor/store/upload_states.h"
 
 namespace backup_test {
 namespace {
@@ -205,6 +211,44 @@ TEST_F(BackupTest, RestoreModesDecideAboutTheAccountsOwnRecord) {
       EXPECT_EQ(ReadBytes(GoodsFile(kShop, "5001")), backedUp);
       EXPECT_EQ(view_.Calls(), std::vector<tstring>{u"replace 5001 5001"});
     }
+  }
+}
+
+// A record whose upload gave it its item's id after the backup is on the shop under that id: in
+// either mode its frame (under the local id) is not restored beside it, whose upload would put the
+// item on the shop a second time.
+TEST_F(BackupTest, ARecordThatTookItsItemsIdSinceTheBackupIsNotRestoredBesideIt) {
+  struct Case {
+    const char* name;
+    int mode;
+    const char* localId;
+    const char16_t* itemId;
+  };
+  const Case cases[] = {
+      {"keep", kRestoreKeepExisting, "5101", u"3845000101"},
+      {"replace", kRestoreReplaceExisting, "5102", u"3845000102"},
+  };
+  CUploadQueue queue(accounts_, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tag_TbGoods* record = AddStoredGoods(*shop_, c.localId, GoodsCsv(c.localId, u"新宝贝"), Gb(u"<p>描述</p>"));
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(Backup({record}), 1);
+    queue.SetUploadState(shop_, record, kUploadNew);
+    ASSERT_EQ(queue.QueueGoodsUpload(shop_, record), 1);
+    tag_UploadGoods* entry = CUploadQueue::StartNextUpload(*shop_, ProgramClockNow());
+    ASSERT_NE(entry, nullptr);
+    const std::unique_ptr<tag_TbGoods> work = CopyGoodsAsIs(*record);
+    ASSERT_EQ(store_.TakeCreatedItem(*shop_, entry, *work, c.itemId), 0);
+    CUploadQueue::EndUpload(*shop_, entry);
+    const size_t count = GoodsCount(*shop_);
+
+    const Restored restored = Restore(c.mode);
+    EXPECT_EQ(restored.restored, 0);
+    EXPECT_EQ(restored.skipped, 1);
+    EXPECT_EQ(GoodsCount(*shop_), count);
+    EXPECT_EQ(store_.FindUserGoods(shop_, std::stoll(c.localId)), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(GoodsFile(kShop, c.localId)));
   }
 }
 

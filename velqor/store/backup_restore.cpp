@@ -106,6 +106,9 @@ CTbRestore::FrameResult CTbRestore::RestoreRecord(tag_TbUser& account, int64_t i
   if (goods.empty() || id <= 0) return FrameResult::kSkipped;
   tag_TbGoods* existing = store_.FindUserGoods(&account, id);
   if (existing && mode_ != kRestoreReplaceExisting) return FrameResult::kSkipped;
+  // The record took its item's id in place of this local one since the backup: it is on the shop,
+  // and a copy under the local id beside it would put the item there twice at its upload.
+  if (!existing && CGoodsStore::LeftGoodsNumber(account, id)) return FrameResult::kSkipped;
 
   std::unique_ptr<tag_TbGoods> record = ParseGoodsCsv(goods, file_);
   if (!record || record->numIidNumber != id) return FrameResult::kSkipped;

@@ -245,6 +245,8 @@ class CGoodsStore final : public IGoodsFilesHost {
   void SetGoodsOnsale(tag_TbGoods& record);
   void SetGoodsInstock(tag_TbGoods& record);
   void ClearGoodsApprove(tag_TbGoods& record);
+  // True when a record of the account took a marketplace id in place of this local one.
+  static bool LeftGoodsNumber(tag_TbUser& account, int64_t id);
   // The account's item `numIid` was put on sale (or taken off sale) on the shop outside an upload,
   // by a timed re-listing: the account's record of it, when it has one on the marketplace that
   // shows another state, follows as SetGoodsOnsale and SetGoodsInstock say, and its row is
@@ -308,8 +310,6 @@ class CGoodsStore final : public IGoodsFilesHost {
   // True when the account folder holds an unreadable goods file of that id ("<id>.csv").
   bool HoldsUnreadableGoods(tstring_view account, tstring_view id) const;
   bool HoldsUnreadableGoods(tstring_view account, int64_t id) const;
-  // True when a record of the account took a marketplace id in place of this local one.
-  static bool LeftGoodsNumber(tag_TbUser& account, int64_t id);
 
   // The view, or null while the store loads.
   IStoreView* RowView() const;
