@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,9 +42,10 @@ class UploadOnceTest : public UploadStepTest {
 
   // A new record with one local picture (so its upload adds the item, then uploads the picture),
   // stored and queued.
-  tag_TbGoods* QueueNewWithPicture(std::string_view title) {
+  tag_TbGoods* QueueNewWithPicture(std::string_view title, int32_t cid = kLeafCid) {
     auto made = NewGoods();
     made->title = T(title);
+    made->cid = cid;
     AddGoodsItemImg(*made, NewLocalPicture(), 0, 0, u"");
     tag_TbGoods* record = Store(std::move(made));
     EXPECT_EQ(queue.QueueGoodsUpload(seller, record), 1);
@@ -256,6 +258,83 @@ TEST_F(UploadOnceTest, AnAddAbortedOnItsWayIsFoundByTheRetry) {
   EXPECT_EQ(ShopItem(uint64_t(record->numIidNumber))->images.size(), 1u);
   EXPECT_FALSE(HasGoodsFile(localId));
   EXPECT_EQ(CountsOf(*seller), (Counts{.local = 1, .onSale = 1, .inStock = 0, .waiting = 0, .failed = 0}));
+}
+
+// The add's answer is lost (kill -9 while it is on its way, or the program closing), the
+// marketplace makes the item all the same, and the seller changes what the look compares (title,
+// price, category, seller's code) before the retry. The look still finds the item by what the add
+// sent: the shop holds one item of the record, which names it and carries the change.
+TEST_F(UploadOnceTest, AnEditBeforeTheRetryStillFindsTheItemTheLostAddMade) {
+  struct Case {
+    const char* title;
+    bool kill;    // else the upload is aborted while the add is on its way
+    int32_t cid;  // the record's category when it is added: not the new-item template's
+    void (*edit)(tag_TbGoods&);
+  };
+  const Case cases[] = {
+      {"雪纺衬衫 发布时关闭后改标题", false, 162104, [](tag_TbGoods& g) { g.title = T("雪纺衬衫 另一个新标题"); }},
+      {"雪纺衬衫 发布时关闭后改价格", false, 162104, [](tag_TbGoods& g) { g.price = u"88.50"; }},
+      {"雪纺衬衫 发布时关闭后改类目", false, 162104, [](tag_TbGoods& g) { g.cid = 50000671; }},
+      {"雪纺衬衫 发布时关闭后改商家编码", false, 162104, [](tag_TbGoods& g) { g.outer_id = u"SKU-2012"; }},
+      // Last: the killed upload's record stays queued in this process's own store.
+      {"雪纺衬衫 发布时被杀后改标题", true, 162104, [](tag_TbGoods& g) { g.title = T("雪纺衬衫 新标题"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    tag_TbGoods* record = QueueNewWithPicture(c.title, c.cid);
+    const int64_t localNumber = record->numIidNumber;
+    const size_t shopItems = shop().With([](marketsim::ShopData& data) { return data.items.size(); });
+    itemCalls().Clear();
+    if (c.kill) {
+      ASSERT_EQ(KillTheUploadAt(kAdd), "");
+    } else {
+      HeldAnswers held(itemCalls(), {kAdd});
+      platform::Event abort;
+      std::thread uploading([&] { step.UploadNext(*seller, seller, &abort); });
+      ASSERT_TRUE(held.WaitFor(kAdd));
+      abort.Set();
+      uploading.join();
+      held.Release(kAdd);
+    }
+    ASSERT_TRUE(test_wait::WaitUntil([&] { return ShopItemsTitled(c.title) == 1; }));
+    const std::string madeId = AddedId();
+
+    // The seller's edit, saved from the editor, and the retry: after the next start for the kill.
+    std::optional<NextStart> next;
+    if (c.kill) {
+      next.emplace(link, goodsKeys, goods, seller->name);
+      next->accounts.SelectUser(seller->name);
+    }
+    CGoodsStore& store = next ? next->goods : goods;
+    tag_TbUser* account = next ? next->account : seller;
+    CUploadQueue& uploads = next ? next->queue : queue;
+    tag_TbGoods* live = nullptr;
+    std::unique_ptr<tag_TbGoods> edit = store.CopyUserGoods(account, localNumber, &live);
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(edit->s_flags & kGoodsAddSent);
+    c.edit(*edit);
+    StampGoods(*edit);
+    tag_TbGoods* edited = store.StoreGoods(live, std::move(edit), CGoodsStore::Tell::kAlways);
+    ASSERT_NE(edited, nullptr);
+    if (!c.kill) ASSERT_EQ(uploads.ResetFailedUpload(edited), 1);
+    ASSERT_EQ(uploads.QueueGoodsUpload(account, edited), 1);
+    itemCalls().Clear();
+    ASSERT_TRUE(next ? next->Upload() : step.UploadNext(*seller, seller, nullptr));
+
+    EXPECT_EQ(edited->uploadState, kUploadInStep) << U8(edited->failed_reason);
+    EXPECT_EQ(Calls(kAdd), 0u) << "the item was added a second time";
+    EXPECT_EQ(shop().With([](marketsim::ShopData& data) { return data.items.size(); }), shopItems + 1);
+    EXPECT_EQ(U8(edited->num_iid), madeId);
+    EXPECT_FALSE(edited->s_flags & kGoodsAddSent);
+    const std::unique_ptr<tag_TbGoods> onDisk = OnDisk(madeId);
+    EXPECT_TRUE(onDisk && (onDisk->s_flags & kGoodsOnMarketplace)) << "no record of the item on disk";
+    // The item carries the change now.
+    EXPECT_EQ(ShopItem(std::stoull(madeId))->title, U8(edited->title));
+    EXPECT_EQ(ShopItem(std::stoull(madeId))->cid, uint64_t(edited->cid));
+    // Nothing is left beside the goods files once the record names its item.
+    EXPECT_FALSE(fs::exists(U8(DataFolder()) + "/" + U8(seller->name) + "/AddSent/" + std::to_string(localNumber) +
+                            ".csv"));
+  }
 }
 
 // An edit copied from the record while the add was on its way, saved after the add answered (while

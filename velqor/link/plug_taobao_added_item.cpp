@@ -10,6 +10,7 @@
 #include "velqor/link/goods_conversion.h"
 #include "velqor/link/plug_taobao.h"
 #include "velqor/link/upload_progress.h"
+#include "velqor/store/add_sent_values.h"
 
 namespace {
 
@@ -28,8 +29,9 @@ tstring_view PlainAmount(tstring_view text) {
   return text.substr(0, end);
 }
 
-// What the look compares of an add through the gateway: the record's own values.
-CTOPItem SentThroughGateway(const tag_TbGoods& goods) {
+}  // namespace
+
+CTOPItem AddedItemValues(const tag_TbGoods& goods) {
   CTOPItem sent;
   sent.title = goods.title;
   sent.cid = static_cast<uint32_t>(goods.cid);
@@ -38,15 +40,33 @@ CTOPItem SentThroughGateway(const tag_TbGoods& goods) {
   return sent;
 }
 
-}  // namespace
-
 bool MayBeAddedItem(const CTOPItem& sent, const CTOPItem& item) {
   return item.title == sent.title && item.cid == sent.cid && PlainAmount(item.price) == PlainAmount(sent.price) &&
          item.outer_id == sent.outer_id;
 }
 
 bool MayBeAddedItem(const tag_TbGoods& goods, const CTOPItem& item) {
-  return MayBeAddedItem(SentThroughGateway(goods), item);
+  return MayBeAddedItem(AddedItemValues(goods), item);
+}
+
+std::vector<CTOPItem> MayHaveSent(const tag_TbGoods& goods, const tag_TbGoods* newItemTemplate) {
+  std::vector<CTOPItem> sent;
+  // The add that got no answer sent what the record held then; the seller may have changed it since.
+  if (std::optional<CTOPItem> kept = ReadAddSentValues(goods.owner, goods.num_iid)) sent.push_back(std::move(*kept));
+  // It went through the gateway or through the publish form, whichever the setting chose then; the
+  // form's item has the template's values where the template does not take the record's (its
+  // category among them) until the save after it.
+  sent.push_back(AddedItemValues(goods));
+  if (newItemTemplate) {
+    const std::unique_ptr<tag_TbGoods> own = CopyGoods(goods);
+    if (!own) return {};
+    BuildAddRequest(*newItemTemplate, sent.emplace_back(), *own);
+  }
+  return sent;
+}
+
+bool MayBeAddedItem(std::span<const CTOPItem> sent, const CTOPItem& item) {
+  return std::any_of(sent.begin(), sent.end(), [&item](const CTOPItem& one) { return MayBeAddedItem(one, item); });
 }
 
 int32_t CPlugTaobao::FindAddedItem(AbortHandle stop, const tag_TbGoods& goods, IUploadProgress& progress,
@@ -54,48 +74,44 @@ int32_t CPlugTaobao::FindAddedItem(AbortHandle stop, const tag_TbGoods& goods, I
   numIid.clear();
   IPelmora2* service = Service();
   if (!service) return rc::kFail;
-  // The add that got no answer went through the gateway or through the publish form, whichever
-  // the setting chose then; the form's item has the template's values where the template does not
-  // take the record's (its category among them) until the save after it.
-  std::vector<CTOPItem> sent{SentThroughGateway(goods)};
-  if (const tag_TbGoods* shape = NewItemTemplate()) {
-    const std::unique_ptr<tag_TbGoods> own = CopyGoods(goods);
-    if (!own) return rc::kFail;
-    BuildAddRequest(*shape, sent.emplace_back(), *own);
-  }
-  const auto mayBeAdded = [&sent](const CTOPItem& item) {
-    return std::any_of(sent.begin(), sent.end(), [&item](const CTOPItem& one) { return MayBeAddedItem(one, item); });
-  };
+  const std::vector<CTOPItem> sent = MayHaveSent(goods, NewItemTemplate());
+  if (sent.empty()) return rc::kFail;
+  // The lists are asked by title: by each title an add may have sent.
+  std::vector<tstring_view> titles;
+  for (const CTOPItem& one : sent)
+    if (std::find(titles.begin(), titles.end(), one.title) == titles.end()) titles.push_back(one.title);
   int64_t newest = 0;
   // The add asked for the item on sale or in stock: both lists are looked through.
-  for (const bool onSale : {true, false}) {
-    for (int32_t page = 1;; ++page) {
-      int32_t total = 0;
-      ServiceReturned<std::list<CTOPItem>> items(*service, u"list_CTOPItem");
-      ResultCode result = 0;
-      if (onSale) {
-        tag_ItemsOnsaleQuery query;
-        query.fields = kLookFields;
-        query.q = goods.title;
-        query.page_no = page;
-        query.page_size = kLookPageSize;
-        result = service->GetItemsOnsale(&query, &total, items.out(), stop);
-      } else {
-        tag_ItemsInventoryQuery query;
-        query.fields = kLookFields;
-        query.q = goods.title;
-        query.page_no = page;
-        query.page_size = kLookPageSize;
-        result = service->GetItemsInventory(&query, &total, items.out(), stop);
+  for (const tstring_view title : titles) {
+    for (const bool onSale : {true, false}) {
+      for (int32_t page = 1;; ++page) {
+        int32_t total = 0;
+        ServiceReturned<std::list<CTOPItem>> items(*service, u"list_CTOPItem");
+        ResultCode result = 0;
+        if (onSale) {
+          tag_ItemsOnsaleQuery query;
+          query.fields = kLookFields;
+          query.q = title;
+          query.page_no = page;
+          query.page_size = kLookPageSize;
+          result = service->GetItemsOnsale(&query, &total, items.out(), stop);
+        } else {
+          tag_ItemsInventoryQuery query;
+          query.fields = kLookFields;
+          query.q = title;
+          query.page_no = page;
+          query.page_size = kLookPageSize;
+          result = service->GetItemsInventory(&query, &total, items.out(), stop);
+        }
+        if (result != 0) return result;
+        if (!items || items->empty()) break;
+        for (const CTOPItem& item : *items) {
+          const std::optional<int64_t> id = ParseDecimalId(item.num_iid);
+          if (!id || *id <= newest || !MayBeAddedItem(sent, item) || progress.IsOtherRecordsItem(*id)) continue;
+          newest = *id;
+        }
+        if (int64_t{page} * kLookPageSize >= total) break;
       }
-      if (result != 0) return result;
-      if (!items || items->empty()) break;
-      for (const CTOPItem& item : *items) {
-        const std::optional<int64_t> id = ParseDecimalId(item.num_iid);
-        if (!id || *id <= newest || !mayBeAdded(item) || progress.IsOtherRecordsItem(*id)) continue;
-        newest = *id;
-      }
-      if (int64_t{page} * kLookPageSize >= total) break;
     }
   }
   if (newest != 0) numIid = DecimalText(newest);
