@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -16,6 +17,8 @@
 #include "tests/link/upload_step_support.h"
 #include "tests/wait_until.h"
 #include "tools/marketsim/canned_answer.h"
+#include "velqor/foundation/headless_wait.h"
+#include "velqor/link/goods_downloader.h"
 #include "velqor/foundation/xml_node.h"
 #include "velqor/store/column_sets.h"
 #include "velqor/store/goods_fields.h"
@@ -335,6 +338,118 @@ TEST_F(UploadOnceTest, AnEditBeforeTheRetryStillFindsTheItemTheLostAddMade) {
     EXPECT_FALSE(fs::exists(U8(DataFolder()) + "/" + U8(seller->name) + "/AddSent/" + std::to_string(localNumber) +
                             ".csv"));
   }
+}
+
+// The add's answer is lost (the program closing while it is on its way) and the marketplace makes
+// the item; before the retry the seller downloads the shop's goods, with the record as it was or
+// changed meanwhile. The download hands the item to the record (its id, its files moved, its own
+// content kept, a change of the item to upload) instead of making a record of it, which the retry
+// would pass over to add a second item. The shop holds one item of the record, which names it.
+TEST_F(UploadOnceTest, AShopDownloadBeforeTheRetryHandsTheItemTheLostAddMadeToItsRecord) {
+  struct Case {
+    const char* title;
+    const char* newTitle;  // the seller's edit before the download; null for none
+  };
+  const Case cases[] = {{"雪纺衬衫 发布时关闭后下载", nullptr}, {"雪纺衬衫 发布时关闭后改标题再下载", "雪纺衬衫 下载前改的标题"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    tag_TbGoods* record = QueueNewWithPicture(c.title, 162104);
+    const size_t shopItems = shop().With([](marketsim::ShopData& data) { return data.items.size(); });
+    itemCalls().Clear();
+    {
+      HeldAnswers held(itemCalls(), {kAdd});
+      platform::Event abort;
+      std::thread uploading([&] { step.UploadNext(*seller, seller, &abort); });
+      ASSERT_TRUE(held.WaitFor(kAdd));
+      abort.Set();
+      uploading.join();
+      held.Release(kAdd);
+    }
+    ASSERT_TRUE(test_wait::WaitUntil([&] { return ShopItemsTitled(c.title) == 1; }));
+    const std::string madeId = AddedId();
+    ASSERT_EQ(record->uploadState, kUploadNewFailed);
+    if (c.newTitle) {
+      std::unique_ptr<tag_TbGoods> edit = goods.CopyUserGoods(seller, record);
+      ASSERT_NE(edit, nullptr);
+      edit->title = T(c.newTitle);
+      StampGoods(*edit);
+      record = goods.StoreGoods(record, std::move(edit), CGoodsStore::Tell::kAlways);
+      ASSERT_NE(record, nullptr);
+    }
+    const tstring title = record->title;
+
+    CGoodsGetList download(DownloadStore{link, accounts, goods, pictures}, ExistingGoods::kReplace, false);
+    CHeadlessWait wait;
+    ASSERT_EQ(wait.Run(download), 1);
+    EXPECT_EQ(download.TakenByUnansweredAdds(), 1);
+    EXPECT_EQ(download.Failed(), 0) << U8(download.FirstFailure());
+    EXPECT_EQ(goods.FindUserGoods(seller, std::stoll(madeId)), record) << "the item made a record of its own";
+    EXPECT_EQ(U8(record->num_iid), madeId);
+    EXPECT_TRUE(record->s_flags & kGoodsOnMarketplace);
+    EXPECT_FALSE(record->s_flags & kGoodsAddSent);
+    EXPECT_EQ(record->uploadState, kUploadChangedFailed) << "a change of the item, to upload";
+    EXPECT_EQ(record->title, title) << "the record keeps its own content";
+    EXPECT_EQ(std::count_if(seller->goods.begin(), seller->goods.end(),
+                            [&](const auto& one) { return U8(one->num_iid) == madeId; }),
+              1);
+    const std::unique_ptr<tag_TbGoods> onDisk = OnDisk(madeId);
+    EXPECT_TRUE(onDisk && onDisk->title == title && (onDisk->s_flags & kGoodsOnMarketplace));
+
+    ASSERT_EQ(queue.ResetFailedUpload(record), 1);
+    ASSERT_EQ(queue.QueueGoodsUpload(seller, record), 1);
+    itemCalls().Clear();
+    ASSERT_TRUE(step.UploadNext(*seller, seller, nullptr));
+    EXPECT_EQ(record->uploadState, kUploadInStep) << U8(record->failed_reason);
+    EXPECT_EQ(Calls(kAdd), 0u) << "the item was added a second time";
+    EXPECT_EQ(shop().With([](marketsim::ShopData& data) { return data.items.size(); }), shopItems + 1);
+    EXPECT_EQ(ShopItem(std::stoull(madeId))->title, U8(title));
+  }
+}
+
+// The same download while the record's retry runs (its look for the item waits for the shop's
+// answer): the record is left to its upload, and the download makes no record of the item, which
+// would make the look pass over it. It tells the item as not stored. The retry then finds it.
+TEST_F(UploadOnceTest, AShopDownloadDuringTheRetryLeavesTheItemToTheUpload) {
+  const char* title = "雪纺衬衫 重新上传时下载";
+  tag_TbGoods* record = QueueNewWithPicture(title, 162104);
+  const size_t shopItems = shop().With([](marketsim::ShopData& data) { return data.items.size(); });
+  itemCalls().Clear();
+  {
+    HeldAnswers held(itemCalls(), {kAdd});
+    platform::Event abort;
+    std::thread uploading([&] { step.UploadNext(*seller, seller, &abort); });
+    ASSERT_TRUE(held.WaitFor(kAdd));
+    abort.Set();
+    uploading.join();
+    held.Release(kAdd);
+  }
+  ASSERT_TRUE(test_wait::WaitUntil([&] { return ShopItemsTitled(title) == 1; }));
+  const std::string madeId = AddedId();
+  ASSERT_EQ(queue.ResetFailedUpload(record), 1);
+  ASSERT_EQ(queue.QueueGoodsUpload(seller, record), 1);
+  itemCalls().Clear();
+
+  const auto look = std::make_shared<marketsim::AnswerGate>();
+  faults().Add("taobao.items.onsale.get", marketsim::InjectedFault::Held(look));
+  std::thread retry([&] { step.UploadNext(*seller, seller, nullptr); });
+  ASSERT_TRUE(test_wait::WaitUntil([&] { return look->Arrived() == 1; }));
+  CGoodsGetList download(DownloadStore{link, accounts, goods, pictures}, ExistingGoods::kReplace, false);
+  CHeadlessWait wait;
+  const int ran = wait.Run(download);
+  look->Open();
+  retry.join();
+
+  ASSERT_EQ(ran, 1);
+  EXPECT_EQ(download.TakenByUnansweredAdds(), 0);
+  EXPECT_EQ(download.Failed(), 1);
+  EXPECT_THAT(U8(download.FirstFailure()), ::testing::HasSubstr(madeId));
+  EXPECT_EQ(record->uploadState, kUploadInStep) << U8(record->failed_reason);
+  EXPECT_EQ(U8(record->num_iid), madeId);
+  EXPECT_EQ(std::count_if(seller->goods.begin(), seller->goods.end(),
+                          [&](const auto& one) { return U8(one->num_iid) == madeId; }),
+            1);
+  EXPECT_EQ(Calls(kAdd), 0u) << "the item was added a second time";
+  EXPECT_EQ(shop().With([](marketsim::ShopData& data) { return data.items.size(); }), shopItems + 1);
 }
 
 // An edit copied from the record while the add was on its way, saved after the add answered (while

@@ -7,11 +7,13 @@
 // add_sent_values.h, since the seller may have changed the record since) or that an add of the
 // record as it is now sends (through the gateway or the publish form), that no other record of
 // the account names. Of several such items the newest (the highest id) is taken: the add was the
-// record's last one.
+// record's last one. A download of the shop that meets such an item hands it to the record the
+// same way (UnansweredAddOf).
 #include <span>
 #include <vector>
 
 #include "shared/service_records.h"
+#include "velqor/store/accounts.h"
 #include "velqor/store/goods_record.h"
 
 // What the look compares of an add through the gateway, which sends the record's own values; and
@@ -30,3 +32,7 @@ bool MayBeAddedItem(const tag_TbGoods& goods, const CTOPItem& item);
 std::vector<CTOPItem> MayHaveSent(const tag_TbGoods& goods, const tag_TbGoods* newItemTemplate);
 // Whether the shop's item shows any of them.
 bool MayBeAddedItem(std::span<const CTOPItem> sent, const CTOPItem& item);
+// The record of the account with an unanswered add (its mark on, not on the marketplace) that may
+// have made the shop's item `item` (MayHaveSent, MayBeAddedItem): the first one listed; null when
+// none. The pointer is only a hint: the account may lose the record once the lock is let go.
+tag_TbGoods* UnansweredAddOf(tag_TbUser& account, const CTOPItem& item, const tag_TbGoods* newItemTemplate);

@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "shared/result_codes.h"
@@ -67,6 +69,21 @@ std::vector<CTOPItem> MayHaveSent(const tag_TbGoods& goods, const tag_TbGoods* n
 
 bool MayBeAddedItem(std::span<const CTOPItem> sent, const CTOPItem& item) {
   return std::any_of(sent.begin(), sent.end(), [&item](const CTOPItem& one) { return MayBeAddedItem(one, item); });
+}
+
+tag_TbGoods* UnansweredAddOf(tag_TbUser& account, const CTOPItem& item, const tag_TbGoods* newItemTemplate) {
+  // Copied under the lock, compared outside it: the sent values are read from disk.
+  std::vector<std::pair<tag_TbGoods*, std::unique_ptr<tag_TbGoods>>> marked;
+  {
+    std::lock_guard<std::mutex> lock(account.goodsLock);
+    for (const std::unique_ptr<tag_TbGoods>& goods : account.goods) {
+      if ((goods->s_flags & (kGoodsAddSent | kGoodsOnMarketplace)) != kGoodsAddSent) continue;
+      if (std::unique_ptr<tag_TbGoods> copy = CopyGoodsAsIs(*goods)) marked.emplace_back(goods.get(), std::move(copy));
+    }
+  }
+  for (const auto& [record, copy] : marked)
+    if (MayBeAddedItem(MayHaveSent(*copy, newItemTemplate), item)) return record;
+  return nullptr;
 }
 
 int32_t CPlugTaobao::FindAddedItem(AbortHandle stop, const tag_TbGoods& goods, IUploadProgress& progress,

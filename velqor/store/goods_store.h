@@ -185,6 +185,14 @@ class CGoodsStore final : public IGoodsFilesHost {
   // could not move (both keep the id all the same; a later save moves them). A record deleted
   // meanwhile has no files left: only `work` takes the id.
   int TakeCreatedItem(tag_TbUser& account, tag_UploadGoods* entry, tag_TbGoods& work, tstring_view numIid);
+  // Outside an upload (a download of the shop found it): the shop's item `numIid`, which no record
+  // names, is the one an unanswered add of `record` made. The record takes it as TakeCreatedItem
+  // gives it (id, flag, state of a change, files moved, the mark and its sent values gone) and
+  // keeps its content, to upload it to that item. 0; EBUSY when an upload or a job has the record
+  // (it is left to them); ECANCELED when the account no longer lists it, or it carries no mark
+  // any more; EEXIST when another record names the item (nothing changes then); else the system's
+  // error when the files could not move (the record keeps the id; a later save moves them).
+  int TakeItemOfUnansweredAdd(tag_TbUser& account, tag_TbGoods* record, tstring_view numIid);
   // Whether the item `numIid` belongs to a record of the account other than the entry's (a goods
   // file that could not be read counts as one): the item an upload looks for is none of these.
   bool IsOtherRecordsItem(tag_TbUser& account, const tag_UploadGoods* entry, int64_t numIid);

@@ -1,12 +1,14 @@
 // The goods store's side of an upload that runs on the manager thread: what the marketplace was
 // asked and answered reaches the record and the disk before the upload's next request (the mark
 // of an add sent, the item's id), and the end puts the upload's result in place.
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
 
 #include "velqor/store/add_sent_values.h"
 #include "velqor/store/goods_list_text.h"
 #include "velqor/store/goods_store.h"
+#include "velqor/store/upload_hold.h"
 #include "velqor/store/upload_merge.h"
 #include "velqor/store/upload_states.h"
 
@@ -75,6 +77,25 @@ int CGoodsStore::TakeCreatedItem(tag_TbUser& account, tag_UploadGoods* entry, ta
   // The record itself is no other record: `moved` is its copy.
   if (IsOtherRecordsItem(account, entry, ParseDecimal64(numIid))) return EEXIST;
   return MoveToItem(account, *record, std::move(moved), numIid, &work);
+}
+
+int CGoodsStore::TakeItemOfUnansweredAdd(tag_TbUser& account, tag_TbGoods* record, tstring_view numIid) {
+  // Kept off the upload step meanwhile; a record an upload has is left to that upload.
+  CUploadHold hold(&account, {record}, CUploadHold::NoWait{});
+  if (!hold.Held()) return EBUSY;
+  std::lock_guard<std::mutex> files(uploadFilesLock_);
+  std::unique_ptr<tag_TbGoods> moved;
+  {
+    std::lock_guard<std::mutex> lock(account.goodsLock);
+    // Deleted, replaced or on the marketplace since the caller looked: nothing to take.
+    const bool listed = std::any_of(account.goods.begin(), account.goods.end(),
+                                    [record](const std::unique_ptr<tag_TbGoods>& one) { return one.get() == record; });
+    if (!listed || !(record->s_flags & kGoodsAddSent) || (record->s_flags & kGoodsOnMarketplace)) return ECANCELED;
+    moved = CopyToMove(*record);
+    if (!moved) return ENOMEM;
+  }
+  if (IsOtherRecordsItem(account, nullptr, ParseDecimal64(numIid))) return EEXIST;
+  return MoveToItem(account, *record, std::move(moved), numIid, nullptr);
 }
 
 std::unique_ptr<tag_TbGoods> CGoodsStore::CopyToMove(tag_TbGoods& record) {
