@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,6 +68,9 @@ class UploadOnceTest : public UploadStepTest {
   }
   std::string GoodsFolder() { return U8(DataFolder()) + "/" + U8(seller->name) + "/Goods"; }
   bool HasGoodsFile(std::string_view id) { return fs::exists(GoodsFolder() + "/" + std::string(id) + ".csv"); }
+  // The folder of what unanswered adds sent, and whether it holds a file of the record of that id.
+  std::string AddSentFolder() { return U8(DataFolder()) + "/" + U8(seller->name) + "/AddSent"; }
+  bool HasAddSentFile(std::string_view id) { return fs::exists(AddSentFolder() + "/" + std::string(id) + ".csv"); }
   // The goods file of that id as the store reads it; null when there is none.
   std::unique_ptr<tag_TbGoods> OnDisk(std::string_view id) {
     return LoadGoodsCsv(T(GoodsFolder() + "/" + std::string(id) + ".csv"));
@@ -335,9 +339,52 @@ TEST_F(UploadOnceTest, AnEditBeforeTheRetryStillFindsTheItemTheLostAddMade) {
     EXPECT_EQ(ShopItem(std::stoull(madeId))->title, U8(edited->title));
     EXPECT_EQ(ShopItem(std::stoull(madeId))->cid, uint64_t(edited->cid));
     // Nothing is left beside the goods files once the record names its item.
-    EXPECT_FALSE(fs::exists(U8(DataFolder()) + "/" + U8(seller->name) + "/AddSent/" + std::to_string(localNumber) +
-                            ".csv"));
+    EXPECT_FALSE(HasAddSentFile(std::to_string(localNumber)));
   }
+}
+
+// What the add sends cannot reach the disk (a file stands where its folder goes): no add is sent,
+// as while its mark cannot be written. The record fails as new with the reason and without the
+// mark, and goes up once the values can be written.
+TEST_F(UploadOnceTest, NoAddIsSentWhileWhatItSendsCannotBeWritten) {
+  tag_TbGoods* record = QueueNewWithPicture("雪纺衬衫 发布内容无法写入", 162104);
+  const std::string localId = U8(record->num_iid);
+  std::ofstream(AddSentFolder()) << "no folder";
+  itemCalls().Clear();
+  ASSERT_TRUE(step.UploadNext(*seller, seller, nullptr));
+  EXPECT_EQ(Calls(kAdd), 0u);
+  EXPECT_EQ(record->uploadState, kUploadNewFailed);
+  EXPECT_THAT(U8(record->failed_reason), ::testing::StartsWith("新建商品失败，宝贝无法写入磁盘"));
+  EXPECT_FALSE(record->s_flags & kGoodsAddSent);
+  const std::unique_ptr<tag_TbGoods> onDisk = OnDisk(localId);
+  EXPECT_TRUE(onDisk && !(onDisk->s_flags & kGoodsAddSent));
+
+  fs::remove(AddSentFolder());
+  ASSERT_EQ(queue.ResetFailedUpload(record), 1);
+  ASSERT_EQ(queue.QueueGoodsUpload(seller, record), 1);
+  ASSERT_TRUE(step.UploadNext(*seller, seller, nullptr));
+  EXPECT_EQ(record->uploadState, kUploadInStep) << U8(record->failed_reason);
+  EXPECT_EQ(Calls(kAdd), 1u);
+  EXPECT_FALSE(HasAddSentFile(localId));
+}
+
+// A record whose add went unanswered is deleted: what that add sent goes with it.
+TEST_F(UploadOnceTest, DeletingARecordWithAnUnansweredAddDeletesWhatTheAddSent) {
+  tag_TbGoods* record = QueueNewWithPicture("雪纺衬衫 发布未回复后删除", 162104);
+  const std::string localId = U8(record->num_iid);
+  {
+    HeldAnswers held(itemCalls(), {kAdd});
+    platform::Event abort;
+    std::thread uploading([&] { step.UploadNext(*seller, seller, &abort); });
+    ASSERT_TRUE(held.WaitFor(kAdd));
+    abort.Set();
+    uploading.join();
+  }
+  ASSERT_TRUE(record->s_flags & kGoodsAddSent);
+  ASSERT_TRUE(HasAddSentFile(localId));
+  ASSERT_EQ(goods.RemoveGoods(seller, record, true), 1);
+  EXPECT_FALSE(HasGoodsFile(localId));
+  EXPECT_FALSE(HasAddSentFile(localId));
 }
 
 // The add's answer is lost (the program closing while it is on its way) and the marketplace makes
