@@ -93,43 +93,45 @@ int32_t CPlugTaobao::FindAddedItem(AbortHandle stop, const tag_TbGoods& goods, I
   if (!service) return rc::kFail;
   const std::vector<CTOPItem> sent = MayHaveSent(goods, NewItemTemplate());
   if (sent.empty()) return rc::kFail;
-  // The lists are asked by title: by each title an add may have sent.
+  int64_t newest = 0;
+  // One of the shop's lists, asked for the items of a title, page by page.
+  const auto lookThrough = [&](tstring_view title, bool onSale) -> ResultCode {
+    for (int32_t page = 1;; ++page) {
+      int32_t total = 0;
+      ServiceReturned<std::list<CTOPItem>> items(*service, u"list_CTOPItem");
+      ResultCode result = 0;
+      if (onSale) {
+        tag_ItemsOnsaleQuery query;
+        query.fields = kLookFields;
+        query.q = title;
+        query.page_no = page;
+        query.page_size = kLookPageSize;
+        result = service->GetItemsOnsale(&query, &total, items.out(), stop);
+      } else {
+        tag_ItemsInventoryQuery query;
+        query.fields = kLookFields;
+        query.q = title;
+        query.page_no = page;
+        query.page_size = kLookPageSize;
+        result = service->GetItemsInventory(&query, &total, items.out(), stop);
+      }
+      if (result != 0 || !items || items->empty()) return result;
+      for (const CTOPItem& item : *items) {
+        const std::optional<int64_t> id = ParseDecimalId(item.num_iid);
+        if (!id || *id <= newest || !MayBeAddedItem(sent, item) || progress.IsOtherRecordsItem(*id)) continue;
+        newest = *id;
+      }
+      if (int64_t{page} * kLookPageSize >= total) return 0;
+    }
+  };
+  // The lists are asked by title: by each title an add may have sent. The add asked for the item on
+  // sale or in stock: both lists are looked through.
   std::vector<tstring_view> titles;
   for (const CTOPItem& one : sent)
     if (std::find(titles.begin(), titles.end(), one.title) == titles.end()) titles.push_back(one.title);
-  int64_t newest = 0;
-  // The add asked for the item on sale or in stock: both lists are looked through.
   for (const tstring_view title : titles) {
-    for (const bool onSale : {true, false}) {
-      for (int32_t page = 1;; ++page) {
-        int32_t total = 0;
-        ServiceReturned<std::list<CTOPItem>> items(*service, u"list_CTOPItem");
-        ResultCode result = 0;
-        if (onSale) {
-          tag_ItemsOnsaleQuery query;
-          query.fields = kLookFields;
-          query.q = title;
-          query.page_no = page;
-          query.page_size = kLookPageSize;
-          result = service->GetItemsOnsale(&query, &total, items.out(), stop);
-        } else {
-          tag_ItemsInventoryQuery query;
-          query.fields = kLookFields;
-          query.q = title;
-          query.page_no = page;
-          query.page_size = kLookPageSize;
-          result = service->GetItemsInventory(&query, &total, items.out(), stop);
-        }
-        if (result != 0) return result;
-        if (!items || items->empty()) break;
-        for (const CTOPItem& item : *items) {
-          const std::optional<int64_t> id = ParseDecimalId(item.num_iid);
-          if (!id || *id <= newest || !MayBeAddedItem(sent, item) || progress.IsOtherRecordsItem(*id)) continue;
-          newest = *id;
-        }
-        if (int64_t{page} * kLookPageSize >= total) break;
-      }
-    }
+    for (const bool onSale : {true, false})
+      if (const ResultCode result = lookThrough(title, onSale); result != 0) return result;
   }
   if (newest != 0) numIid = DecimalText(newest);
   return 0;
