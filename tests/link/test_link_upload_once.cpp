@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +18,8 @@
 #include "tests/link/upload_step_support.h"
 #include "tests/wait_until.h"
 #include "tools/marketsim/canned_answer.h"
+#include "velqor/foundation/headless_wait.h"
+#include "velqor/link/goods_downloader.h"
 #include "velqor/foundation/xml_node.h"
 #include "velqor/store/column_sets.h"
 #include "velqor/store/goods_fields.h"
@@ -41,9 +46,10 @@ class UploadOnceTest : public UploadStepTest {
 
   // A new record with one local picture (so its upload adds the item, then uploads the picture),
   // stored and queued.
-  tag_TbGoods* QueueNewWithPicture(std::string_view title) {
+  tag_TbGoods* QueueNewWithPicture(std::string_view title, int32_t cid = kLeafCid) {
     auto made = NewGoods();
     made->title = T(title);
+    made->cid = cid;
     AddGoodsItemImg(*made, NewLocalPicture(), 0, 0, u"");
     tag_TbGoods* record = Store(std::move(made));
     EXPECT_EQ(queue.QueueGoodsUpload(seller, record), 1);
@@ -62,6 +68,9 @@ class UploadOnceTest : public UploadStepTest {
   }
   std::string GoodsFolder() { return U8(DataFolder()) + "/" + U8(seller->name) + "/Goods"; }
   bool HasGoodsFile(std::string_view id) { return fs::exists(GoodsFolder() + "/" + std::string(id) + ".csv"); }
+  // The folder of what unanswered adds sent, and whether it holds a file of the record of that id.
+  std::string AddSentFolder() { return U8(DataFolder()) + "/" + U8(seller->name) + "/AddSent"; }
+  bool HasAddSentFile(std::string_view id) { return fs::exists(AddSentFolder() + "/" + std::string(id) + ".csv"); }
   // The goods file of that id as the store reads it; null when there is none.
   std::unique_ptr<tag_TbGoods> OnDisk(std::string_view id) {
     return LoadGoodsCsv(T(GoodsFolder() + "/" + std::string(id) + ".csv"));
@@ -256,6 +265,238 @@ TEST_F(UploadOnceTest, AnAddAbortedOnItsWayIsFoundByTheRetry) {
   EXPECT_EQ(ShopItem(uint64_t(record->numIidNumber))->images.size(), 1u);
   EXPECT_FALSE(HasGoodsFile(localId));
   EXPECT_EQ(CountsOf(*seller), (Counts{.local = 1, .onSale = 1, .inStock = 0, .waiting = 0, .failed = 0}));
+}
+
+// The add's answer is lost (kill -9 while it is on its way, or the program closing), the
+// marketplace makes the item all the same, and the seller changes what the look compares (title,
+// price, category, seller's code) before the retry. The look still finds the item by what the add
+// sent: the shop holds one item of the record, which names it and carries the change.
+TEST_F(UploadOnceTest, AnEditBeforeTheRetryStillFindsTheItemTheLostAddMade) {
+  struct Case {
+    const char* title;
+    bool kill;    // else the upload is aborted while the add is on its way
+    int32_t cid;  // the record's category when it is added: not the new-item template's
+    void (*edit)(tag_TbGoods&);
+  };
+  const Case cases[] = {
+      {"雪纺衬衫 发布时关闭后改标题", false, 162104, [](tag_TbGoods& g) { g.title = T("雪纺衬衫 另一个新标题"); }},
+      {"雪纺衬衫 发布时关闭后改价格", false, 162104, [](tag_TbGoods& g) { g.price = u"88.50"; }},
+      {"雪纺衬衫 发布时关闭后改类目", false, 162104, [](tag_TbGoods& g) { g.cid = 50000671; }},
+      {"雪纺衬衫 发布时关闭后改商家编码", false, 162104, [](tag_TbGoods& g) { g.outer_id = u"SKU-2012"; }},
+      // Last: the killed upload's record stays queued in this process's own store.
+      {"雪纺衬衫 发布时被杀后改标题", true, 162104, [](tag_TbGoods& g) { g.title = T("雪纺衬衫 新标题"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    tag_TbGoods* record = QueueNewWithPicture(c.title, c.cid);
+    const int64_t localNumber = record->numIidNumber;
+    const size_t shopItems = shop().With([](marketsim::ShopData& data) { return data.items.size(); });
+    itemCalls().Clear();
+    if (c.kill) {
+      ASSERT_EQ(KillTheUploadAt(kAdd), "");
+    } else {
+      HeldAnswers held(itemCalls(), {kAdd});
+      platform::Event abort;
+      std::thread uploading([&] { step.UploadNext(*seller, seller, &abort); });
+      ASSERT_TRUE(held.WaitFor(kAdd));
+      abort.Set();
+      uploading.join();
+      held.Release(kAdd);
+    }
+    ASSERT_TRUE(test_wait::WaitUntil([&] { return ShopItemsTitled(c.title) == 1; }));
+    const std::string madeId = AddedId();
+
+    // The seller's edit, saved from the editor, and the retry: after the next start for the kill.
+    std::optional<NextStart> next;
+    if (c.kill) {
+      next.emplace(link, goodsKeys, goods, seller->name);
+      next->accounts.SelectUser(seller->name);
+    }
+    CGoodsStore& store = next ? next->goods : goods;
+    tag_TbUser* account = next ? next->account : seller;
+    CUploadQueue& uploads = next ? next->queue : queue;
+    tag_TbGoods* live = nullptr;
+    std::unique_ptr<tag_TbGoods> edit = store.CopyUserGoods(account, localNumber, &live);
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(edit->s_flags & kGoodsAddSent);
+    c.edit(*edit);
+    StampGoods(*edit);
+    tag_TbGoods* edited = store.StoreGoods(live, std::move(edit), CGoodsStore::Tell::kAlways);
+    ASSERT_NE(edited, nullptr);
+    if (!c.kill) ASSERT_EQ(uploads.ResetFailedUpload(edited), 1);
+    ASSERT_EQ(uploads.QueueGoodsUpload(account, edited), 1);
+    itemCalls().Clear();
+    ASSERT_TRUE(next ? next->Upload() : step.UploadNext(*seller, seller, nullptr));
+
+    EXPECT_EQ(edited->uploadState, kUploadInStep) << U8(edited->failed_reason);
+    EXPECT_EQ(Calls(kAdd), 0u) << "the item was added a second time";
+    EXPECT_EQ(shop().With([](marketsim::ShopData& data) { return data.items.size(); }), shopItems + 1);
+    EXPECT_EQ(U8(edited->num_iid), madeId);
+    EXPECT_FALSE(edited->s_flags & kGoodsAddSent);
+    const std::unique_ptr<tag_TbGoods> onDisk = OnDisk(madeId);
+    EXPECT_TRUE(onDisk && (onDisk->s_flags & kGoodsOnMarketplace)) << "no record of the item on disk";
+    // The item carries the change now.
+    EXPECT_EQ(ShopItem(std::stoull(madeId))->title, U8(edited->title));
+    EXPECT_EQ(ShopItem(std::stoull(madeId))->cid, uint64_t(edited->cid));
+    // Nothing is left beside the goods files once the record names its item.
+    EXPECT_FALSE(HasAddSentFile(std::to_string(localNumber)));
+  }
+}
+
+// What the add sends cannot reach the disk (a file stands where its folder goes): no add is sent,
+// as while its mark cannot be written. The record fails as new with the reason and without the
+// mark, and goes up once the values can be written.
+TEST_F(UploadOnceTest, NoAddIsSentWhileWhatItSendsCannotBeWritten) {
+  tag_TbGoods* record = QueueNewWithPicture("雪纺衬衫 发布内容无法写入", 162104);
+  const std::string localId = U8(record->num_iid);
+  std::ofstream(AddSentFolder()) << "no folder";
+  itemCalls().Clear();
+  ASSERT_TRUE(step.UploadNext(*seller, seller, nullptr));
+  EXPECT_EQ(Calls(kAdd), 0u);
+  EXPECT_EQ(record->uploadState, kUploadNewFailed);
+  EXPECT_THAT(U8(record->failed_reason), ::testing::StartsWith("新建商品失败，宝贝无法写入磁盘"));
+  EXPECT_FALSE(record->s_flags & kGoodsAddSent);
+  const std::unique_ptr<tag_TbGoods> onDisk = OnDisk(localId);
+  EXPECT_TRUE(onDisk && !(onDisk->s_flags & kGoodsAddSent));
+
+  fs::remove(AddSentFolder());
+  ASSERT_EQ(queue.ResetFailedUpload(record), 1);
+  ASSERT_EQ(queue.QueueGoodsUpload(seller, record), 1);
+  ASSERT_TRUE(step.UploadNext(*seller, seller, nullptr));
+  EXPECT_EQ(record->uploadState, kUploadInStep) << U8(record->failed_reason);
+  EXPECT_EQ(Calls(kAdd), 1u);
+  EXPECT_FALSE(HasAddSentFile(localId));
+}
+
+// A record whose add went unanswered is deleted: what that add sent goes with it.
+TEST_F(UploadOnceTest, DeletingARecordWithAnUnansweredAddDeletesWhatTheAddSent) {
+  tag_TbGoods* record = QueueNewWithPicture("雪纺衬衫 发布未回复后删除", 162104);
+  const std::string localId = U8(record->num_iid);
+  {
+    HeldAnswers held(itemCalls(), {kAdd});
+    platform::Event abort;
+    std::thread uploading([&] { step.UploadNext(*seller, seller, &abort); });
+    ASSERT_TRUE(held.WaitFor(kAdd));
+    abort.Set();
+    uploading.join();
+  }
+  ASSERT_TRUE(record->s_flags & kGoodsAddSent);
+  ASSERT_TRUE(HasAddSentFile(localId));
+  ASSERT_EQ(goods.RemoveGoods(seller, record, true), 1);
+  EXPECT_FALSE(HasGoodsFile(localId));
+  EXPECT_FALSE(HasAddSentFile(localId));
+}
+
+// The add's answer is lost (the program closing while it is on its way) and the marketplace makes
+// the item; before the retry the seller downloads the shop's goods, with the record as it was or
+// changed meanwhile. The download hands the item to the record (its id, its files moved, its own
+// content kept, a change of the item to upload) instead of making a record of it, which the retry
+// would pass over to add a second item. The shop holds one item of the record, which names it.
+TEST_F(UploadOnceTest, AShopDownloadBeforeTheRetryHandsTheItemTheLostAddMadeToItsRecord) {
+  struct Case {
+    const char* title;
+    const char* newTitle;  // the seller's edit before the download; null for none
+  };
+  const Case cases[] = {{"雪纺衬衫 发布时关闭后下载", nullptr}, {"雪纺衬衫 发布时关闭后改标题再下载", "雪纺衬衫 下载前改的标题"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    tag_TbGoods* record = QueueNewWithPicture(c.title, 162104);
+    const size_t shopItems = shop().With([](marketsim::ShopData& data) { return data.items.size(); });
+    itemCalls().Clear();
+    {
+      HeldAnswers held(itemCalls(), {kAdd});
+      platform::Event abort;
+      std::thread uploading([&] { step.UploadNext(*seller, seller, &abort); });
+      ASSERT_TRUE(held.WaitFor(kAdd));
+      abort.Set();
+      uploading.join();
+      held.Release(kAdd);
+    }
+    ASSERT_TRUE(test_wait::WaitUntil([&] { return ShopItemsTitled(c.title) == 1; }));
+    const std::string madeId = AddedId();
+    ASSERT_EQ(record->uploadState, kUploadNewFailed);
+    if (c.newTitle) {
+      std::unique_ptr<tag_TbGoods> edit = goods.CopyUserGoods(seller, record);
+      ASSERT_NE(edit, nullptr);
+      edit->title = T(c.newTitle);
+      StampGoods(*edit);
+      record = goods.StoreGoods(record, std::move(edit), CGoodsStore::Tell::kAlways);
+      ASSERT_NE(record, nullptr);
+    }
+    const tstring title = record->title;
+
+    CGoodsGetList download(DownloadStore{link, accounts, goods, pictures}, ExistingGoods::kReplace, false);
+    CHeadlessWait wait;
+    ASSERT_EQ(wait.Run(download), 1);
+    EXPECT_EQ(download.TakenByUnansweredAdds(), 1);
+    EXPECT_EQ(download.Failed(), 0) << U8(download.FirstFailure());
+    EXPECT_EQ(goods.FindUserGoods(seller, std::stoll(madeId)), record) << "the item made a record of its own";
+    EXPECT_EQ(U8(record->num_iid), madeId);
+    EXPECT_TRUE(record->s_flags & kGoodsOnMarketplace);
+    EXPECT_FALSE(record->s_flags & kGoodsAddSent);
+    EXPECT_EQ(record->uploadState, kUploadChangedFailed) << "a change of the item, to upload";
+    EXPECT_EQ(record->title, title) << "the record keeps its own content";
+    EXPECT_EQ(std::count_if(seller->goods.begin(), seller->goods.end(),
+                            [&](const auto& one) { return U8(one->num_iid) == madeId; }),
+              1);
+    const std::unique_ptr<tag_TbGoods> onDisk = OnDisk(madeId);
+    EXPECT_TRUE(onDisk && onDisk->title == title && (onDisk->s_flags & kGoodsOnMarketplace));
+
+    ASSERT_EQ(queue.ResetFailedUpload(record), 1);
+    ASSERT_EQ(queue.QueueGoodsUpload(seller, record), 1);
+    itemCalls().Clear();
+    ASSERT_TRUE(step.UploadNext(*seller, seller, nullptr));
+    EXPECT_EQ(record->uploadState, kUploadInStep) << U8(record->failed_reason);
+    EXPECT_EQ(Calls(kAdd), 0u) << "the item was added a second time";
+    EXPECT_EQ(shop().With([](marketsim::ShopData& data) { return data.items.size(); }), shopItems + 1);
+    EXPECT_EQ(ShopItem(std::stoull(madeId))->title, U8(title));
+  }
+}
+
+// The same download while the record's retry runs (its look for the item waits for the shop's
+// answer): the record is left to its upload, and the download makes no record of the item, which
+// would make the look pass over it. It tells the item as not stored. The retry then finds it.
+TEST_F(UploadOnceTest, AShopDownloadDuringTheRetryLeavesTheItemToTheUpload) {
+  const char* title = "雪纺衬衫 重新上传时下载";
+  tag_TbGoods* record = QueueNewWithPicture(title, 162104);
+  const size_t shopItems = shop().With([](marketsim::ShopData& data) { return data.items.size(); });
+  itemCalls().Clear();
+  {
+    HeldAnswers held(itemCalls(), {kAdd});
+    platform::Event abort;
+    std::thread uploading([&] { step.UploadNext(*seller, seller, &abort); });
+    ASSERT_TRUE(held.WaitFor(kAdd));
+    abort.Set();
+    uploading.join();
+    held.Release(kAdd);
+  }
+  ASSERT_TRUE(test_wait::WaitUntil([&] { return ShopItemsTitled(title) == 1; }));
+  const std::string madeId = AddedId();
+  ASSERT_EQ(queue.ResetFailedUpload(record), 1);
+  ASSERT_EQ(queue.QueueGoodsUpload(seller, record), 1);
+  itemCalls().Clear();
+
+  const auto look = std::make_shared<marketsim::AnswerGate>();
+  faults().Add("taobao.items.onsale.get", marketsim::InjectedFault::Held(look));
+  std::thread retry([&] { step.UploadNext(*seller, seller, nullptr); });
+  ASSERT_TRUE(test_wait::WaitUntil([&] { return look->Arrived() == 1; }));
+  CGoodsGetList download(DownloadStore{link, accounts, goods, pictures}, ExistingGoods::kReplace, false);
+  CHeadlessWait wait;
+  const int ran = wait.Run(download);
+  look->Open();
+  retry.join();
+
+  ASSERT_EQ(ran, 1);
+  EXPECT_EQ(download.TakenByUnansweredAdds(), 0);
+  EXPECT_EQ(download.Failed(), 1);
+  EXPECT_THAT(U8(download.FirstFailure()), ::testing::HasSubstr(madeId));
+  EXPECT_EQ(record->uploadState, kUploadInStep) << U8(record->failed_reason);
+  EXPECT_EQ(U8(record->num_iid), madeId);
+  EXPECT_EQ(std::count_if(seller->goods.begin(), seller->goods.end(),
+                          [&](const auto& one) { return U8(one->num_iid) == madeId; }),
+            1);
+  EXPECT_EQ(Calls(kAdd), 0u) << "the item was added a second time";
+  EXPECT_EQ(shop().With([](marketsim::ShopData& data) { return data.items.size(); }), shopItems + 1);
 }
 
 // An edit copied from the record while the add was on its way, saved after the add answered (while

@@ -10,6 +10,8 @@
 #include "velqor/foundation/numbers.h"
 #include "velqor/foundation/preferences.h"
 #include "velqor/foundation/program_clock.h"
+#include "velqor/foundation/system_reason.h"
+#include "velqor/link/added_item.h"
 #include "velqor/link/downloaded_goods.h"
 #include "velqor/link/goods_downloader_classes.h"
 #include "velqor/link/goods_downloader_lists.h"
@@ -238,10 +240,16 @@ void CGoodsDownloader::StoreFetched(tag_GoodsItem item, IWait& wait) {
   // land in another account.
   if (record && target_ && store_.accounts.Current() == target_) {
     tag_TbGoods* old = store_.goods.FindUserGoods(target_, record->numIidNumber);
-    if (store_.goods.StoreGoods(old, std::move(record), CGoodsStore::Tell::kFirstFailure, nullptr, &unwritten_)) {
-      ++stored_;
+    // An item that no record names may be the one an unanswered add of a record made.
+    if (!old && GiveToUnansweredAdd(*record, item)) {
+      record.reset();
     } else {
-      CountFailed(platform::Format(u"宝贝%s未能保存", item.numIidText));
+      // The record's own upload may have named the item meanwhile.
+      if (!old) old = store_.goods.FindUserGoods(target_, record->numIidNumber);
+      if (store_.goods.StoreGoods(old, std::move(record), CGoodsStore::Tell::kFirstFailure, nullptr, &unwritten_))
+        ++stored_;
+      else
+        CountFailed(platform::Format(u"宝贝%s未能保存", item.numIidText));
     }
   } else if (record) {
     CountFailed(platform::Format(u"宝贝%s未能保存：当前帐号已不是下载开始时的帐号", item.numIidText));
@@ -249,7 +257,30 @@ void CGoodsDownloader::StoreFetched(tag_GoodsItem item, IWait& wait) {
   const int32_t total = total_.load();
   wait.SetText(HasCategoryFilter() ? platform::Format(u"　共找到%d件宝贝，已经下载到符合条件的%d件", total, stored_)
                                    : platform::Format(u"　共找到%d件宝贝，已经下载%d件", total, stored_));
-  wait.SetPos(stored_);
+  wait.SetPos(stored_ + takenByAdds_);
+}
+
+bool CGoodsDownloader::GiveToUnansweredAdd(const tag_TbGoods& record, const tag_GoodsItem& item) {
+  // Only the own shop's items: another seller's item is no add of this account.
+  if (IsCollect() != 0) return false;
+  tag_TbGoods* added = UnansweredAddOf(*target_, AddedItemValues(record), store_.link.NewItemTemplate());
+  if (!added) return false;
+  const int error = store_.goods.TakeItemOfUnansweredAdd(*target_, added, record.num_iid);
+  if (error == EBUSY) {
+    // The upload looks for the item itself, or its add answers: a record of the item made now
+    // would make that upload pass over it and add a second one.
+    CountFailed(platform::Format(u"宝贝%s可能是本地宝贝上次发布而未收到回复的宝贝，该本地宝贝正在上传，留给上传处理",
+                                 item.numIidText));
+    return true;
+  }
+  // Deleted, answered or named by another record meanwhile: the item is stored as any other.
+  if (error == ECANCELED || error == EEXIST || error == ENOMEM) return false;
+  if (error != 0) {
+    WriteLog(u"goods %s took the id %s, but its files could not move: %s", record.title, item.numIidText,
+             GetSystemErrorText(error));
+  }
+  ++takenByAdds_;
+  return true;
 }
 
 std::optional<tag_GoodsItem> CGoodsDownloader::TakeFetched() { return TakeFront(fetched_, fetchedLock_); }

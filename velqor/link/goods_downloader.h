@@ -109,6 +109,11 @@ class CGoodsDownloader : public IWaitEngine {
   // again. A record stored in place of one being uploaded is written by the upload's end.
   int32_t Unwritten() const { return unwritten_.count; }
   const GoodsWriteFailures& UnwrittenGoods() const { return unwritten_; }
+  // After Run: the number of the own shop's items that no record named and that an unanswered add
+  // of a record had made (added_item.h): each such record took its item's id and keeps its own
+  // content, to upload it to the item; the item made no record of its own, and is not counted as
+  // stored.
+  int32_t TakenByUnansweredAdds() const { return takenByAdds_; }
   // After Run: the number of items taken up but not stored whole (a failed fetch or picture, a
   // stop part-way, a failed save), and the first of their reasons.
   int32_t Failed() const { return failed_.load(); }
@@ -141,6 +146,10 @@ class CGoodsDownloader : public IWaitEngine {
   // The workers go before the list thread in `running`, so that a worker's end is seen first.
   void StartWorkers(std::vector<RunningThread>& running, platform::Event& stop);
   void StoreFetched(tag_GoodsItem item, IWait& wait);
+  // The fetched own item, which no record names, goes to the record whose unanswered add made it:
+  // true when it did, or when that record is being uploaded (the item is then left to the upload,
+  // counted as failed); false when no such record holds it back.
+  bool GiveToUnansweredAdd(const tag_TbGoods& record, const tag_GoodsItem& item);
   std::optional<tag_GoodsItem> TakeFetched();
   std::optional<tag_GoodsItem> TakeQueued();
   bool InSnapshot(int64_t id) const;
@@ -173,6 +182,7 @@ class CGoodsDownloader : public IWaitEngine {
   tstring firstFailure_;
   tstring listingFailure_;
   int32_t stored_ = 0;
+  int32_t takenByAdds_ = 0;
   GoodsWriteFailures unwritten_;
   int workersStarted_ = 0;
   std::vector<int32_t> categoryFilter_;

@@ -94,7 +94,15 @@ int RunDownloader(const DownloadHost& host, CGoodsDownloader& job) {
   const int32_t unwritten = job.Unwritten();
   const int32_t stored = job.Stored() - unwritten;
   const int32_t failed = job.Failed();
-  const tstring unwrittenStatus = unwritten == 0 ? tstring() : platform::Format(u"，%d件无法写入磁盘", unwritten);
+  // Items that unanswered adds had made went to the records of those adds, not into records of
+  // their own: the status line tells them apart from the goods downloaded.
+  const int32_t taken = job.TakenByUnansweredAdds();
+  const tstring takenStatus =
+      taken == 0 ? tstring()
+                 : platform::Format(u"，%d件是此前发布未收到回复的本地宝贝在淘宝网上的宝贝，已归入这些本地宝贝，等待上传",
+                                    taken);
+  const tstring unwrittenStatus =
+      takenStatus + (unwritten == 0 ? tstring() : platform::Format(u"，%d件无法写入磁盘", unwritten));
   // Told as the editor's and the batch's saves tell it: which goods or how many, and the reason.
   const tstring unwrittenBox = unwritten == 0 ? tstring() : u"\r\n" + UnwrittenGoodsText(job.UnwrittenGoods(), false);
   if (result == 1 && job.ListingFailed()) {
@@ -115,7 +123,7 @@ int RunDownloader(const DownloadHost& host, CGoodsDownloader& job) {
     const tstring done = job.HasCategoryFilter() ? platform::Format(u"%d件符合条件的宝贝下载成功", stored)
                                                  : platform::Format(u"%d件宝贝下载成功", stored);
     if (failed == 0 && unwritten == 0) {
-      ShowStatus(host, done + u"！");
+      ShowStatus(host, done + takenStatus + u"！");
       host.prompt.MessageBox(kDownloadFinished, kReportCaption, kMbOk | kMbIconInformation);
     } else if (failed == 0) {
       ShowStatus(host, done + unwrittenStatus + u"！");

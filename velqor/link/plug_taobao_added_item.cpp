@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "shared/result_codes.h"
@@ -10,6 +12,7 @@
 #include "velqor/link/goods_conversion.h"
 #include "velqor/link/plug_taobao.h"
 #include "velqor/link/upload_progress.h"
+#include "velqor/store/add_sent_values.h"
 
 namespace {
 
@@ -28,8 +31,9 @@ tstring_view PlainAmount(tstring_view text) {
   return text.substr(0, end);
 }
 
-// What the look compares of an add through the gateway: the record's own values.
-CTOPItem SentThroughGateway(const tag_TbGoods& goods) {
+}  // namespace
+
+CTOPItem AddedItemValues(const tag_TbGoods& goods) {
   CTOPItem sent;
   sent.title = goods.title;
   sent.cid = static_cast<uint32_t>(goods.cid);
@@ -38,15 +42,48 @@ CTOPItem SentThroughGateway(const tag_TbGoods& goods) {
   return sent;
 }
 
-}  // namespace
-
 bool MayBeAddedItem(const CTOPItem& sent, const CTOPItem& item) {
   return item.title == sent.title && item.cid == sent.cid && PlainAmount(item.price) == PlainAmount(sent.price) &&
          item.outer_id == sent.outer_id;
 }
 
 bool MayBeAddedItem(const tag_TbGoods& goods, const CTOPItem& item) {
-  return MayBeAddedItem(SentThroughGateway(goods), item);
+  return MayBeAddedItem(AddedItemValues(goods), item);
+}
+
+std::vector<CTOPItem> MayHaveSent(const tag_TbGoods& goods, const tag_TbGoods* newItemTemplate) {
+  std::vector<CTOPItem> sent;
+  // The add that got no answer sent what the record held then; the seller may have changed it since.
+  if (std::optional<CTOPItem> kept = ReadAddSentValues(goods.owner, goods.num_iid)) sent.push_back(std::move(*kept));
+  // It went through the gateway or through the publish form, whichever the setting chose then; the
+  // form's item has the template's values where the template does not take the record's (its
+  // category among them) until the save after it.
+  sent.push_back(AddedItemValues(goods));
+  if (newItemTemplate) {
+    const std::unique_ptr<tag_TbGoods> own = CopyGoods(goods);
+    if (!own) return {};
+    BuildAddRequest(*newItemTemplate, sent.emplace_back(), *own);
+  }
+  return sent;
+}
+
+bool MayBeAddedItem(std::span<const CTOPItem> sent, const CTOPItem& item) {
+  return std::any_of(sent.begin(), sent.end(), [&item](const CTOPItem& one) { return MayBeAddedItem(one, item); });
+}
+
+tag_TbGoods* UnansweredAddOf(tag_TbUser& account, const CTOPItem& item, const tag_TbGoods* newItemTemplate) {
+  // Copied under the lock, compared outside it: the sent values are read from disk.
+  std::vector<std::pair<tag_TbGoods*, std::unique_ptr<tag_TbGoods>>> marked;
+  {
+    std::lock_guard<std::mutex> lock(account.goodsLock);
+    for (const std::unique_ptr<tag_TbGoods>& goods : account.goods) {
+      if ((goods->s_flags & (kGoodsAddSent | kGoodsOnMarketplace)) != kGoodsAddSent) continue;
+      if (std::unique_ptr<tag_TbGoods> copy = CopyGoodsAsIs(*goods)) marked.emplace_back(goods.get(), std::move(copy));
+    }
+  }
+  for (const auto& [record, copy] : marked)
+    if (MayBeAddedItem(MayHaveSent(*copy, newItemTemplate), item)) return record;
+  return nullptr;
 }
 
 int32_t CPlugTaobao::FindAddedItem(AbortHandle stop, const tag_TbGoods& goods, IUploadProgress& progress,
@@ -54,21 +91,11 @@ int32_t CPlugTaobao::FindAddedItem(AbortHandle stop, const tag_TbGoods& goods, I
   numIid.clear();
   IPelmora2* service = Service();
   if (!service) return rc::kFail;
-  // The add that got no answer went through the gateway or through the publish form, whichever
-  // the setting chose then; the form's item has the template's values where the template does not
-  // take the record's (its category among them) until the save after it.
-  std::vector<CTOPItem> sent{SentThroughGateway(goods)};
-  if (const tag_TbGoods* shape = NewItemTemplate()) {
-    const std::unique_ptr<tag_TbGoods> own = CopyGoods(goods);
-    if (!own) return rc::kFail;
-    BuildAddRequest(*shape, sent.emplace_back(), *own);
-  }
-  const auto mayBeAdded = [&sent](const CTOPItem& item) {
-    return std::any_of(sent.begin(), sent.end(), [&item](const CTOPItem& one) { return MayBeAddedItem(one, item); });
-  };
+  const std::vector<CTOPItem> sent = MayHaveSent(goods, NewItemTemplate());
+  if (sent.empty()) return rc::kFail;
   int64_t newest = 0;
-  // The add asked for the item on sale or in stock: both lists are looked through.
-  for (const bool onSale : {true, false}) {
+  // One of the shop's lists, asked for the items of a title, page by page.
+  const auto lookThrough = [&](tstring_view title, bool onSale) -> ResultCode {
     for (int32_t page = 1;; ++page) {
       int32_t total = 0;
       ServiceReturned<std::list<CTOPItem>> items(*service, u"list_CTOPItem");
@@ -76,27 +103,35 @@ int32_t CPlugTaobao::FindAddedItem(AbortHandle stop, const tag_TbGoods& goods, I
       if (onSale) {
         tag_ItemsOnsaleQuery query;
         query.fields = kLookFields;
-        query.q = goods.title;
+        query.q = title;
         query.page_no = page;
         query.page_size = kLookPageSize;
         result = service->GetItemsOnsale(&query, &total, items.out(), stop);
       } else {
         tag_ItemsInventoryQuery query;
         query.fields = kLookFields;
-        query.q = goods.title;
+        query.q = title;
         query.page_no = page;
         query.page_size = kLookPageSize;
         result = service->GetItemsInventory(&query, &total, items.out(), stop);
       }
-      if (result != 0) return result;
-      if (!items || items->empty()) break;
+      if (result != 0 || !items || items->empty()) return result;
       for (const CTOPItem& item : *items) {
         const std::optional<int64_t> id = ParseDecimalId(item.num_iid);
-        if (!id || *id <= newest || !mayBeAdded(item) || progress.IsOtherRecordsItem(*id)) continue;
+        if (!id || *id <= newest || !MayBeAddedItem(sent, item) || progress.IsOtherRecordsItem(*id)) continue;
         newest = *id;
       }
-      if (int64_t{page} * kLookPageSize >= total) break;
+      if (int64_t{page} * kLookPageSize >= total) return 0;
     }
+  };
+  // The lists are asked by title: by each title an add may have sent. The add asked for the item on
+  // sale or in stock: both lists are looked through.
+  std::vector<tstring_view> titles;
+  for (const CTOPItem& one : sent)
+    if (std::find(titles.begin(), titles.end(), one.title) == titles.end()) titles.push_back(one.title);
+  for (const tstring_view title : titles) {
+    for (const bool onSale : {true, false})
+      if (const ResultCode result = lookThrough(title, onSale); result != 0) return result;
   }
   if (newest != 0) numIid = DecimalText(newest);
   return 0;

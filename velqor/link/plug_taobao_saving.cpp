@@ -2,6 +2,7 @@
 // web publish path when the settings ask for it, and pictures uploaded into the picture space.
 #include "velqor/foundation/my_string.h"
 #include "velqor/foundation/preferences.h"
+#include "velqor/link/added_item.h"
 #include "velqor/link/goods_conversion.h"
 #include "velqor/link/plug_taobao.h"
 #include "velqor/link/upload_progress.h"
@@ -51,7 +52,7 @@ int32_t CPlugTaobao::SaveItem(AbortHandle stop, tag_TbGoods& goods, CMyString& m
 
 int32_t CPlugTaobao::AddNewItem(AbortHandle stop, tag_TbGoods& goods, CMyString& message, IUploadProgress& progress) {
   tstring refusal;
-  if (!progress.BeforeAdd(goods, refusal)) {
+  if (!progress.BeforeAdd(goods, AddedItemValues(goods), refusal)) {
     message.Format(u"新建商品失败，%s", refusal);
     return rc::kFail;
   }
@@ -73,14 +74,14 @@ int32_t CPlugTaobao::CreateThroughWeb(IPelmora2& service, AbortHandle stop, tag_
   const tag_TbGoods* shape = NewItemTemplate();
   // No template, no request: there is no service error to tell.
   if (!shape) return ApplyWebCreation(goods, rc::kFail, nullptr, IsAbortSet(stop), u"", message, &progress);
-  tstring refusal;
-  if (!progress.BeforeAdd(goods, refusal)) {
-    message.Format(u"新建商品失败，%s", refusal);
-    return rc::kFail;
-  }
   CTOPItem request;
   BuildAddRequest(*shape, request, goods);
   request.num_iid.clear();
+  tstring refusal;
+  if (!progress.BeforeAdd(goods, request, refusal)) {
+    message.Format(u"新建商品失败，%s", refusal);
+    return rc::kFail;
+  }
   ServiceReturned<tstring> newId(service, u"tstring");
   const int32_t created = service.AddItemByWeb(&request, nullptr, newId.out(), stop);
   return ApplyWebCreation(goods, created, newId.get(), IsAbortSet(stop), FailureText(*this, created, stop), message,

@@ -3,7 +3,7 @@
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/upload_states.h"
 
-bool CRecordOnlyProgress::BeforeAdd(tag_TbGoods& goods, tstring& /*reason*/) {
+bool CRecordOnlyProgress::BeforeAdd(tag_TbGoods& goods, const CTOPItem& /*sent*/, tstring& /*reason*/) {
   goods.s_flags |= kGoodsAddSent;
   return true;
 }

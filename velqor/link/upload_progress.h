@@ -7,15 +7,17 @@
 // record the upload works on takes it all alone.
 #include <cstdint>
 
+#include "shared/service_records.h"
 #include "shared/tstring.h"
 #include "velqor/store/goods_record.h"
 
 class IUploadProgress {
  public:
   // An add of the record's item (through the gateway or the web publish form) is about to be
-  // sent: the record carries kGoodsAddSent, on disk. False when the add must not be sent;
-  // `reason` then says why, in the words of the record's failure text.
-  virtual bool BeforeAdd(tag_TbGoods& goods, tstring& reason) = 0;
+  // sent with the title, category, price and seller's code of `sent`: the record carries
+  // kGoodsAddSent, on disk, with those values beside it (add_sent_values.h). False when the add
+  // must not be sent; `reason` then says why, in the words of the record's failure text.
+  virtual bool BeforeAdd(tag_TbGoods& goods, const CTOPItem& sent, tstring& reason) = 0;
   // The marketplace holds the item `numIid` (it answered the add, or the look for an unanswered
   // add found it): the record takes the id and is on the marketplace, a new record becoming a
   // change of the item, without the mark. False when the record cannot take the id.
@@ -33,7 +35,7 @@ class IUploadProgress {
 // what the marketplace answered (a new id moves its files, when it has any), and every add may go.
 class CRecordOnlyProgress final : public IUploadProgress {
  public:
-  bool BeforeAdd(tag_TbGoods& goods, tstring& reason) override;
+  bool BeforeAdd(tag_TbGoods& goods, const CTOPItem& sent, tstring& reason) override;
   bool ItemCreated(tag_TbGoods& goods, tstring_view numIid) override;
   bool IsOtherRecordsItem(int64_t) override { return false; }
   bool GoOn() override { return true; }

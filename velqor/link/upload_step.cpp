@@ -57,8 +57,8 @@ class CStoreUploadProgress final : public IUploadProgress {
   CStoreUploadProgress(CGoodsStore& store, tag_TbUser& account, tag_UploadGoods& entry)
       : store_(store), account_(account), entry_(entry) {}
 
-  bool BeforeAdd(tag_TbGoods& goods, tstring& reason) override {
-    const int error = store_.MarkAddSent(account_, &entry_, goods);
+  bool BeforeAdd(tag_TbGoods& goods, const CTOPItem& sent, tstring& reason) override {
+    const int error = store_.MarkAddSent(account_, &entry_, goods, sent);
     if (error == 0) return true;
     reason = error == ECANCELED ? tstring(u"宝贝已从本地删除")
                                 : platform::Format(u"宝贝无法写入磁盘：%s", GetSystemErrorText(error));

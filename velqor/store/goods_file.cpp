@@ -192,6 +192,9 @@ IGoodsFilesHost* GoodsFilesHost() { return registeredHost.load(); }
 std::optional<tstring> GoodsFilePath(const tag_TbGoods& record) { return GoodsPathFor(record.owner, record.num_iid); }
 std::optional<tstring> GoodsDescPath(const tag_TbGoods& record) { return DescPathFor(record.owner, record.num_iid); }
 std::optional<tstring> GoodsDescPathFor(tstring_view owner, tstring_view id) { return DescPathFor(owner, id); }
+std::optional<tstring> AddSentPathFor(tstring_view owner, tstring_view id) {
+  return RecordPath(owner, id, u"AddSent", u".csv");
+}
 
 std::optional<std::string> GoodsCsvBytes(const tag_PageLvColumnSet& keys, tag_TbGoods& record) {
   // A goods file is small: a few kilobytes of text.
@@ -388,6 +391,8 @@ void DeleteGoods(std::vector<std::unique_ptr<tag_TbGoods>> records) {
   for (const std::unique_ptr<tag_TbGoods>& record : records) {
     add(GoodsFilePath(*record));
     add(GoodsDescPath(*record));
+    // What an unanswered add sent goes with the record: nothing is left to look for.
+    if (record->s_flags & kGoodsAddSent) add(AddSentPathFor(record->owner, record->num_iid));
     if (!record->filedId.empty()) {
       add(GoodsPathFor(record->owner, record->filedId));
       add(DescPathFor(record->owner, record->filedId));

@@ -2,6 +2,8 @@
 // The two files that hold a goods record on disk, below the data folder (DataFolder()):
 //   "<data>/<owner>/Goods/<num_iid>.csv"   the goods file: a key/value table in the system code page
 //   "<data>/<owner>/desc/<num_iid>.html"   the description, in the system code page
+// and, while an add of the record's item went unanswered (kGoodsAddSent), what that add sent:
+//   "<data>/<owner>/AddSent/<num_iid>.csv"  (add_sent_values.h)
 // and what moves or deletes them with the record. A record without an owner or a num_iid has no
 // files; an owner that is not a safe folder name or an id that is not decimal digits gets none
 // either, so no outside text can lead a path out of the account's folder.
@@ -58,6 +60,8 @@ std::optional<tstring> GoodsFilePath(const tag_TbGoods& record);
 std::optional<tstring> GoodsDescPath(const tag_TbGoods& record);
 // The description file of the goods of that owner and id, whether or not such a record is loaded.
 std::optional<tstring> GoodsDescPathFor(tstring_view owner, tstring_view id);
+// The file of what an unanswered add of that owner's record of that id sent.
+std::optional<tstring> AddSentPathFor(tstring_view owner, tstring_view id);
 
 // Writes the goods file: the header "nameK,valueK", then "s_flags" and one row per column of the
 // goods key set ("TbGoods.xml") in its order, `desc` left out, with the field's value as text;

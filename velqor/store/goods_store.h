@@ -26,6 +26,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "shared/service_records.h"
 #include "shared/tstring.h"
 #include "velqor/foundation/wait.h"
 #include "velqor/store/accounts.h"
@@ -174,17 +175,28 @@ class CGoodsStore final : public IGoodsFilesHost {
   // entry names (the listed one, or the edit that took its place) and on the upload's copy `work`
   // alike, and written at once, in order with the edits stored meanwhile, so that what the
   // marketplace was asked and answered is on disk before the upload's next request:
-  // An add of the item is about to be sent: both carry the mark kGoodsAddSent, on disk before the
-  // request goes. 0; ECANCELED when the record was deleted meanwhile (nothing may be sent then);
-  // else the system's error: the record could not be written, and the add must not be sent.
-  int MarkAddSent(tag_TbUser& account, tag_UploadGoods* entry, tag_TbGoods& work);
+  // An add of the item is about to be sent with the values `sent` (the look for the item it may
+  // make compares them, add_sent_values.h): both carry the mark kGoodsAddSent, on disk before the
+  // request goes, and the values are on disk before the mark. 0; ECANCELED when the record was
+  // deleted meanwhile (nothing may be sent then); else the system's error: the values or the
+  // record could not be written, and the add must not be sent.
+  int MarkAddSent(tag_TbUser& account, tag_UploadGoods* entry, tag_TbGoods& work, const CTOPItem& sent);
   // The marketplace made the item `numIid`: both take its id, the on-marketplace flag and the state
-  // of a change of the item (2 gives 7), and lose the mark; the record's files move to the id with
-  // that content, and a window naming the record by its local id finds it. 0; EEXIST when another
+  // of a change of the item (2 gives 7), and lose the mark (its sent values go); the record's
+  // files move to the id with that content, and a window naming the record by its local id finds
+  // it. 0; EEXIST when another
   // record of the account has that id (nothing changes); else the system's error when the files
   // could not move (both keep the id all the same; a later save moves them). A record deleted
   // meanwhile has no files left: only `work` takes the id.
   int TakeCreatedItem(tag_TbUser& account, tag_UploadGoods* entry, tag_TbGoods& work, tstring_view numIid);
+  // Outside an upload (a download of the shop found it): the shop's item `numIid`, which no record
+  // names, is the one an unanswered add of `record` made. The record takes it as TakeCreatedItem
+  // gives it (id, flag, state of a change, files moved, the mark and its sent values gone) and
+  // keeps its content, to upload it to that item. 0; EBUSY when an upload or a job has the record
+  // (it is left to them); ECANCELED when the account no longer lists it, or it carries no mark
+  // any more; EEXIST when another record names the item (nothing changes then); else the system's
+  // error when the files could not move (the record keeps the id; a later save moves them).
+  int TakeItemOfUnansweredAdd(tag_TbUser& account, tag_TbGoods* record, tstring_view numIid);
   // Whether the item `numIid` belongs to a record of the account other than the entry's (a goods
   // file that could not be read counts as one): the item an upload looks for is none of these.
   bool IsOtherRecordsItem(tag_TbUser& account, const tag_UploadGoods* entry, int64_t numIid);
@@ -357,6 +369,15 @@ class CGoodsStore final : public IGoodsFilesHost {
   // Whether a write of the record's last change was handed over and has not ended yet (the
   // pending lock is held).
   bool OnItsWay(const tag_TbGoods& record) const;
+  // A copy of the record to take an item's id (the description read while the files still have
+  // the local id); the goods lock is held.
+  static std::unique_ptr<tag_TbGoods> CopyToMove(tag_TbGoods& record);
+  // `record`, listed, that nobody else changes meanwhile (uploadFilesLock_ is held), takes the
+  // item's id with the content of `moved`, its copy: the files move to the id, the sent values of
+  // its add go, and it is counted and shown afresh; so does `work` (when given) take the id. 0,
+  // or the system's error when the files could not move.
+  int MoveToItem(tag_TbUser& account, tag_TbGoods& record, std::unique_ptr<tag_TbGoods> moved, tstring_view numIid,
+                 tag_TbGoods* work);
   // A record and its account.
   struct AccountRecord {
     tag_TbUser* account;

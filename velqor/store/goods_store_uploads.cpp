@@ -1,11 +1,14 @@
 // The goods store's side of an upload that runs on the manager thread: what the marketplace was
 // asked and answered reaches the record and the disk before the upload's next request (the mark
 // of an add sent, the item's id), and the end puts the upload's result in place.
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
 
+#include "velqor/store/add_sent_values.h"
 #include "velqor/store/goods_list_text.h"
 #include "velqor/store/goods_store.h"
+#include "velqor/store/upload_hold.h"
 #include "velqor/store/upload_merge.h"
 #include "velqor/store/upload_states.h"
 
@@ -21,7 +24,7 @@ void TakeItemId(tag_TbGoods& record, tstring_view numIid) {
 
 }  // namespace
 
-int CGoodsStore::MarkAddSent(tag_TbUser& account, tag_UploadGoods* entry, tag_TbGoods& work) {
+int CGoodsStore::MarkAddSent(tag_TbUser& account, tag_UploadGoods* entry, tag_TbGoods& work, const CTOPItem& sent) {
   std::lock_guard<std::mutex> files(uploadFilesLock_);
   std::lock_guard<std::mutex> lock(account.goodsLock);
   tag_TbGoods* record = nullptr;
@@ -30,6 +33,9 @@ int CGoodsStore::MarkAddSent(tag_TbUser& account, tag_UploadGoods* entry, tag_Tb
     record = entry->goods;
   }
   if (!record) return ECANCELED;
+  // What the add sends is on disk before the mark: whatever the seller makes of the record before
+  // the retry, the look for the item this add may make still knows what it looks for.
+  if (!WriteAddSentValues(record->owner, record->num_iid, sent)) return errno != 0 ? errno : EIO;
   if (!(record->s_flags & kGoodsAddSent) || record->unsaved) {
     const int32_t flags = record->s_flags;
     record->s_flags |= kGoodsAddSent;
@@ -40,6 +46,7 @@ int CGoodsStore::MarkAddSent(tag_TbUser& account, tag_UploadGoods* entry, tag_Tb
     if (!SaveGoodsFiles(*record, &error)) {
       // No add goes, so there is nothing to mark: the record stays as it was, to be written later.
       record->s_flags = flags;
+      if (!(flags & kGoodsAddSent)) RemoveAddSentValues(record->owner, record->num_iid);
       return error != 0 ? error : EIO;
     }
   }
@@ -59,10 +66,7 @@ int CGoodsStore::TakeCreatedItem(tag_TbUser& account, tag_UploadGoods* entry, ta
       record = entry->goods;
     }
     if (record) {
-      // Read while the files still have the local id: copies made from now on take it from the
-      // record and never read the files, which move below.
-      GetGoodsDesc(*record);
-      moved = CopyGoodsAsIs(*record);
+      moved = CopyToMove(*record);
       if (!moved) return ENOMEM;
     }
   }
@@ -72,6 +76,37 @@ int CGoodsStore::TakeCreatedItem(tag_TbUser& account, tag_UploadGoods* entry, ta
   }
   // The record itself is no other record: `moved` is its copy.
   if (IsOtherRecordsItem(account, entry, ParseDecimal64(numIid))) return EEXIST;
+  return MoveToItem(account, *record, std::move(moved), numIid, &work);
+}
+
+int CGoodsStore::TakeItemOfUnansweredAdd(tag_TbUser& account, tag_TbGoods* record, tstring_view numIid) {
+  // Kept off the upload step meanwhile; a record an upload has is left to that upload.
+  CUploadHold hold(&account, {record}, CUploadHold::NoWait{});
+  if (!hold.Held()) return EBUSY;
+  std::lock_guard<std::mutex> files(uploadFilesLock_);
+  std::unique_ptr<tag_TbGoods> moved;
+  {
+    std::lock_guard<std::mutex> lock(account.goodsLock);
+    // Deleted, replaced or on the marketplace since the caller looked: nothing to take.
+    const bool listed = std::any_of(account.goods.begin(), account.goods.end(),
+                                    [record](const std::unique_ptr<tag_TbGoods>& one) { return one.get() == record; });
+    if (!listed || !(record->s_flags & kGoodsAddSent) || (record->s_flags & kGoodsOnMarketplace)) return ECANCELED;
+    moved = CopyToMove(*record);
+    if (!moved) return ENOMEM;
+  }
+  if (IsOtherRecordsItem(account, nullptr, ParseDecimal64(numIid))) return EEXIST;
+  return MoveToItem(account, *record, std::move(moved), numIid, nullptr);
+}
+
+std::unique_ptr<tag_TbGoods> CGoodsStore::CopyToMove(tag_TbGoods& record) {
+  // Read while the files still have the local id: copies made from now on take it from the record
+  // and never read the files, which move below.
+  GetGoodsDesc(record);
+  return CopyGoodsAsIs(record);
+}
+
+int CGoodsStore::MoveToItem(tag_TbUser& account, tag_TbGoods& record, std::unique_ptr<tag_TbGoods> moved,
+                            tstring_view numIid, tag_TbGoods* work) {
   const tstring localId = moved->num_iid;
   const int64_t localNumber = moved->numIidNumber;
   // The files follow with the content the record has now: the move to its id is the write below.
@@ -80,22 +115,26 @@ int CGoodsStore::TakeCreatedItem(tag_TbUser& account, tag_UploadGoods* entry, ta
   pictures_.MergeGoods(localId, numIid);
   int error = 0;
   SaveGoodsFiles(*moved, &error);
+  // The mark went with the move: there is no unanswered add left to look for.
+  RemoveAddSentValues(moved->owner, localId);
 
   {
     std::lock_guard<std::mutex> lock(account.goodsLock);
     {
       // Nobody replaced or deleted the record meanwhile: both take the lock this thread holds.
       std::lock_guard<std::mutex> queueLock(account.queueLock);
-      CountGoodsOut(*record, account);
-      const tstring owner = record->owner;
-      *record = std::move(*moved);
-      record->owner = owner;
-      CountGoodsIn(*record, account);
-      account.movedIds[localNumber] = record->numIidNumber;
+      CountGoodsOut(record, account);
+      const tstring owner = record.owner;
+      record = std::move(*moved);
+      record.owner = owner;
+      CountGoodsIn(record, account);
+      account.movedIds[localNumber] = record.numIidNumber;
     }
-    TakeItemId(work, numIid);
-    work.filedId = record->filedId;
-    if (IStoreView* view = accounts_.View()) view->UpdateGoodsRow(record);
+    if (work) {
+      TakeItemId(*work, numIid);
+      work->filedId = record.filedId;
+    }
+    if (IStoreView* view = accounts_.View()) view->UpdateGoodsRow(&record);
   }
   if (&account == accounts_.Current()) accounts_.ShowGoodsCounts(&account);
   return error;
