@@ -18,6 +18,8 @@ inline constexpr CodePage kSystemCodePage = CodePage::kGb936;
 
 std::u16string Utf8ToUtf16(std::string_view bytes);
 std::string Utf16ToUtf8(std::u16string_view text);
+// The same appended to `out`: a caller converting many texts keeps one buffer for them.
+void AppendAsUtf8(std::u16string_view text, std::string& out);
 
 std::u16string Gb936ToUtf16(std::string_view bytes);
 std::string Utf16ToGb936(std::u16string_view text);

@@ -122,6 +122,33 @@ TEST(CsvParser, BytesReadAsTheWholeFileConvertedFirst) {
   }
 }
 
+// Quoted cells are searched and widened many bytes a step: whatever the length of the ASCII text
+// before what ends the step (a closing or doubled quote, a longer character, the euro's single
+// byte, the end of the bytes), the cells are the whole file's converted first. One reader is used
+// for every file, a longer one before a shorter one, as the store's loading threads use theirs,
+// and the first holds a cell of thousands of characters beyond ASCII.
+TEST(CsvParser, QuotedCellsOfEveryLengthReadAsTheWholeFileConvertedFirst) {
+  const std::string ends[] = {"\",x", "\"\"q\",x", "\xd5\xe3\",x", "\x80\",x", "\x81\x30\x81\x30z\",x", ""};
+  CCsvParser reused;
+  std::string longCell = "h1,h2\r\n\"";
+  for (int i = 0; i < 5000; ++i) longCell += "\xd5\xe3";
+  longCell += "\",x";
+  ASSERT_TRUE(reused.ParseCodePage(longCell));
+  EXPECT_EQ(*reused.Cell(0, 0), tstring(5000, u'\u6d59'));
+  for (const std::string& end : ends) {
+    for (size_t length = 40; length-- > 0;) {
+      std::string bytes = "h1,h2\r\n\"";
+      for (size_t i = 0; i < length; ++i) bytes.push_back(static_cast<char>('a' + i % 26));
+      bytes += end;
+      CCsvParser whole;
+      const bool read = whole.Parse(platform::Gb936ToUtf16(bytes));
+      EXPECT_EQ(reused.ParseCodePage(bytes), read) << bytes;
+      EXPECT_EQ(reused.RowCount(), whole.RowCount()) << bytes;
+      EXPECT_EQ(CellsOf(reused), CellsOf(whole)) << bytes;
+    }
+  }
+}
+
 TEST(CsvParser, CellsAreAddressedByRowAndColumnWithTheHeaderAsRowMinusOne) {
   CCsvParser parser;
   ASSERT_TRUE(parser.Parse(u"id,name,memo\r\n7,seven,x\r\n9"));

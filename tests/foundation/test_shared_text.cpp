@@ -159,4 +159,21 @@ TEST(SharedText, AThreadKeepingItsFoundTextsSharesThePoolsCopiesAndLetsGoOfThemA
   EXPECT_EQ(again.data(), outside.data()) << "made without the table, the same copy";
 }
 
+TEST(SharedText, AThreadKeepingItsFoundTextsKeepsOnlyTheTextsItMetAgain) {
+  // A text met once (one goods file's own price) would only push a text met in every file out of
+  // the table, and stay in the pool after its last holder let go.
+  const size_t before = CSharedText::PooledCount();
+  CSharedText::KeepFoundTexts();
+  { const CSharedText once(SharedTextTestUnique(u"once")); }
+  EXPECT_EQ(CSharedText::PooledCount(), before) << "a text met once is not kept";
+  {
+    const CSharedText first(SharedTextTestUnique(u"twice"));
+    const CSharedText second(SharedTextTestUnique(u"twice"));
+    EXPECT_EQ(first.data(), second.data());
+  }
+  EXPECT_EQ(CSharedText::PooledCount(), before + 1) << "a text met again is kept";
+  CSharedText::LetGoOfFoundTexts();
+  EXPECT_EQ(CSharedText::PooledCount(), before);
+}
+
 }  // namespace

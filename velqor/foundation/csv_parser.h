@@ -45,13 +45,27 @@ class CCsvParser {
   bool ParseTable(char16_t separator, tstring_view text, ExtraCell rule);
 
  private:
-  template <typename Char, typename Append, typename WholeCheck>
-  bool Scan(std::basic_string_view<Char> text, Char separator, ExtraCell rule, Append append, WholeCheck& whole);
-  // A run of a cell's text in the system code page, converted onto the cells' texts.
-  void AppendCodePage(std::string_view run);
+  template <typename Char, typename WholeCheck>
+  bool Scan(std::basic_string_view<Char> text, Char separator, ExtraCell rule, WholeCheck& whole);
+  // A run of a cell's text onto the cells' texts: wide text as it is, bytes of the system code
+  // page converted.
+  void AppendRun(tstring_view run);
+  void AppendRun(std::string_view run);
+  // The run of a quoted cell's text from `pos` up to the next quote (or the end) onto the cells'
+  // texts; where it ends.
+  size_t AppendQuotedRun(tstring_view text, size_t pos);
+  size_t AppendQuotedRun(std::string_view text, size_t pos);
+  // Room for `count` more code units after the texts written.
+  char16_t* Room(size_t count);
   void Clear();
 
-  tstring texts_;             // every cell's text, one after the other
+  // Every cell's text, one after the other, in its first `written_` code units. It is kept at the
+  // size of the longest text read (a reader used again writes into it without growing it), and
+  // no text gives more code units than it has characters or bytes, so a scan that sizes it to its
+  // text first always has room.
+  tstring texts_;
+  size_t written_ = 0;
+  tstring decoded_;  // a run with characters beyond ASCII, converted before it joins the texts
   std::vector<size_t> ends_;  // end of each cell in texts_ (a cell starts where the last ended)
   int columns_ = 0;
   int rows_ = 0;

@@ -59,8 +59,9 @@ bool HoldIfHeld(Block* block) {
 // without walking a chain of separately allocated nodes.
 class CTextPool {
  public:
-  // A holder more of the pool's block of the text (of that hash), made when there is none.
-  Block* Find(tstring_view text, size_t hash) {
+  // A holder more of the pool's block of the text (of that hash), made when there is none
+  // (`made` then tells so).
+  Block* Find(tstring_view text, size_t hash, bool* made = nullptr) {
     const uint32_t hash32 = static_cast<uint32_t>(hash);
     Shard& shard = ShardOf(hash32);
     std::lock_guard<std::mutex> lock(shard.lock);
@@ -78,10 +79,12 @@ class CTextPool {
         // Its last holder is freeing it and will find it gone: the new block takes its slot.
         Block* block = NewBlock(text, hash32, true);
         slot.block = block;
+        if (made) *made = true;
         return block;
       }
     }
     Block* block = NewBlock(text, hash32, true);
+    if (made) *made = true;
     // Kept at most half full, so that a probe ends soon.
     if (!free || (shard.used + 1) * 2 > shard.slots.size()) {
       try {
@@ -197,8 +200,12 @@ class CFoundTexts {
       --slot.ahead;
       return slot.block;
     }
-    Block* block = Pool().Find(text, hash);
-    if (!block->pooled) return block;  // the pool could not take it: nothing to find again
+    bool made = false;
+    Block* block = Pool().Find(text, hash, &made);
+    // Nothing to find again when the pool could not take the text; and a text that no one held
+    // yet (one goods file's own price) is not kept either: it would push out a text met in many
+    // files for one that may never come back. Met again, the pool has it and it is kept then.
+    if (!block->pooled || made) return block;
     if (slot.block) CSharedText::Release(slot.block, 1 + slot.ahead);
     block->holders.fetch_add(1 + kAhead, std::memory_order_relaxed);
     slot.block = block;

@@ -157,7 +157,10 @@ class GoodsFolder {
       PathOf(file.name, path);
       return platform::ReadWholeFileAt(AT_FDCWD, NativePath(path).c_str(), bytes, &why);
     }
-    const std::string name = platform::Utf16ToUtf8(file.name);
+    // The name in the system's form, in a buffer of the thread used again for each file.
+    thread_local std::string name;
+    name.clear();
+    platform::AppendAsUtf8(file.name, name);
     return file.plainFile ? platform::ReadListedFileAt(fd_, name.c_str(), bytes, &why)
                           : platform::ReadWholeFileAt(fd_, name.c_str(), bytes, &why);
   }
