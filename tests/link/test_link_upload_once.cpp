@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -54,6 +55,17 @@ class UploadOnceTest : public UploadStepTest {
     tag_TbGoods* record = Store(std::move(made));
     EXPECT_EQ(queue.QueueGoodsUpload(seller, record), 1);
     return record;
+  }
+  // The upload of the next queued record is closed while its add is on its way (its abort ends
+  // the call); the marketplace acts on the add once `whileHeld` has looked at what the upload left.
+  void AbortTheUploadAtTheAdd(const std::function<void()>& whileHeld = {}) {
+    HeldAnswers held(itemCalls(), {kAdd});
+    platform::Event abort;
+    std::thread uploading([&] { step.UploadNext(*seller, seller, &abort); });
+    EXPECT_TRUE(held.WaitFor(kAdd)) << "the add was not sent";
+    abort.Set();
+    uploading.join();
+    if (whileHeld) whileHeld();
   }
   size_t Calls(std::string_view method) {
     const std::vector<std::string> methods = ItemMethods();
@@ -238,20 +250,13 @@ TEST_F(UploadOnceTest, AnAddAbortedOnItsWayIsFoundByTheRetry) {
   tag_TbGoods* record = QueueNewWithPicture(title);
   const std::string localId = U8(record->num_iid);
   itemCalls().Clear();
-  {
-    HeldAnswers held(itemCalls(), {kAdd});
-    platform::Event abort;
-    std::thread uploading([&] { step.UploadNext(*seller, seller, &abort); });
-    ASSERT_TRUE(held.WaitFor(kAdd));
-    abort.Set();
-    uploading.join();
+  AbortTheUploadAtTheAdd([&] {
     EXPECT_EQ(record->uploadState, kUploadNewFailed);
     EXPECT_EQ(U8(record->num_iid), localId);
     const std::unique_ptr<tag_TbGoods> onDisk = OnDisk(localId);
     ASSERT_NE(onDisk, nullptr);
     EXPECT_TRUE(onDisk->s_flags & kGoodsAddSent) << "the mark of the add is not on disk";
-    held.Release(kAdd);
-  }
+  });
   ASSERT_TRUE(test_wait::WaitUntil([&] { return ShopItemsTitled(title) == 1; }));
 
   ASSERT_EQ(queue.ResetFailedUpload(record), 1);
@@ -295,13 +300,7 @@ TEST_F(UploadOnceTest, AnEditBeforeTheRetryStillFindsTheItemTheLostAddMade) {
     if (c.kill) {
       ASSERT_EQ(KillTheUploadAt(kAdd), "");
     } else {
-      HeldAnswers held(itemCalls(), {kAdd});
-      platform::Event abort;
-      std::thread uploading([&] { step.UploadNext(*seller, seller, &abort); });
-      ASSERT_TRUE(held.WaitFor(kAdd));
-      abort.Set();
-      uploading.join();
-      held.Release(kAdd);
+      AbortTheUploadAtTheAdd();
     }
     ASSERT_TRUE(test_wait::WaitUntil([&] { return ShopItemsTitled(c.title) == 1; }));
     const std::string madeId = AddedId();
@@ -372,14 +371,7 @@ TEST_F(UploadOnceTest, NoAddIsSentWhileWhatItSendsCannotBeWritten) {
 TEST_F(UploadOnceTest, DeletingARecordWithAnUnansweredAddDeletesWhatTheAddSent) {
   tag_TbGoods* record = QueueNewWithPicture("雪纺衬衫 发布未回复后删除", 162104);
   const std::string localId = U8(record->num_iid);
-  {
-    HeldAnswers held(itemCalls(), {kAdd});
-    platform::Event abort;
-    std::thread uploading([&] { step.UploadNext(*seller, seller, &abort); });
-    ASSERT_TRUE(held.WaitFor(kAdd));
-    abort.Set();
-    uploading.join();
-  }
+  AbortTheUploadAtTheAdd();
   ASSERT_TRUE(record->s_flags & kGoodsAddSent);
   ASSERT_TRUE(HasAddSentFile(localId));
   ASSERT_EQ(goods.RemoveGoods(seller, record, true), 1);
@@ -403,15 +395,7 @@ TEST_F(UploadOnceTest, AShopDownloadBeforeTheRetryHandsTheItemTheLostAddMadeToIt
     tag_TbGoods* record = QueueNewWithPicture(c.title, 162104);
     const size_t shopItems = shop().With([](marketsim::ShopData& data) { return data.items.size(); });
     itemCalls().Clear();
-    {
-      HeldAnswers held(itemCalls(), {kAdd});
-      platform::Event abort;
-      std::thread uploading([&] { step.UploadNext(*seller, seller, &abort); });
-      ASSERT_TRUE(held.WaitFor(kAdd));
-      abort.Set();
-      uploading.join();
-      held.Release(kAdd);
-    }
+    AbortTheUploadAtTheAdd();
     ASSERT_TRUE(test_wait::WaitUntil([&] { return ShopItemsTitled(c.title) == 1; }));
     const std::string madeId = AddedId();
     ASSERT_EQ(record->uploadState, kUploadNewFailed);
@@ -461,15 +445,7 @@ TEST_F(UploadOnceTest, AShopDownloadDuringTheRetryLeavesTheItemToTheUpload) {
   tag_TbGoods* record = QueueNewWithPicture(title, 162104);
   const size_t shopItems = shop().With([](marketsim::ShopData& data) { return data.items.size(); });
   itemCalls().Clear();
-  {
-    HeldAnswers held(itemCalls(), {kAdd});
-    platform::Event abort;
-    std::thread uploading([&] { step.UploadNext(*seller, seller, &abort); });
-    ASSERT_TRUE(held.WaitFor(kAdd));
-    abort.Set();
-    uploading.join();
-    held.Release(kAdd);
-  }
+  AbortTheUploadAtTheAdd();
   ASSERT_TRUE(test_wait::WaitUntil([&] { return ShopItemsTitled(title) == 1; }));
   const std::string madeId = AddedId();
   ASSERT_EQ(queue.ResetFailedUpload(record), 1);
