@@ -246,9 +246,12 @@ TEST_F(StoreWritesTest, TheExitSaveWritesAgainARecordWhoseWriteOnItsWayFailed) {
   fs::rename(folder, folder + ".away");
   std::ofstream(folder) << "no folder";
 
+  // The folder is back once the exit knows the write on its way failed: when its bar grows by the
+  // record to write once more. (The bar's move for that write's end may come after the exit has
+  // seen it end, on a busy machine.)
   CHeadlessWait progress;
   progress.OnCall([&](const CHeadlessWait::Call& call) {
-    if (call.kind != CHeadlessWait::Call::Kind::kSetPos || call.low != 1 || !fs::is_regular_file(folder)) return;
+    if (call.kind != CHeadlessWait::Call::Kind::kSetRange || call.high != 2 || !fs::is_regular_file(folder)) return;
     fs::remove(folder);
     fs::rename(folder + ".away", folder);
   });
