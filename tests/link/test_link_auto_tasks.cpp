@@ -447,7 +447,12 @@ TEST_F(AutoTasksTest, RefusedListingKeepsTheTaskPendingAndRetriesAtLeastAMinuteL
   std::unique_ptr<tag_TbAutoSet> set = BuildAt("2012-03-08 08:00:00");
   faults().Add("taobao.item.update.listing", marketsim::InjectedFault::Error(refusal));
   std::vector<std::pair<int64_t, bool>> told;
-  const RelistOutcome outcome = [&told](int64_t numIid, bool onSale) { told.emplace_back(numIid, onSale); };
+  tstring toldDelist;
+  const RelistOutcome outcome = [&](int64_t numIid, bool onSale, tstring_view listTime, tstring_view delistTime) {
+    told.emplace_back(numIid, onSale);
+    EXPECT_EQ(listTime.empty(), !onSale);
+    toldDelist = delistTime;
+  };
   const int64_t id = int64_t(SeededId(0));
   SetProgramClock(At("2012-03-08 08:30:01"));
   RunAutoItems(*set, link, nullptr, nullptr, outcome);
@@ -460,6 +465,7 @@ TEST_F(AutoTasksTest, RefusedListingKeepsTheTaskPendingAndRetriesAtLeastAMinuteL
   EXPECT_EQ(set->items[0]->relistError, u"");
   EXPECT_EQ(ShopItem(SeededId(0))->approveStatus, "onsale");
   EXPECT_EQ(told, (std::vector<std::pair<int64_t, bool>>{{id, false}, {id, true}}));
+  EXPECT_EQ(U8(toldDelist), ShopItem(SeededId(0))->delistTime) << "the new listing period's";
 }
 
 TEST_F(AutoTasksTest, FailedCancelAndDelistingAreLoggedAtLevelNineAndTheListingStillGoes) {
@@ -477,12 +483,14 @@ TEST_F(AutoTasksTest, FailedCancelAndDelistingAreLoggedAtLevelNineAndTheListingS
                  marketsim::InjectedFault::Error(marketsim::ServiceRefusal("isv.y", "下架失败")));
 
     SetProgramClock(At("2012-03-08 08:30:01"));
-    bool told = false;
-    RunAutoItems(*set, link, nullptr, nullptr, [&told](int64_t, bool) { told = true; });
+    std::vector<bool> told;
+    RunAutoItems(*set, link, nullptr, nullptr,
+                 [&told](int64_t, bool onSale, tstring_view, tstring_view) { told.push_back(onSale); });
 
     EXPECT_EQ(CountSent("taobao.item.update.listing"), 1u);
     EXPECT_EQ(set->items[0]->relistResult, 0);
-    EXPECT_FALSE(told) << "a listing that succeeded leaves the item where the store has it";
+    // After a failed delisting only the listing's success is told: the item is on sale.
+    EXPECT_EQ(told, (std::vector<bool>{true}));
     EXPECT_EQ(Logged("自动上架前取消橱窗推荐失败 0x81010102"), level >= 9);
     EXPECT_EQ(Logged("自动上架前下架失败 0x81010102"), level >= 9);
   }

@@ -119,10 +119,13 @@ TEST_F(LinkItemsTest, GetItemReportsTheServicesCodeAndLeavesTheItemAlone) {
 TEST_F(LinkItemsTest, ListAndDelistTimesComeFromTheMarketplace) {
   LogInSeller();
   const marketsim::Item expected = *ShopItem(kFirstItem);
-  EXPECT_EQ(link.GetDelistTime(static_cast<int64_t>(kFirstItem)), ParseDateTimeToTime(T(expected.delistTime)));
-  EXPECT_NE(link.GetDelistTime(static_cast<int64_t>(kFirstItem)), 0);
-  EXPECT_EQ(link.GetDelistTime(15299999999), 0);
-  EXPECT_EQ(Sent("taobao.item.get").back().at("fields"), "delist_time");
+  const std::optional<CPlugTaobao::ListTimes> times = link.GetListTimes(static_cast<int64_t>(kFirstItem));
+  ASSERT_TRUE(times.has_value());
+  EXPECT_EQ(U8(times->listTime), expected.listTime);
+  EXPECT_EQ(U8(times->delistTime), expected.delistTime);
+  EXPECT_FALSE(expected.delistTime.empty());
+  EXPECT_FALSE(link.GetListTimes(15299999999).has_value());
+  EXPECT_EQ(Sent("taobao.item.get").back().at("fields"), "list_time,delist_time");
 
   auto goods = NewGoods();
   ASSERT_TRUE(SetGoodsField(kFieldNumIid, T(kFirstItemText), *goods));
@@ -277,7 +280,7 @@ TEST_F(LinkItemsTest, EachItemCallCountsARefusedSession) {
   auto goods = NewGoods();
   ASSERT_TRUE(SetGoodsField(kFieldNumIid, T(kFirstItemText), *goods));
   const Case cases[] = {
-      {"taobao.item.get", [&] { EXPECT_EQ(link.GetDelistTime(id), 0); }},
+      {"taobao.item.get", [&] { EXPECT_FALSE(link.GetListTimes(id).has_value()); }},
       {"taobao.item.get", [&] { EXPECT_EQ(link.RefreshListTimes(*goods), 0); }},
       {"taobao.items.onsale.get",
        [&] {

@@ -269,7 +269,7 @@ TEST_F(ManagerTurnTest, SchedulingMessagesDropRefillOrKeepTheTaskSet) {
 
 // A timed re-listing whose listing is refused after its delisting leaves the shop's item in
 // stock: the seller's record of it moves there too (手动上架 takes it from the in-stock list) until
-// a later re-listing puts the item on sale again.
+// a later re-listing puts the item on sale again, with the times of its new listing period.
 TEST_F(ManagerTurnTest, ARelistingThatLeftTheItemOffSaleTakesItsRecordAlong) {
   LogInThroughManager();
   tag_TbUser& seller = SellerAccount();
@@ -308,12 +308,16 @@ TEST_F(ManagerTurnTest, ARelistingThatLeftTheItemOffSaleTakesItsRecordAlong) {
   const std::vector<tstring> calls = view.Calls();
   EXPECT_NE(std::find(calls.begin(), calls.end(), u"row " + record->num_iid), calls.end());
 
-  // The retry lists it again.
+  // The retry lists it again, for a new listing period: the record shows its times.
   SetProgramClock(proc->AutoSet()->nextWakeUp);
   proc->RunTurn();
-  EXPECT_EQ(ShopItem(due.first)->approveStatus, "onsale");
+  const marketsim::Item listed = *ShopItem(due.first);
+  EXPECT_EQ(listed.approveStatus, "onsale");
+  EXPECT_NE(listed.delistTime, due.second);
   EXPECT_EQ(record->approve_status, u"onsale");
   EXPECT_EQ(record->uploadState, kUploadInStep);
+  EXPECT_EQ(U8(record->list_time), listed.listTime);
+  EXPECT_EQ(U8(record->delist_time), listed.delistTime);
   EXPECT_EQ(seller.onSaleCount.load(), onSale);
   EXPECT_EQ(seller.inStockCount.load(), inStock);
 }

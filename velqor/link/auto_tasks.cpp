@@ -63,17 +63,13 @@ bool Relist(tag_TbAutoItem& task, CPlugTaobao& link, bool viaWeb, AbortHandle ab
   task.relistError.clear();
   if (listed == rc::kOk) {
     task.state = (task.state | kAutoRelistDone | kAutoRelistSucceeded) & ~kAutoRelistFailed;
-    if (task.leftOffSale && outcome) outcome(task.num_iid, true);
-    task.leftOffSale = false;
-    ScheduleAutoItem(task, link);
+    const CPlugTaobao::ListTimes times = ScheduleAutoItem(task, link);
+    if (outcome) outcome(task.num_iid, true, times.listTime, times.delistTime);
     return true;
   }
   // Taken off sale and not listed again: the shop holds the item in stock until a retry lists
   // it. After a failed delisting nobody knows, and the record is left as it is.
-  if (delisted == rc::kOk) {
-    task.leftOffSale = true;
-    if (outcome) outcome(task.num_iid, false);
-  }
+  if (delisted == rc::kOk && outcome) outcome(task.num_iid, false, {}, {});
   task.relistError = LastErrorText(link);
   WriteLog(u"tbAutoUpload %s 0x%08x %s", task.title, Hex(listed), task.relistError);
   task.state |= kAutoRelistFailed;
@@ -159,12 +155,13 @@ std::unique_ptr<tag_TbAutoSet> BuildAutoSet(CPlugTaobao& link, AbortHandle abort
   return set;
 }
 
-void ScheduleAutoItem(tag_TbAutoItem& task, CPlugTaobao& link) {
-  const int64_t delistTime = link.GetDelistTime(task.num_iid);
+CPlugTaobao::ListTimes ScheduleAutoItem(tag_TbAutoItem& task, CPlugTaobao& link) {
+  CPlugTaobao::ListTimes times = link.GetListTimes(task.num_iid).value_or(CPlugTaobao::ListTimes{});
+  const int64_t delistTime = ParseDateTimeToTime(times.delistTime);
   if (delistTime == 0) {
     // Scheduling from 0 would make both actions due at once, again and again.
     task.parked = true;
-    return;
+    return times;
   }
   task.state &= ~kAllStateBits;
   task.relistResult = 0;
@@ -172,6 +169,7 @@ void ScheduleAutoItem(tag_TbAutoItem& task, CPlugTaobao& link) {
   task.relistError.clear();
   task.showcaseError.clear();
   ScheduleFrom(task, delistTime, CurrentAutoOffsets());
+  return times;
 }
 
 void RunAutoItems(tag_TbAutoSet& set, CPlugTaobao& link, IAutoTaskView* view, AbortHandle abort,

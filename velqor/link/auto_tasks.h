@@ -18,8 +18,8 @@
 
 #include "shared/abort_handle.h"
 #include "shared/tstring.h"
+#include "velqor/link/plug_taobao.h"
 
-class CPlugTaobao;
 
 // Bits of tag_TbAutoItem::state.
 inline constexpr uint32_t kAutoRelistDone = 0x01;
@@ -45,15 +45,14 @@ struct tag_TbAutoItem {
   // The new delist time after a re-listing could not be read: the task keeps what it shows and
   // is left alone (neither run nor waited for) until the set is rebuilt.
   bool parked = false;
-  // A re-listing left the item off sale (its listing failed after the delisting went out), and
-  // the store was told so: a later re-listing that succeeds tells it the item is on sale again.
-  bool leftOffSale = false;
 };
 
 // Told where a re-listing left the shop's item, so that the local record of it shows what the
-// shop holds: off sale when the listing failed after the delisting went out, on sale again when
-// a later re-listing of it succeeded. Called on the manager thread.
-using RelistOutcome = std::function<void(int64_t numIid, bool onSale)>;
+// shop holds: on sale, with the new listing period's list and delist times (empty when they could
+// not be read), after a re-listing that succeeded; off sale (no times) when the listing failed
+// after the delisting went out. Called on the manager thread.
+using RelistOutcome =
+    std::function<void(int64_t numIid, bool onSale, tstring_view listTime, tstring_view delistTime)>;
 
 // The tasks of the logged-in shop's on-sale items, in the order of their delist times.
 struct tag_TbAutoSet {
@@ -94,7 +93,8 @@ void RunAutoItems(tag_TbAutoSet& set, CPlugTaobao& link, IAutoTaskView* view, Ab
                   const RelistOutcome& outcome = {});
 // Fetches the task's delist time afresh and schedules both actions again from it (state bits,
 // results and error texts cleared). When the time cannot be read the task is parked instead.
-void ScheduleAutoItem(tag_TbAutoItem& task, CPlugTaobao& link);
+// Returns the item's list and delist times as read; empty ones when they could not be.
+CPlugTaobao::ListTimes ScheduleAutoItem(tag_TbAutoItem& task, CPlugTaobao& link);
 
 // The offset setters' rules: the coupled other offset changes first, then the offset is set;
 // each change is saved. Unless `internal`: a re-listing offset of -1800 moves a later shop

@@ -65,8 +65,12 @@ class CPlugTaobao final : public ITbTableSource {
   // GetItem: 0; the service's code when the call failed (rc::kSessionInvalid when the
   // marketplace refused the session), 0x80000000 when no item came back.
   int32_t GetItem(AbortHandle stop, tstring_view nick, tstring_view numIid, CTOPItem& item);
-  // The item's delist time in seconds since 1970; 0 on failure.
-  int64_t GetDelistTime(int64_t numIid);
+  // The item's list and delist times as the marketplace writes them; nothing on failure.
+  struct ListTimes {
+    tstring listTime;
+    tstring delistTime;
+  };
+  std::optional<ListTimes> GetListTimes(int64_t numIid);
   // Sets list_time and delist_time of the record from the marketplace; 1 on success, else 0.
   int RefreshListTimes(tag_TbGoods& goods);
   // After an upload: the record takes what the marketplace holds of its item: the list and

@@ -97,16 +97,17 @@ int32_t CPlugTaobao::GetItem(AbortHandle stop, tstring_view nick, tstring_view n
   return 0;
 }
 
-int64_t CPlugTaobao::GetDelistTime(int64_t numIid) {
+std::optional<CPlugTaobao::ListTimes> CPlugTaobao::GetListTimes(int64_t numIid) {
   IPelmora2* service = Service();
-  if (!service) return 0;
+  if (!service) return std::nullopt;
   tag_ItemGetQuery query;
-  query.fields = u"delist_time";
+  query.fields = u"list_time,delist_time";
   if (numIid != 0) query.num_iid = DecimalText(numIid);
   ServiceReturned<CTOPItem> answer(*service, u"CTOPItem");
-  if (FetchItem(*service, query, nullptr, answer) != 0) return 0;
-  return ParseDateTimeToTime(answer->delist_time);
+  if (FetchItem(*service, query, nullptr, answer) != 0) return std::nullopt;
+  return ListTimes{answer->list_time, answer->delist_time};
 }
+
 
 int CPlugTaobao::RefreshListTimes(tag_TbGoods& goods) { return RefreshFromItem(goods, false); }
 

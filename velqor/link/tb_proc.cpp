@@ -144,8 +144,9 @@ void CTbProc::RunScheduledTasks() {
   }
   FillTaskView();
   // The tasks are the logged-in shop's items: its records show where a re-listing left them.
-  const auto relisted = [this](int64_t numIid, bool onSale) {
-    if (tag_TbUser* account = manager_.LoggedInAccount()) manager_.Goods().SetItemListingState(*account, numIid, onSale);
+  const auto relisted = [this](int64_t numIid, bool onSale, tstring_view listTime, tstring_view delistTime) {
+    if (tag_TbUser* account = manager_.LoggedInAccount())
+      manager_.Goods().SetItemListingState(*account, numIid, onSale, listTime, delistTime);
   };
   if (autoSet_->nextWakeUp != 0 && ProgramClockNow() >= autoSet_->nextWakeUp)
     RunAutoItems(*autoSet_, *link, manager_.TaskView(), &signals_->exit, relisted);

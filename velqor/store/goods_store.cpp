@@ -787,13 +787,22 @@ void CGoodsStore::SetGoodsInstock(tag_TbGoods& record) {
   if (tag_TbUser* account = accounts_.Current()) SetShopListingState(*account, record, false);
 }
 
-void CGoodsStore::SetItemListingState(tag_TbUser& account, int64_t numIid, bool onSale) {
+void CGoodsStore::SetItemListingState(tag_TbUser& account, int64_t numIid, bool onSale, tstring_view listTime,
+                                      tstring_view delistTime) {
   std::lock_guard<std::mutex> lock(account.goodsLock);
   tag_TbGoods* record = FindGoodsLocked(account, numIid);
   if (!record || !(record->s_flags & kGoodsOnMarketplace)) return;
-  const bool shown = platform::EqualsNoCaseAscii(record->approve_status, onSale ? u"onsale" : u"instock");
-  if (shown && record->uploadState != (onSale ? kUploadInStock : kUploadInStep)) return;
-  SetShopListingState(account, *record, onSale);
+  // A record in step whose state is that of the other list moves as well: the state is what
+  // 手动上架 goes by.
+  const bool stateShown = platform::EqualsNoCaseAscii(record->approve_status, onSale ? u"onsale" : u"instock") &&
+                          record->uploadState != (onSale ? kUploadInStock : kUploadInStep);
+  const bool newTimes = (!listTime.empty() && record->list_time != listTime) ||
+                        (!delistTime.empty() && record->delist_time != delistTime);
+  if (stateShown && !newTimes) return;
+  if (!listTime.empty()) SetGoodsField(kFieldListTime, listTime, *record);
+  if (!delistTime.empty()) SetGoodsField(kFieldDelistTime, delistTime, *record);
+  if (stateShown) StampGoods(*record);
+  else SetShopListingState(account, *record, onSale);
   if (IStoreView* view = RowView()) view->UpdateGoodsRow(record);
 }
 void CGoodsStore::ClearGoodsApprove(tag_TbGoods& record) { SetApproveStatus(record, u""); }

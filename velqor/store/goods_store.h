@@ -260,10 +260,12 @@ class CGoodsStore final : public IGoodsFilesHost {
   // True when a record of the account took a marketplace id in place of this local one.
   static bool LeftGoodsNumber(tag_TbUser& account, int64_t id);
   // The account's item `numIid` was put on sale (or taken off sale) on the shop outside an upload,
-  // by a timed re-listing: the account's record of it, when it has one on the marketplace that
-  // shows another state, follows as SetGoodsOnsale and SetGoodsInstock say, and its row is
-  // redrawn. Takes the goods lock.
-  void SetItemListingState(tag_TbUser& account, int64_t numIid, bool onSale);
+  // by a timed re-listing, on sale for the period of `listTime` and `delistTime` (empty ones when
+  // they are not known): the account's record of it, when it has one on the marketplace, takes
+  // the listing state as SetGoodsOnsale and SetGoodsInstock say and the times given, and its row is
+  // redrawn. A record that holds all of it already is left as it is. Takes the goods lock.
+  void SetItemListingState(tag_TbUser& account, int64_t numIid, bool onSale, tstring_view listTime = {},
+                           tstring_view delistTime = {});
 
   // Deletes the pictures of `old` that neither `record` nor any goods key of the index uses.
   void DropReplacedPictures(tag_TbGoods& record, tag_TbGoods& old);
