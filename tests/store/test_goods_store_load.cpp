@@ -291,6 +291,10 @@ TEST_F(StoreLoadTest, ManyGoodsFilesEnterInFileOrder) {
     if (name != "broken") listed.push_back(platform::Utf8ToUtf16(name));
   }
 
+  // The current account's folder: the panes show its counts.
+  ASSERT_NE(accounts_.FindOrAddUser(u"bigshop"), nullptr);
+  ASSERT_NE(accounts_.SelectUser(u"bigshop"), nullptr);
+  view_.counts.clear();
   tag_TbUser* shop = store_.LoadUserGoods(platform::Utf8ToUtf16(DataPath("bigshop")), nullptr, u"bigshop");
   ASSERT_NE(shop, nullptr);
   std::vector<tstring> loaded;
@@ -304,7 +308,7 @@ TEST_F(StoreLoadTest, ManyGoodsFilesEnterInFileOrder) {
   std::vector<tstring> queued = QueuedIdsOf(*shop);
   EXPECT_EQ(queued.size(), 75u);
   EXPECT_EQ(std::unique(queued.begin(), queued.end()), queued.end());
-  EXPECT_EQ(view_.counts.size(), 1u);
+  EXPECT_EQ(view_.counts.size(), 1u) << "once for the folder, not once a record";
 }
 
 // Goods files that do not read whole: the program's own file cut at several places, foreign

@@ -5,11 +5,9 @@
 #include <mutex>
 
 #include "platform/format.h"
-#include "platform/ini_file.h"
 #include "velqor/foundation/threads.h"
 #include "velqor/link/goods_downloader_lists.h"
 #include "velqor/store/goods_store.h"
-#include "velqor/store/upload_states.h"
 
 CGoodsSyncState::CGoodsSyncState(const DownloadStore& store) : store_(store) {}
 
@@ -100,15 +98,9 @@ void CGoodsSyncState::Apply(const tag_GoodsItem& reference) {
   std::lock_guard<std::mutex> lock(target_->goodsLock);
   tag_TbGoods* goods = FindGoodsLocked(*target_, reference.numIid, entry->position);
   if (!goods) return;
-  // A record in step whose state is that of the other list moves as well: the state is what
-  // 手动上架 goes by.
-  const bool listedElsewhere = goods->uploadState == (reference.onSale ? kUploadInStock : kUploadInStep);
-  if (reference.onSale) {
-    if (!platform::EqualsNoCaseAscii(goods->approve_status, u"onsale") || listedElsewhere)
-      store_.goods.SetGoodsOnsale(*goods);
-  } else if (!platform::EqualsNoCaseAscii(goods->approve_status, u"instock") || listedElsewhere) {
-    store_.goods.SetGoodsInstock(*goods);
-  }
+  if (ShowsShopListing(*goods, reference.onSale)) return;
+  if (reference.onSale) store_.goods.SetGoodsOnsale(*goods);
+  else store_.goods.SetGoodsInstock(*goods);
 }
 
 void CGoodsSyncState::ClearUnmatched() {

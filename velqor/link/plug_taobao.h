@@ -157,9 +157,6 @@ class CPlugTaobao final : public ITbTableSource {
   uint64_t SessionRefusals() const { return sessionRefusals_.load(); }
 
  private:
-  // Reads the item back from the marketplace into the record: its list and delist times, and with
-  // `quantities` its quantity and its SKUs' ids and quantities.
-  int RefreshFromItem(tag_TbGoods& goods, bool quantities);
   // The code as it is; a refused session is counted.
   ResultCode Noted(ResultCode code);
   // Saving: the record converted with its lists (num_iid emptied when `isNew`; without its

@@ -108,22 +108,24 @@ std::optional<CPlugTaobao::ListTimes> CPlugTaobao::GetListTimes(int64_t numIid) 
   return ListTimes{answer->list_time, answer->delist_time};
 }
 
+int CPlugTaobao::RefreshListTimes(tag_TbGoods& goods) {
+  const std::optional<ListTimes> times = goods.numIidNumber != 0 ? GetListTimes(goods.numIidNumber) : std::nullopt;
+  if (!times) return 0;
+  SetGoodsField(kFieldListTime, times->listTime, goods);
+  SetGoodsField(kFieldDelistTime, times->delistTime, goods);
+  return 1;
+}
 
-int CPlugTaobao::RefreshListTimes(tag_TbGoods& goods) { return RefreshFromItem(goods, false); }
-
-int CPlugTaobao::RefreshAfterUpload(tag_TbGoods& goods) { return RefreshFromItem(goods, true); }
-
-int CPlugTaobao::RefreshFromItem(tag_TbGoods& goods, bool quantities) {
+int CPlugTaobao::RefreshAfterUpload(tag_TbGoods& goods) {
   IPelmora2* service = Service();
   if (!service) return 0;
   tag_ItemGetQuery query;
-  query.fields = quantities ? u"list_time,delist_time,num,sku" : u"list_time,delist_time";
+  query.fields = u"list_time,delist_time,num,sku";
   query.num_iid = goods.num_iid;
   ServiceReturned<CTOPItem> answer(*service, u"CTOPItem");
   if (FetchItem(*service, query, nullptr, answer) != 0) return 0;
   SetGoodsField(kFieldListTime, answer->list_time, goods);
   SetGoodsField(kFieldDelistTime, answer->delist_time, goods);
-  if (!quantities) return 1;
   goods.num = ClampedSigned(answer->num);
   bool changed = false;
   for (tag_GoodsSku& sku : GoodsSkus(goods)) {

@@ -336,7 +336,7 @@ void CAccountStore::RefreshUserViews(tag_TbUser* account) {
 
 void CAccountStore::ShowGoodsCounts(const tag_TbUser* account) {
   IStoreView* view = View();
-  if (!view) return;
+  if (!view || account != Current()) return;
   // Counters are changed and shown from several threads. Read and handed over in one step, the
   // texts the view gets last are the ones read last: otherwise a thread that read the counters
   // before another changed them could hand over its older texts after the other's.

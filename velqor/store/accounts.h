@@ -172,7 +172,10 @@ class CAccountStore {
   // After a change of account: its folders, the goods list, the editor's lists, the panes' trees
   // and the counters.
   void RefreshUserViews(tag_TbUser* account);
-  // The account's counters in the panes.
+  // The account's counters in the panes, when it is the current account (null: none is, and the
+  // panes show zeros). The panes count the goods the list shows: a change in another account (the
+  // logged-in shop's uploads while the seller looks at another, a folder loading at start) shows
+  // nothing there.
   void ShowGoodsCounts(const tag_TbUser* account);
 
  private:

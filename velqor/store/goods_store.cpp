@@ -303,8 +303,8 @@ int CGoodsStore::InitializeStore(IWait* progress) {
   RebuildPictureIndex();
   loadedPictures_ = {};
 
-  // The folders showed their own counts as they loaded: the panes end with the current
-  // account's, or with none when no account is current and the list shows no goods.
+  // The current account's folder showed its counts as it loaded; without a current account the
+  // list shows no goods, and the panes show zeros.
   accounts_.ShowGoodsCounts(accounts_.Current());
   if (IStoreView* view = accounts_.View()) view->ShowListType();
   return loaded;
@@ -741,6 +741,11 @@ tag_TbGoods* FindGoodsLocked(const tag_TbUser& account, int64_t id, size_t place
   return nullptr;
 }
 
+bool ShowsShopListing(const tag_TbGoods& record, bool onSale) {
+  return platform::EqualsNoCaseAscii(record.approve_status, onSale ? u"onsale" : u"instock") &&
+         record.uploadState != (onSale ? kUploadInStock : kUploadInStep);
+}
+
 tag_TbGoods* CGoodsStore::FindUserGoods(tag_TbUser* account, int64_t id) {
   if (!account) return nullptr;
   std::lock_guard<std::mutex> lock(account->goodsLock);
@@ -776,8 +781,7 @@ void CGoodsStore::SetShopListingState(tag_TbUser& account, tag_TbGoods& record, 
     CountGoodsIn(record, account);
   }
   StampGoods(record);
-  // The panes show the current account's counts; the logged-in shop may be another one.
-  if (&account == accounts_.Current()) accounts_.ShowGoodsCounts(&account);
+  accounts_.ShowGoodsCounts(&account);
 }
 
 void CGoodsStore::SetGoodsOnsale(tag_TbGoods& record) {
@@ -792,10 +796,7 @@ void CGoodsStore::SetItemListingState(tag_TbUser& account, int64_t numIid, bool 
   std::lock_guard<std::mutex> lock(account.goodsLock);
   tag_TbGoods* record = FindGoodsLocked(account, numIid);
   if (!record || !(record->s_flags & kGoodsOnMarketplace)) return;
-  // A record in step whose state is that of the other list moves as well: the state is what
-  // 手动上架 goes by.
-  const bool stateShown = platform::EqualsNoCaseAscii(record->approve_status, onSale ? u"onsale" : u"instock") &&
-                          record->uploadState != (onSale ? kUploadInStock : kUploadInStep);
+  const bool stateShown = ShowsShopListing(*record, onSale);
   const bool newTimes = (!listTime.empty() && record->list_time != listTime) ||
                         (!delistTime.empty() && record->delist_time != delistTime);
   if (stateShown && !newTimes) return;

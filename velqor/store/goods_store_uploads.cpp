@@ -136,7 +136,7 @@ int CGoodsStore::MoveToItem(tag_TbUser& account, tag_TbGoods& record, std::uniqu
     }
     if (IStoreView* view = accounts_.View()) view->UpdateGoodsRow(&record);
   }
-  if (&account == accounts_.Current()) accounts_.ShowGoodsCounts(&account);
+  accounts_.ShowGoodsCounts(&account);
   return error;
 }
 
@@ -206,6 +206,6 @@ int CGoodsStore::SettleUpload(tag_TbUser& account, tag_UploadGoods* entry, std::
       if (IStoreView* view = accounts_.View()) view->UpdateGoodsRow(record);
     }
   }
-  if (&account == accounts_.Current()) accounts_.ShowGoodsCounts(&account);
+  accounts_.ShowGoodsCounts(&account);
   return error;
 }

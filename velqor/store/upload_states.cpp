@@ -66,7 +66,7 @@ void CUploadQueue::ApplyState(tag_TbUser* account, tag_TbGoods& record, int32_t 
 }
 
 void CUploadQueue::ShowCounts(const tag_TbUser* account) {
-  if (account && account == accounts_.Current()) accounts_.ShowGoodsCounts(account);
+  if (account) accounts_.ShowGoodsCounts(account);
 }
 
 void CUploadQueue::SetUploadState(tag_TbUser* account, tag_TbGoods* record, int32_t state) {

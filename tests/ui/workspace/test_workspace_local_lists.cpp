@@ -65,6 +65,21 @@ class LocalListsTest : public ListsTest {
   }
   bool Holds(const std::string& id) { return Record(id) != nullptr; }
 
+  // Every record, checked in the list of all goods, written by the exchange command (an export or
+  // a backup) to the file the chooser answers, `chosen` in a folder of its own beside the data;
+  // the path of that file as written (`written`, which the command may have given an extension).
+  tstring WriteEveryRow(int command, const char16_t* folderName, tstring_view chosen, tstring_view written) {
+    const tstring folder = DataFolder() + u"/../" + folderName;
+    fs::create_directories(linktest::U8(folder));
+    Page().SetListType(kListAll, {}, {});
+    Page().OnCommand(kCheckAll);
+    files.answers.push_back(folder + u"/" + tstring(chosen));
+    Page().RunExchangeCommand(command);
+    const tstring path = folder + u"/" + tstring(written);
+    EXPECT_TRUE(fs::exists(linktest::U8(path)));
+    return path;
+  }
+
   // Every record of the shown account deleted, for the next case of a table.
   void EmptyTheStore() {
     std::vector<tag_TbGoods*> left;
@@ -157,18 +172,12 @@ TEST_F(LocalListsTest, ACopyAsNewJoinsTheListsOfNewGoodsOnly) {
 // new goods once, whatever list is shown while the import's thread adds them.
 TEST_F(LocalListsTest, ImportedGoodsJoinTheListsOfNewGoodsOnce) {
   AddEveryState();
-  const tstring folder = DataFolder() + u"/../exchange";
-  fs::create_directories(linktest::U8(folder));
-  Page().SetListType(kListAll, {}, {});
-  Page().OnCommand(kCheckAll);
-  files.answers.push_back(folder + u"/goods.csv");
-  Page().RunExchangeCommand(kExportCsv);
-  ASSERT_TRUE(fs::exists(linktest::U8(folder + u"/goods.csv")));
+  const tstring exported = WriteEveryRow(kExportCsv, u"exchange", u"goods.csv", u"goods.csv");
   for (int type : {kListOnSale, kListWaiting, kListAll}) {
     SCOPED_TRACE("list type " + std::to_string(type));
     Page().SetListType(type, {}, {});
     const size_t before = ShownAccount().goods.size();
-    files.answers.push_back(folder + u"/goods.csv");
+    files.answers.push_back(exported);
     scripted.Answer({}, kIdOk);
     Page().RunExchangeCommand(kImportCsv);
     ASSERT_TRUE(PumpUntil([&] {
@@ -185,13 +194,7 @@ TEST_F(LocalListsTest, ImportedGoodsJoinTheListsOfNewGoodsOnce) {
 // state it has after the restore, once.
 TEST_F(LocalListsTest, RestoredGoodsAreInTheListsOfTheirRestoredStateOnce) {
   AddEveryState();
-  const tstring folder = DataFolder() + u"/../backups";
-  fs::create_directories(linktest::U8(folder));
-  Page().SetListType(kListAll, {}, {});
-  Page().OnCommand(kCheckAll);
-  files.answers.push_back(folder + u"/all");
-  Page().RunExchangeCommand(kBackupChecked);
-  ASSERT_TRUE(fs::exists(linktest::U8(folder + u"/all.tdb")));
+  const tstring backup = WriteEveryRow(kBackupChecked, u"backups", u"all", u"all.tdb");
 
   tag_TbUser& account = ShownAccount();
   ASSERT_EQ(manager.Goods().RemoveGoods(&account, Titled("在售"), true), 1);
@@ -206,7 +209,7 @@ TEST_F(LocalListsTest, RestoredGoodsAreInTheListsOfTheirRestoredStateOnce) {
   for (int type : {kListWaiting, kListOnSale}) {
     SCOPED_TRACE("list type " + std::to_string(type));
     Page().SetListType(type, {}, {});
-    files.answers.push_back(folder + u"/all.tdb");
+    files.answers.push_back(backup);
     Page().RunExchangeCommand(type == kListWaiting ? kRestoreReplacing : kRestoreKeeping);
     ExpectShownListAsTheStoreHoldsIt();
     ExpectListsAsTheStoreHoldsThem();
