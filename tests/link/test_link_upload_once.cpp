@@ -220,7 +220,9 @@ TEST_F(UploadOnceTest, AKillWhileTheAddIsOnItsWayIsFollowedByALookBeforeAnyAdd) 
     // The marketplace never acts on an add that answers with no XML.
     if (!c.made) faults().Add(kAdd, marketsim::InjectedFault::Raw(""));
     ASSERT_EQ(KillTheUploadAt(kAdd), "");
-    if (c.made) ASSERT_TRUE(test_wait::WaitUntil([&] { return !AddedId().empty(); }));
+    if (c.made) {
+      ASSERT_TRUE(test_wait::WaitUntil([&] { return !AddedId().empty(); }));
+    }
     ASSERT_EQ(ShopItemsTitled(c.title), c.made ? 2u : 1u);
 
     NextStart next(link, goodsKeys, goods, seller->name);
@@ -235,7 +237,9 @@ TEST_F(UploadOnceTest, AKillWhileTheAddIsOnItsWayIsFollowedByALookBeforeAnyAdd) 
     EXPECT_NE(loaded->numIidNumber, othersItem);
     EXPECT_FALSE(loaded->s_flags & kGoodsAddSent);
     EXPECT_EQ(Calls(kAdd), c.made ? 0u : 1u);
-    if (c.made) EXPECT_EQ(U8(loaded->num_iid), madeId);
+    if (c.made) {
+      EXPECT_EQ(U8(loaded->num_iid), madeId);
+    }
     EXPECT_EQ(ShopItemsTitled(c.title), 2u) << "the other record's item and this one's";
     EXPECT_EQ(ShopItem(uint64_t(loaded->numIidNumber))->images.size(), 1u);
     EXPECT_FALSE(HasGoodsFile(localId));
@@ -322,7 +326,9 @@ TEST_F(UploadOnceTest, AnEditBeforeTheRetryStillFindsTheItemTheLostAddMade) {
     StampGoods(*edit);
     tag_TbGoods* edited = store.StoreGoods(live, std::move(edit), CGoodsStore::Tell::kAlways);
     ASSERT_NE(edited, nullptr);
-    if (!c.kill) ASSERT_EQ(uploads.ResetFailedUpload(edited), 1);
+    if (!c.kill) {
+      ASSERT_EQ(uploads.ResetFailedUpload(edited), 1);
+    }
     ASSERT_EQ(uploads.QueueGoodsUpload(account, edited), 1);
     itemCalls().Clear();
     ASSERT_TRUE(next ? next->Upload() : step.UploadNext(*seller, seller, nullptr));

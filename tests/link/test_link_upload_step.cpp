@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/atomic_file.h"
@@ -27,6 +28,8 @@
 #include "velqor/foundation/program_clock.h"
 #include "velqor/foundation/system_reason.h"
 #include "velqor/link/upload_step.h"
+#include "velqor/link/goods_sync.h"
+#include "velqor/foundation/headless_wait.h"
 #include "tests/wait_until.h"
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_file.h"
@@ -360,6 +363,63 @@ TEST_F(UploadStepTest, AChangedRecordIsUpdatedOnTheMarketplace) {
     return call.method == "taobao.item.add";
   }));
   EXPECT_EQ(CountsOf(*seller), (Counts{.local = 1, .onSale = 1, .inStock = 0, .waiting = 0, .failed = 0}));
+}
+
+// The seller takes an item off sale on the shop's pages while a change of it goes up, and a
+// listing-state sync runs meanwhile. The record shows what the shop holds after the upload's end:
+// an update that went through sent the record's listing state along, which put the item on sale
+// again; a refused one left the item in stock, as the sync found it.
+TEST_F(UploadStepTest, AListingStateSyncedDuringAnUploadOutlivesItsEnd) {
+  struct Case {
+    const char* name;
+    std::optional<marketsim::GatewayError> refusal;  // of the update
+    const char* status;                             // the shop's and the record's after the upload
+    int32_t state;                                  // the record's after the upload
+    Counts counts;                                  // of the case's record alone
+  };
+  const Case cases[] = {
+      {"the change went up", std::nullopt, "onsale", kUploadInStep,
+       {.local = 1, .onSale = 1, .inStock = 0, .waiting = 0, .failed = 0}},
+      {"the change was refused", marketsim::ServiceRefusal("isv.invalid-parameter", "价格不合法"), "instock",
+       kUploadChangedFailed, {.local = 1, .onSale = 0, .inStock = 1, .waiting = 0, .failed = 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Counts earlier = CountsOf(*seller);
+    tag_TbGoods* record = PublishNew();
+    ASSERT_EQ(U8(record->approve_status), "onsale");
+    record->title = T("雪纺碎花连衣裙 同步时修改");
+    queue.SetUploadState(seller, record, kUploadChanged);
+    ASSERT_EQ(queue.QueueGoodsUpload(seller, record), 1);
+    const auto gate = std::make_shared<marketsim::AnswerGate>();
+    marketsim::InjectedFault held = c.refusal ? marketsim::InjectedFault::Error(*c.refusal)
+                                              : marketsim::InjectedFault::Delay(0);
+    held.gate = gate;
+    faults().Add("taobao.item.update", held);
+
+    std::thread manager([&] { step.UploadNext(*seller, seller, nullptr); });
+    ASSERT_TRUE(test_wait::WaitUntil([&] { return gate->Arrived() == 1; }));
+    shop().With([id = uint64_t(record->numIidNumber)](marketsim::ShopData& data) {
+      for (marketsim::Item& item : data.items)
+        if (item.numIid == id) item.approveStatus = "instock";
+    });
+    CGoodsSyncState sync(DownloadStore{link, accounts, goods, pictures});
+    CHeadlessWait wait;
+    const int synced = wait.Run(sync);
+    const std::string statusDuringUpload = U8(record->approve_status);
+    gate->Open();
+    manager.join();
+
+    ASSERT_EQ(synced, 1);
+    EXPECT_EQ(statusDuringUpload, "instock");
+    EXPECT_EQ(ShopItem(uint64_t(record->numIidNumber))->approveStatus, c.status);
+    EXPECT_EQ(U8(record->approve_status), c.status);
+    EXPECT_EQ(record->uploadState, c.state);
+    const Counts now = CountsOf(*seller);
+    EXPECT_EQ((Counts{now.local - earlier.local, now.onSale - earlier.onSale, now.inStock - earlier.inStock,
+                      now.waiting - earlier.waiting, now.failed - earlier.failed}),
+              c.counts);
+  }
 }
 
 struct RefusalCase {

@@ -130,7 +130,7 @@ bool CUploadStep::UploadNext(tag_TbUser& account, const tag_TbUser* loggedIn, Ab
     text = platform::Format(kDeletedButOnShop, record.title, record.num_iid);
   // The record's new state and id are on disk before the seller reads how it ended. A record that
   // cannot be written stays unsaved for the timed save; the status line tells why.
-  if (const int error = store_.SettleUpload(account, entry, std::move(work)); error != 0)
+  if (const int error = store_.SettleUpload(account, entry, std::move(work), result == 0); error != 0)
     text += platform::Format(kUnwrittenAfterUpload, GetSystemErrorText(error));
   ShowStatus(text);
   return true;

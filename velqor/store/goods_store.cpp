@@ -774,8 +774,7 @@ void CGoodsStore::SetShopListingState(tag_TbUser& account, tag_TbGoods& record, 
     // The upload's end or the job decides the state of a record in their hands.
     CUploadEntryList& queue = account.uploadQueue;
     if (!queue.InOtherHands(&record)) {
-      if (record.uploadState == kUploadInStep && !onSale) record.uploadState = kUploadInStock;
-      else if (record.uploadState == kUploadInStock && onSale) record.uploadState = kUploadInStep;
+      record.uploadState = StateForShopListing(record.uploadState, onSale);
       CUploadQueue::DropUnwantedEntryLocked(queue, record);
     }
     CountGoodsIn(record, account);

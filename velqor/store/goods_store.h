@@ -172,8 +172,12 @@ class CGoodsStore final : public IGoodsFilesHost {
   // in place under the goods lock, counted afresh, its row redrawn; a local id it left is noted
   // so that a window naming it finds the record. The entry then goes, or, for a replacement
   // waiting for upload, stays as a new one so that the change is uploaded next. 0 when the files
-  // were written, else the system's error (the record stays unsaved for a later save).
-  int SettleUpload(tag_TbUser& account, tag_UploadGoods* entry, std::unique_ptr<tag_TbGoods> uploaded);
+  // were written, else the system's error (the record stays unsaved for a later save). After an
+  // upload that did not go through (`succeeded` false) the listing state a sync gave the record
+  // meanwhile stays (TakeListingStateSetMeanwhile): the shop kept the item as it was. One that
+  // went through sent the upload's state, which the shop holds now.
+  int SettleUpload(tag_TbUser& account, tag_UploadGoods* entry, std::unique_ptr<tag_TbGoods> uploaded,
+                   bool succeeded);
 
   // The manager thread's steps while an upload runs (its entry busy). Each is made on the record the
   // entry names (the listed one, or the edit that took its place) and on the upload's copy `work`

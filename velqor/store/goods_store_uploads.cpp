@@ -153,7 +153,8 @@ bool CGoodsStore::IsOtherRecordsItem(tag_TbUser& account, const tag_UploadGoods*
   return false;
 }
 
-int CGoodsStore::SettleUpload(tag_TbUser& account, tag_UploadGoods* entry, std::unique_ptr<tag_TbGoods> uploaded) {
+int CGoodsStore::SettleUpload(tag_TbUser& account, tag_UploadGoods* entry, std::unique_ptr<tag_TbGoods> uploaded,
+                              bool succeeded) {
   const std::shared_ptr<const tag_TbGoods> before = entry->taken;
   // Held to the end: an edit stored meanwhile waits, so the record is written, put in place and its
   // entry ended in one step, and nothing stored in between goes unmerged or unqueued.
@@ -172,6 +173,8 @@ int CGoodsStore::SettleUpload(tag_TbUser& account, tag_UploadGoods* entry, std::
         MergeUploadInto(*merged, *before, *uploaded);
         if (entry->cancelled) merged->uploadState = StateAfterCancel(merged->uploadState);
       }
+    } else if (record && before && !succeeded) {
+      TakeListingStateSetMeanwhile(*uploaded, *before, *record);
     }
   }
   tag_TbGoods& result = merged ? *merged : *uploaded;

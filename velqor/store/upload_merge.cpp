@@ -141,3 +141,11 @@ void MergeUploadInto(tag_TbGoods& current, const tag_TbGoods& before, const tag_
   if (TakeLearned(GoodsVideos(current), ListOf(before, &GoodsVideos), ListOf(after, &GoodsVideos), kVideoKey))
     current.flags |= kGoodsVideosChanged;
 }
+
+void TakeListingStateSetMeanwhile(tag_TbGoods& uploaded, const tag_TbGoods& before, const tag_TbGoods& current) {
+  if (current.approve_status == before.approve_status || uploaded.approve_status != before.approve_status) return;
+  uploaded.approve_status = current.approve_status;
+  for (const bool onSale : {true, false})
+    if (platform::EqualsNoCaseAscii(current.approve_status, onSale ? u"onsale" : u"instock"))
+      uploaded.uploadState = StateForShopListing(uploaded.uploadState, onSale);
+}

@@ -27,3 +27,12 @@ void MergeUploadInto(tag_TbGoods& current, const tag_TbGoods& before, const tag_
 // holds without a marketplace id, the ids and addresses the listed record holds for the same
 // entry (the same local picture, the same property pairs), so none of them goes up a second time.
 void MergeCreatedItemInto(tag_TbGoods& current, const tag_TbGoods& listed);
+
+// A record nobody replaced while its upload ran may still have changed in place: a listing-state
+// sync gives it the state the shop lists its item in (the upload leaves the record's upload state
+// to its own end). The upload's copy holds the state from when the upload took the record; after
+// an upload that did not go through, unless the upload itself changed the state, the one set
+// meanwhile is the later news, and the copy takes it, with the upload state of a record in step
+// following the list (StateForShopListing), as a sync run right after the upload would have left
+// it. (An upload that went through sent its own state to the shop: the caller does not ask then.)
+void TakeListingStateSetMeanwhile(tag_TbGoods& uploaded, const tag_TbGoods& before, const tag_TbGoods& current);

@@ -39,6 +39,12 @@ int32_t StateAfterCancel(int32_t state) {
   return state;
 }
 
+int32_t StateForShopListing(int32_t state, bool onSale) {
+  if (state == kUploadInStep && !onSale) return kUploadInStock;
+  if (state == kUploadInStock && onSale) return kUploadInStep;
+  return state;
+}
+
 int32_t StateOnTheMarketplace(int32_t state) {
   switch (state) {
     case kUploadNew: return kUploadChanged;

@@ -36,6 +36,9 @@ int32_t StateAfterCancel(int32_t state);
 // The state of a new record once the marketplace made its item: a change of that item (1, 2, 3
 // give 6, 7, 8); other states stay.
 int32_t StateOnTheMarketplace(int32_t state);
+// The state of a record in step with its item once the shop lists the item on sale (`onSale`) or
+// in its stock: 4 and 5 follow the list; other states (a change still to upload, a failure) stay.
+int32_t StateForShopListing(int32_t state, bool onSale);
 // The record now has its item on the marketplace: it is flagged as on it, no add of it is waiting
 // for its answer any more, and its state is a change of that item (StateOnTheMarketplace). The id
 // is the caller's to give it.
