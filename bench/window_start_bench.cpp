@@ -591,6 +591,19 @@ int main(int argc, char** argv) {
   if (error || exportBytes == 0) std::printf("export: %s was not written\n", exportFile.c_str());
   std::fflush(stdout);
 
+  // A backup of every row, then its restore over the same records (the restore that replaces).
+  const fs::path backupFile = exportFolder / "goods.tdb";
+  for (const auto& [name, id] : {std::pair{"backup", workspace_ids::kBackupChecked},
+                                 std::pair{"restore", workspace_ids::kRestoreReplacing}}) {
+    list()->OnCommand(workspace_ids::kCheckAll);
+    QCoreApplication::processEvents();
+    CCommandWatch watch(turns);
+    AnswerNextChooser(QString::fromStdString(backupFile.string()), [&] { watch.Restart(); });
+    list()->RunExchangeCommand(id);
+    std::printf("%s\n", watch.Figures(name).c_str());
+    std::fflush(stdout);
+  }
+
   ListEverythingAndLeave(app, manager, *list(), turns);
   std::fflush(stdout);
   program.reset();

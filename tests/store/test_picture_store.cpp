@@ -430,6 +430,29 @@ TEST_F(PictureStoreTest, RemovingManyKeysAtOnceLeavesWhatRemovingThemOneByOneLea
   }
 }
 
+// A key is found through a table of where the entries are: every change that moves them (a
+// removal, a rename, a merge into another key, a merge of many keys) leaves each key's ids where
+// they belong, and a new key found once is found again.
+TEST_F(PictureStoreTest, EachKeyIsFoundAfterEveryChangeThatMovesTheEntries) {
+  for (const auto& [key, digit] : {std::pair{u"1001", u'a'}, {u"2002", u'b'}, {u"3003", u'c'}, {u"4004", u'd'}})
+    ASSERT_TRUE(store_.AddPicture(key, Id(digit)));
+  store_.RemoveGoods(u"1001");
+  ASSERT_TRUE(store_.AddPicture(u"4004", Id(u'e')));
+  store_.RenameGoods(u"2002", u"5005");
+  ASSERT_TRUE(store_.AddPicture(u"3003", Id(u'f')));
+  store_.MergeGoods(u"5005", u"4004");
+  ASSERT_TRUE(store_.AddPicture(u"LOCAL1", Id(u'1')));
+  ASSERT_TRUE(store_.AddPicture(u"local1", Id(u'2')));
+  EXPECT_EQ(store_.MergeIndex({{u"Local1", {Id(u'3')}}, {u"6006", {Id(u'4')}}}), 2);
+  ASSERT_TRUE(store_.AddPicture(u"6006", Id(u'5')));
+  ASSERT_TRUE(store_.AddPicture(u"4004", Id(u'B')));  // held already
+  EXPECT_EQ(IndexEntries(store_.CopyIndex()),
+            (std::vector<Entry>{{"3003", {IdText('c'), IdText('f')}},
+                                {"4004", {IdText('d'), IdText('e'), IdText('b')}},
+                                {"LOCAL1", {IdText('1'), IdText('2'), IdText('3')}},
+                                {"6006", {IdText('4'), IdText('5')}}}));
+}
+
 TEST_F(PictureStoreTest, DeleteDroppedPicturesDeletesOnlyFilesNoKeyUsesOrKeeps) {
   for (char digit : {'a', 'b', 'c'}) MakePictureFile(digit);
   ASSERT_TRUE(store_.AddPicture(u"1001", Id(u'a')));

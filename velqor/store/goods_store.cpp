@@ -220,13 +220,27 @@ GoodsFileRead ReadGoodsFile(const GoodsFolder& folder, const ListedEntry& file) 
 
 // Moves an entry out of a list of owned records; null when the record is not in it.
 std::unique_ptr<tag_TbGoods> Unlink(std::vector<std::unique_ptr<tag_TbGoods>>& goods, const tag_TbGoods* record) {
-  // Looked for from the end: the list's deletion of many rows goes from its last row to its
-  // first, which are the records from the last to the first, so each is found at once and its
-  // removal moves nothing after it.
-  const auto it = std::find_if(goods.rbegin(), goods.rend(), [record](const auto& g) { return g.get() == record; });
-  if (it == goods.rend()) return nullptr;
-  std::unique_ptr<tag_TbGoods> taken = std::move(*it);
-  goods.erase(std::next(it).base());
+  // Looked for from both ends at once: the list's deletion of many rows goes from its last row to
+  // its first, which are the records from the last to the first, while a restore replaces the
+  // records in the order they were backed up, which is the list's, and each one replaced goes to
+  // the end; either way each is found at once, not after a walk over the whole list.
+  size_t front = 0;
+  size_t back = goods.size();
+  size_t found = goods.size();
+  while (front < back) {
+    if (goods[--back].get() == record) {
+      found = back;
+      break;
+    }
+    if (front < back && goods[front].get() == record) {
+      found = front;
+      break;
+    }
+    ++front;
+  }
+  if (found == goods.size()) return nullptr;
+  std::unique_ptr<tag_TbGoods> taken = std::move(goods[found]);
+  goods.erase(goods.begin() + static_cast<std::ptrdiff_t>(found));
   return taken;
 }
 

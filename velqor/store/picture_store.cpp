@@ -86,13 +86,26 @@ bool DeletePictureFile(tstring_view id) {
   return path && DeleteFile(*path);
 }
 
-// The index's entries by key, for a merge of many records: an open-addressed table of entry
-// positions, each beside its key's hash, so that a new key costs no allocation and a lookup reads
-// the key texts (memory elsewhere, one miss each) only of entries whose hash matches. Keys are
-// hashed (KeyHash) and compared as the index compares them: ignoring the case of ASCII letters.
-class KeyPositions {
+}  // namespace
+
+// The index's entries by key: an open-addressed table of entry positions, each beside its key's
+// hash, so that a new key costs no allocation and a lookup reads the key texts (memory elsewhere,
+// one miss each) only of entries whose hash matches. Keys are hashed (KeyHash) and compared as the
+// index compares them: ignoring the case of ASCII letters.
+class CPictureStore::KeyPositions {
  public:
+  static constexpr size_t kNotHeld = SIZE_MAX;
+
   explicit KeyPositions(size_t keys) { Grow(keys); }
+  // The position held for the key, kNotHeld when none is.
+  template <class KeyAt>
+  size_t Find(tstring_view key, uint32_t tag, const KeyAt& keyAt) const {
+    for (size_t at = Start(tag);; at = (at + 1) & mask_) {
+      const Slot& slot = slots_[at];
+      if (slot.position == kEmpty) return kNotHeld;
+      if (slot.tag == tag && SameText(keyAt(slot.position), key)) return slot.position;
+    }
+  }
   // The position of the first entry added with the key of that hash (folded: Fold); a key not
   // held yet is held from now on at `position`, which is then returned. `keyAt` gives the key of
   // a position held.
@@ -138,6 +151,8 @@ class KeyPositions {
   int shift_ = 64;
   size_t held_ = 0;
 };
+
+namespace {
 
 // Hands each entry of a list to a visit of the index.
 void VisitList(const PicGoodsList& list, const CPictureStore::PicGoodsVisit& visit) {
@@ -238,6 +253,7 @@ PicIdList PictureIdsNamedIn(std::string_view bytes) {
 bool CPictureStore::Load() {
   std::lock_guard<std::mutex> guard(lock_);
   goods_.clear();
+  ForgetPositions();
   unreadable_ = false;
   notWhole_ = false;
   const std::optional<tstring> path = IndexFilePath();
@@ -388,10 +404,22 @@ tag_PicGoods CPictureStore::Copy(const Entry& entry) {
   return copy;
 }
 
+CPictureStore::CPictureStore() = default;
+CPictureStore::~CPictureStore() = default;
+
+void CPictureStore::ForgetPositions() { positions_.reset(); }
+
+CPictureStore::KeyPositions& CPictureStore::Positions(size_t moreKeys) {
+  if (!positions_) {
+    positions_ = std::make_unique<KeyPositions>(goods_.size() + moreKeys);
+    for (size_t i = 0; i < goods_.size(); ++i) positions_->FindOrAdd(goods_[i].key, goods_[i].keyHash, i, KeyAt());
+  }
+  return *positions_;
+}
+
 std::vector<CPictureStore::Entry>::iterator CPictureStore::FindKey(tstring_view key) {
-  const uint32_t hash = Fold(KeyHash(key));
-  return std::find_if(goods_.begin(), goods_.end(),
-                      [&](const Entry& entry) { return entry.keyHash == hash && SameText(entry.key, key); });
+  const size_t position = Positions().Find(key, Fold(KeyHash(key)), KeyAt());
+  return position == KeyPositions::kNotHeld ? goods_.end() : goods_.begin() + static_cast<std::ptrdiff_t>(position);
 }
 
 void CPictureStore::DeleteUnusedLocked(std::vector<PackedPictureId> candidates) {
@@ -435,6 +463,7 @@ bool CPictureStore::AddPictureLocked(tstring_view key, tstring_view id) {
   if (entry == goods_.end()) {
     goods_.push_back(Entry(CSharedText(key)));
     entry = std::prev(goods_.end());
+    Positions().FindOrAdd(entry->key, entry->keyHash, goods_.size() - 1, KeyAt());
   } else if (std::find(entry->ids.begin(), entry->ids.end(), stored) != entry->ids.end()) {
     return true;
   }
@@ -474,6 +503,7 @@ void CPictureStore::RenameGoods(tstring_view oldKey, tstring_view newKey) {
   Entry renamed{CSharedText(newKey), std::move(entry->ids)};
   goods_.erase(entry);
   goods_.push_back(std::move(renamed));
+  ForgetPositions();
   MarkChanged();
 }
 
@@ -484,6 +514,7 @@ void CPictureStore::MergeGoods(tstring_view oldKey, tstring_view newKey) {
   if (entry == goods_.end()) return;
   const std::vector<PackedPictureId> ids = std::move(entry->ids);
   goods_.erase(entry);
+  ForgetPositions();
   MarkChanged();
   for (const PackedPictureId& id : ids) AddPictureLocked(newKey, Text(id));
 }
@@ -529,6 +560,7 @@ void CPictureStore::RemoveGoods(std::span<const tstring_view> keys) {
   }
   if (kept == goods_.size()) return;
   goods_.erase(goods_.begin() + static_cast<std::ptrdiff_t>(kept), goods_.end());
+  ForgetPositions();
   MarkChanged();
   DeleteUnusedLocked(std::move(freed));
 }
@@ -564,14 +596,13 @@ int CPictureStore::MergeIndexLocked(const PicGoodsList& list) {
 int CPictureStore::MergeLocked(const std::function<void(const PicGoodsVisit&)>& walk, size_t records) {
   // The start merges every record of the store: keys are found through a table, not by walking
   // the index once per record. The first entry of a repeated key is the one FindKey finds.
-  KeyPositions positions(goods_.size() + records);
-  const auto keyAt = [this](size_t position) { return goods_[position].key.view(); };
-  for (size_t i = 0; i < goods_.size(); ++i) positions.FindOrAdd(goods_[i].key, goods_[i].keyHash, i, keyAt);
+  // Room for the records' keys that the index may lack (most of them it holds already).
+  KeyPositions& positions = Positions(records > goods_.size() ? records - goods_.size() : 0);
   bool changed = false;
   int added = 0;
   walk([&](PictureKey& key, std::vector<PackedPictureId>& ids) {
     if (!key.storable) return;
-    const size_t position = positions.FindOrAdd(key.text, Fold(key.hash), goods_.size(), keyAt);
+    const size_t position = positions.FindOrAdd(key.text, Fold(key.hash), goods_.size(), KeyAt());
     if (position == goods_.size()) {
       goods_.push_back(Entry(std::move(key.text), key.hash));
       changed = true;

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -84,7 +85,8 @@ class CPictureStore {
   static constexpr int64_t kSaveDelaySeconds = 10;
   static constexpr int64_t kLongestSaveDelaySeconds = 120;
 
-  CPictureStore() = default;
+  CPictureStore();
+  ~CPictureStore();
   CPictureStore(const CPictureStore&) = delete;
   CPictureStore& operator=(const CPictureStore&) = delete;
 
@@ -178,7 +180,16 @@ class CPictureStore {
   static std::vector<PackedPictureId> PackedIds(const PicIdList& ids);
   static tag_PicGoods Copy(const Entry& entry);
 
+  class KeyPositions;
+  // `positions_`, made when there is none (with room for `moreKeys` keys to come).
+  KeyPositions& Positions(size_t moreKeys = 0);
+  auto KeyAt() const {
+    return [this](size_t position) { return goods_[position].key.view(); };
+  }
+  // The first entry of the key (keys compare ignoring the case of ASCII letters).
   std::vector<Entry>::iterator FindKey(tstring_view key);
+  // Any change to the entries but an entry appended: their positions are looked up afresh.
+  void ForgetPositions();
   // Deletes the picture file of each candidate that no key names and that is not kept (nothing
   // while deletions are held or the index needs rebuilding).
   void DeleteUnusedLocked(std::vector<PackedPictureId> candidates);
@@ -190,6 +201,10 @@ class CPictureStore {
 
   mutable std::mutex lock_;
   std::vector<Entry> goods_;
+  // Where each key's first entry is, kept while entries are only appended (a restore or a
+  // download adds the pictures of each record it stores: one walk over the index for each would
+  // cost the square of the store's size); null until the next search after any other change.
+  std::unique_ptr<KeyPositions> positions_;
   int64_t shortDeadline_ = 0;  // program-clock seconds; 0: none
   int64_t longDeadline_ = 0;   // program-clock seconds; 0: none
   bool unreadable_ = false;    // "Goods.txt" exists but could not be read: never saved over
