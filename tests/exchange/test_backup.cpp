@@ -38,8 +38,9 @@ class BackupTest : public BackupStoreFixture {
     int restored;
     int skipped;
   };
-  Restored Restore(int mode = kRestoreKeepExisting) {
-    CTbRestore job(accounts_, store_, mode);
+  Restored Restore(int mode = kRestoreKeepExisting) { return RestoreInto(accounts_, store_, mode); }
+  Restored RestoreInto(CAccountStore& accounts, CGoodsStore& store, int mode) {
+    CTbRestore job(accounts, store, mode);
     ScriptedChooser chooser;
     chooser.answer = platform::Utf8ToUtf16(BackupPath());
     CHeadlessWait wait;
@@ -249,6 +250,74 @@ TEST_F(BackupTest, ARecordThatTookItsItemsIdSinceTheBackupIsNotRestoredBesideIt)
     EXPECT_EQ(GoodsCount(*shop_), count);
     EXPECT_EQ(store_.FindUserGoods(shop_, std::stoll(c.localId)), nullptr);
     EXPECT_FALSE(std::filesystem::exists(GoodsFile(kShop, c.localId)));
+  }
+}
+
+// The same after a restart: the next start's store, loaded from the same data folder, knows the
+// local id its record left, whether the record took its item's id when the add answered or at the
+// upload's end, and also when the seller deleted that record since (as the run that uploaded it
+// still knows it). The deleted cases come first: the account's folder then holds no goods file.
+TEST_F(BackupTest, ARecordThatTookItsItemsIdIsNotRestoredBesideItAfterARestart) {
+  keys_ = GoodsKeySet({u"num_iid", u"title"});
+  struct Case {
+    const char* name;
+    int mode;
+    bool deletedSince;
+    bool atTheUploadsEnd;  // else when the add answered
+    const char* localId;
+    const char16_t* itemId;
+  };
+  const Case cases[] = {
+      {"keep, the record deleted since", kRestoreKeepExisting, true, false, "5201", u"3845000201"},
+      {"replace, the record deleted since", kRestoreReplaceExisting, true, false, "5202", u"3845000202"},
+      {"keep", kRestoreKeepExisting, false, false, "5203", u"3845000203"},
+      {"replace", kRestoreReplaceExisting, false, false, "5204", u"3845000204"},
+      {"keep, the id taken at the upload's end", kRestoreKeepExisting, false, true, "5205", u"3845000205"},
+      {"replace, the id taken at the upload's end", kRestoreReplaceExisting, false, true, "5206", u"3845000206"},
+  };
+  CUploadQueue queue(accounts_, nullptr);
+  size_t kept = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tag_TbGoods* record = AddStoredGoods(*shop_, c.localId, GoodsCsv(c.localId, u"新宝贝"), Gb(u"<p>描述</p>"));
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(Backup({record}), 1);
+    queue.SetUploadState(shop_, record, kUploadNew);
+    ASSERT_EQ(queue.QueueGoodsUpload(shop_, record), 1);
+    tag_UploadGoods* entry = CUploadQueue::StartNextUpload(*shop_, ProgramClockNow());
+    ASSERT_NE(entry, nullptr);
+    std::unique_ptr<tag_TbGoods> work = CopyGoodsAsIs(*record);
+    if (c.atTheUploadsEnd) {
+      work->filedId = work->num_iid;
+      work->num_iid = c.itemId;
+      work->numIidNumber = std::stoll(Narrow(c.itemId));
+      TakeMarketplaceItem(*work);
+      ASSERT_EQ(store_.SettleUpload(*shop_, entry, std::move(work)), 0);
+      ASSERT_EQ(record->num_iid, c.itemId);
+    } else {
+      ASSERT_EQ(store_.TakeCreatedItem(*shop_, entry, *work, c.itemId), 0);
+      CUploadQueue::EndUpload(*shop_, entry);
+    }
+    if (c.deletedSince) ASSERT_EQ(store_.RemoveGoods(shop_, record, false), 1);
+    else ++kept;
+    store_.WaitForWrites();
+
+    CAccountStore accounts(nullptr, nullptr);
+    CPictureStore pictures;
+    CGoodsStore next(accounts, pictures, keys_);
+    SetGoodsFilesHost(&next);
+    EXPECT_EQ(next.InitializeStore(nullptr), int(kept));
+    tag_TbUser* account = accounts.SelectUser(kShop);
+    ASSERT_NE(account, nullptr);
+    const Restored restored = RestoreInto(accounts, next, c.mode);
+    EXPECT_EQ(restored.restored, 0);
+    EXPECT_EQ(restored.skipped, 1);
+    EXPECT_EQ(GoodsCount(*account), kept);
+    EXPECT_EQ(next.FindUserGoods(account, std::stoll(c.localId)), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(GoodsFile(kShop, c.localId)));
+    next.WaitForWrites();
+    SetGoodsFilesHost(&store_);
+    accounts.FreeUsers();
   }
 }
 

@@ -22,6 +22,8 @@
 #include "velqor/foundation/headless_wait.h"
 #include "velqor/link/goods_downloader.h"
 #include "velqor/foundation/xml_node.h"
+#include "velqor/store/backup_job.h"
+#include "velqor/store/backup_restore.h"
 #include "velqor/store/column_sets.h"
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_lists.h"
@@ -187,6 +189,7 @@ TEST_F(UploadOnceTest, AKillDuringThePicturesLeavesTheItemsIdOnDisk) {
   EXPECT_TRUE(loaded->s_flags & kGoodsOnMarketplace);
   EXPECT_EQ(loaded->uploadState, kUploadChangedQueued);
   EXPECT_FALSE(HasGoodsFile(localId));
+  EXPECT_TRUE(CGoodsStore::LeftGoodsNumber(*next.account, std::stoll(localId))) << "the local id it left is unknown";
   ASSERT_TRUE(next.Upload());
   EXPECT_EQ(loaded->uploadState, kUploadInStep) << U8(loaded->failed_reason);
   EXPECT_EQ(Calls(kAdd), 1u);
@@ -399,6 +402,7 @@ TEST_F(UploadOnceTest, AShopDownloadBeforeTheRetryHandsTheItemTheLostAddMadeToIt
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     tag_TbGoods* record = QueueNewWithPicture(c.title, 162104);
+    const int64_t localId = record->numIidNumber;
     const size_t shopItems = shop().With([](marketsim::ShopData& data) { return data.items.size(); });
     itemCalls().Clear();
     AbortTheUploadAtTheAdd();
@@ -431,6 +435,12 @@ TEST_F(UploadOnceTest, AShopDownloadBeforeTheRetryHandsTheItemTheLostAddMadeToIt
               1);
     const std::unique_ptr<tag_TbGoods> onDisk = OnDisk(madeId);
     EXPECT_TRUE(onDisk && onDisk->title == title && (onDisk->s_flags & kGoodsOnMarketplace));
+    goods.WaitForWrites();
+    {
+      NextStart next(link, goodsKeys, goods, seller->name);
+      ASSERT_NE(next.account, nullptr);
+      EXPECT_TRUE(CGoodsStore::LeftGoodsNumber(*next.account, localId)) << "the local id it left is unknown";
+    }
 
     ASSERT_EQ(queue.ResetFailedUpload(record), 1);
     ASSERT_EQ(queue.QueueGoodsUpload(seller, record), 1);
@@ -441,6 +451,41 @@ TEST_F(UploadOnceTest, AShopDownloadBeforeTheRetryHandsTheItemTheLostAddMadeToIt
     EXPECT_EQ(shop().With([](marketsim::ShopData& data) { return data.items.size(); }), shopItems + 1);
     EXPECT_EQ(ShopItem(std::stoull(madeId))->title, U8(title));
   }
+}
+
+// A backup made before a new record's upload, restored after a restart in either mode: the frame
+// of the record under the local id it left is not restored beside the item's record, whose upload
+// would put the item on the shop a second time.
+TEST_F(UploadOnceTest, ABackupFromBeforeTheUploadRestoredAfterARestartAddsNoSecondRecord) {
+  const char* title = "雪纺连衣裙 备份后上传";
+  tag_TbGoods* record = QueueNewWithPicture(title);
+  const std::string localId = U8(record->num_iid);
+  goods.WaitForWrites();
+  const tstring backup = StoreRoot() + u"/before-upload.tdb";
+  CTbBackup backingUp({record});
+  backingUp.SetFileName(backup);
+  CHeadlessWait wait;
+  ASSERT_EQ(wait.Run(backingUp), 1);
+  ASSERT_EQ(backingUp.GetOutcome(), CTbBackup::Outcome::kWritten);
+  ASSERT_TRUE(step.UploadNext(*seller, seller, nullptr));
+  ASSERT_EQ(record->uploadState, kUploadInStep) << U8(record->failed_reason);
+  goods.WaitForWrites();
+
+  NextStart next(link, goodsKeys, goods, seller->name);
+  ASSERT_EQ(next.Count(), 1u);
+  ASSERT_NE(next.accounts.SelectUser(seller->name), nullptr);
+  for (const int mode : {kRestoreKeepExisting, kRestoreReplaceExisting}) {
+    SCOPED_TRACE(mode == kRestoreKeepExisting ? "keep" : "replace");
+    CTbRestore restoring(next.accounts, next.goods, mode);
+    restoring.SetFileName(backup);
+    ASSERT_EQ(wait.Run(restoring), 1);
+    EXPECT_EQ(restoring.GetOutcome(), CTbRestore::Outcome::kRestored);
+    EXPECT_EQ(restoring.Restored(), 0);
+    EXPECT_EQ(restoring.Skipped(), 1);
+    EXPECT_EQ(next.Count(), 1u);
+    EXPECT_FALSE(HasGoodsFile(localId));
+  }
+  EXPECT_EQ(ShopItemsTitled(title), 1u);
 }
 
 // The same download while the record's retry runs (its look for the item waits for the shop's

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 
 #include "test_goods_store_support.h"
 #include "velqor/foundation/headless_wait.h"
@@ -10,6 +11,7 @@
 #include "velqor/store/goods_file.h"
 #include "velqor/store/goods_ids.h"
 #include "velqor/store/goods_store.h"
+#include "velqor/store/moved_ids.h"
 
 namespace accounts_test {
 namespace {
@@ -104,6 +106,65 @@ TEST_F(StoreLoadTest, TwoAccountFixtureLoadsWithItsCounters) {
   EXPECT_EQ(detailRanges, (std::vector<int>{0, 0, 2, 7}));  // broken.csv counts; notes.txt does not
   const std::vector<tstring> texts = wait.Texts();
   EXPECT_NE(std::find(texts.begin(), texts.end(), u"杭州小店"), texts.end());
+}
+
+// The local ids an account's records left for their items' ids come back with the account's
+// folder. A file of them that does not read whole, or cannot be read at all, stops nothing: the
+// records load, and those ids are unknown.
+TEST_F(StoreLoadTest, TheLocalIdsRecordsLeftComeBackWithTheFolderAndADamagedFileStopsNothing) {
+  CopyFixtureData();
+  ASSERT_TRUE(WriteMovedIds(u"杭州小店", {{5101, 3845000101}, {5102, 3845000102}}));
+  const std::string path = DataPath("杭州小店/MovedIds.csv");
+  const std::string whole = ReadBytes(path);
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    bool known;
+  };
+  const Case cases[] = {
+      {"as written", [&] { WriteBytes(path, whole); }, true},
+      {"cut short", [&] { WriteBytes(path, whole.substr(0, whole.size() - 3)); }, false},
+      {"no such table", [&] { WriteBytes(path, "nothing,here\r\n\"5101\",\"3845000101\""); }, false},
+      {"a cell that is no id",
+       [&] {
+         std::string bytes = whole;
+         bytes.replace(bytes.find("5102"), 4, "51x2");
+         WriteBytes(path, bytes);
+       },
+       false},
+      {"a folder in its place", [&] { fs::create_directories(path); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(path);
+    c.make();
+    CAccountStore accounts(nullptr, nullptr);
+    CPictureStore pictures;
+    CGoodsStore store(accounts, pictures, keys_);
+    EXPECT_EQ(store.InitializeStore(nullptr), 8);
+    tag_TbUser* shop = accounts.FindTbUser(u"杭州小店");
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(shop->goods.size(), 6u);
+    EXPECT_EQ(CGoodsStore::LeftGoodsNumber(*shop, 5101), c.known);
+    EXPECT_EQ(CGoodsStore::LeftGoodsNumber(*shop, 5102), c.known);
+    EXPECT_FALSE(CGoodsStore::LeftGoodsNumber(*shop, 1001));
+  }
+}
+
+// A kill after the pair was kept and before the record's files moved leaves the record under the
+// local id the pair names: a window naming that id still finds that record, whose next upload
+// finishes the move.
+TEST_F(StoreLoadTest, ARecordStillUnderALocalIdItsPairNamesIsTheOneFoundByThatId) {
+  CopyFixtureData();
+  ASSERT_TRUE(WriteMovedIds(u"杭州小店", {{1001, 3845000101}}));
+  EXPECT_EQ(store_.InitializeStore(nullptr), 8);
+  tag_TbUser* shop = accounts_.FindTbUser(u"杭州小店");
+  ASSERT_NE(shop, nullptr);
+  tag_TbGoods* live = nullptr;
+  const std::unique_ptr<tag_TbGoods> copy = store_.CopyUserGoods(shop, 1001, &live);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->num_iid, u"1001");
+  EXPECT_EQ(live, store_.FindUserGoods(shop, 1001));
 }
 
 TEST_F(StoreLoadTest, AGoodsFolderThatCannotBeListedIsToldByItsName) {

@@ -37,9 +37,13 @@ struct tag_TbUser {
   // the list, not the records, and is held only for list operations.
   std::vector<std::unique_ptr<tag_TbGoods>> goods;
   std::mutex goodsLock;
-  // The local ids of this run's records that took a marketplace id since, with that id: a window
-  // that still names a record by its old id finds it (guarded by the goods lock).
+  // The local ids of the account's records that took a marketplace id since, with that id: a
+  // window that still names a record by its old id finds it, and a restore does not put back a
+  // backup's record under the old id. Kept on disk too (moved_ids.h) and read when the account's
+  // folder loads. Guarded by the goods lock, as is whether that file could not be read at loading
+  // (it is then never written over in this run).
   std::unordered_map<int64_t, int64_t> movedIds;
+  bool movedIdsUnreadable = false;
 
   // Records in upload state 1 to 8; of those on the marketplace, in stock and on sale; waiting
   // (state 2 or 7) and failed (3 or 8). They only feed the display.

@@ -251,6 +251,10 @@ int64_t CurrentGoodsNumber(const tag_TbUser& account, int64_t id) {
   for (int hops = 0; hops < 4; ++hops) {
     const auto moved = account.movedIds.find(id);
     if (moved == account.movedIds.end()) break;
+    // A record that still has the id is the one meant: the pair is kept before the record takes
+    // its item's id, and a kill in between leaves the record under the local id for its next
+    // upload to move.
+    if (FindGoodsLocked(account, id)) break;
     id = moved->second;
   }
   return id;
@@ -498,10 +502,23 @@ tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tst
       loadedPictures_.push_back({added, std::move(parsed[i].key), std::move(parsed[i].itemImgs),
                                  std::move(parsed[i].propImgs), std::move(parsed[i].recordPictureIds)});
   }
+  MovedIdsRead moved = ReadMovedIds(folder);
+  if (!account && moved.state != MovedIdsRead::State::kMissing) account = accounts_.FindOrAddUser(name);
+  if (account) TakeMovedIds(*account, std::move(moved), folder);
   // Once per folder, not per record: the counters reach the window through its queue, and a
   // store of many records would flood it.
   if (account) accounts_.ShowGoodsCounts(account);
   return account;
+}
+
+void CGoodsStore::TakeMovedIds(tag_TbUser& account, MovedIdsRead read, tstring_view folder) {
+  if (read.state == MovedIdsRead::State::kDamaged || read.state == MovedIdsRead::State::kUnreadable)
+    WriteLogLevel(1, u"%s could not be read: the local ids its goods left are unknown",
+                  tstring(folder) + u"/" + kMovedIdsFileName);
+  std::lock_guard<std::mutex> lock(account.goodsLock);
+  if (read.state == MovedIdsRead::State::kUnreadable) account.movedIdsUnreadable = true;
+  // A pair this run noted already is the newer one.
+  account.movedIds.merge(read.pairs);
 }
 
 tag_TbGoods* CGoodsStore::AddUserGoods(tag_TbUser* account, std::unique_ptr<tag_TbGoods> record, bool save) {

@@ -35,6 +35,7 @@
 #include "velqor/store/goods_ids.h"
 #include "velqor/store/goods_record.h"
 #include "velqor/store/goods_snapshot.h"
+#include "velqor/store/moved_ids.h"
 #include "velqor/store/picture_store.h"
 #include "velqor/store/store_writer.h"
 #include "velqor/store/write_failures.h"
@@ -90,8 +91,11 @@ class CGoodsStore final : public IGoodsFilesHost {
   // first record read; records in state 2 or 7 are queued for upload again. A few helper threads
   // read and parse the files ahead; the records enter the account on the calling thread, in the
   // order of the files, with the progress. The account's counters are shown once the folder is
-  // loaded. The account, or null when the folder gave no record. A goods file that gives no
-  // record, or a Goods folder that cannot be listed, is noted as unreadable and left as it is.
+  // loaded. The local ids its records left for their items' ids are read once (moved_ids.h); a
+  // folder that holds them makes the account even without a record, whose uploaded goods may all
+  // have been deleted since. The account, or null when the folder gave neither. A goods file that
+  // gives no record, or a Goods folder that cannot be listed, is noted as unreadable and left as
+  // it is.
   tag_TbUser* LoadUserGoods(tstring_view folder, IWait* progress, tstring_view name);
 
   // Goods files that gave no record while the store loaded (they could not be read, do not read
@@ -388,6 +392,15 @@ class CGoodsStore final : public IGoodsFilesHost {
   // or the system's error when the files could not move.
   int MoveToItem(tag_TbUser& account, tag_TbGoods& record, std::unique_ptr<tag_TbGoods> moved, tstring_view numIid,
                  tag_TbGoods* work);
+  // The account's record of the local id `localId` is about to take the item's id `itemId`
+  // (uploadFilesLock_ is held, which orders the writes of the file): the pair is noted for the
+  // run and written with every earlier pair (moved_ids.h), before the caller moves the record's
+  // files, so that a kill never leaves the record under the item's id with the pair unwritten.
+  // A pair that cannot be written is logged and the move goes on: the item is on the shop, and
+  // the record must name it; the next pair written takes it along.
+  void KeepMovedId(tag_TbUser& account, int64_t localId, int64_t itemId);
+  // At loading: the pairs of the account's folder join those the account holds.
+  static void TakeMovedIds(tag_TbUser& account, MovedIdsRead read, tstring_view folder);
   // A record and its account.
   struct AccountRecord {
     tag_TbUser* account;

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <mutex>
 
+#include "velqor/foundation/log.h"
+#include "velqor/foundation/system_reason.h"
 #include "velqor/store/add_sent_values.h"
 #include "velqor/store/goods_list_text.h"
 #include "velqor/store/goods_store.h"
@@ -112,6 +114,7 @@ int CGoodsStore::MoveToItem(tag_TbUser& account, tag_TbGoods& record, std::uniqu
   // The files follow with the content the record has now: the move to its id is the write below.
   if (moved->filedId.empty()) moved->filedId = localId;
   TakeItemId(*moved, numIid);
+  KeepMovedId(account, localNumber, moved->numIidNumber);
   pictures_.MergeGoods(localId, numIid);
   int error = 0;
   SaveGoodsFiles(*moved, &error);
@@ -128,7 +131,6 @@ int CGoodsStore::MoveToItem(tag_TbUser& account, tag_TbGoods& record, std::uniqu
       record = std::move(*moved);
       record.owner = owner;
       CountGoodsIn(record, account);
-      account.movedIds[localNumber] = record.numIidNumber;
     }
     if (work) {
       TakeItemId(*work, numIid);
@@ -160,11 +162,13 @@ int CGoodsStore::SettleUpload(tag_TbUser& account, tag_UploadGoods* entry, std::
   // entry ended in one step, and nothing stored in between goes unmerged or unqueued.
   std::lock_guard<std::mutex> files(uploadFilesLock_);
   tag_TbGoods* record = nullptr;
+  int64_t recordNumber = 0;
   std::unique_ptr<tag_TbGoods> merged;
   {
     std::lock_guard<std::mutex> lock(account.goodsLock);
     std::lock_guard<std::mutex> queueLock(account.queueLock);
     record = entry->goods;
+    if (record) recordNumber = record->numIidNumber;
     if (record && entry->replaced != 0 && before) {
       // An edit or a download took the record's place meanwhile: it keeps its content and gains
       // what the upload learned.
@@ -180,6 +184,7 @@ int CGoodsStore::SettleUpload(tag_TbUser& account, tag_UploadGoods* entry, std::
   tag_TbGoods& result = merged ? *merged : *uploaded;
   // The record's files are the upload's until it ends: nobody else writes them meanwhile.
   int error = 0;
+  if (record && result.numIidNumber != recordNumber) KeepMovedId(account, recordNumber, result.numIidNumber);
   if (record) SaveGoodsFiles(result, &error);
 
   {
@@ -195,11 +200,8 @@ int CGoodsStore::SettleUpload(tag_TbUser& account, tag_UploadGoods* entry, std::
         *record = std::move(result);
         record->owner = owner;
         CountGoodsIn(*record, account);
-        if (record->numIidNumber != oldNumber) {
-          account.movedIds[oldNumber] = record->numIidNumber;
-          // Pictures the edit brought in were entered under the id it had.
-          if (merged) pictures_.MergeGoods(oldId, record->num_iid);
-        }
+        // Pictures the edit brought in were entered under the id it had.
+        if (merged && record->numIidNumber != oldNumber) pictures_.MergeGoods(oldId, record->num_iid);
         const int32_t state = record->uploadState;
         uploadAgain = merged && !entry->cancelled && (state == kUploadNewQueued || state == kUploadChangedQueued);
       }
@@ -211,4 +213,23 @@ int CGoodsStore::SettleUpload(tag_TbUser& account, tag_UploadGoods* entry, std::
   }
   accounts_.ShowGoodsCounts(&account);
   return error;
+}
+
+void CGoodsStore::KeepMovedId(tag_TbUser& account, int64_t localId, int64_t itemId) {
+  if (localId <= 0 || itemId <= 0 || localId == itemId) return;
+  MovedIdMap pairs;
+  {
+    std::lock_guard<std::mutex> lock(account.goodsLock);
+    account.movedIds[localId] = itemId;
+    if (account.movedIdsUnreadable) {
+      WriteLogLevel(1, u"goods %lld took item %lld: not written, the file of such ids could not be read", localId,
+                    itemId);
+      return;
+    }
+    pairs = account.movedIds;
+  }
+  // Written outside the goods lock, which the window takes: the file is flushed to the disk.
+  if (!WriteMovedIds(account.name, pairs))
+    WriteLogLevel(1, u"goods %lld took item %lld: the pair could not be written: %s", localId, itemId,
+                  GetSystemErrorText(errno));
 }
