@@ -292,7 +292,7 @@ TEST_F(BackupTest, ARecordThatTookItsItemsIdIsNotRestoredBesideItAfterARestart) 
       work->num_iid = c.itemId;
       work->numIidNumber = std::stoll(Narrow(c.itemId));
       TakeMarketplaceItem(*work);
-      ASSERT_EQ(store_.SettleUpload(*shop_, entry, std::move(work)), 0);
+      ASSERT_EQ(store_.SettleUpload(*shop_, entry, std::move(work), true), 0);
       ASSERT_EQ(record->num_iid, c.itemId);
     } else {
       ASSERT_EQ(store_.TakeCreatedItem(*shop_, entry, *work, c.itemId), 0);

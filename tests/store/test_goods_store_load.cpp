@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <optional>
 
 #include "test_goods_store_support.h"
 #include "velqor/foundation/headless_wait.h"
@@ -110,34 +111,53 @@ TEST_F(StoreLoadTest, TwoAccountFixtureLoadsWithItsCounters) {
 
 // The local ids an account's records left for their items' ids come back with the account's
 // folder. A file of them that does not read whole, or cannot be read at all, stops nothing: the
-// records load, and those ids are unknown.
+// records load, the other files' pairs are known, and only its own are not.
 TEST_F(StoreLoadTest, TheLocalIdsRecordsLeftComeBackWithTheFolderAndADamagedFileStopsNothing) {
   CopyFixtureData();
-  ASSERT_TRUE(WriteMovedIds(u"杭州小店", {{5101, 3845000101}, {5102, 3845000102}}));
-  const std::string path = DataPath("杭州小店/MovedIds.csv");
-  const std::string whole = ReadBytes(path);
+  const std::string folder = DataPath("杭州小店/MovedIds");
+  const auto write = [&] {
+    fs::remove_all(folder);
+    ASSERT_TRUE(WriteMovedIdFile(u"杭州小店", {1, {{5101, 3845000101}}}));
+    ASSERT_TRUE(WriteMovedIdFile(u"杭州小店", {2, {{5102, 3845000102}, {5103, 3845000103}}}));
+  };
+  write();
+  const std::string second = ReadBytes(folder + "/2.csv");
   struct Case {
     const char* name;
-    std::function<void()> make;
-    bool known;
+    std::function<void()> damage;
+    bool firstKnown;
+    bool secondKnown;
   };
   const Case cases[] = {
-      {"as written", [&] { WriteBytes(path, whole); }, true},
-      {"cut short", [&] { WriteBytes(path, whole.substr(0, whole.size() - 3)); }, false},
-      {"no such table", [&] { WriteBytes(path, "nothing,here\r\n\"5101\",\"3845000101\""); }, false},
-      {"a cell that is no id",
-       [&] {
-         std::string bytes = whole;
-         bytes.replace(bytes.find("5102"), 4, "51x2");
-         WriteBytes(path, bytes);
-       },
+      {"as written", [] {}, true, true},
+      {"the second cut short", [&] { WriteBytes(folder + "/2.csv", second.substr(0, second.size() - 3)); }, true,
        false},
-      {"a folder in its place", [&] { fs::create_directories(path); }, false},
+      {"the first no such table",
+       [&] { WriteBytes(folder + "/1.csv", "nothing,here\r\n\"5101\",\"3845000101\""); }, false, true},
+      {"a cell of the second that is no id",
+       [&] {
+         std::string bytes = second;
+         bytes.replace(bytes.find("5103"), 4, "51x3");
+         WriteBytes(folder + "/2.csv", bytes);
+       },
+       true, false},
+      {"a folder in the first's place",
+       [&] {
+         fs::remove(folder + "/1.csv");
+         fs::create_directories(folder + "/1.csv");
+       },
+       false, true},
+      {"a file in the folder's place",
+       [&] {
+         fs::remove_all(folder);
+         WriteBytes(folder, "not a folder");
+       },
+       false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(path);
-    c.make();
+    write();
+    c.damage();
     CAccountStore accounts(nullptr, nullptr);
     CPictureStore pictures;
     CGoodsStore store(accounts, pictures, keys_);
@@ -145,10 +165,58 @@ TEST_F(StoreLoadTest, TheLocalIdsRecordsLeftComeBackWithTheFolderAndADamagedFile
     tag_TbUser* shop = accounts.FindTbUser(u"杭州小店");
     ASSERT_NE(shop, nullptr);
     EXPECT_EQ(shop->goods.size(), 6u);
-    EXPECT_EQ(CGoodsStore::LeftGoodsNumber(*shop, 5101), c.known);
-    EXPECT_EQ(CGoodsStore::LeftGoodsNumber(*shop, 5102), c.known);
+    EXPECT_EQ(CGoodsStore::LeftGoodsNumber(*shop, 5101), c.firstKnown);
+    EXPECT_EQ(CGoodsStore::LeftGoodsNumber(*shop, 5102), c.secondKnown);
+    EXPECT_EQ(CGoodsStore::LeftGoodsNumber(*shop, 5103), c.secondKnown);
     EXPECT_FALSE(CGoodsStore::LeftGoodsNumber(*shop, 1001));
   }
+}
+
+// New pairs fill the last file up to its size, then start the next; after a restart the last
+// file goes on taking them, unless it did not read whole: it is never written over, and the next
+// pair starts a file of its own. A folder of them that cannot be listed takes nothing.
+TEST_F(StoreLoadTest, NewPairsFillTheLastFileAndNeverWriteOverOneThatDidNotRead) {
+  const tstring account = DataFolder() + u"/杭州小店";
+  const std::string folder = DataPath("杭州小店/MovedIds");
+  CMovedIdFiles files(2);
+  std::vector<MovedIdFileWrite> writes;
+  for (const auto& [local, item] : MovedIdRows{{11, 911}, {12, 912}, {13, 913}}) {
+    std::optional<MovedIdFileWrite> write = files.Add(local, item);
+    ASSERT_TRUE(write);
+    ASSERT_TRUE(WriteMovedIdFile(u"杭州小店", *write));
+    writes.push_back(*write);
+  }
+  ASSERT_EQ(writes.size(), 3u);
+  EXPECT_EQ(writes[1].number, 1);
+  EXPECT_EQ(writes[1].rows, (MovedIdRows{{11, 911}, {12, 912}}));
+  EXPECT_EQ(writes[2].number, 2);
+  EXPECT_EQ(writes[2].rows, (MovedIdRows{{13, 913}}));
+
+  CMovedIdFiles reloaded(2);
+  MovedIdMap pairs;
+  EXPECT_EQ(reloaded.Load(account, pairs), CMovedIdFiles::Read::kAll);
+  EXPECT_EQ(pairs, (MovedIdMap{{11, 911}, {12, 912}, {13, 913}}));
+  const std::optional<MovedIdFileWrite> next = reloaded.Add(14, 914);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->number, 2);
+  EXPECT_EQ(next->rows, (MovedIdRows{{13, 913}, {14, 914}}));
+
+  WriteBytes(folder + "/2.csv", "\"local_id\",\"num_iid\"\r\n\"13\",\"91");
+  CMovedIdFiles cut(2);
+  pairs.clear();
+  EXPECT_EQ(cut.Load(account, pairs), CMovedIdFiles::Read::kSomeUnknown);
+  EXPECT_EQ(pairs, (MovedIdMap{{11, 911}, {12, 912}}));
+  const std::optional<MovedIdFileWrite> after = cut.Add(15, 915);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->number, 3);
+  EXPECT_EQ(after->rows, (MovedIdRows{{15, 915}}));
+
+  fs::remove_all(folder);
+  WriteBytes(folder, "not a folder");
+  CMovedIdFiles unlisted(2);
+  pairs.clear();
+  EXPECT_EQ(unlisted.Load(account, pairs), CMovedIdFiles::Read::kUnlisted);
+  EXPECT_FALSE(unlisted.Add(16, 916));
 }
 
 // A kill after the pair was kept and before the record's files moved leaves the record under the
@@ -156,7 +224,7 @@ TEST_F(StoreLoadTest, TheLocalIdsRecordsLeftComeBackWithTheFolderAndADamagedFile
 // finishes the move.
 TEST_F(StoreLoadTest, ARecordStillUnderALocalIdItsPairNamesIsTheOneFoundByThatId) {
   CopyFixtureData();
-  ASSERT_TRUE(WriteMovedIds(u"杭州小店", {{1001, 3845000101}}));
+  ASSERT_TRUE(WriteMovedIdFile(u"杭州小店", {1, {{1001, 3845000101}}}));
   EXPECT_EQ(store_.InitializeStore(nullptr), 8);
   tag_TbUser* shop = accounts_.FindTbUser(u"杭州小店");
   ASSERT_NE(shop, nullptr);

@@ -19,6 +19,7 @@
 #include "velqor/foundation/dates.h"
 #include "velqor/foundation/prompt.h"
 #include "velqor/store/goods_record.h"
+#include "velqor/store/moved_ids.h"
 #include "velqor/store/store_view.h"
 #include "velqor/store/upload_entry_list.h"
 
@@ -39,11 +40,10 @@ struct tag_TbUser {
   std::mutex goodsLock;
   // The local ids of the account's records that took a marketplace id since, with that id: a
   // window that still names a record by its old id finds it, and a restore does not put back a
-  // backup's record under the old id. Kept on disk too (moved_ids.h) and read when the account's
-  // folder loads. Guarded by the goods lock, as is whether that file could not be read at loading
-  // (it is then never written over in this run).
-  std::unordered_map<int64_t, int64_t> movedIds;
-  bool movedIdsUnreadable = false;
+  // backup's record under the old id. Kept on disk too (moved_ids.h: which file takes the next
+  // pair) and read when the account's folder loads. Both guarded by the goods lock.
+  MovedIdMap movedIds;
+  CMovedIdFiles movedIdFiles;
 
   // Records in upload state 1 to 8; of those on the marketplace, in stock and on sale; waiting
   // (state 2 or 7) and failed (3 or 8). They only feed the display.

@@ -502,23 +502,26 @@ tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tst
       loadedPictures_.push_back({added, std::move(parsed[i].key), std::move(parsed[i].itemImgs),
                                  std::move(parsed[i].propImgs), std::move(parsed[i].recordPictureIds)});
   }
-  MovedIdsRead moved = ReadMovedIds(folder);
-  if (!account && moved.state != MovedIdsRead::State::kMissing) account = accounts_.FindOrAddUser(name);
-  if (account) TakeMovedIds(*account, std::move(moved), folder);
+  CMovedIdFiles movedFiles;
+  MovedIdMap moved;
+  const CMovedIdFiles::Read movedRead = movedFiles.Load(folder, moved);
+  if (!account && (!moved.empty() || movedRead != CMovedIdFiles::Read::kAll)) account = accounts_.FindOrAddUser(name);
+  if (account) TakeMovedIds(*account, std::move(movedFiles), std::move(moved), movedRead, folder);
   // Once per folder, not per record: the counters reach the window through its queue, and a
   // store of many records would flood it.
   if (account) accounts_.ShowGoodsCounts(account);
   return account;
 }
 
-void CGoodsStore::TakeMovedIds(tag_TbUser& account, MovedIdsRead read, tstring_view folder) {
-  if (read.state == MovedIdsRead::State::kDamaged || read.state == MovedIdsRead::State::kUnreadable)
-    WriteLogLevel(1, u"%s could not be read: the local ids its goods left are unknown",
-                  tstring(folder) + u"/" + kMovedIdsFileName);
+void CGoodsStore::TakeMovedIds(tag_TbUser& account, CMovedIdFiles files, MovedIdMap pairs, CMovedIdFiles::Read read,
+                               tstring_view folder) {
+  if (read != CMovedIdFiles::Read::kAll)
+    WriteLogLevel(1, u"%s/%s could not be read whole: some local ids its goods left are unknown", folder,
+                  kMovedIdsFolderName);
   std::lock_guard<std::mutex> lock(account.goodsLock);
-  if (read.state == MovedIdsRead::State::kUnreadable) account.movedIdsUnreadable = true;
+  account.movedIdFiles = std::move(files);
   // A pair this run noted already is the newer one.
-  account.movedIds.merge(read.pairs);
+  account.movedIds.merge(pairs);
 }
 
 tag_TbGoods* CGoodsStore::AddUserGoods(tag_TbUser* account, std::unique_ptr<tag_TbGoods> record, bool save) {

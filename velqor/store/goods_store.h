@@ -393,14 +393,15 @@ class CGoodsStore final : public IGoodsFilesHost {
   int MoveToItem(tag_TbUser& account, tag_TbGoods& record, std::unique_ptr<tag_TbGoods> moved, tstring_view numIid,
                  tag_TbGoods* work);
   // The account's record of the local id `localId` is about to take the item's id `itemId`
-  // (uploadFilesLock_ is held, which orders the writes of the file): the pair is noted for the
-  // run and written with every earlier pair (moved_ids.h), before the caller moves the record's
-  // files, so that a kill never leaves the record under the item's id with the pair unwritten.
-  // A pair that cannot be written is logged and the move goes on: the item is on the shop, and
-  // the record must name it; the next pair written takes it along.
+  // (uploadFilesLock_ is held, which orders the writes of the files): the pair is noted for the
+  // run and written with the other pairs of its file (moved_ids.h), before the caller moves the
+  // record's files, so that a kill never leaves the record under the item's id with the pair
+  // unwritten. A pair that cannot be written is logged and the move goes on: the item is on the
+  // shop, and the record must name it; the next pair written into the same file takes it along.
   void KeepMovedId(tag_TbUser& account, int64_t localId, int64_t itemId);
   // At loading: the pairs of the account's folder join those the account holds.
-  static void TakeMovedIds(tag_TbUser& account, MovedIdsRead read, tstring_view folder);
+  static void TakeMovedIds(tag_TbUser& account, CMovedIdFiles files, MovedIdMap pairs, CMovedIdFiles::Read read,
+                           tstring_view folder);
   // A record and its account.
   struct AccountRecord {
     tag_TbUser* account;

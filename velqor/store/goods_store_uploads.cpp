@@ -217,19 +217,19 @@ int CGoodsStore::SettleUpload(tag_TbUser& account, tag_UploadGoods* entry, std::
 
 void CGoodsStore::KeepMovedId(tag_TbUser& account, int64_t localId, int64_t itemId) {
   if (localId <= 0 || itemId <= 0 || localId == itemId) return;
-  MovedIdMap pairs;
+  std::optional<MovedIdFileWrite> file;
   {
     std::lock_guard<std::mutex> lock(account.goodsLock);
     account.movedIds[localId] = itemId;
-    if (account.movedIdsUnreadable) {
-      WriteLogLevel(1, u"goods %lld took item %lld: not written, the file of such ids could not be read", localId,
-                    itemId);
-      return;
-    }
-    pairs = account.movedIds;
+    file = account.movedIdFiles.Add(localId, itemId);
+  }
+  if (!file) {
+    WriteLogLevel(1, u"goods %lld took item %lld: not written, the folder of such ids could not be listed", localId,
+                  itemId);
+    return;
   }
   // Written outside the goods lock, which the window takes: the file is flushed to the disk.
-  if (!WriteMovedIds(account.name, pairs))
+  if (!WriteMovedIdFile(account.name, *file))
     WriteLogLevel(1, u"goods %lld took item %lld: the pair could not be written: %s", localId, itemId,
                   GetSystemErrorText(errno));
 }
