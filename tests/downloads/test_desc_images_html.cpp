@@ -176,7 +176,9 @@ void ExpectRewriteReadsBack(const std::string& html) {
   std::vector<CHtmlElementRef> after = again.GetImages();
   ASSERT_EQ(after.size(), images.size()) << U8(rewritten);
   for (size_t i = 0; i < after.size(); ++i) {
-    if (given[i]) EXPECT_EQ(U8(after[i].GetSrc()), *given[i]) << "picture " << i << " in " << U8(rewritten);
+    if (given[i]) {
+      EXPECT_EQ(U8(after[i].GetSrc()), *given[i]) << "picture " << i << " in " << U8(rewritten);
+    }
   }
 }
 

@@ -298,7 +298,9 @@ TEST_F(BackupTest, ARecordThatTookItsItemsIdIsNotRestoredBesideItAfterARestart) 
       ASSERT_EQ(store_.TakeCreatedItem(*shop_, entry, *work, c.itemId), 0);
       CUploadQueue::EndUpload(*shop_, entry);
     }
-    if (c.deletedSince) ASSERT_EQ(store_.RemoveGoods(shop_, record, false), 1);
+    if (c.deletedSince) {
+      ASSERT_EQ(store_.RemoveGoods(shop_, record, false), 1);
+    }
     else ++kept;
     store_.WaitForWrites();
 

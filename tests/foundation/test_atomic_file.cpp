@@ -211,8 +211,11 @@ TEST_F(AtomicFile, ReadsTheFilesOfAnOpenFolderIntoOneBuffer) {
     // A pipe nobody writes to: refused by the reader that asks, nothing from the one that reads;
     // neither waits.
     const bool gave = read(folder, "pipe.csv", buffer, &why);
-    if (gave) EXPECT_EQ(buffer, "");
-    else EXPECT_EQ(why, platform::ReadFailure::kUnreadable);
+    if (gave) {
+      EXPECT_EQ(buffer, "");
+    } else {
+      EXPECT_EQ(why, platform::ReadFailure::kUnreadable);
+    }
   }
   ::close(folder);
 }

@@ -53,7 +53,9 @@ TEST(PointerTableTest, AgreesWithAStandardMapThroughInsertionsAndErasures) {
       const auto found = expected.find(key);
       const int* value = table.Find(key);
       ASSERT_EQ(value != nullptr, found != expected.end()) << c.what;
-      if (value) EXPECT_EQ(*value, found->second) << c.what;
+      if (value) {
+        EXPECT_EQ(*value, found->second) << c.what;
+      }
     }
   }
 }

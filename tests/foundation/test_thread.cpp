@@ -358,7 +358,9 @@ TEST(OrderedWorkTest, HelpersStartAsThePiecesKnownAreWorthThem) {
     }
     SCOPED_TRACE(testing::Message() << c.pieces << " pieces, at most " << c.mostHelpers << " helpers");
     EXPECT_LE(threads.size(), c.mostThreads);
-    if (c.mostThreads == 1) EXPECT_EQ(*threads.begin(), caller);
+    if (c.mostThreads == 1) {
+      EXPECT_EQ(*threads.begin(), caller);
+    }
     EXPECT_EQ(piecesBeforeStart, 0);
     EXPECT_EQ(started.count(caller), 0u);
     EXPECT_EQ(std::set<std::thread::id>(started.begin(), started.end()).size(), started.size()) << "a start run twice";

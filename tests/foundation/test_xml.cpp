@@ -91,11 +91,17 @@ TEST_F(XmlTest, CharacterDataGoesToTheElementStartedLast) {
   for (const Case& c : cases) {
     const auto root = Load(c.xml);
     ASSERT_NE(root, nullptr) << c.what;
-    if (c.rootText) EXPECT_EQ(root->text, tstring(c.rootText)) << c.what;
-    else EXPECT_EQ(root->text, std::nullopt) << c.what;
+    if (c.rootText) {
+      EXPECT_EQ(root->text, tstring(c.rootText)) << c.what;
+    } else {
+      EXPECT_EQ(root->text, std::nullopt) << c.what;
+    }
     if (root->children.empty()) continue;
-    if (c.childText) EXPECT_EQ(root->children[0]->text, tstring(c.childText)) << c.what;
-    else EXPECT_EQ(root->children[0]->text, std::nullopt) << c.what;
+    if (c.childText) {
+      EXPECT_EQ(root->children[0]->text, tstring(c.childText)) << c.what;
+    } else {
+      EXPECT_EQ(root->children[0]->text, std::nullopt) << c.what;
+    }
   }
 }
 

@@ -224,7 +224,9 @@ SaveTest::Saved SaveTest::Save(const CTOPItem& item, AbortHandle abort) {
   Saved saved;
   saved.code = service.SaveItem(&item, &out, abort);
   if (out != &callersValue) saved.record.reset(out);
-  if (saved.code == rc::kOk) EXPECT_NE(saved.record, nullptr);
+  if (saved.code == rc::kOk) {
+    EXPECT_NE(saved.record, nullptr);
+  }
   return saved;
 }
 

@@ -90,7 +90,9 @@ TEST(BatchPageInputTest, PriceAndAmountOperandsAreCheckedBeforeAnyJob) {
     SCOPED_TRACE(std::to_string(c.operation) + " " + c.operand);
     const PageInput<PriceChange> input = CheckPriceInput(c.operation, T(c.operand));
     EXPECT_EQ(input.value.has_value(), c.message == nullptr);
-    if (c.message) EXPECT_EQ(input.message, c.message);
+    if (c.message) {
+      EXPECT_EQ(input.message, c.message);
+    }
   }
   const PageInput<PriceChange> price = CheckPriceInput(3, u"1.10");
   ASSERT_TRUE(price.value);

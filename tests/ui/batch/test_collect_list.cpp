@@ -99,7 +99,9 @@ TEST_F(CollectListTest, TheMinimumVolumeAndTheOrderGoIntoTheRequest) {
   EXPECT_EQ(sink.listed.size(), expected);
   for (size_t i = 0; i < sink.listed.size(); ++i) {
     EXPECT_GE(sink.listed[i].volume, 50);
-    if (i > 0) EXPECT_LE(sink.listed[i].volume, sink.listed[i - 1].volume) << "volume:desc across pages";
+    if (i > 0) {
+      EXPECT_LE(sink.listed[i].volume, sink.listed[i - 1].volume) << "volume:desc across pages";
+    }
   }
   for (const auto& search : Searches()) {
     EXPECT_EQ(search.at("start_volume"), "50");

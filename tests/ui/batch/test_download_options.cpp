@@ -55,7 +55,9 @@ TEST(DownloadOptionRulesTest, WhatOkHandsBack) {
                         Shop{"店", true, "", SampleShopStep::kAskWithoutCategory, ""}}) {
     const SampleShopOk ok = CheckSampleShopInput(T(c.nick), c.byCategory, T(c.ids), true, false);
     EXPECT_EQ(ok.step, c.step);
-    if (c.step != SampleShopStep::kRefused) EXPECT_EQ(U8(ok.choice.categoryFilter), c.filter);
+    if (c.step != SampleShopStep::kRefused) {
+      EXPECT_EQ(U8(ok.choice.categoryFilter), c.filter);
+    }
   }
 }
 
@@ -155,7 +157,9 @@ TEST_F(DownloadOptionDialogsTest, TheNickHistoryDoesNotWidenTheShopDialogs) {
     QSize sizes[2];
     for (int withNick = 0; withNick < 2; ++withNick) {
       std::filesystem::remove(NativePath(history));
-      if (withNick) ASSERT_TRUE(SaveCollectNickHistory(history, {longNick, u"卖家1"}));
+      if (withNick) {
+        ASSERT_TRUE(SaveCollectNickHistory(history, {longNick, u"卖家1"}));
+      }
       std::unique_ptr<QDialog> dialog = d.open();
       dialog->show();
       dialog->layout()->activate();

@@ -82,7 +82,7 @@ CTbPane& DetailTest::Pane() {
     window = std::make_unique<QWidget>();
     auto* layout = new QVBoxLayout(window.get());
     page = new CTbDetail(Host());
-    pane = new CTbPane(GoodsListHost{manager, prompt, files, jobs, feed, {}, {}, BinFolder() + u"/res"}, page, nullptr,
+    pane = new CTbPane(GoodsListHost{manager, prompt, files, jobs, feed, {}, {}, BinFolder() + u"/res", {}}, page, nullptr,
                        window.get());
     layout->addWidget(pane);
     window->resize(1000, 700);

@@ -768,7 +768,9 @@ TEST_F(TbDetailTest, AnEditOfANewItemLandsOnTheItemItsUploadCreated) {
     EXPECT_EQ(U8(stored->title), c.name);
     EXPECT_EQ(stored->uploadState, c.state);
     EXPECT_EQ(GatewayCalls("taobao.item.add"), ++adds);
-    if (stored->uploadState == 6) ASSERT_EQ(manager.Queue().QueueGoodsUpload(&account, stored), 1);
+    if (stored->uploadState == 6) {
+      ASSERT_EQ(manager.Queue().QueueGoodsUpload(&account, stored), 1);
+    }
     ASSERT_TRUE(step.UploadNext(account, manager.LoggedInAccount(), nullptr));
     EXPECT_EQ(stored->uploadState, 4) << U8(stored->failed_reason);
     EXPECT_EQ(GatewayCalls("taobao.item.add"), adds) << "the change was added as another item";

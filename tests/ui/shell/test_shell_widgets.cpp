@@ -99,8 +99,11 @@ TEST_F(ShellWidgets, QuickAccessMenuFollowsTheLogInState) {
     std::vector<std::string> visible;
     for (QAction* action : menu.actions())
       if (!action->isSeparator() && action->isVisible()) visible.push_back(action->objectName().toStdString());
-    if (loggedIn) EXPECT_EQ(visible, (std::vector<std::string>{"32820", "61561", "61562"}));
-    else EXPECT_EQ(visible, (std::vector<std::string>{"32820", "61560"}));
+    if (loggedIn) {
+      EXPECT_EQ(visible, (std::vector<std::string>{"32820", "61561", "61562"}));
+    } else {
+      EXPECT_EQ(visible, (std::vector<std::string>{"32820", "61560"}));
+    }
     const QAction* caption = menu.findChild<QAction*>(QStringLiteral("32820"));
     ASSERT_TRUE(caption);
     EXPECT_EQ(caption->text().toStdString(), "    登录淘宝网");

@@ -177,7 +177,9 @@ class ListsTest : public WorkspaceTest {
   // is worked off, then stops it.
   void WorkTheQueue(bool started = false) { WorkTheQueueOf(ShownAccount(), started); }
   void WorkTheQueueOf(tag_TbUser& account, bool started = false) {
-    if (!started) ASSERT_TRUE(manager.StartTbProc());
+    if (!started) {
+      ASSERT_TRUE(manager.StartTbProc());
+    }
     const bool done = PumpUntil([&] { return QueueWorkedOff(account); });
     manager.StopTbProc();
     ASSERT_TRUE(done);

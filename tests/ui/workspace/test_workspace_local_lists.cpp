@@ -126,7 +126,9 @@ TEST_F(LocalListsTest, DeletingInEachListLeavesEveryListAsTheStoreHoldsIt) {
     scripted.Answer({kIdYes});
     Page().OnCommand(kDelete);
     for (const std::string& id : ids) EXPECT_EQ(Holds(id), c.stayInStore) << id;
-    if (c.stayInStore) EXPECT_EQ(Titled(c.checked.front())->uploadState, c.stateAfter);
+    if (c.stayInStore) {
+      EXPECT_EQ(Titled(c.checked.front())->uploadState, c.stateAfter);
+    }
     ExpectListsAsTheStoreHoldsThem();
 
     EmptyTheStore();
@@ -361,7 +363,9 @@ TEST_F(LocalListsTest, UploadsOfTheLoggedInShopLeaveTheListsOfAnotherAccountAlon
   for (int type : {kListAll, kListOnSale}) {
     SCOPED_TRACE("list type " + std::to_string(type));
     Page().SetListType(type, {}, {});
-    if (type == kListOnSale) ASSERT_EQ(manager.Queue().QueueGoodsUpload(&seller, fresh), 1);
+    if (type == kListOnSale) {
+      ASSERT_EQ(manager.Queue().QueueGoodsUpload(&seller, fresh), 1);
+    }
     WorkTheQueueOf(seller);
     ASSERT_EQ(fresh->uploadState, kUploadInStep) << linktest::U8(fresh->failed_reason);
     // The next upload changes the item.

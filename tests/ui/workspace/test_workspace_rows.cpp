@@ -214,7 +214,9 @@ TEST(GoodsListFilter, ListTypesTakeTheirRecords) {
       filter.type = type;
       EXPECT_EQ(filter.Matches(fields), c.shown[type]);
       // A filter that claims to let every record through (the refill then reads none) must.
-      if (filter.LetsAllThrough()) EXPECT_TRUE(filter.Matches(goods));
+      if (filter.LetsAllThrough()) {
+        EXPECT_TRUE(filter.Matches(goods));
+      }
       filter.goodsClasses = {1};
       EXPECT_FALSE(filter.LetsAllThrough());
       filter.goodsClasses = {};

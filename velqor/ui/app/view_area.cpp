@@ -19,6 +19,7 @@ CViewArea::CViewArea(CTbManager& manager, const ShellServices& services, Pages p
                        if (post) post(kCmdPrepareUpload);
                      },
                      BatchDialogRunner(BatchDialogHost{manager, services.prompt, services.jobs}, this),
+                     {},
                      {}};
   pane_ = new CTbPane(std::move(host), pages.editor, pages.description, this);
   editor_ = pane_->Editor();
