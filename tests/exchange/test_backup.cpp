@@ -48,6 +48,30 @@ class BackupTest : public BackupStoreFixture {
     return {result, job.GetOutcome(), job.Restored(), job.Skipped()};
   }
 
+  // A new record of the seller's under `localId`, backed up, then uploaded: it takes the item's id
+  // `itemId` when the add answers, or (`atTheUploadsEnd`) when the upload ends.
+  tag_TbGoods* BackedUpThenUploaded(const char* localId, const char16_t* itemId, bool atTheUploadsEnd = false) {
+    tag_TbGoods* record = AddStoredGoods(*shop_, localId, GoodsCsv(localId, u"新宝贝"), Gb(u"<p>描述</p>"));
+    if (!record || Backup({record}) != 1) return nullptr;
+    CUploadQueue queue(accounts_, nullptr);
+    queue.SetUploadState(shop_, record, kUploadNew);
+    if (queue.QueueGoodsUpload(shop_, record) != 1) return nullptr;
+    tag_UploadGoods* entry = CUploadQueue::StartNextUpload(*shop_, ProgramClockNow());
+    if (!entry) return nullptr;
+    std::unique_ptr<tag_TbGoods> work = CopyGoodsAsIs(*record);
+    if (atTheUploadsEnd) {
+      work->filedId = work->num_iid;
+      work->num_iid = itemId;
+      work->numIidNumber = std::stoll(Narrow(itemId));
+      TakeMarketplaceItem(*work);
+      if (store_.SettleUpload(*shop_, entry, std::move(work), true) != 0) return nullptr;
+    } else {
+      if (store_.TakeCreatedItem(*shop_, entry, *work, itemId) != 0) return nullptr;
+      CUploadQueue::EndUpload(*shop_, entry);
+    }
+    return record->num_iid == itemId ? record : nullptr;
+  }
+
   size_t GoodsCount(tag_TbUser& account) {
     std::lock_guard<std::mutex> lock(account.goodsLock);
     return account.goods.size();
@@ -229,19 +253,9 @@ TEST_F(BackupTest, ARecordThatTookItsItemsIdSinceTheBackupIsNotRestoredBesideIt)
       {"keep", kRestoreKeepExisting, "5101", u"3845000101"},
       {"replace", kRestoreReplaceExisting, "5102", u"3845000102"},
   };
-  CUploadQueue queue(accounts_, nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    tag_TbGoods* record = AddStoredGoods(*shop_, c.localId, GoodsCsv(c.localId, u"新宝贝"), Gb(u"<p>描述</p>"));
-    ASSERT_NE(record, nullptr);
-    ASSERT_EQ(Backup({record}), 1);
-    queue.SetUploadState(shop_, record, kUploadNew);
-    ASSERT_EQ(queue.QueueGoodsUpload(shop_, record), 1);
-    tag_UploadGoods* entry = CUploadQueue::StartNextUpload(*shop_, ProgramClockNow());
-    ASSERT_NE(entry, nullptr);
-    const std::unique_ptr<tag_TbGoods> work = CopyGoodsAsIs(*record);
-    ASSERT_EQ(store_.TakeCreatedItem(*shop_, entry, *work, c.itemId), 0);
-    CUploadQueue::EndUpload(*shop_, entry);
+    ASSERT_NE(BackedUpThenUploaded(c.localId, c.itemId), nullptr);
     const size_t count = GoodsCount(*shop_);
 
     const Restored restored = Restore(c.mode);
@@ -275,33 +289,16 @@ TEST_F(BackupTest, ARecordThatTookItsItemsIdIsNotRestoredBesideItAfterARestart) 
       {"keep, the id taken at the upload's end", kRestoreKeepExisting, false, true, "5205", u"3845000205"},
       {"replace, the id taken at the upload's end", kRestoreReplaceExisting, false, true, "5206", u"3845000206"},
   };
-  CUploadQueue queue(accounts_, nullptr);
   size_t kept = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    tag_TbGoods* record = AddStoredGoods(*shop_, c.localId, GoodsCsv(c.localId, u"新宝贝"), Gb(u"<p>描述</p>"));
+    tag_TbGoods* record = BackedUpThenUploaded(c.localId, c.itemId, c.atTheUploadsEnd);
     ASSERT_NE(record, nullptr);
-    ASSERT_EQ(Backup({record}), 1);
-    queue.SetUploadState(shop_, record, kUploadNew);
-    ASSERT_EQ(queue.QueueGoodsUpload(shop_, record), 1);
-    tag_UploadGoods* entry = CUploadQueue::StartNextUpload(*shop_, ProgramClockNow());
-    ASSERT_NE(entry, nullptr);
-    std::unique_ptr<tag_TbGoods> work = CopyGoodsAsIs(*record);
-    if (c.atTheUploadsEnd) {
-      work->filedId = work->num_iid;
-      work->num_iid = c.itemId;
-      work->numIidNumber = std::stoll(Narrow(c.itemId));
-      TakeMarketplaceItem(*work);
-      ASSERT_EQ(store_.SettleUpload(*shop_, entry, std::move(work), true), 0);
-      ASSERT_EQ(record->num_iid, c.itemId);
-    } else {
-      ASSERT_EQ(store_.TakeCreatedItem(*shop_, entry, *work, c.itemId), 0);
-      CUploadQueue::EndUpload(*shop_, entry);
-    }
     if (c.deletedSince) {
       ASSERT_EQ(store_.RemoveGoods(shop_, record, false), 1);
+    } else {
+      ++kept;
     }
-    else ++kept;
     store_.WaitForWrites();
 
     CAccountStore accounts(nullptr, nullptr);
