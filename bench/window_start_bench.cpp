@@ -26,6 +26,12 @@
 //    after it).
 // P: "导出选中数据到CSV文件（淘宝格式）", counted from the file chooser's 保存 (the file goes into a
 //    temporary folder) until the file is written.
+//   backup_stop_ms=K backup_wait_after_ms=KW backup_ms=KT
+//   restore_stop_ms=S restore_wait_after_ms=SW restore_ms=ST
+// K: the backup of every checked row into one file (the goods list's exchange command that no
+//    menu offers), counted from the file chooser's answer until the file is written.
+// S: its restore over the same records (the mode that replaces them), from the chooser's answer
+//    until every record is in place; each record's two files are written on the job's thread.
 //
 // Then, logged in to the marketplace simulator (started in-process, its seller the store's
 // account), as a seller who moves the description pictures, puts the whole shop on sale and
