@@ -244,7 +244,12 @@ TEST_F(GoodsRename, AFailedMovePutsBackWhatWasMovedAndTheRecordTakesTheId) {
   // The next save moves them.
   fs::remove_all(AccountFile("desc/3845112233.html"));
   tag_PageLvColumnSet keys;
-  for (const char16_t* key : {u"num_iid", u"title"}) keys.columns.push_back({.fieldId = FindGoodsFieldId(key), .key = key});
+  for (const char16_t* key : {u"num_iid", u"title"}) {
+    tag_PageLvColumn column;
+    column.fieldId = FindGoodsFieldId(key);
+    column.key = key;
+    keys.columns.push_back(column);
+  }
   ASSERT_TRUE(SaveGoods(record_, keys));
   EXPECT_TRUE(record_.filedId.empty());
   EXPECT_FALSE(fs::exists(AccountFile("Goods/1700000000.csv")));
