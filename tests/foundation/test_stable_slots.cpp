@@ -33,4 +33,17 @@ TEST(StableSlots, SlotsStayWhereTheyAreAndHoldTheirOwnValuesAcrossBlockEdges) {
   EXPECT_EQ(slots.size(), places.size() + 1);
 }
 
+// Emptied, the slots are made anew as they grow again: none keeps a value of before.
+TEST(StableSlots, ClearedSlotsGrowAgainFromNothing) {
+  CStableSlots<std::vector<int>> slots;
+  for (int i = 0; i < 300; ++i) slots.push_back({i});
+  slots.clear();
+  EXPECT_TRUE(slots.empty());
+  slots.GrowTo(200);
+  for (size_t i = 0; i < slots.size(); ++i) ASSERT_TRUE(slots[i].empty()) << "slot " << i;
+  slots.push_back({7});
+  EXPECT_EQ(slots.size(), 201u);
+  EXPECT_EQ(slots[200], std::vector<int>{7});
+}
+
 }  // namespace

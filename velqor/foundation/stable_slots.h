@@ -32,6 +32,12 @@ class CStableSlots {
     GrowTo(size_ + 1);
     (*this)[size_ - 1] = std::move(value);
   }
+  // No slots, and no room kept for any.
+  void clear() {
+    for (std::unique_ptr<T[]>& block : blocks_) block.reset();
+    size_ = 0;
+    room_ = 0;
+  }
 
   T& operator[](size_t i) { return blocks_[BlockOf(i)][i - BlockStart(BlockOf(i))]; }
   const T& operator[](size_t i) const { return blocks_[BlockOf(i)][i - BlockStart(BlockOf(i))]; }

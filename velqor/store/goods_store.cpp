@@ -301,7 +301,7 @@ int CGoodsStore::InitializeStore(IWait* progress) {
   }
   loading_.store(false);
   RebuildPictureIndex();
-  loadedPictures_ = {};
+  loadedPictures_.clear();
 
   // The current account's folder showed its counts as it loaded; without a current account the
   // list shows no goods, and the panes show zeros.
@@ -334,9 +334,8 @@ void CGoodsStore::RebuildPictureIndex() {
     };
     if (!account->goods.empty() && !isNext(account->goods.front().get())) {
       const tag_TbGoods* first = account->goods.front().get();
-      const auto found = std::find_if(loadedPictures_.begin(), loadedPictures_.end(),
-                                      [first](const LoadedPictures& loaded) { return loaded.record == first; });
-      next = size_t(found - loadedPictures_.begin());
+      next = 0;
+      while (next < loadedPictures_.size() && loadedPictures_[next].record != first) ++next;
     }
     // The records a few ahead are asked for early (kRecordsAhead).
     const std::vector<std::unique_ptr<tag_TbGoods>>& goodsList = account->goods;
@@ -443,7 +442,6 @@ tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tst
   IWait2* detail = progress ? progress->GetWait2() : nullptr;
   if (detail) detail->SetRange2(0, int(files.size()), true);
   else if (progress) progress->SetRange(0, int(files.size()), true);
-  if (loading_.load()) loadedPictures_.reserve(loadedPictures_.size() + files.size());
 
   tag_TbUser* account = nullptr;
   for (size_t i = 0; i < files.size(); ++i) {
