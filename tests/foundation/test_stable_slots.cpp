@@ -46,4 +46,30 @@ TEST(StableSlots, ClearedSlotsGrowAgainFromNothing) {
   EXPECT_EQ(slots[200], std::vector<int>{7});
 }
 
+// Counts the slots made and unmade.
+struct Counted {
+  Counted() { ++made; }
+  ~Counted() { ++unmade; }
+  Counted& operator=(const Counted&) = default;
+  static inline int made = 0;
+  static inline int unmade = 0;
+};
+
+// Only the slots grown to are made, and each is unmade once: the room of a block beyond them is
+// left alone (a large block is mostly such room right after it is added).
+TEST(StableSlots, OnlyTheSlotsGrownToAreMadeAndEachIsUnmadeOnce) {
+  {
+    CStableSlots<Counted> slots;
+    slots.GrowTo(65);  // one slot into the second block, which has room for 128
+    EXPECT_EQ(Counted::made, 65);
+    slots.GrowTo(200);
+    EXPECT_EQ(Counted::made, 200);
+    slots.clear();
+    EXPECT_EQ(Counted::unmade, 200);
+    slots.GrowTo(3);
+  }
+  EXPECT_EQ(Counted::made, 203);
+  EXPECT_EQ(Counted::unmade, 203);
+}
+
 }  // namespace
