@@ -449,12 +449,16 @@ tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tst
     if (detail) detail->SetPos2(position);
     else if (progress) progress->SetPos(position);
     reading.WaitFor(i);
+    // The file's name is taken from its slot, which no helper reads any more, and let go with this
+    // file, while it is at hand and the helpers still read, not with the folder's other names
+    // after its last file.
+    const tstring file = std::move(files[i].name);
     std::unique_ptr<tag_TbGoods> record = std::move(parsed[i].record);
     // A file that gives no record is kept as it is and noted, so that the start-up can say so and
     // nothing is deleted on the belief that no record uses it.
     if (!record) {
       if (!parsed[i].reason.empty())
-        NoteUnreadable({goodsFolder + u"/" + files[i].name, tstring(name), files[i].name, std::move(parsed[i].reason)});
+        NoteUnreadable({goodsFolder + u"/" + file, tstring(name), file, std::move(parsed[i].reason)});
       NoteUnloadedPictures(parsed[i].pictureIds, parsed[i].picturesUnknown);
       continue;
     }
@@ -466,7 +470,6 @@ tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tst
     // A goods file that names another id than its own was being moved to that id. Where the move
     // cannot end (another record's file holds that name), the record is not loaded: each of its
     // saves would write over the other record.
-    const tstring& file = files[i].name;
     if (!FinishGoodsFileMove(*record, tstring_view(file).substr(0, file.size() - 4))) {
       NoteUnreadable({goodsFolder + u"/" + file, tstring(name), file,
                       platform::Format(u"文件中的宝贝编号%s已有另一个宝贝文件", record->num_iid)});
