@@ -325,6 +325,9 @@ void CGoodsStore::RebuildPictureIndex() {
     NamedPictureIds* loaded = nullptr;
   };
   std::vector<RecordLists> lists;
+  // Room for the loaded records at once: made account by account, the room for a second account's
+  // records moved all of the first one's.
+  lists.reserve(loadedPictures_.size());
   size_t next = 0;  // the loaded record expected next: an account's records are in the order loaded
   for (tag_TbUser* account : accounts_.Users()) {
     std::lock_guard<std::mutex> lock(account->goodsLock);
