@@ -565,6 +565,10 @@ int CPictureStore::MergeLocked(const std::function<void(const PicGoodsVisit&)>& 
   // The start merges every record of the store: keys are found through a table, not by walking
   // the index once per record. The first entry of a repeated key is the one FindKey finds.
   KeyPositions positions(goods_.size() + records);
+  // An index without entries (none read: no file yet, or a lost one) takes an entry for about
+  // every record: room for them at once, rather than room doubled again and again, each time
+  // moving the entries made so far and leaving up to half of the last room unused.
+  if (goods_.empty()) goods_.reserve(records);
   const auto keyAt = [this](size_t position) { return goods_[position].key.view(); };
   for (size_t i = 0; i < goods_.size(); ++i) positions.FindOrAdd(goods_[i].key, goods_[i].keyHash, i, keyAt);
   bool changed = false;
