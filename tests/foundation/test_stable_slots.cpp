@@ -33,4 +33,43 @@ TEST(StableSlots, SlotsStayWhereTheyAreAndHoldTheirOwnValuesAcrossBlockEdges) {
   EXPECT_EQ(slots.size(), places.size() + 1);
 }
 
+// Emptied, the slots are made anew as they grow again: none keeps a value of before.
+TEST(StableSlots, ClearedSlotsGrowAgainFromNothing) {
+  CStableSlots<std::vector<int>> slots;
+  for (int i = 0; i < 300; ++i) slots.push_back({i});
+  slots.clear();
+  EXPECT_TRUE(slots.empty());
+  slots.GrowTo(200);
+  for (size_t i = 0; i < slots.size(); ++i) ASSERT_TRUE(slots[i].empty()) << "slot " << i;
+  slots.push_back({7});
+  EXPECT_EQ(slots.size(), 201u);
+  EXPECT_EQ(slots[200], std::vector<int>{7});
+}
+
+// Counts the slots made and unmade.
+struct Counted {
+  Counted() { ++made; }
+  ~Counted() { ++unmade; }
+  Counted& operator=(const Counted&) = default;
+  static inline int made = 0;
+  static inline int unmade = 0;
+};
+
+// Only the slots grown to are made, and each is unmade once: the room of a block beyond them is
+// left alone (a large block is mostly such room right after it is added).
+TEST(StableSlots, OnlyTheSlotsGrownToAreMadeAndEachIsUnmadeOnce) {
+  {
+    CStableSlots<Counted> slots;
+    slots.GrowTo(65);  // one slot into the second block, which has room for 128
+    EXPECT_EQ(Counted::made, 65);
+    slots.GrowTo(200);
+    EXPECT_EQ(Counted::made, 200);
+    slots.clear();
+    EXPECT_EQ(Counted::unmade, 200);
+    slots.GrowTo(3);
+  }
+  EXPECT_EQ(Counted::made, 203);
+  EXPECT_EQ(Counted::unmade, 203);
+}
+
 }  // namespace

@@ -7,30 +7,44 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <utility>
 
 template <typename T>
 class CStableSlots {
  public:
   CStableSlots() = default;
+  ~CStableSlots() { clear(); }
   CStableSlots(const CStableSlots&) = delete;
   CStableSlots& operator=(const CStableSlots&) = delete;
 
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
 
-  // Slots up to `count`; the new ones made as T() makes them.
+  // Slots up to `count`; the new ones made as T() makes them. Only slots asked for are made (and
+  // later unmade): a block's room beyond them is not touched, which for a folder's goods files
+  // is up to half of the last block's memory.
   void GrowTo(size_t count) {
     while (room_ < count) {
       const size_t block = BlockOf(room_);
-      blocks_[block] = std::make_unique<T[]>(kFirstBlock << block);
-      room_ += kFirstBlock << block;
+      blocks_[block] = std::allocator<T>().allocate(BlockSize(block));
+      room_ += BlockSize(block);
     }
-    if (count > size_) size_ = count;
+    for (; size_ < count; ++size_) ::new (static_cast<void*>(&(*this)[size_])) T();
   }
   void push_back(T value) {
     GrowTo(size_ + 1);
     (*this)[size_ - 1] = std::move(value);
+  }
+  // No slots, and no room kept for any.
+  void clear() {
+    for (size_t i = 0; i < size_; ++i) (*this)[i].~T();
+    for (size_t block = 0; block < blocks_.size() && blocks_[block]; ++block) {
+      std::allocator<T>().deallocate(blocks_[block], BlockSize(block));
+      blocks_[block] = nullptr;
+    }
+    size_ = 0;
+    room_ = 0;
   }
 
   T& operator[](size_t i) { return blocks_[BlockOf(i)][i - BlockStart(BlockOf(i))]; }
@@ -42,8 +56,9 @@ class CStableSlots {
   // Block k holds kFirstBlock << k slots and begins at slot kFirstBlock * (2^k - 1).
   static size_t BlockOf(size_t i) { return size_t(63 - __builtin_clzll((i >> kFirstBits) + 1)); }
   static size_t BlockStart(size_t block) { return ((size_t(1) << block) - 1) << kFirstBits; }
+  static size_t BlockSize(size_t block) { return kFirstBlock << block; }
 
-  std::array<std::unique_ptr<T[]>, 64 - kFirstBits> blocks_;
+  std::array<T*, 64 - kFirstBits> blocks_{};
   size_t size_ = 0;
   size_t room_ = 0;
 };

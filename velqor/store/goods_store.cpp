@@ -319,7 +319,7 @@ int CGoodsStore::InitializeStore(IWait* progress) {
   }
   loading_.store(false);
   RebuildPictureIndex();
-  loadedPictures_ = {};
+  loadedPictures_.clear();
 
   // The current account's folder showed its counts as it loaded; without a current account the
   // list shows no goods, and the panes show zeros.
@@ -343,6 +343,9 @@ void CGoodsStore::RebuildPictureIndex() {
     NamedPictureIds* loaded = nullptr;
   };
   std::vector<RecordLists> lists;
+  // Room for the loaded records at once: made account by account, the room for a second account's
+  // records moved all of the first one's.
+  lists.reserve(loadedPictures_.size());
   size_t next = 0;  // the loaded record expected next: an account's records are in the order loaded
   for (tag_TbUser* account : accounts_.Users()) {
     std::lock_guard<std::mutex> lock(account->goodsLock);
@@ -352,9 +355,8 @@ void CGoodsStore::RebuildPictureIndex() {
     };
     if (!account->goods.empty() && !isNext(account->goods.front().get())) {
       const tag_TbGoods* first = account->goods.front().get();
-      const auto found = std::find_if(loadedPictures_.begin(), loadedPictures_.end(),
-                                      [first](const LoadedPictures& loaded) { return loaded.record == first; });
-      next = size_t(found - loadedPictures_.begin());
+      next = 0;
+      while (next < loadedPictures_.size() && loadedPictures_[next].record != first) ++next;
     }
     // The records a few ahead are asked for early (kRecordsAhead).
     const std::vector<std::unique_ptr<tag_TbGoods>>& goodsList = account->goods;
@@ -461,7 +463,6 @@ tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tst
   IWait2* detail = progress ? progress->GetWait2() : nullptr;
   if (detail) detail->SetRange2(0, int(files.size()), true);
   else if (progress) progress->SetRange(0, int(files.size()), true);
-  if (loading_.load()) loadedPictures_.reserve(loadedPictures_.size() + files.size());
 
   tag_TbUser* account = nullptr;
   for (size_t i = 0; i < files.size(); ++i) {
@@ -469,12 +470,16 @@ tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tst
     if (detail) detail->SetPos2(position);
     else if (progress) progress->SetPos(position);
     reading.WaitFor(i);
+    // The file's name is taken from its slot, which no helper reads any more, and let go with this
+    // file, while it is at hand and the helpers still read, not with the folder's other names
+    // after its last file.
+    const tstring file = std::move(files[i].name);
     std::unique_ptr<tag_TbGoods> record = std::move(parsed[i].record);
     // A file that gives no record is kept as it is and noted, so that the start-up can say so and
     // nothing is deleted on the belief that no record uses it.
     if (!record) {
       if (!parsed[i].reason.empty())
-        NoteUnreadable({goodsFolder + u"/" + files[i].name, tstring(name), files[i].name, std::move(parsed[i].reason)});
+        NoteUnreadable({goodsFolder + u"/" + file, tstring(name), file, std::move(parsed[i].reason)});
       NoteUnloadedPictures(parsed[i].pictureIds, parsed[i].picturesUnknown);
       continue;
     }
@@ -486,7 +491,6 @@ tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tst
     // A goods file that names another id than its own was being moved to that id. Where the move
     // cannot end (another record's file holds that name), the record is not loaded: each of its
     // saves would write over the other record.
-    const tstring& file = files[i].name;
     if (!FinishGoodsFileMove(*record, tstring_view(file).substr(0, file.size() - 4))) {
       NoteUnreadable({goodsFolder + u"/" + file, tstring(name), file,
                       platform::Format(u"文件中的宝贝编号%s已有另一个宝贝文件", record->num_iid)});

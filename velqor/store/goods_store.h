@@ -28,6 +28,7 @@
 
 #include "shared/service_records.h"
 #include "shared/tstring.h"
+#include "velqor/foundation/stable_slots.h"
 #include "velqor/foundation/wait.h"
 #include "velqor/store/accounts.h"
 #include "velqor/store/column_sets.h"
@@ -431,7 +432,8 @@ class CGoodsStore final : public IGoodsFilesHost {
   // The picture ids of the records InitializeStore loads, read by the readers from the records'
   // list texts (held here), and their keys as the index looks them up: the index's check after
   // the load reads no list or key again whose text is still the one read. Used only on the
-  // loading thread.
+  // loading thread. In slots that stay where they are: a store's second folder does not move
+  // the first one's entries to make room for its own.
   struct LoadedPictures {
     const tag_TbGoods* record = nullptr;
     PictureKey key;
@@ -439,7 +441,7 @@ class CGoodsStore final : public IGoodsFilesHost {
     CSharedText propImgs;
     NamedPictureIds ids;  // named in the two texts
   };
-  std::vector<LoadedPictures> loadedPictures_;
+  CStableSlots<LoadedPictures> loadedPictures_;
   // A failure was told and no write went well since.
   std::atomic<bool> failureTold_{false};
   CGoodsWriteSpells spells_;

@@ -598,6 +598,10 @@ int CPictureStore::MergeLocked(const std::function<void(const PicGoodsVisit&)>& 
   // the index once per record. The first entry of a repeated key is the one FindKey finds.
   // Room for the records' keys that the index may lack (most of them it holds already).
   KeyPositions& positions = Positions(records > goods_.size() ? records - goods_.size() : 0);
+  // An index without entries (none read: no file yet, or a lost one) takes an entry for about
+  // every record: room for them at once, rather than room doubled again and again, each time
+  // moving the entries made so far and leaving up to half of the last room unused.
+  if (goods_.empty()) goods_.reserve(records);
   bool changed = false;
   int added = 0;
   walk([&](PictureKey& key, std::vector<PackedPictureId>& ids) {
