@@ -12,10 +12,11 @@ inline tstring_view ErrorSubCode(tstring_view errorText) {
   return subCode.substr(0, subCode.find(u':'));
 }
 
-// Whether the error text is of a fault of the platform's ("isp.": the service busy, timed out,
-// down), which says nothing about the item, and after which a call may have been carried out.
+// Whether a sub-code is of a fault of the platform's ("isp.": the service busy, timed out, down),
+// which says nothing about the item, and after which a call may have been carried out.
+inline bool IsPlatformFaultSubCode(tstring_view subCode) { return subCode.starts_with(u"isp."); }
 inline bool ErrorTextSaysPlatformFault(tstring_view errorText) {
-  return ErrorSubCode(errorText).starts_with(u"isp.");
+  return IsPlatformFaultSubCode(ErrorSubCode(errorText));
 }
 
 // Whether the error text of a refused read of an item by its id is the marketplace's answer about
@@ -25,5 +26,5 @@ inline bool ErrorTextSaysPlatformFault(tstring_view errorText) {
 // again could list it twice.
 inline bool ErrorTextSaysNoSuchItem(tstring_view errorText) {
   const tstring_view subCode = ErrorSubCode(errorText);
-  return !subCode.empty() && !subCode.starts_with(u"isp.");
+  return !subCode.empty() && !IsPlatformFaultSubCode(subCode);
 }

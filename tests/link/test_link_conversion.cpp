@@ -428,7 +428,7 @@ TEST_F(LinkTest, AnUnansweredAddsItemShowsWhatTheAddSent) {
     item.cid = c.cid;
     item.price = c.price;
     item.outer_id = c.outerId;
-    EXPECT_EQ(MayBeAddedItem(*goods, item), c.may);
+    EXPECT_EQ(MayBeAddedItem(AddedItemValues(*goods), item), c.may);
   }
 }
 

@@ -430,17 +430,26 @@ TEST_F(PictureStoreTest, RemovingManyKeysAtOnceLeavesWhatRemovingThemOneByOneLea
   }
 }
 
-// A key is found through a table of where the entries are: every change that moves them (a
-// removal, a rename, a merge into another key, a merge of many keys) leaves each key's ids where
-// they belong, and a new key found once is found again.
+// A key is found by a walk over the entries, or, once searches come in a run, through a table of
+// where the entries are: every change that moves them (a removal, a rename, a merge into another
+// key, a merge of many keys) made while the table stands leaves each key's ids where they belong,
+// and a new key found once is found again.
 TEST_F(PictureStoreTest, EachKeyIsFoundAfterEveryChangeThatMovesTheEntries) {
   for (const auto& [key, digit] : {std::pair{u"1001", u'a'}, {u"2002", u'b'}, {u"3003", u'c'}, {u"4004", u'd'}})
     ASSERT_TRUE(store_.AddPicture(key, Id(digit)));
+  // Searches in a run (an id the key holds already): the table is made.
+  const auto searchInARun = [&] {
+    for (int i = 0; i < CPictureStore::kWalksBeforeTable; ++i) ASSERT_TRUE(store_.AddPicture(u"3003", Id(u'c')));
+  };
+  searchInARun();
   store_.RemoveGoods(u"1001");
   ASSERT_TRUE(store_.AddPicture(u"4004", Id(u'e')));
+  searchInARun();
   store_.RenameGoods(u"2002", u"5005");
   ASSERT_TRUE(store_.AddPicture(u"3003", Id(u'f')));
+  searchInARun();
   store_.MergeGoods(u"5005", u"4004");
+  searchInARun();
   ASSERT_TRUE(store_.AddPicture(u"LOCAL1", Id(u'1')));
   ASSERT_TRUE(store_.AddPicture(u"local1", Id(u'2')));
   EXPECT_EQ(store_.MergeIndex({{u"Local1", {Id(u'3')}}, {u"6006", {Id(u'4')}}}), 2);

@@ -23,9 +23,6 @@ CTOPItem AddedItemValues(const tag_TbGoods& goods);
 // price (as an amount: "99" and "99.00" are one price) and seller's code (both empty counts as the
 // same).
 bool MayBeAddedItem(const CTOPItem& sent, const CTOPItem& item);
-// The same for an add through the gateway, which sends the record's own values. The web publish
-// form sends the new-item template's values where the template does not mark the record's.
-bool MayBeAddedItem(const tag_TbGoods& goods, const CTOPItem& item);
 // What an unanswered add of the record may have sent: the values kept when it went (when they read
 // whole), the record's own (the gateway), and what the publish form sends from the new-item
 // template (when there is one). Empty when the record could not be copied for the form.

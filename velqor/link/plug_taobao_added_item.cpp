@@ -47,10 +47,6 @@ bool MayBeAddedItem(const CTOPItem& sent, const CTOPItem& item) {
          item.outer_id == sent.outer_id;
 }
 
-bool MayBeAddedItem(const tag_TbGoods& goods, const CTOPItem& item) {
-  return MayBeAddedItem(AddedItemValues(goods), item);
-}
-
 std::vector<CTOPItem> MayHaveSent(const tag_TbGoods& goods, const tag_TbGoods* newItemTemplate) {
   std::vector<CTOPItem> sent;
   // The add that got no answer sent what the record held then; the seller may have changed it since.

@@ -713,9 +713,7 @@ std::unique_ptr<tag_TbGoods> CGoodsStore::CopyUserGoods(tag_TbUser* account, int
 std::unique_ptr<tag_TbGoods> CGoodsStore::CopyUserGoods(tag_TbUser* account, const tag_TbGoods* record) {
   if (!account || !record) return nullptr;
   std::lock_guard<std::mutex> lock(account->goodsLock);
-  for (const std::unique_ptr<tag_TbGoods>& goods : account->goods)
-    if (goods.get() == record) return CopyToHandOut(*account, *goods);
-  return nullptr;
+  return ListsGoodsLocked(*account, record) ? CopyToHandOut(*account, *record) : nullptr;
 }
 
 DescriptionToShow CGoodsStore::DescriptionForPage(tag_TbUser* account, const tag_TbGoods* record, size_t longest) {
@@ -724,9 +722,7 @@ DescriptionToShow CGoodsStore::DescriptionForPage(tag_TbUser* account, const tag
   std::optional<tstring> path;
   try {
     std::lock_guard<std::mutex> lock(account->goodsLock);
-    const auto live = std::find_if(account->goods.begin(), account->goods.end(),
-                                   [record](const std::unique_ptr<tag_TbGoods>& goods) { return goods.get() == record; });
-    if (live == account->goods.end()) return shown;
+    if (!ListsGoodsLocked(*account, record)) return shown;
     shown.id = record->numIidNumber;
     // As CopyToHandOut: the record's own text, else the one its upload read, else the file.
     if (!record->desc.empty()) {
@@ -777,6 +773,11 @@ tag_TbGoods* FindGoodsLocked(const tag_TbUser& account, int64_t id, size_t place
   for (const std::unique_ptr<tag_TbGoods>& goods : account.goods)
     if (goods->numIidNumber == id) return goods.get();
   return nullptr;
+}
+
+bool ListsGoodsLocked(const tag_TbUser& account, const tag_TbGoods* record) {
+  return std::any_of(account.goods.begin(), account.goods.end(),
+                     [record](const std::unique_ptr<tag_TbGoods>& goods) { return goods.get() == record; });
 }
 
 bool ShowsShopListing(const tag_TbGoods& record, bool onSale) {

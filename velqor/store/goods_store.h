@@ -58,6 +58,9 @@ void SetApproveStatusCounted(tag_TbGoods& record, tstring_view status, tag_TbUse
 // saw it earlier: a record mostly stays where it is), else the whole list through; null when
 // there is none. The caller holds the account's goods lock.
 tag_TbGoods* FindGoodsLocked(const tag_TbUser& account, int64_t id, size_t place = SIZE_MAX);
+// Whether the account's list holds the record (it was neither deleted nor replaced); the caller
+// holds the account's goods lock.
+bool ListsGoodsLocked(const tag_TbUser& account, const tag_TbGoods* record);
 // Whether the record shows already that the shop holds its item on sale (or in stock): its listing
 // state says so, and a record in step with its item is not in the state of the other list (on sale
 // 4, in stock 5, which 手动上架 goes by).

@@ -1,7 +1,6 @@
 // The goods store's side of an upload that runs on the manager thread: what the marketplace was
 // asked and answered reaches the record and the disk before the upload's next request (the mark
 // of an add sent, the item's id), and the end puts the upload's result in place.
-#include <algorithm>
 #include <cerrno>
 #include <mutex>
 
@@ -90,9 +89,7 @@ int CGoodsStore::TakeItemOfUnansweredAdd(tag_TbUser& account, tag_TbGoods* recor
   {
     std::lock_guard<std::mutex> lock(account.goodsLock);
     // Deleted, replaced or on the marketplace since the caller looked: nothing to take.
-    const bool listed = std::any_of(account.goods.begin(), account.goods.end(),
-                                    [record](const std::unique_ptr<tag_TbGoods>& one) { return one.get() == record; });
-    if (!listed || !(record->s_flags & kGoodsAddSent) || (record->s_flags & kGoodsOnMarketplace)) return ECANCELED;
+    if (!ListsGoodsLocked(account, record) || !(record->s_flags & kGoodsAddSent) || (record->s_flags & kGoodsOnMarketplace)) return ECANCELED;
     moved = CopyToMove(*record);
     if (!moved) return ENOMEM;
   }

@@ -3,35 +3,30 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <string_view>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
-#include "platform/atomic_file.h"
+#include "platform/codepage.h"
 #include "platform/format.h"
 #include "platform/paths.h"
-#include "velqor/foundation/csv.h"
-#include "velqor/foundation/csv_builder.h"
-#include "velqor/foundation/csv_parser.h"
 #include "velqor/foundation/folders.h"
-#include "velqor/foundation/text_files.h"
 #include "velqor/store/goods_list_text.h"
-#include "velqor/store/tb_table_files.h"
+#include "velqor/store/store_table_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A header and one row a pair, every cell quoted: the last closing quote shows the file arrived whole.
+// One row a pair (store_table_file.h).
 constexpr tstring_view kMovedIdsColumns[] = {u"local_id", u"num_iid"};
 
 // The id a cell holds; nothing unless it is a positive number written as the file writes one.
-std::optional<int64_t> MovedIdOf(std::optional<tstring_view> cell) {
-  if (!cell) return std::nullopt;
-  const int64_t id = ParseDecimal64(*cell);
-  if (id <= 0 || platform::Format(u"%lld", id) != *cell) return std::nullopt;
+std::optional<int64_t> MovedIdOf(tstring_view cell) {
+  const int64_t id = ParseDecimal64(cell);
+  if (id <= 0 || platform::Format(u"%lld", id) != cell) return std::nullopt;
   return id;
 }
 
@@ -47,19 +42,13 @@ std::optional<int> MovedIdFileNumber(const std::string& name) {
 
 // The pairs of one file, in its order; nothing when it does not read whole as such a file.
 std::optional<MovedIdRows> ReadMovedIdFile(const fs::path& path) {
-  const std::optional<std::string> bytes = platform::ReadWholeFile(path.string());
-  if (!bytes) return std::nullopt;
-  CCsvParser cells;
-  if (cells.ParseWholeCodePage(*bytes, CsvEnding::kClosingQuote) != CCsvParser::FileReading::kParsed)
-    return std::nullopt;
-  const int local = FindCsvColumn(cells, kMovedIdsColumns[0]);
-  const int item = FindCsvColumn(cells, kMovedIdsColumns[1]);
-  if (local < 0 || item < 0) return std::nullopt;
+  const std::optional<std::vector<StoreTableRow>> table =
+      ReadStoreTable(platform::Utf8ToUtf16(path.string()), kMovedIdsColumns);
+  if (!table) return std::nullopt;
   MovedIdRows rows;
-  // The header is row -1.
-  for (int row = 0; row < cells.RowCount() - 1; ++row) {
-    const std::optional<int64_t> from = MovedIdOf(cells.Cell(row, local));
-    const std::optional<int64_t> to = MovedIdOf(cells.Cell(row, item));
+  for (const StoreTableRow& row : *table) {
+    const std::optional<int64_t> from = MovedIdOf(row[0]);
+    const std::optional<int64_t> to = MovedIdOf(row[1]);
     if (!from || !to) return std::nullopt;
     rows.emplace_back(*from, *to);
   }
@@ -113,17 +102,10 @@ bool WriteMovedIdFile(tstring_view owner, const MovedIdFileWrite& file) {
     errno = EINVAL;
     return false;
   }
-  CCsvBuilder table(2, 256, int(file.rows.size() * 24 + 32));
-  for (int column = 0; column < 2; ++column) table.SetHeader(column, kMovedIdsColumns[column], true);
-  for (const auto& [local, item] : file.rows) {
-    CCsvBuilder::Row& row = table.AddRow();
-    row[0] = table.StoreText(platform::Format(u"%lld", local));
-    row[1] = table.StoreText(platform::Format(u"%lld", item));
-  }
-  const tstring path = platform::Format(u"%s/%s/%d.csv", *account, kMovedIdsFolderName, file.number);
-  if (!CreateParentFolder(data, path)) {
-    if (errno == 0) errno = EIO;
-    return false;
-  }
-  return WriteWholeFile(path, table.RenderAnsi());
+  std::vector<StoreTableRow> rows;
+  rows.reserve(file.rows.size());
+  for (const auto& [local, item] : file.rows)
+    rows.push_back({platform::Format(u"%lld", local), platform::Format(u"%lld", item)});
+  return WriteStoreTable(platform::Format(u"%s/%s/%d.csv", *account, kMovedIdsFolderName, file.number),
+                         kMovedIdsColumns, rows);
 }

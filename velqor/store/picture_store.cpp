@@ -407,7 +407,10 @@ tag_PicGoods CPictureStore::Copy(const Entry& entry) {
 CPictureStore::CPictureStore() = default;
 CPictureStore::~CPictureStore() = default;
 
-void CPictureStore::ForgetPositions() { positions_.reset(); }
+void CPictureStore::ForgetPositions() {
+  positions_.reset();
+  walksSinceMove_ = 0;
+}
 
 CPictureStore::KeyPositions& CPictureStore::Positions(size_t moreKeys) {
   if (!positions_) {
@@ -418,7 +421,12 @@ CPictureStore::KeyPositions& CPictureStore::Positions(size_t moreKeys) {
 }
 
 std::vector<CPictureStore::Entry>::iterator CPictureStore::FindKey(tstring_view key) {
-  const size_t position = Positions().Find(key, Fold(KeyHash(key)), KeyAt());
+  const uint32_t hash = Fold(KeyHash(key));
+  if (!positions_ && ++walksSinceMove_ < kWalksBeforeTable) {
+    return std::find_if(goods_.begin(), goods_.end(),
+                        [&](const Entry& entry) { return entry.keyHash == hash && SameText(entry.key, key); });
+  }
+  const size_t position = Positions().Find(key, hash, KeyAt());
   return position == KeyPositions::kNotHeld ? goods_.end() : goods_.begin() + static_cast<std::ptrdiff_t>(position);
 }
 
@@ -463,7 +471,7 @@ bool CPictureStore::AddPictureLocked(tstring_view key, tstring_view id) {
   if (entry == goods_.end()) {
     goods_.push_back(Entry(CSharedText(key)));
     entry = std::prev(goods_.end());
-    Positions().FindOrAdd(entry->key, entry->keyHash, goods_.size() - 1, KeyAt());
+    if (positions_) positions_->FindOrAdd(entry->key, entry->keyHash, goods_.size() - 1, KeyAt());
   } else if (std::find(entry->ids.begin(), entry->ids.end(), stored) != entry->ids.end()) {
     return true;
   }

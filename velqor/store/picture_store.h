@@ -84,6 +84,9 @@ class CPictureStore {
  public:
   static constexpr int64_t kSaveDelaySeconds = 10;
   static constexpr int64_t kLongestSaveDelaySeconds = 120;
+  // Searches for a key in a row, since the entries last moved, that walk the entries before the
+  // index makes its table of where they are.
+  static constexpr int kWalksBeforeTable = 16;
 
   CPictureStore();
   ~CPictureStore();
@@ -188,7 +191,8 @@ class CPictureStore {
   }
   // The first entry of the key (keys compare ignoring the case of ASCII letters).
   std::vector<Entry>::iterator FindKey(tstring_view key);
-  // Any change to the entries but an entry appended: their positions are looked up afresh.
+  // Any change to the entries but an entry appended: their positions are looked up afresh, by
+  // walks until searches come in a run again.
   void ForgetPositions();
   // Deletes the picture file of each candidate that no key names and that is not kept (nothing
   // while deletions are held or the index needs rebuilding).
@@ -203,8 +207,12 @@ class CPictureStore {
   std::vector<Entry> goods_;
   // Where each key's first entry is, kept while entries are only appended (a restore or a
   // download adds the pictures of each record it stores: one walk over the index for each would
-  // cost the square of the store's size); null until the next search after any other change.
+  // cost the square of the store's size). Any other change drops it; a search walks the entries
+  // then, and only the kWalksBeforeTable-th walk in a row makes the table again: making it costs
+  // a few walks, and the upload of each new item moves the entries (its local key merges into
+  // the item's) before the next few searches.
   std::unique_ptr<KeyPositions> positions_;
+  int walksSinceMove_ = 0;
   int64_t shortDeadline_ = 0;  // program-clock seconds; 0: none
   int64_t longDeadline_ = 0;   // program-clock seconds; 0: none
   bool unreadable_ = false;    // "Goods.txt" exists but could not be read: never saved over
