@@ -236,7 +236,7 @@ struct OwnSecretStore {
 };
 
 // A desktop whose session bus does not exist: no secret store keeps a password.
-class LoginWithoutSecretStore : private OwnSecretStore, public LoginDialog {
+class LoginWithoutSecretStore : protected OwnSecretStore, public LoginDialog {
  protected:
   LoginWithoutSecretStore() : LoginDialog(&secrets) {}
   void SetUp() override {

@@ -73,16 +73,16 @@ void CTbBatchDescription::OnRun() {
     const PageInput<TextPair> input = CheckFixInput(EditText(first_), EditText(second_));
     if (!input.value) return tell(input.message);
     CBatchJob job = DescFixJob(records_, input.value->first, input.value->second);
-    if (run_(job) != 1) return;
-    typed_.Ran(0, Texts());
-    tell(kDescFixDone);
+    const bool finished = run_(job) == 1;
+    typed_.Ran(0, Texts());  // stopped part way, it still ran
+    if (finished) tell(kDescFixDone);
   } else if (replace_->isChecked()) {
     const PageInput<TextPair> input = CheckDescReplaceInput(EditText(first_), EditText(second_));
     if (!input.value) return tell(input.message);
     CBatchJob job = DescReplaceJob(records_, input.value->first, input.value->second);
-    if (run_(job) != 1) return;
+    const bool finished = run_(job) == 1;
     typed_.Ran(0, Texts());
-    tell(kReplaceDone);
+    if (finished) tell(kReplaceDone);
   } else {
     tell(u"系统错误！");
   }

@@ -165,9 +165,9 @@ void CTbBatchDlg::Save() {
     const BatchFormValues values = editPage_->FormValues();
     if (!BatchFormFilled(values)) return Tell(kNothingFilled);
     CBatchEditSave job(values, editPage_->FormSources(), records_);
-    if (RunJob(job) != 1) return;
-    formSaved_ = values;
-    Tell(FormSavedText(records_.Count(), job.FieldsApplied(), job.LeftToSkus()));
+    const bool finished = RunJob(job) == 1;
+    formSaved_ = values;  // stopped part way, it still ran
+    if (finished) Tell(FormSavedText(records_.Count(), job.FieldsApplied(), job.LeftToSkus()));
   } else if (page == kHtmlPage && htmlPage_) {
     htmlPage_->SaveDescription();
   }

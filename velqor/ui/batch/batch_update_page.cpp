@@ -140,10 +140,12 @@ CTbBatchUpdate::CTbBatchUpdate(CBatchRecords& records, IPrompt& prompt, BatchJob
 void CTbBatchUpdate::Tell(tstring_view text, unsigned icon) { prompt_.MessageBox(text, u"", kMbOk | icon); }
 
 bool CTbBatchUpdate::Run(int action, CBatchJob job, tstring_view done) {
-  if (run_(job) != 1) return false;
+  // Run, also when the seller stopped it part way: what it walked is changed, and the typing is
+  // no longer a change nobody applied.
+  const bool finished = run_(job) == 1;
   typed_.Ran(action, TextsOf(action));
-  if (!done.empty()) Tell(done);
-  return true;
+  if (finished && !done.empty()) Tell(done);
+  return finished;
 }
 
 std::vector<tstring> CTbBatchUpdate::TextsOf(int action) const {
