@@ -165,8 +165,8 @@ TEST_F(OwnShopDownloadTest, FortyFiveItemsOnSaleAreStoredWithTheirPicturesAndSal
 
 // A goods folder that cannot be written (a read-only mount in a mount name space of the thread
 // that runs the downloads): the report counts as downloaded what reached the disk and says how
-// many goods could not be written and why, also on a second download, after the store told the
-// failure.
+// many goods could not be written and why, also on a second download. The summary is the one box
+// of each download: the store does not tell the first goods it could not write on its own.
 TEST_F(OwnShopDownloadTest, ADownloadOntoAGoodsFolderThatCannotBeWrittenCountsWhatReachedTheDisk) {
   const int onSale = static_cast<int>(ShopItems("onsale").size());
   ASSERT_GT(onSale, 0);
@@ -189,7 +189,7 @@ TEST_F(OwnShopDownloadTest, ADownloadOntoAGoodsFolderThatCannotBeWrittenCountsWh
       EXPECT_EQ(job.Stored(), onSale);
       EXPECT_EQ(job.Unwritten(), onSale);
       EXPECT_EQ(view.StatusTexts().back(), platform::Format(u"0件宝贝下载成功，%d件无法写入磁盘！", onSale));
-      ASSERT_FALSE(prompt.Boxes().empty());
+      ASSERT_EQ(prompt.Boxes().size(), static_cast<size_t>(run));
       const Box box = prompt.Boxes().back();
       // With the reason, as the editor's and the batch's boxes give it.
       EXPECT_EQ(box.text, platform::Format(u"从淘宝网下载数据完毕。\r\n%d件宝贝无法写入磁盘：%s\r\n修改仍保留在程序中，稍后会再次保存。",

@@ -46,7 +46,10 @@ TEST_F(RunTest, ExportAppendsCsvAndAsksBeforeWritingOverAFile) {
     CTbOutCsv job(table_, {plain});
     EXPECT_EQ(RunCsvExport(chooser_, prompt_, runner_, job), c.result);
     EXPECT_EQ(chooser_.asked, std::vector<tstring>(std::max<size_t>(c.names.size(), 1), u"save 备份文件（*.csv）"));
-    EXPECT_EQ(prompt_.boxes, std::vector<tstring>(c.answers.size(), u"指定的文件已经存在，要覆盖吗？"));
+    // The questions, then what was written (told once the wait dialog is gone).
+    std::vector<tstring> told(c.answers.size(), u"指定的文件已经存在，要覆盖吗？");
+    if (!c.writtenFile.empty()) told.push_back(u"成功导出1条记录到文件" + WidePath(c.writtenFile));
+    EXPECT_EQ(prompt_.boxes, told);
     EXPECT_EQ(job.Written(), !c.writtenFile.empty());
     if (!c.writtenFile.empty()) {
       EXPECT_EQ(job.File(), WidePath(c.writtenFile));
@@ -101,6 +104,7 @@ TEST_F(RunTest, PictureExportCopiesItemPicturesOnly) {
 
   chooser_.answers.push_back(WidePath("photos"));
   EXPECT_EQ(RunImageExport(chooser_, prompt_, runner_, job), 1);
+  EXPECT_EQ(prompt_.boxes.back(), u"成功导出" + Wide(std::to_string(items.size())) + u"张图片到" + WidePath("photos"));
   for (const tag_GoodsImg& picture : items) {
     SCOPED_TRACE(Narrow(picture.localId));
     EXPECT_EQ(ReadBytes(Path("photos/" + Narrow(picture.localId) + ".jpg")), ReadBytes(PictureFile(picture.localId)));

@@ -246,7 +246,8 @@ void CGoodsDownloader::StoreFetched(tag_GoodsItem item, IWait& wait) {
     } else {
       // The record's own upload may have named the item meanwhile.
       if (!old) old = store_.goods.FindUserGoods(target_, record->numIidNumber);
-      if (store_.goods.StoreGoods(old, std::move(record), CGoodsStore::Tell::kFirstFailure, nullptr, &unwritten_))
+      // A goods that cannot be written is told in the download's summary, with the others: one box.
+      if (store_.goods.StoreGoods(old, std::move(record), CGoodsStore::Tell::kByCaller, nullptr, &unwritten_))
         ++stored_;
       else
         CountFailed(platform::Format(u"宝贝%s未能保存", item.numIidText));

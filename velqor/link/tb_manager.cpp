@@ -12,6 +12,7 @@
 #include "velqor/store/goods_file.h"
 #include "velqor/store/res_manager.h"
 #include "velqor/store/secret_store.h"
+#include "velqor/store/store_view.h"
 #include "velqor/store/tb_res_manager.h"
 
 namespace {
@@ -257,6 +258,9 @@ void CTbManager::SaveDescriptionHtml(uintptr_t /*reserved*/, int64_t id, tstring
       prompt_.MessageBox(u"描述没有保存：这件宝贝正被其他操作修改，请稍后再保存。", u"提示", kMbOk | kMbIconWarning);
       return;
     case DescriptionSave::kSaved:
+      // Said where the seller looks; a box would be one more click for every save.
+      if (IStoreView* view = accounts_.View()) view->ShowStatusText(u"宝贝描述已保存");
+      return;
     case DescriptionSave::kNotWritten:
       return;
   }

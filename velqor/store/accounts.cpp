@@ -264,6 +264,11 @@ std::optional<tstring> CAccountStore::SettlePassword(tag_TbUser& account) {
   return secrets_->FailureReason();
 }
 
+std::optional<tstring> CAccountStore::PasswordsNotKeptReason() const {
+  if (!secrets_ || secrets_->MayBeAvailable()) return std::nullopt;
+  return secrets_->FailureReason();
+}
+
 tag_TbUser* CAccountStore::FindTbUser(tstring_view name) const {
   if (name.empty()) return nullptr;
   std::lock_guard<std::mutex> lock(usersLock_);

@@ -153,6 +153,9 @@ class CAccountStore {
   // secret store object, or told before). A password not kept stays for this run only and is
   // never written anywhere else.
   std::optional<tstring> SettlePassword(tag_TbUser& account);
+  // Why no password can be remembered in this run: the reason of the secret store's failure, once
+  // a call found it unavailable; nothing while it may be there (or no secret store object).
+  std::optional<tstring> PasswordsNotKeptReason() const;
 
   // By name without regard to case; null for an empty name or when there is none.
   tag_TbUser* FindTbUser(tstring_view name) const;

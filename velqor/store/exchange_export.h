@@ -25,6 +25,7 @@ class CTbOutCsv final : public CWaitObject {
   const tstring& File() const { return file_; }
   // True once the file was written.
   bool Written() const { return written_; }
+  size_t Count() const { return records_.size(); }
 
   // One line per record under the template's header line. A stop before the end leaves the file
   // as it was. A file that cannot be written is reported in a message box with the system's

@@ -26,6 +26,7 @@ void CTbImageExport::Run(IWait& wait, platform::Event& stop) {
   wait.SetRange(0, int(records_.size()) + 1, true);
   for (size_t i = 0; i < records_.size() && !stop.IsSet(); ++i) {
     wait.SetPos(int(i) + 1);
-    for (const tag_GoodsImg& picture : GoodsItemImgs(*records_[i])) CopyStorePicture(picture.localId, folder_, u".jpg");
+    for (const tag_GoodsImg& picture : GoodsItemImgs(*records_[i]))
+      ++(CopyStorePicture(picture.localId, folder_, u".jpg") ? copied_ : notCopied_);
   }
 }

@@ -27,9 +27,14 @@ class CTbImageExport final : public CWaitObject {
   void SetFolder(tstring folder) { folder_ = std::move(folder); }
 
   void Run(IWait& wait, platform::Event& stop) override;
+  // The pictures copied into the folder, and those that could not be.
+  int Copied() const { return copied_; }
+  int NotCopied() const { return notCopied_; }
 
  private:
   std::vector<tag_TbGoods*> records_;
   tag_TbUser* account_;
   tstring folder_;
+  int copied_ = 0;
+  int notCopied_ = 0;
 };

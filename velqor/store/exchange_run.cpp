@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/format.h"
 #include "platform/ini_file.h"
 #include "velqor/foundation/folders.h"
 
@@ -37,7 +38,14 @@ int RunCsvExport(IFileChooser& chooser, IPrompt& prompt, IJobRunner& runner, CTb
       if (answer != kIdYes) return 2;
     }
     job.SetFile(std::move(*file));
-    return runner.RunWaitDialog(job);
+    const int result = runner.RunWaitDialog(job);
+    // A file that could not be written was told by the job itself.
+    if (job.Written())
+      prompt.MessageBox(platform::Format(u"成功导出%d条记录到文件%s", static_cast<int>(job.Count()), job.File()), u"",
+                        kMbOk | kMbIconInformation);
+    else if (result == 2)
+      prompt.MessageBox(u"操作被您取消，文件没有写入", u"", kMbOk | kMbIconInformation);
+    return result;
   }
 }
 
@@ -58,6 +66,12 @@ int RunImageExport(IFileChooser& chooser, IPrompt& prompt, IJobRunner& runner, C
   }
   std::optional<tstring> folder = chooser.ChooseFolder();
   if (!folder) return 0;
+  const tstring shown = *folder;
   job.SetFolder(std::move(*folder));
-  return runner.RunWaitDialog(job);
+  const int result = runner.RunWaitDialog(job);
+  tstring text = platform::Format(result == 2 ? u"操作被您取消，已导出%d张图片到%s" : u"成功导出%d张图片到%s",
+                                  job.Copied(), shown);
+  if (job.NotCopied() > 0) text += platform::Format(u"，%d张图片没有导出（图片文件不存在或无法写入）", job.NotCopied());
+  prompt.MessageBox(text, u"", kMbOk | (job.NotCopied() > 0 ? kMbIconWarning : kMbIconInformation));
+  return result;
 }

@@ -137,8 +137,10 @@ class CGoodsStore final : public IGoodsFilesHost {
   // spells was not told yet (a job's end, one box for all its records: the timed save of the same
   // records does not tell again); or only when, besides, no failure was told since the last write
   // that went well (records stored one by one, as a download stores them, and the timed save: a
-  // store that cannot be written asks once).
-  enum class Tell { kAlways, kNewFailures, kFirstFailure };
+  // store that cannot be written asks once); or never by the store, because the caller tells it in
+  // its own report (a download's summary box, one box for the whole download): the failure counts
+  // as told, so the timed save does not ask again.
+  enum class Tell { kAlways, kNewFailures, kFirstFailure, kByCaller };
   // `written` (when given) tells whether the record's files were written; `unwritten` (when given)
   // gets the record, with the system's error, when they could not be.
   tag_TbGoods* StoreGoods(tag_TbGoods* old, std::unique_ptr<tag_TbGoods> record, Tell tell, bool* written = nullptr,

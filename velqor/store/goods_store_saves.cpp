@@ -214,6 +214,7 @@ void CGoodsStore::TellUnwritten(const GoodsWriteFailures& failures, Tell tell) {
   if (tell == Tell::kNewFailures && !untold) return;
   if (tell == Tell::kFirstFailure && (!untold || toldBefore)) return;
   spells_.AnyUntold(failures.keys, true);
+  if (tell == Tell::kByCaller) return;
   if (IPrompt* prompt = prompt_.load()) prompt->MessageBox(UnwrittenGoodsText(failures, false), u"提示", kMbOk | kMbIconError);
 }
 

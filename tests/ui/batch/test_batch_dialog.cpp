@@ -259,6 +259,54 @@ TEST_F(BatchDialogTest, EachAdjustmentIsCheckedOnThePageThenAppliedToEveryRecord
   EXPECT_EQ(dialog->RecordsModel()->RowAt(1).data.Title().toString().toStdString(), "【新】纯棉衬衫");
 }
 
+// "保存" on the field form says what it wrote, or that nothing was filled in (and writes nothing);
+// "退出" asks first while a page holds what the seller typed and did not apply: "否" keeps the
+// dialog open, and once the typing is applied leaving asks nothing.
+TEST_F(BatchDialogTest, SaveSaysWhatItWroteAndLeavingAsksAboutWhatWasNotApplied) {
+  auto dialog = Open(0);
+  QPushButton* save = Control<QPushButton>(dialog.get(), kOk);
+  const size_t jobCalls = batchJobs.Calls().size();
+  save->click();
+  EXPECT_EQ(LastBox(), "没有填写要修改的内容，宝贝没有改动。");
+  EXPECT_EQ(batchJobs.Calls().size(), jobCalls) << "nothing to write, no job";
+
+  QWidget* form = Page(*dialog, CTbBatchDlg::kEditPage);
+  Control<QLineEdit>(form, editor_ids::kIdTitle)->setText(QStringLiteral("新标题"));
+  prompt.answer = kIdNo;
+  dialog->reject();
+  EXPECT_EQ(LastBox(), "您填写的修改内容还没有执行或保存，退出后将被丢弃。确定要退出吗？");
+  EXPECT_TRUE(dialog->isVisible()) << "the seller kept the dialog";
+  save->click();
+  EXPECT_EQ(LastBox(), "已将1项内容写入3件宝贝。");
+  for (const tag_TbGoods* record : records) EXPECT_EQ(U8(record->title), "新标题");
+
+  // Text typed on the adjustment page and on the description page, not run.
+  const struct {
+    int page;
+    std::function<void(QWidget*)> type;
+  } typed[] = {
+      {CTbBatchDlg::kUpdatePage,
+       [](QWidget* page) { Control<QLineEdit>(page, kUpdateTitlePrefix)->setText(QStringLiteral("【新】")); }},
+      {CTbBatchDlg::kDescriptionPage,
+       [](QWidget* page) { Control<QPlainTextEdit>(page, kDescFirst)->setPlainText(QStringLiteral("<p>前缀</p>")); }},
+  };
+  for (const auto& t : typed) {
+    SCOPED_TRACE(t.page);
+    QWidget* page = Page(*dialog, t.page);
+    t.type(page);
+    const size_t boxes = Boxes();
+    dialog->reject();
+    EXPECT_EQ(Boxes(), boxes + 1);
+    EXPECT_TRUE(dialog->isVisible());
+    // Run: nothing is left unapplied on this page.
+    Control<QPushButton>(page, t.page == CTbBatchDlg::kUpdatePage ? kUpdateTitleFix : kDescRun)->click();
+  }
+  const size_t boxes = Boxes();
+  dialog->reject();
+  EXPECT_EQ(Boxes(), boxes) << "all applied: no question";
+  EXPECT_EQ(dialog->result(), QDialog::Accepted);
+}
+
 TEST_F(BatchDialogTest, TheDescriptionPageAndTheMoveOfHotlinkedPictures) {
   for (tag_TbGoods* record : records) {
     record->desc = u"<p>旧款旧品</p>";

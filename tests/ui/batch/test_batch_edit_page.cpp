@@ -83,7 +83,9 @@ class BatchEditPageTest : public ManagerBatchTest {
       goods->location_0_city = T("上海");
       goods->approve_status = u"instock";
       goods->property_alias = u"1627207:28320:米白";
-      AddGoodsSku(*goods, u"10.00", 3, u"", u"1627207:28320;", 0);
+      // A SKU without a quantity yet: "数量" is the goods' own to set (goods whose SKUs carry
+      // quantities keep them to their SKUs, as the batch jobs' table of quantities shows).
+      AddGoodsSku(*goods, u"10.00", 0, u"", u"1627207:28320;", 0);
       AddGoodsPropImg(*goods, u"", 0, 0, u"", u"1627207:28320");
       goods->changeStamp = 0;
       tag_TbGoods* record = manager.Goods().AddUserGoods(account, std::move(goods), true);

@@ -56,7 +56,9 @@ class BatchFormTest : public ::testing::Test {
       record->approve_status = u"instock";
       record->property_alias = u"1627207:28320:米白";
       record->seller_cids = u",1001,";
-      AddGoodsSku(*record, u"10.00", 3, u"", u"1627207:28320;", 0);
+      // A SKU without a quantity yet: the form's "数量" is the goods' own (goods whose SKUs carry
+      // quantities keep them, as the batch jobs' table of quantities shows).
+      AddGoodsSku(*record, u"10.00", 0, u"", u"1627207:28320;", 0);
       AddGoodsPropImg(*record, u"", 0, 0, u"", u"1627207:28320");
       records.push_back(std::move(record));
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "velqor/store/upload_states.h"
 #include "velqor/ui/batch/batch_form_rule.h"
 #include "velqor/ui/batch/batch_jobs.h"
+#include "velqor/ui/editor/goods_form.h"
+#include "velqor/ui/editor/sku_quantity_rule.h"
 
 namespace {
 
@@ -162,6 +165,92 @@ TEST_F(BatchJobsTest, EachJobChangesItsFieldsOnEveryRecord) {
       EXPECT_EQ(records[i]->changeStamp, kJobsClock) << "every record is stamped, changed or not";
     }
     EXPECT_EQ(wait.Calls().front().kind, CHeadlessWait::Call::Kind::kSetText);
+  }
+}
+
+// Goods sold by SKU are counted by their SKUs: where the SKUs carry quantities, the editor shows
+// their sum, takes no other and saves it, and every batch change of "数量" (the field form's, and
+// the four operations of the adjustment page) leaves those goods to their SKUs and counts them.
+// Goods without SKUs, or whose SKUs carry no quantity yet, take the change.
+TEST_F(BatchJobsTest, GoodsCountedByTheirSkusKeepTheirQuantityToTheSkus) {
+  enum class Skus { kNone, kWithQuantities, kWithoutQuantities };
+  const auto record = [](Skus skus) {
+    std::unique_ptr<tag_TbGoods> goods = Record("连衣裙", "10", 7);
+    if (skus != Skus::kNone) {
+      const int32_t quantity = skus == Skus::kWithQuantities ? 3 : 0;
+      AddGoodsSku(*goods, u"10.00", quantity, u"", u"1627207:28320;", 0);
+      AddGoodsSku(*goods, u"10.00", quantity == 0 ? 0 : 5, u"", u"1627207:28341;", 0);
+      FlushSkus(*goods);
+    }
+    return goods;
+  };
+  // Each batch mode as it changes the record's quantity of 7; nothing for the editor.
+  struct Mode {
+    const char* name;
+    std::function<int(int& left)> apply;  // the runner's result
+    int32_t changed;
+  };
+  const auto amount = [this](BatchOperation operation) {
+    return [this, operation](int& left) {
+      std::atomic<int> count{0};
+      const int result = Run(AmountJob(Batch(), AmountChange{operation, 2}, &count));
+      left = count.load();
+      return result;
+    };
+  };
+  const std::vector<Mode> modes = {
+      {"field form 5",
+       [this](int& left) {
+         BatchFormValues values;
+         values.num = u"5";
+         platform::Event stop;
+         // The form's result is the number of fields it applied: 1.
+         return ApplyBatchForm(values, BatchFormSources{}, Batch(), wait, stop, &left);
+       },
+       5},
+      {"add 2", amount(BatchOperation::kAdd), 9},
+      {"subtract 2", amount(BatchOperation::kSubtract), 5},
+      {"multiply by 2", amount(BatchOperation::kMultiply), 14},
+      {"divide by 2", amount(BatchOperation::kDivide), 3},
+  };
+  const struct {
+    const char* name;
+    Skus skus;
+    const char* editorShows;
+    bool editorTakesNone;
+  } kinds[] = {
+      {"no SKUs", Skus::kNone, "7", false},
+      {"SKUs with quantities", Skus::kWithQuantities, "8", true},
+      {"SKUs without quantities", Skus::kWithoutQuantities, "7", false},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    const bool counted = kind.skus == Skus::kWithQuantities;
+    // The editor: the quantity shown, whether it can be typed, and what a save with another
+    // number typed writes.
+    const std::unique_ptr<tag_TbGoods> shown = record(kind.skus);
+    const CSkuQuantityRule::EditorQuantity editor =
+        CSkuQuantityRule::ForEditor(u"7", CSkuQuantityRule::SkuQuantitiesOf(*shown));
+    EXPECT_EQ(U8(editor.text), kind.editorShows);
+    EXPECT_EQ(editor.countedBySkus, kind.editorTakesNone);
+    const CGoodsForm form(GoodsFormSources{});
+    GoodsFormValues values = form.Load(*shown);
+    EXPECT_EQ(U8(values.num), kind.editorShows);
+    values.num = u"20";
+    const std::unique_ptr<tag_TbGoods> saved = form.Save(values, CopyGoods(*shown));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->num, counted ? 8 : 20);
+    // The batch's modes, each over a record of this kind.
+    for (const Mode& mode : modes) {
+      SCOPED_TRACE(mode.name);
+      records.clear();
+      records.push_back(record(kind.skus));
+      int left = -1;
+      EXPECT_EQ(mode.apply(left), 1);
+      EXPECT_EQ(records[0]->num, counted ? 7 : mode.changed);
+      EXPECT_EQ(left, counted ? 1 : 0);
+      EXPECT_EQ(CSkuQuantityRule::SkuQuantitiesOf(*records[0]).size(), kind.skus == Skus::kNone ? 0u : 2u);
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <atomic>
+#include <mutex>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,13 +41,23 @@ class EditorStoreView final : public IStoreView {
   void ReloadPaneTrees() override {}
   void ShowGoodsCounts(const GoodsCountTexts&) override {}  // the panes show the counts
   void ShowAccountName(tstring_view) override {}
-  void ShowStatusText(tstring_view) override {}
+  void ShowStatusText(tstring_view text) override {
+    std::lock_guard<std::mutex> lock(statusLock_);
+    status_ = text;
+  }
   void RefillWaitingList() override { feed_.RefillWaitingList(); }
+  // The status line's last text.
+  tstring Status() const {
+    std::lock_guard<std::mutex> lock(statusLock_);
+    return status_;
+  }
 
   std::atomic<CEditorPage*> editor{nullptr};
 
  private:
   CGoodsListFeed& feed_;
+  mutable std::mutex statusLock_;
+  tstring status_;
 };
 
 class DetailTest : public managertest::ManagerTest {

@@ -195,6 +195,8 @@ TEST_F(TbDetailTest, ASaveMovesTheUploadStateOn) {
     EXPECT_EQ(saved->uploadState, after) << "from " << before;
     EXPECT_TRUE(saved->failed_reason.empty());
     EXPECT_EQ(Text(kIdFailedReason), "");
+    // No box for a changed record: the status line says it is saved.
+    EXPECT_EQ(U8(storeView.Status()), "宝贝“" + U8(saved->title) + "”的修改已保存");
     ASSERT_EQ(manager.Goods().RemoveGoods(seller, saved, false), 1);
   }
 }

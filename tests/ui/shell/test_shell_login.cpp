@@ -20,6 +20,7 @@
 #include "velqor/store/secret_store.h"
 #include "velqor/ui/shell/login_dialog.h"
 #include "velqor/ui/shell/login_jobs.h"
+#include "velqor/ui/qt_text.h"
 
 namespace {
 
@@ -228,14 +229,16 @@ TEST_F(LoginDialog, EnterAfterANewNameKeepsThePasswordAsTyped) {
   EXPECT_TRUE(save->isChecked());
 }
 
+// The secret store of a test: made before the manager that uses it, and new for each test (a
+// new run of the program), so no test finds it known to be missing from another.
+struct OwnSecretStore {
+  CSecretStore secrets;
+};
+
 // A desktop whose session bus does not exist: no secret store keeps a password.
-class LoginWithoutSecretStore : public LoginDialog {
+class LoginWithoutSecretStore : protected OwnSecretStore, public LoginDialog {
  protected:
-  LoginWithoutSecretStore() : LoginDialog(&Secrets()) {}
-  static CSecretStore& Secrets() {
-    static CSecretStore secrets;
-    return secrets;
-  }
+  LoginWithoutSecretStore() : LoginDialog(&secrets) {}
   void SetUp() override {
     bus_.Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velqor-test-bus");
     bus_.Unset("DISPLAY");
@@ -263,10 +266,16 @@ TEST_F(LoginWithoutSecretStore, TheSellerIsToldOnceThatThePasswordIsNotRemembere
             platform::Utf16ToUtf8(GetSystemErrorText(ServiceFailure::kNoSessionBus)));
   EXPECT_EQ(boxes.Boxes()[0].type, kMbOk | kMbIconWarning);
 
-  // The next log-in of this run says nothing more; the password is in no file.
+  // The next log-in of this run says nothing more, and its tick shows that the password will not
+  // be kept: unticked, and it cannot be set; its tip says why. The password is in no file.
   manager.Logout();
   auto again = Open();
   EXPECT_EQ(Control<QLineEdit>(*again, kIdLoginPassword)->text().toStdString(), linktest::kSellerPassword);
+  auto* save = Control<QCheckBox>(*again, kIdLoginSavePassword);
+  EXPECT_FALSE(save->isChecked());
+  EXPECT_FALSE(save->isEnabled());
+  EXPECT_TRUE(save->toolTip().contains(ToQString(GetSystemErrorText(ServiceFailure::kNoSessionBus))))
+      << save->toolTip().toStdString();
   again->accept();
   EXPECT_EQ(again->result(), QDialog::Accepted);
   EXPECT_EQ(boxes.Boxes().size(), 1u);
@@ -274,6 +283,26 @@ TEST_F(LoginWithoutSecretStore, TheSellerIsToldOnceThatThePasswordIsNotRemembere
   std::ifstream file(NativePath(*UsersFilePath()), std::ios::binary);
   const std::string saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   EXPECT_EQ(saved.find(linktest::kSellerPassword), std::string::npos);
+}
+
+// The next run on the same desktop: the account still remembers (the choice stays for a desktop
+// that gets a store), and reading the accounts found the store missing. The tick shows that
+// nothing will be kept and the log-in tells nothing again.
+TEST_F(LoginWithoutSecretStore, ALaterRunShowsTheTickOffAndTellsNothing) {
+  tag_TbUser* seller = RememberSeller();
+  seller->password.clear();  // what the accounts file gives: no password
+  tstring found;
+  ASSERT_EQ(secrets.Lookup(seller->name, found), CSecretStore::Result::kUnavailable);  // as the start's reading
+
+  auto dialog = Open();
+  auto* save = Control<QCheckBox>(*dialog, kIdLoginSavePassword);
+  EXPECT_FALSE(save->isChecked());
+  EXPECT_FALSE(save->isEnabled());
+  Enter(*dialog, linktest::kSeller, linktest::kSellerPassword);
+  dialog->accept();
+  EXPECT_EQ(dialog->result(), QDialog::Accepted);
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+  EXPECT_TRUE(seller->flags & kUserRememberPassword);
 }
 
 TEST_F(LoginDialog, CheckCodeRefusalWithoutAPictureClosesTheDialog) {

@@ -365,6 +365,11 @@ TEST_F(ListTest, QueueingAsksToLogInChecksTheAccountAndQueues) {
   AddGoods({.title = "已同步", .state = 4, .onMarketplace = true, .approve = "onsale"});
   Page().SetListType(kListAll, {}, {});
 
+  // Nothing ticked: the seller is told why nothing happens.
+  Page().OnCommand(kQueueUpload);
+  EXPECT_EQ(scripted.Texts(), std::vector<std::string>{"请选中要操作的宝贝！"});
+  scripted.Clear();
+
   // Only goods that cannot be uploaded are checked.
   CheckTitles({"已同步"});
   Page().OnCommand(kQueueUpload);
@@ -734,6 +739,8 @@ TEST_F(ListTest, ExportBackupRestoreAndImportGoThroughTheFileChooser) {
   Page().RunExchangeCommand(kExportCsv);
   const fs::path csv = linktest::U8(folder + u"/goods.csv");
   ASSERT_TRUE(fs::exists(csv));
+  ASSERT_FALSE(scripted.Texts().empty());
+  EXPECT_EQ(scripted.Texts().back(), "成功导出2条记录到文件" + linktest::U8(folder) + "/goods.csv");
   EXPECT_EQ(linktest::U8(files.filters.back()), "备份文件（*.csv）");
 
   files.answers.push_back(folder + u"/backup");

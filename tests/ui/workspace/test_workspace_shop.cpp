@@ -10,7 +10,10 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <QScrollBar>
 
 #include "tests/ui/workspace/lists_fixture.h"
 #include "velqor/foundation/headless_wait.h"
@@ -20,6 +23,7 @@
 #include "velqor/store/goods_store.h"
 #include "velqor/store/upload_states.h"
 #include "velqor/ui/command_ids.h"
+#include "velqor/ui/widgets/report_view.h"
 #include "velqor/ui/workspace/goods_list_filter.h"
 #include "velqor/ui/workspace/goods_row_data.h"
 #include "velqor/ui/workspace/tb_list.h"
@@ -394,6 +398,47 @@ TEST_F(ShopListTest, RefusedUploadsAndListingsLeaveTheListsAsTheShopHoldsThem) {
   EXPECT_EQ(failed.front().numIid, changed.numIid);
   EXPECT_EQ(failed.front().price, "188.00");
   ExpectListsAsTheStoreHoldsThem();
+}
+
+// The seller's place in the list. A download stores its goods one by one, each new row becoming
+// the current one, without pulling the view to it: the list opens at its first row. A sort by a
+// column shows the first rows of the new order (the cheapest), and rows that come in while the
+// seller looks further down leave the row at the top of the view where it is.
+TEST_F(ShopListTest, ADownloadKeepsTheSellersPlaceAndASortOpensAtTheFirstRow) {
+  LogInThroughManager();
+  Page().SetListType(kListOnSale, {}, {});
+  CReportView& view = *Page().VisibleReport();
+  scripted.Answer({}, kIdOk);
+  ASSERT_EQ(DownloadShopGoods(Downloads(), false), 1);
+  ASSERT_TRUE(PumpUntil([&] { return !feed.Filling(); }));
+  Pump();
+  feed.Drain();
+  const CGoodsListModel& model = *Page().VisibleModel();
+  ASSERT_EQ(static_cast<size_t>(model.rowCount()), ShopItems("onsale").size());
+  ASSERT_GT(view.verticalScrollBar()->maximum(), 0) << "more rows than the view shows";
+  EXPECT_TRUE(view.AtTop());
+  EXPECT_EQ(view.TopRow(), 0);
+
+  // Scrolled down, then sorted by price: the cheapest come into sight.
+  view.ShowRowAtTop(model.rowCount() - 1);
+  ASSERT_FALSE(view.AtTop());
+  view.sortByColumn(model.ColumnIndexOf(kFieldPrice), Qt::AscendingOrder);
+  EXPECT_TRUE(view.AtTop());
+  EXPECT_EQ(view.TopRow(), 0);
+  const auto price = [&](int row) { return std::stod(ModelCell(model, row, kFieldPrice)); };
+  for (int row = 1; row < model.rowCount(); ++row) ASSERT_LE(price(0), price(row)) << row;
+
+  // Looking further down, a cheaper item stored by another thread comes in above: the row the
+  // seller looks at stays at the top of the view.
+  view.ShowRowAtTop(10);
+  const void* looked = model.RowAt(view.TopRow()).key;
+  const int rows = model.rowCount();
+  std::thread([&] {
+    AddGoods({.title = "特价新品", .state = 4, .onMarketplace = true, .approve = "onsale", .price = "0.01"});
+  }).join();
+  ASSERT_TRUE(PumpUntil([&] { return model.rowCount() == rows + 1; }));
+  EXPECT_EQ(ModelCell(model, 0, kFieldPrice), "0.01");
+  EXPECT_EQ(model.RowAt(view.TopRow()).key, looked);
 }
 
 }  // namespace

@@ -73,15 +73,26 @@ void CTbBatchDescription::OnRun() {
     const PageInput<TextPair> input = CheckFixInput(EditText(first_), EditText(second_));
     if (!input.value) return tell(input.message);
     CBatchJob job = DescFixJob(records_, input.value->first, input.value->second);
-    if (run_(job) == 1) tell(kDescFixDone);
+    const bool finished = run_(job) == 1;
+    typed_.Ran(0, Texts());  // stopped part way, it still ran
+    if (finished) tell(kDescFixDone);
   } else if (replace_->isChecked()) {
     const PageInput<TextPair> input = CheckDescReplaceInput(EditText(first_), EditText(second_));
     if (!input.value) return tell(input.message);
     CBatchJob job = DescReplaceJob(records_, input.value->first, input.value->second);
-    if (run_(job) == 1) tell(kReplaceDone);
+    const bool finished = run_(job) == 1;
+    typed_.Ran(0, Texts());
+    if (finished) tell(kReplaceDone);
   } else {
     tell(u"系统错误！");
   }
 }
+
+bool CTbBatchDescription::HasUnappliedInput() const {
+  // Both modes read the same two edits.
+  return typed_.Pending(0, Texts());
+}
+
+std::vector<tstring> CTbBatchDescription::Texts() const { return {EditText(first_), EditText(second_)}; }
 
 void CTbBatchDescription::OnMoveImages() { MoveHotlinkedImagesOf(manager_, prompt_, jobs_, records_.Records()); }

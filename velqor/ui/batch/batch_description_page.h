@@ -4,9 +4,11 @@
 // edits' meaning), and "描述图链处理", which moves the pictures the descriptions link from other
 // places into the logged-in shop's picture space.
 #include <QWidget>
+#include <vector>
 
 #include "velqor/foundation/prompt.h"
 #include "velqor/ui/batch/batch_jobs.h"
+#include "velqor/ui/batch/batch_page_input.h"
 
 class CLimitedTextEdit;
 class CTbManager;
@@ -28,11 +30,15 @@ class CTbBatchDescription final : public QWidget {
   // The buttons' handlers.
   void OnRun();          // "执行"
   void OnMoveImages();   // "描述图链处理"
+  // Whether the edits hold text the seller typed and did not run "执行" with.
+  bool HasUnappliedInput() const;
 
  private:
   void ShowMode();
   // The edit's whole text.
   static tstring EditText(const QPlainTextEdit* edit);
+  // The two edits' texts, as "执行" reads them.
+  std::vector<tstring> Texts() const;
 
   CBatchRecords& records_;
   CTbManager& manager_;
@@ -45,4 +51,5 @@ class CTbBatchDescription final : public QWidget {
   QLabel* secondLabel_;
   CLimitedTextEdit* first_;
   CLimitedTextEdit* second_;
+  CTypedSinceRun typed_;
 };

@@ -19,6 +19,7 @@
 #include "velqor/ui/batch/batch_description_page.h"
 #include "velqor/ui/batch/batch_edit_page.h"
 #include "velqor/ui/batch/batch_jobs.h"
+#include "velqor/ui/batch/batch_page_input.h"
 #include "velqor/ui/batch/batch_update_page.h"
 #include "velqor/ui/batch/dialog_parts.h"
 #include "velqor/ui/command_ids.h"
@@ -60,10 +61,11 @@ CTbBatchDlg::CTbBatchDlg(int mode, std::vector<tag_TbGoods*> records, int viewIn
   htmlArea_->layout()->setContentsMargins(0, 0, 0, 0);
   tabs_->addTab(NewRecordsPage(viewIndex), QStringLiteral("指定要修改的宝贝列表"));
   tabs_->addTab(editPage_, QStringLiteral("宝贝明细更换"));
-  tabs_->addTab(new CTbBatchUpdate(records_, host_.prompt, run, tabs_), QStringLiteral("宝贝明细调整"));
+  updatePage_ = new CTbBatchUpdate(records_, host_.prompt, run, tabs_);
+  tabs_->addTab(updatePage_, QStringLiteral("宝贝明细调整"));
   tabs_->addTab(htmlArea_, QStringLiteral("宝贝描述更换"));
-  tabs_->addTab(new CTbBatchDescription(records_, host_.manager, host_.prompt, host_.jobs, run, tabs_),
-                QStringLiteral("宝贝描述调整"));
+  descriptionPage_ = new CTbBatchDescription(records_, host_.manager, host_.prompt, host_.jobs, run, tabs_);
+  tabs_->addTab(descriptionPage_, QStringLiteral("宝贝描述调整"));
 
   auto* exit = PlainButton(QStringLiteral("退出"), kCancel, this);
   auto* buttons = new QHBoxLayout;
@@ -160,8 +162,12 @@ int CTbBatchDlg::RunJob(IWaitEngine& job) {
 void CTbBatchDlg::Save() {
   const int page = tabs_->currentIndex();
   if (page == kEditPage) {
-    CBatchEditSave job(editPage_->FormValues(), editPage_->FormSources(), records_);
-    RunJob(job);
+    const BatchFormValues values = editPage_->FormValues();
+    if (!BatchFormFilled(values)) return Tell(kNothingFilled);
+    CBatchEditSave job(values, editPage_->FormSources(), records_);
+    const bool finished = RunJob(job) == 1;
+    formSaved_ = values;  // stopped part way, it still ran
+    if (finished) Tell(FormSavedText(records_.Count(), job.FieldsApplied(), job.LeftToSkus()));
   } else if (page == kHtmlPage && htmlPage_) {
     htmlPage_->SaveDescription();
   }
@@ -169,10 +175,21 @@ void CTbBatchDlg::Save() {
 
 void CTbBatchDlg::SaveDescriptionHtml(uintptr_t, int64_t, tstring_view html, bool) {
   CBatchJob job = DescSaveJob(records_, tstring(html));
-  RunJob(job);
+  if (RunJob(job) == 1) Tell(DescriptionSavedText(records_.Count()));
+}
+
+void CTbBatchDlg::Tell(tstring_view text) { host_.prompt.MessageBox(text, u"", kMbOk | kMbIconInformation); }
+
+bool CTbBatchDlg::HasUnappliedInput() {
+  const BatchFormValues form = editPage_->FormValues();
+  if (BatchFormFilled(form) && !(form == formSaved_)) return true;
+  return updatePage_->HasUnappliedInput() || descriptionPage_->HasUnappliedInput();
 }
 
 void CTbBatchDlg::reject() {
+  // Typed and not applied: leaving would drop it without a word.
+  if (HasUnappliedInput() && host_.prompt.MessageBox(kUnappliedQuestion, u"提示", kMbYesNo | kMbIconQuestion) != kIdYes)
+    return;
   if (records_.ModificationStamp() == 0) {
     QDialog::reject();
     return;

@@ -16,12 +16,15 @@
 #include "velqor/foundation/wait.h"
 #include "velqor/link/html_build.h"
 #include "velqor/store/listed_records.h"
+#include "velqor/ui/batch/batch_form_rule.h"
 #include "velqor/ui/batch/batch_records.h"
 
 class CGoodsListModel;
 class CHtmlBuildDlg;
 class CReportView;
+class CTbBatchDescription;
 class CTbBatchEdit;
+class CTbBatchUpdate;
 class CTbManager;
 class QLabel;
 class QPushButton;
@@ -56,9 +59,12 @@ class CTbBatchDlg final : public QDialog, public IHtmlBuild {
   ~CTbBatchDlg() override;
 
   // "保存": the field form's fields into every record (page 1), or the HTML builder's document as
-  // every record's description (page 3); the dialog stays.
+  // every record's description (page 3); the dialog stays, and says what was written (or, for a
+  // form with nothing filled in, that nothing was).
   void Save();
-  // "退出", Escape and the close box: without a change the dialog ends cancelled; after one it ends
+  // "退出", Escape and the close box: what the seller typed into a page and did not apply yet (the
+  // field form not saved, an adjustment not run) is asked about first, and "否" keeps the dialog
+  // open. Without a change the dialog ends cancelled; after one it ends
   // with OK, once the records whose state no job moved are moved under a wait dialog (nothing is
   // written again for the others). That move cannot be stopped part way; cancelled while it waits
   // for an upload of one of the records to end, it moves nothing and the dialog stays.
@@ -85,6 +91,10 @@ class CTbBatchDlg final : public QDialog, public IHtmlBuild {
   void ShowRecords();
   void ShowRecordsSlice();
   void OnPageChanged(int page);
+  // Whether a page holds input the seller has not applied: a filled field form other than the
+  // one saved last, or text an adjustment did not run with.
+  bool HasUnappliedInput();
+  void Tell(tstring_view text);
 
   BatchDialogHost host_;
   CBatchRecords records_;
@@ -95,6 +105,9 @@ class CTbBatchDlg final : public QDialog, public IHtmlBuild {
   QTimer* nextRows_;
   CReportView* report_ = nullptr;
   CTbBatchEdit* editPage_ = nullptr;
+  CTbBatchUpdate* updatePage_ = nullptr;
+  CTbBatchDescription* descriptionPage_ = nullptr;
+  BatchFormValues formSaved_;  // the field form as "保存" wrote it last
   QWidget* htmlArea_ = nullptr;
   CHtmlBuildDlg* htmlPage_ = nullptr;
   QPushButton* save_;

@@ -11,6 +11,7 @@
 #include "velqor/store/goods_store.h"
 #include "velqor/store/goods_stuff_status.h"
 #include "velqor/store/tb_tables.h"
+#include "velqor/ui/editor/sku_quantity_rule.h"
 
 namespace {
 
@@ -41,15 +42,21 @@ void AddFlag(std::vector<FieldStep>& steps, std::optional<bool> state, bool tag_
   if (state) steps.push_back([value = *state, field](tag_TbGoods& record) { record.*field = value; });
 }
 
-// The fields the form sets, in the form's order; a listing state set is counted in `account`.
-std::vector<FieldStep> FieldSteps(const BatchFormValues& v, const BatchFormSources& sources, tag_TbUser* account) {
+// The fields the form sets, in the form's order; a listing state set is counted in `account`, a
+// quantity left to the record's SKUs in `leftToSkus`.
+std::vector<FieldStep> FieldSteps(const BatchFormValues& v, const BatchFormSources& sources, tag_TbUser* account,
+                                  int* leftToSkus) {
   std::vector<FieldStep> steps;
   AddText(steps, v.title, &tag_TbGoods::title);
   AddText(steps, v.postFee, &tag_TbGoods::post_fee);
   AddText(steps, v.expressFee, &tag_TbGoods::express_fee);
   AddText(steps, v.emsFee, &tag_TbGoods::ems_fee);
   AddText(steps, v.price, &tag_TbGoods::price);
-  if (const int num = TextToInt(v.num); num > 0) steps.push_back([num](tag_TbGoods& record) { record.num = num; });
+  if (const int num = TextToInt(v.num); num > 0) {
+    steps.push_back([num, leftToSkus](tag_TbGoods& record) {
+      if (!CSkuQuantityRule::ApplyBatchQuantity(record, num) && leftToSkus) ++*leftToSkus;
+    });
+  }
   AddFlag(steps, v.hasWarranty, &tag_TbGoods::has_warranty);
   AddFlag(steps, v.hasInvoice, &tag_TbGoods::has_invoice);
   if (!v.stuffStatusKey.empty()) {
@@ -136,8 +143,10 @@ FreightControls BatchFreightRules(tstring_view payer, bool usePostage) {
   return controls;
 }
 
+bool BatchFormFilled(const BatchFormValues& values) { return !FieldSteps(values, {}, nullptr, nullptr).empty(); }
+
 int ApplyBatchForm(const BatchFormValues& values, const BatchFormSources& sources, CBatchRecords& records,
-                   IWait& wait, platform::Event& stop) {
+                   IWait& wait, platform::Event& stop, int* leftToSkus) {
   const std::vector<tag_TbGoods*>& list = records.Records();
   wait.SetRange(0, kRangePerRecord * static_cast<int>(list.size()), true);
   const std::unique_ptr<CUploadHold> hold = records.HoldUploads(stop);
@@ -145,7 +154,8 @@ int ApplyBatchForm(const BatchFormValues& values, const BatchFormSources& source
   int position = 0;
   int applied = 0;
   size_t changed = 0;  // the first records, changed by at least one field so far
-  for (const FieldStep& step : FieldSteps(values, sources, records.Account())) {
+  int left = 0;
+  for (const FieldStep& step : FieldSteps(values, sources, records.Account(), &left)) {
     if (stop.IsSet()) break;
     ++applied;
     size_t walked = 0;
@@ -156,9 +166,10 @@ int ApplyBatchForm(const BatchFormValues& values, const BatchFormSources& source
     changed = std::max(changed, walked);
   }
   if (applied > 0) records.StampModified(changed, &wait);
+  if (leftToSkus) *leftToSkus = left;
   return applied;
 }
 
 void CBatchEditSave::Run(IWait& wait, platform::Event& stop) {
-  applied_ = ApplyBatchForm(values_, sources_, records_, wait, stop);
+  applied_ = ApplyBatchForm(values_, sources_, records_, wait, stop, &leftToSkus_);
 }

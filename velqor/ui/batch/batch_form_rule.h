@@ -50,6 +50,8 @@ struct BatchFormValues {
   BatchListing listing = BatchListing::kNone;
   SystemTime listDate;                // "定时发布": the date of one picker, the time of the other
   SystemTime listTime;
+
+  bool operator==(const BatchFormValues&) const = default;
 };
 
 struct BatchFormSources {
@@ -72,8 +74,13 @@ FreightControls BatchFreightRules(tstring_view payer, bool usePostage);
 // Choosing a category clears the SKUs, property aliases and property pictures of the records
 // whose category it changes: they belong to the old category. A record already in that category
 // keeps them.
+//
+// "数量" is left to the SKUs of goods whose SKUs carry quantities (CSkuQuantityRule): the number
+// of those records goes to `leftToSkus` (when given).
 int ApplyBatchForm(const BatchFormValues& values, const BatchFormSources& sources, CBatchRecords& records,
-                   IWait& wait, platform::Event& stop);
+                   IWait& wait, platform::Event& stop, int* leftToSkus = nullptr);
+// Whether the form holds anything ApplyBatchForm would write.
+bool BatchFormFilled(const BatchFormValues& values);
 
 // The save job ("保存" on the field form).
 class CBatchEditSave final : public CWaitObject {
@@ -82,10 +89,13 @@ class CBatchEditSave final : public CWaitObject {
       : values_(std::move(values)), sources_(sources), records_(records) {}
   void Run(IWait& wait, platform::Event& stop) override;
   int FieldsApplied() const { return applied_; }
+  // The records whose SKUs kept their quantity when "数量" was filled.
+  int LeftToSkus() const { return leftToSkus_; }
 
  private:
   BatchFormValues values_;
   BatchFormSources sources_;
   CBatchRecords& records_;
   int applied_ = 0;
+  int leftToSkus_ = 0;
 };

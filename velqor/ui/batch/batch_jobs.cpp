@@ -46,8 +46,10 @@ CBatchJob PriceJob(CBatchRecords& records, PriceChange change) {
   return CBatchJob(records, [change](tag_TbGoods& record, size_t) { ApplyPrice(record, change); });
 }
 
-CBatchJob AmountJob(CBatchRecords& records, AmountChange change) {
-  return CBatchJob(records, [change](tag_TbGoods& record, size_t) { ApplyAmount(record, change); });
+CBatchJob AmountJob(CBatchRecords& records, AmountChange change, std::atomic<int>* leftToSkus) {
+  return CBatchJob(records, [change, leftToSkus](tag_TbGoods& record, size_t) {
+    if (!ApplyAmount(record, change) && leftToSkus) ++*leftToSkus;
+  });
 }
 
 CBatchJob PostageJob(CBatchRecords& records, PostageFees fees) {

@@ -10,6 +10,7 @@
 // and holds them off the upload step until it ends (CBatchRecords::HoldUploads); cancelled while
 // it waits, it changes nothing. A job made to end whole cannot be cancelled once it holds them:
 // it walks every record.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -52,7 +53,8 @@ class CBatchJob final : public CWaitObject {
 CBatchJob TitleFixJob(CBatchRecords& records, tstring prefix, tstring suffix);
 CBatchJob TitleReplaceJob(CBatchRecords& records, tstring find, tstring replacement);
 CBatchJob PriceJob(CBatchRecords& records, PriceChange change);
-CBatchJob AmountJob(CBatchRecords& records, AmountChange change);
+// `leftToSkus` (when given, it outlives the job) counts the records whose SKUs keep their quantity.
+CBatchJob AmountJob(CBatchRecords& records, AmountChange change, std::atomic<int>* leftToSkus = nullptr);
 CBatchJob PostageJob(CBatchRecords& records, PostageFees fees);
 CBatchJob ShopDirClearJob(CBatchRecords& records);
 // The records go on sale one after another: the first at `start`, each next one `interval`

@@ -1,7 +1,9 @@
 #include "velqor/ui/batch/batch_page_input.h"
 
+#include <algorithm>
 #include <limits>
 
+#include "platform/format.h"
 #include "velqor/foundation/numbers.h"
 
 namespace {
@@ -75,4 +77,32 @@ PageInput<AutoTimeStart> CheckAutoTimeInput(const SystemTime& date, const System
   start.milliseconds = 0;
   return PageInput<AutoTimeStart>::Accepted(
       AutoTimeStart{SystemTimeToTime(start), int64_t{TextToInt(interval)} * kUnitSeconds[unit - 1]});
+}
+
+namespace {
+
+tstring LeftToSkusText(int leftToSkus) {
+  if (leftToSkus <= 0) return {};
+  return platform::Format(u"\r\n其中%d件宝贝按销售属性（SKU）出售，数量是各SKU数量的合计，没有改动。", leftToSkus);
+}
+
+}  // namespace
+
+tstring FormSavedText(size_t records, int fields, int leftToSkus) {
+  return platform::Format(u"已将%d项内容写入%d件宝贝。", fields, static_cast<int>(records)) + LeftToSkusText(leftToSkus);
+}
+
+tstring AmountDoneText(int leftToSkus) { return tstring(kChangeDone) + LeftToSkusText(leftToSkus); }
+
+tstring DescriptionSavedText(size_t records) {
+  return platform::Format(u"已更换%d件宝贝的描述。", static_cast<int>(records));
+}
+
+void CTypedSinceRun::Ran(int action, std::vector<tstring> texts) { ran_[action] = std::move(texts); }
+
+bool CTypedSinceRun::Pending(int action, const std::vector<tstring>& texts) const {
+  const bool typed = std::any_of(texts.begin(), texts.end(), [](const tstring& text) { return !text.empty(); });
+  if (!typed) return false;
+  const auto ran = ran_.find(action);
+  return ran == ran_.end() || ran->second != texts;
 }

@@ -2,7 +2,9 @@
 // What the adjustment pages check before a batch job runs, without widgets: each check gives the
 // job's parameters, or the message the page shows instead (and then no job runs).
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <vector>
 
 #include "shared/tstring.h"
 #include "velqor/foundation/dates.h"
@@ -22,6 +24,32 @@ inline constexpr char16_t kFixDone[] = u"设置成功！";
 inline constexpr char16_t kReplaceDone[] = u"替换成功！";
 inline constexpr char16_t kChangeDone[] = u"修改成功！";
 inline constexpr char16_t kDescFixDone[] = u"添加成功！";
+
+// The field form's "保存" with nothing filled in: nothing is written.
+inline constexpr char16_t kNothingFilled[] = u"没有填写要修改的内容，宝贝没有改动。";
+// "退出" while a page holds what the seller typed and did not apply.
+inline constexpr char16_t kUnappliedQuestion[] = u"您填写的修改内容还没有执行或保存，退出后将被丢弃。确定要退出吗？";
+
+// What the field form's "保存" did: the fields written into the records, and the goods whose SKUs
+// kept their quantity (CSkuQuantityRule).
+tstring FormSavedText(size_t records, int fields, int leftToSkus);
+// What a quantity change did ("修改成功！"), and the goods whose SKUs kept their quantity.
+tstring AmountDoneText(int leftToSkus);
+// What the description page's "保存" did.
+tstring DescriptionSavedText(size_t records);
+
+// What the seller typed into a page's edits and has not run yet, so that leaving the dialog asks
+// first. Each action of a page (a button and the edits it reads) is known by a number.
+class CTypedSinceRun {
+ public:
+  // The action ran (to its end) with these texts.
+  void Ran(int action, std::vector<tstring> texts);
+  // Whether some of the texts are typed (not empty) and the action did not run with them.
+  bool Pending(int action, const std::vector<tstring>& texts) const;
+
+ private:
+  std::map<int, std::vector<tstring>> ran_;
+};
 
 struct TextPair {
   tstring first;

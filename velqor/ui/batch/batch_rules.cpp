@@ -6,6 +6,7 @@
 #include "velqor/store/goods_lists.h"
 #include "velqor/store/goods_store.h"
 #include "velqor/store/upload_states.h"
+#include "velqor/ui/editor/sku_quantity_rule.h"
 
 void ApplyTitleFix(tag_TbGoods& record, tstring_view prefix, tstring_view suffix) {
   record.title = tstring(prefix) + record.title + tstring(suffix);
@@ -30,8 +31,9 @@ void ApplyPrice(tag_TbGoods& record, const PriceChange& change) {
   }
 }
 
-void ApplyAmount(tag_TbGoods& record, const AmountChange& change) {
-  record.num = ApplyAmountOperation(record.num, change.operation, change.operand);
+bool ApplyAmount(tag_TbGoods& record, const AmountChange& change) {
+  return CSkuQuantityRule::ApplyBatchQuantity(record,
+                                              ApplyAmountOperation(record.num, change.operation, change.operand));
 }
 
 void ApplyPostage(tag_TbGoods& record, const PostageFees& fees) {

@@ -27,8 +27,9 @@ struct AmountChange {
   BatchOperation operation = BatchOperation::kAdd;
   int32_t operand = 0;
 };
-// `num` alone; SKU quantities stay.
-void ApplyAmount(tag_TbGoods& record, const AmountChange& change);
+// `num` alone; SKU quantities stay. Goods whose SKUs carry quantities are counted by them and
+// keep their `num` (CSkuQuantityRule): false for those.
+bool ApplyAmount(tag_TbGoods& record, const AmountChange& change);
 
 struct PostageFees {
   tstring post;

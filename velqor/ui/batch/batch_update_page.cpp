@@ -139,49 +139,80 @@ CTbBatchUpdate::CTbBatchUpdate(CBatchRecords& records, IPrompt& prompt, BatchJob
 
 void CTbBatchUpdate::Tell(tstring_view text, unsigned icon) { prompt_.MessageBox(text, u"", kMbOk | icon); }
 
-void CTbBatchUpdate::Run(CBatchJob job, tstring_view done) {
-  if (run_(job) == 1 && !done.empty()) Tell(done);
+bool CTbBatchUpdate::Run(int action, CBatchJob job, tstring_view done) {
+  // Run, also when the seller stopped it part way: what it walked is changed, and the typing is
+  // no longer a change nobody applied.
+  const bool finished = run_(job) == 1;
+  typed_.Ran(action, TextsOf(action));
+  if (finished && !done.empty()) Tell(done);
+  return finished;
+}
+
+std::vector<tstring> CTbBatchUpdate::TextsOf(int action) const {
+  std::vector<QLineEdit*> edits;
+  switch (action) {
+    case kUpdateTitleFix: edits = {prefix_, suffix_}; break;
+    case kUpdateTitleReplace: edits = {find_, replacement_}; break;
+    case kUpdatePrice: edits = {priceOperand_}; break;
+    case kUpdateAmount: edits = {amountOperand_}; break;
+    case kUpdatePostage: edits = {postFee_, expressFee_, emsFee_}; break;
+    case kUpdateAutoTime: edits = {interval_}; break;
+    default: break;
+  }
+  std::vector<tstring> texts;
+  for (const QLineEdit* edit : edits) texts.push_back(FromQString(edit->text()));
+  return texts;
+}
+
+bool CTbBatchUpdate::HasUnappliedInput() const {
+  for (const int action :
+       {kUpdateTitleFix, kUpdateTitleReplace, kUpdatePrice, kUpdateAmount, kUpdatePostage, kUpdateAutoTime})
+    if (typed_.Pending(action, TextsOf(action))) return true;
+  return false;
 }
 
 void CTbBatchUpdate::OnTitleFix() {
   const PageInput<TextPair> input = CheckFixInput(FromQString(prefix_->text()), FromQString(suffix_->text()));
   if (!input.value) return Tell(input.message);
-  Run(TitleFixJob(records_, input.value->first, input.value->second), kFixDone);
+  Run(kUpdateTitleFix, TitleFixJob(records_, input.value->first, input.value->second), kFixDone);
 }
 
 void CTbBatchUpdate::OnTitleReplace() {
   const PageInput<TextPair> input =
       CheckTitleReplaceInput(FromQString(find_->text()), FromQString(replacement_->text()));
   if (!input.value) return Tell(input.message);
-  Run(TitleReplaceJob(records_, input.value->first, input.value->second), kReplaceDone);
+  Run(kUpdateTitleReplace, TitleReplaceJob(records_, input.value->first, input.value->second), kReplaceDone);
 }
 
 void CTbBatchUpdate::OnPrice() {
   const PageInput<PriceChange> input =
       CheckPriceInput(std::max(priceOperation_->checkedId(), 0), FromQString(priceOperand_->text()));
   if (!input.value) return Tell(input.message);
-  Run(PriceJob(records_, *input.value), kChangeDone);
+  Run(kUpdatePrice, PriceJob(records_, *input.value), kChangeDone);
 }
 
 void CTbBatchUpdate::OnAmount() {
   const PageInput<AmountChange> input =
       CheckAmountInput(std::max(amountOperation_->checkedId(), 0), FromQString(amountOperand_->text()));
   if (!input.value) return Tell(input.message);
-  Run(AmountJob(records_, *input.value), kChangeDone);
+  // Goods whose SKUs count their quantity keep it: the message says how many.
+  std::atomic<int> leftToSkus{0};
+  if (Run(kUpdateAmount, AmountJob(records_, *input.value, &leftToSkus), u"")) Tell(AmountDoneText(leftToSkus.load()));
 }
 
 void CTbBatchUpdate::OnPostage() {
-  Run(PostageJob(records_, PostageFees{FromQString(postFee_->text()), FromQString(expressFee_->text()),
+  Run(kUpdatePostage,
+      PostageJob(records_, PostageFees{FromQString(postFee_->text()), FromQString(expressFee_->text()),
                                        FromQString(emsFee_->text())}),
       u"");
 }
 
-void CTbBatchUpdate::OnClearShopDirs() { Run(ShopDirClearJob(records_), u""); }
+void CTbBatchUpdate::OnClearShopDirs() { Run(kUpdateClearShopDirs, ShopDirClearJob(records_), u""); }
 
 void CTbBatchUpdate::OnAutoTime() {
   const SystemTime start = PickersTime(startDate_, startTime_);
   const PageInput<AutoTimeStart> input =
       CheckAutoTimeInput(start, start, FromQString(interval_->text()), std::max(intervalUnit_->checkedId(), 0));
   if (!input.value) return Tell(input.message, kMbIconError);
-  Run(AutoTimeJob(records_, input.value->start, input.value->interval), u"");
+  Run(kUpdateAutoTime, AutoTimeJob(records_, input.value->start, input.value->interval), u"");
 }

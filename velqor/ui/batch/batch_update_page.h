@@ -7,7 +7,10 @@
 #include <QWidget>
 
 #include "velqor/foundation/prompt.h"
+#include <vector>
+
 #include "velqor/ui/batch/batch_jobs.h"
+#include "velqor/ui/batch/batch_page_input.h"
 
 class QButtonGroup;
 class QDateEdit;
@@ -28,12 +31,17 @@ class CTbBatchUpdate final : public QWidget {
   void OnPostage();
   void OnClearShopDirs();
   void OnAutoTime();
+  // Whether an edit holds text the seller typed and did not run its button with.
+  bool HasUnappliedInput() const;
 
  private:
   // The page's box: information, no caption.
   void Tell(tstring_view text, unsigned icon = kMbIconInformation);
-  // Runs the job; with `done` shown once it finished (a cancelled job says nothing).
-  void Run(CBatchJob job, tstring_view done);
+  // Runs the job of the button `action`; with `done` shown once it finished (a cancelled job
+  // says nothing). True when it finished.
+  bool Run(int action, CBatchJob job, tstring_view done);
+  // The texts of the edits the button `action` reads.
+  std::vector<tstring> TextsOf(int action) const;
 
   CBatchRecords& records_;
   IPrompt& prompt_;
@@ -53,4 +61,5 @@ class CTbBatchUpdate final : public QWidget {
   QTimeEdit* startTime_;
   QLineEdit* interval_;
   QButtonGroup* intervalUnit_;
+  CTypedSinceRun typed_;
 };

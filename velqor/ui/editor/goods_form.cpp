@@ -21,6 +21,7 @@
 #include "velqor/store/tb_res_manager.h"
 #include "velqor/ui/editor/picture_files.h"
 #include "velqor/ui/editor/saved_text_rules.h"
+#include "velqor/ui/editor/sku_quantity_rule.h"
 
 using namespace goods_dict;
 
@@ -208,6 +209,8 @@ GoodsFormValues CGoodsForm::Load(const tag_TbGoods& record) const {
   // chains are neither parsed nor flushed.
   values.sku.LoadRecord(record.cid, CurrentGoodsListText(record, kFieldSkus),
                         CurrentGoodsListText(record, kFieldPropImgs), record.property_alias);
+  // Goods sold by SKU show what the marketplace will count: their SKUs' sum.
+  values.num = CSkuQuantityRule::ForEditor(values.num, values.sku.Quantities()).text;
   LoadPictures(record, values);
 
   values.increment = record.increment;
@@ -291,7 +294,7 @@ std::unique_ptr<tag_TbGoods> CGoodsForm::Save(const GoodsFormValues& values, std
   record->ems_fee = values.emsFee;
   record->outer_id = values.outerId;
   record->price = values.price;
-  record->num = TextToInt(values.num);
+  record->num = CSkuQuantityRule::CountedBySkus(values.sku.Quantities()).value_or(TextToInt(values.num));
   record->has_warranty = values.hasWarranty;
   record->has_invoice = values.hasInvoice;
   if (chosen(&GoodsFormValues::stuffStatus)) record->stuff_status = values.stuffStatus;

@@ -71,7 +71,7 @@ struct GoodsFormValues {
   bool hasInvoice = true;     // "有发票"
   tstring auctionType;        // "出价方式", dictionary "AuctionType"
   tstring price;              // "一口价" / "起拍价"
-  tstring num;                // "数量"
+  tstring num;                // "数量": the SKUs' sum for goods they count (CSkuQuantityRule)
   bool customIncrement = false;  // "自定义加价幅度"
   tstring increment;
   tstring freightPayer;       // "运费", dictionary "ShippingOption"

@@ -60,11 +60,13 @@ CEditListCtrl* CSkuDlg::ValueList(int tab) const {
 void CSkuDlg::LoadCategory(int32_t cid) {
   table_.LoadCategory(cid);
   ShowTable();
+  emit SkusChanged();
 }
 
 void CSkuDlg::SetTable(const CSkuTable& table) {
   table_ = table;
   ShowTable();
+  emit SkusChanged();
 }
 
 void CSkuDlg::EnableEditing(bool enabled) {
@@ -189,6 +191,7 @@ void CSkuDlg::OnValueTicked(int tab, int row, bool checked) {
   table_.SetValueChecked(static_cast<size_t>(tab), static_cast<size_t>(row), checked);
   table_.RebuildSkuRows();
   FillSkuList();
+  emit SkusChanged();
 }
 
 void CSkuDlg::OnValueEdited(int tab, int row, int column, const QString& text) {
@@ -242,4 +245,5 @@ void CSkuDlg::OnSkuEdited(int row, int column, const QString& text) {
   if (row < 0 || static_cast<size_t>(row) >= active.size() || column < first || column > first + 2) return;
   table_.SetSkuCell(active[static_cast<size_t>(row)], static_cast<CSkuTable::SkuColumn>(column - first),
                     FromQString(text));
+  emit SkusChanged();
 }

@@ -39,6 +39,10 @@ class CSkuDlg final : public QWidget {
   CEditListCtrl* ValueList(int tab) const;
   CPicViewer& Strip() { return *strip_; }
 
+ signals:
+  // The SKUs changed: a value ticked or unticked, a cell typed, another table or category shown.
+  void SkusChanged();
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;

@@ -12,6 +12,7 @@
 #include "velqor/store/picture_store.h"
 #include "velqor/ui/editor/picture_files.h"
 #include "velqor/ui/editor/saved_text_rules.h"
+#include "velqor/ui/editor/sku_quantity_rule.h"
 
 namespace {
 
@@ -78,7 +79,16 @@ void CSkuTable::LoadRecord(int32_t cid, tstring_view skus, tstring_view propImgs
   ApplySkus(skus);
   ApplyPropImgs(propImgs);
   if (!propertyAlias.empty()) ApplyPropertyAlias(propertyAlias);
+  recordQuantities_ = CSkuQuantityRule::QuantitiesOf(skus);
   changed_ = false;
+}
+
+std::vector<int32_t> CSkuTable::Quantities() const {
+  if (!changed_) return recordQuantities_;
+  std::vector<int32_t> quantities;
+  for (const tag_SkuRow& row : rows_)
+    if (row.active && !row.properties.empty()) quantities.push_back(TextToInt(row.quantity));
+  return quantities;
 }
 
 int CSkuTable::ColourTab() const {

@@ -134,6 +134,10 @@ class CSkuTable {
   tstring GetPropImgs(tstring_view oldPropImgs, std::vector<PictureToStore>& toStore) const;
   // "pid:vid:alias;" for each value of the colour tab that has an alias; empty when none.
   tstring GetPropertyAlias() const;
+  // The quantities of the SKUs a save writes: the record's own while the table is unchanged
+  // (also SKUs of a category whose sale properties cannot be had), else those of the rows GetSkus
+  // writes.
+  std::vector<int32_t> Quantities() const;
   // The refusal of the first text that GetSkus or GetPropertyAlias would write but whose list
   // cannot carry it (saved_text_rules.h): a SKU's price, quantity or outer id, a colour alias;
   // nothing when all can be saved.
@@ -150,4 +154,5 @@ class CSkuTable {
   std::vector<tag_PropAlias> aliases_;
   std::vector<tag_PropImage> images_;
   bool changed_ = false;
+  std::vector<int32_t> recordQuantities_;  // of the SKUs LoadRecord was given
 };

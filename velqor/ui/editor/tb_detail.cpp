@@ -16,6 +16,7 @@
 #include "velqor/link/tb_manager.h"
 #include "velqor/store/goods_store.h"
 #include "velqor/store/res_manager.h"
+#include "velqor/store/store_view.h"
 #include "velqor/store/tb_res_manager.h"
 #include "velqor/ui/command_ids.h"
 #include "velqor/ui/editor/pic_viewer.h"
@@ -205,6 +206,7 @@ bool CTbDetail::SaveRecord() {
     return false;
   }
   const int64_t id = record->numIidNumber;
+  const tstring title = record->title;
   // A record the store could not write is told there, at every save; it is kept and written
   // again later, so the record is not announced as added.
   bool written = false;
@@ -216,6 +218,9 @@ bool CTbDetail::SaveRecord() {
   // The form shows the record as the store now holds it.
   ShowRecord(id);
   if (!old && written) AskUser(services_, this, kAddedText, u"提示", kMbOk | kMbIconInformation);
+  // A changed record has no box of its own: the status line says it is on the disk.
+  if (old && written)
+    if (IStoreView* view = host_.manager.Accounts().View()) view->ShowStatusText(platform::Format(kSavedText, title));
   UpdateButtons(buttons_);
   return true;
 }

@@ -63,6 +63,8 @@ class CTbDetail final : public CEditorPage {
   static constexpr char16_t kSaveQuestion[] = u"当前正在%s记录，要保存吗？";
   static constexpr char16_t kDeletedQuestion[] = u"所选商品已经被删除，要继续保存吗？";
   static constexpr char16_t kAddedText[] = u"记录添加成功！";
+  // The status line after a changed record was saved; %s is its title.
+  static constexpr char16_t kSavedText[] = u"宝贝“%s”的修改已保存";
 
   explicit CTbDetail(DetailHost host, QWidget* parent = nullptr);
   ~CTbDetail() override;
@@ -137,6 +139,9 @@ class CTbDetail final : public CEditorPage {
   void OnProvinceChanged();
   void EnablePickers(bool enabled);
   void OnCustomIncrementClicked();
+  // "数量" as the SKUs say: their sum, not to be typed, for goods they count; otherwise what the
+  // seller typed (or the record held).
+  void ShowSkuQuantity();
 
   DetailHost host_;
   EditorServices services_;
@@ -156,6 +161,8 @@ class CTbDetail final : public CEditorPage {
   bool filled_ = false;
   // The form's shop-directory ids (the record's `seller_cids`, or the picker's choice).
   tstring sellerCids_;
+  // "数量" as typed or loaded, shown again when the SKUs no longer count the goods.
+  tstring ownNum_;
   // What SetForm was given, and what the controls read right after.
   GoodsFormValues given_;
   GoodsFormValues shown_;

@@ -50,6 +50,7 @@ void CTbDetail::SetForm(const GoodsFormValues& values) {
     SelectKey(c_.auctionType, values.auctionType);
     c_.price->setText(ToQString(values.price));
     c_.num->setText(ToQString(values.num));
+    ownNum_ = values.num;
     c_.customIncrement->setChecked(values.customIncrement);
     c_.increment->setText(ToQString(values.increment));
     SelectKey(c_.freightPayer, values.freightPayer);

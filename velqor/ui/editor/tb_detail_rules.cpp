@@ -14,6 +14,7 @@
 #include "velqor/ui/editor/pic_viewer.h"
 #include "velqor/ui/editor/property_page.h"
 #include "velqor/ui/editor/sku_dlg.h"
+#include "velqor/ui/editor/sku_quantity_rule.h"
 #include "velqor/ui/editor/tb_detail.h"
 #include "velqor/ui/qt_text.h"
 
@@ -33,6 +34,8 @@ void CTbDetail::Connect() {
   connect(c_.publishInStore, &QRadioButton::clicked, this, [this] { EnablePickers(false); });
   connect(c_.publishTimed, &QRadioButton::clicked, this, [this] { EnablePickers(true); });
   connect(c_.customIncrement, &QCheckBox::clicked, this, &CTbDetail::OnCustomIncrementClicked);
+  connect(c_.num, &QLineEdit::textEdited, this, [this](const QString& text) { ownNum_ = FromQString(text); });
+  connect(skuPage_, &CSkuDlg::SkusChanged, this, &CTbDetail::ShowSkuQuantity);
 }
 
 void CTbDetail::SetReadOnly(bool readOnly) {
@@ -65,6 +68,7 @@ void CTbDetail::SetReadOnly(bool readOnly) {
   }
   strip_->setEnabled(editable);
   strip_->update();
+  ShowSkuQuantity();
 }
 
 void CTbDetail::OnAuctionTypeChange() {
@@ -100,6 +104,13 @@ void CTbDetail::OnCategoryChanged() {
 }
 
 void CTbDetail::OnProvinceChanged() { lists_.FillCities(static_cast<int32_t>(IdOf(c_.province))); }
+
+void CTbDetail::ShowSkuQuantity() {
+  const CSkuQuantityRule::EditorQuantity quantity = CSkuQuantityRule::ForEditor(ownNum_, skuPage_->Table().Quantities());
+  if (c_.num->text() != ToQString(quantity.text)) c_.num->setText(ToQString(quantity.text));
+  c_.num->setReadOnly(!editing_ || quantity.countedBySkus);
+  c_.num->setToolTip(quantity.countedBySkus ? ToQString(CSkuQuantityRule::kCountedBySkusTip) : QString());
+}
 
 void CTbDetail::OnCustomIncrementClicked() {
   c_.increment->setReadOnly(!editing_ || !c_.customIncrement->isChecked());

@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include "platform/format.h"
 #include "velqor/foundation/my_string.h"
 #include "velqor/link/tb_manager.h"
 #include "velqor/ui/shell/login_jobs.h"
@@ -118,6 +119,12 @@ void CTbLoginDlg::OnAccountChange() {
     password_->clear();
     savePassword_->setChecked(false);
   }
+  // Where no secret store keeps a password, ticking would only bring the same warning again.
+  if (const std::optional<tstring> reason = manager_.Accounts().PasswordsNotKeptReason()) {
+    savePassword_->setChecked(false);
+    savePassword_->setEnabled(false);
+    savePassword_->setToolTip(ToQString(platform::Format(kPasswordNotKeptTip, *reason)));
+  }
 }
 
 void CTbLoginDlg::ShowCheckCode(JorlithBitmapPtr bitmap) {
@@ -179,6 +186,7 @@ int CTbLoginDlg::ValidateInput() {
   passwordText_ = password;
   codeText_ = code;
   save_ = savePassword_->isChecked();
+  saveOffered_ = savePassword_->isEnabled();
   return 1;
 }
 
@@ -197,10 +205,14 @@ int CTbLoginDlg::RunLogin(tstring_view user, tstring_view password, tstring_view
 void CTbLoginDlg::SavePassword() {
   tag_TbUser* account = manager_.Accounts().FindTbUser(user_);
   if (!account) return;
-  manager_.Accounts().SetLogInPassword(*account, passwordText_, save_);
+  // A tick the dialog could not offer was no choice of the seller's: the account's stays.
+  const bool remember = saveOffered_ ? save_ : (account->flags & kUserRememberPassword) != 0;
+  manager_.Accounts().SetLogInPassword(*account, passwordText_, remember);
 }
 
 void CTbLoginDlg::SettlePassword() {
+  // Without a store that may keep it, there is nothing to try, and nothing more to tell.
+  if (!saveOffered_) return;
   tag_TbUser* account = manager_.Accounts().FindTbUser(user_);
   if (!account || !manager_.Accounts().HasPasswordToSettle(*account)) return;
   CSettlePassword job(manager_, *account);

@@ -5,7 +5,11 @@
 // check-code refusal came without a picture); the dialog ends accepted only once the manager is
 // logged in. "保存密码" keeps the password with the account and hands it to the desktop's secret
 // store at once (the accounts' save does so again), never to the accounts file; where no secret
-// store keeps it, the seller is told once a run, with the system's reason.
+// store keeps it, the seller is told once, with the system's reason. From then on the tick shows
+// what will happen: once the store was found missing in a run (at the log-in that told it, or
+// when the accounts were read at start), it stays unticked and cannot be set, its tip giving the
+// reason, and the log-in says nothing more; the account's own choice stays for a desktop that
+// has a store.
 //
 // Controls by objectName: 1021 account combo box, 1022 password, 1023 "刷新校验码", 1024
 // "校验码：", 1025 check code, 1026 check-code picture, 1027 "保存密码", 1 "确定", 2 "取消".
@@ -61,7 +65,8 @@ class CTbLoginDlg final : public QDialog {
   // run why it will not be remembered); unticked, a password it may hold is forgotten. So the
   // exit finds nothing left to ask it.
   void SettlePassword();
-  // The chosen account's remembered password, or none.
+  // The chosen account's remembered password, or none; the tick as the account and the secret
+  // store say.
   void OnAccountChange();
   void OnRefreshCheckCode();
   // "确定": validated, logged in, password saved, accepted; else the dialog stays.
@@ -88,6 +93,7 @@ class CTbLoginDlg final : public QDialog {
   tstring passwordText_;
   tstring codeText_;
   bool save_ = false;
+  bool saveOffered_ = true;  // "保存密码" could be ticked: the store may keep a password
   bool codeShown_ = true;  // the row is laid out shown; the dialog hides it as it opens
 };
 

@@ -29,6 +29,9 @@ inline constexpr char16_t kLoginStepsFailedText[] = u"已登录到淘宝，但�
 inline constexpr char16_t kPasswordNotRememberedText[] =
     u"未能保存密码：桌面的密码保管服务不可用，密码只在本次运行中保留，下次登录时请重新输入。\r\n原因：%s";
 
+// The tick "保存密码" where no secret store keeps a password this run; %s is the system's reason.
+inline constexpr char16_t kPasswordNotKeptTip[] = u"桌面的密码保管服务不可用，密码不会被保存。\n原因：%s";
+
 class CTbLogin final : public CWaitObject {
  public:
   CTbLogin(CTbManager& manager, tstring_view user, tstring_view password, tstring_view checkCode);

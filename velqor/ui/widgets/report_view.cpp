@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <algorithm>
 
@@ -23,6 +24,30 @@ CReportView::CReportView(int id, QWidget* parent) : QTreeView(parent) {
   // No column is sorted until the user clicks one; the rows keep the order they came in.
   header()->setSortIndicator(-1, Qt::AscendingOrder);
   setSortingEnabled(true);
+  // After the view's own sort (connected first): the rows at the place the view was scrolled to
+  // are other rows now, and the seller looks for the first ones (the cheapest, the newest).
+  connect(header(), &QHeaderView::sortIndicatorChanged, this, [this] { scrollToTop(); });
+}
+
+int CReportView::TopRow() const {
+  const QModelIndex top = indexAt(QPoint(0, 0));
+  return top.isValid() ? top.row() : -1;
+}
+
+bool CReportView::AtTop() const { return verticalScrollBar()->value() == verticalScrollBar()->minimum(); }
+
+void CReportView::ShowRowAtTop(int row) {
+  if (!model() || row < 0 || row >= model()->rowCount() || row == TopRow()) return;
+  scrollTo(model()->index(row, 0), QAbstractItemView::PositionAtTop);
+}
+
+void CReportView::SetCurrentRowInPlace(int row) {
+  if (!model() || !selectionModel() || row < 0 || row >= model()->rowCount()) return;
+  // The view follows a new current row only while it scrolls by itself.
+  const bool scrolls = hasAutoScroll();
+  setAutoScroll(false);
+  selectionModel()->setCurrentIndex(model()->index(row, 0), QItemSelectionModel::NoUpdate);
+  setAutoScroll(scrolls);
 }
 
 void CReportView::setModel(QAbstractItemModel* items) {

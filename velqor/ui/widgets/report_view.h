@@ -4,7 +4,8 @@
 // (several at once), sorting by a click on a column header (the model sorts), column widths set by
 // the caller rather than measured from the contents, and a text shown in place of the rows when
 // there are none. The header's sort arrow shows what the model says is sorted (kReportSortedRole),
-// so it never stays on rows that went back to their own order.
+// so it never stays on rows that went back to their own order. A sort the seller asks for shows the
+// rows from the first one.
 #include <QString>
 #include <QTreeView>
 #include <vector>
@@ -26,6 +27,16 @@ class CReportView : public QTreeView {
   // fit them, up to `maxWidth`; a wider column keeps its width. Only a few rows are measured, so
   // a big list costs no more than a small one.
   void WidenColumnsToTexts(int rows, int maxWidth);
+
+  // The row shown at the top of the view; -1 when none is.
+  int TopRow() const;
+  // Whether the view shows its first rows (it is scrolled to its top).
+  bool AtTop() const;
+  // The row takes the top of the view, when it is not there already.
+  void ShowRowAtTop(int row);
+  // The row becomes the current one while the view stays where it is: a row added by another
+  // thread (a download storing goods) must not pull the seller's view away to it.
+  void SetCurrentRowInPlace(int row);
 
   void setModel(QAbstractItemModel* model) override;
   void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles = {}) override;

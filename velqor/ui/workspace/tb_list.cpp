@@ -335,14 +335,21 @@ void CTbList::ApplyRowChanges(std::vector<GoodsRowChange>& changes) {
   const void* added = nullptr;
   for (const GoodsRowChange& change : changes)
     if (change.kind == GoodsRowChange::Kind::kUpsert && !list->Contains(change.key)) added = change.key;
+  CReportView* view = ListReport()->view;
+  // The seller's place stays while rows come and go (a download stores goods one by one): a view
+  // at its top stays there, and otherwise the row at its top stays at its top, also when rows
+  // added to a sorted list or moved by their new values come above it.
+  const int topRow = view->AtTop() ? -1 : view->TopRow();
+  const void* topKey = topRow >= 0 ? list->RowAt(topRow).key : nullptr;
+  // A record replaced (a download storing the shop's item over it) keeps its row under the new key.
+  for (const GoodsRowChange& change : changes)
+    if (topKey && change.kind == GoodsRowChange::Kind::kRekey && change.key == topKey) topKey = change.newKey;
   const int before = list->rowCount();
   list->Apply(changes);
   // Rows that come into a short list may be wider than its columns.
-  if (before < kFitRows) ListReport()->view->WidenColumnsToTexts(kFitRows, kFitMaxWidth);
-  if (added && visible_ == ListReport()->view) {
-    const int row = list->RowOf(added);
-    if (row >= 0) visible_->selectionModel()->setCurrentIndex(list->index(row, 0), QItemSelectionModel::NoUpdate);
-  }
+  if (before < kFitRows) view->WidenColumnsToTexts(kFitRows, kFitMaxWidth);
+  if (topKey) view->ShowRowAtTop(list->RowOf(topKey));
+  if (added && visible_ == view) view->SetCurrentRowInPlace(list->RowOf(added));
   WriteCount();
 }
 

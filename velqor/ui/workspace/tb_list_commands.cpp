@@ -25,6 +25,8 @@ using namespace workspace_ids;
 namespace {
 
 constexpr char16_t kCaption[] = u"提示";
+// A command over the ticked rows with none ticked.
+constexpr char16_t kTickGoodsFirst[] = u"请选中要操作的宝贝！";
 constexpr char16_t kNotUploadable[] =
     u"您选中的宝贝暂时无法上传。原因可能是：\r\n1、宝贝数据已经在上传队列中，请从等待或失败队列中删除后再继续！\r\n"
     u"2、您的淘宝店已经存在相同宝贝数据而无需上传！请修改保存后再继续！";
@@ -151,6 +153,11 @@ bool CTbList::LoggedInAsCurrent(bool declinedEnds) {
 }
 
 void CTbList::QueueChecked(bool listingOnly) {
+  // Nothing ticked: the seller is told why nothing happens, as the batch button tells it.
+  if (CheckedKeys().empty()) {
+    host_.prompt.MessageBox(kTickGoodsFirst, u"", kMbOk | kMbIconInformation);
+    return;
+  }
   const std::vector<tag_TbGoods*> records = LiveRecords(CheckedKeys());
   std::vector<const void*> eligible;
   for (tag_TbGoods* record : records) {
@@ -192,7 +199,7 @@ void CTbList::MoveHotlinkedImages() {
 void CTbList::BatchModify() {
   const std::vector<const void*> checked = CheckedKeys();
   if (checked.empty()) {
-    host_.prompt.MessageBox(u"请选中要操作的宝贝！", u"", kMbOk | kMbIconInformation);
+    host_.prompt.MessageBox(kTickGoodsFirst, u"", kMbOk | kMbIconInformation);
     return;
   }
   if (!host_.runBatchDialog) return;
