@@ -2,8 +2,8 @@
 // added with its pictures and SKUs and its ids written back, a changed record updated, refused and
 // cancelled uploads with their messages, the advance upload through the web publish form (with
 // and without the new-item template), a step refused after the item was made (either way) and the
-// item of a form whose answer was lost, each made once, and pictures uploaded into the picture
-// space.
+// item of a form whose answer was lost, each made once, a read of the item refused for any reason
+// never adding it again, and pictures uploaded into the picture space.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include <cctype>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/event.h"
@@ -292,6 +293,81 @@ TEST_F(LinkUploadTest, AnUploadRefusedAfterTheItemWasMadeNamesItAndNeverMakesItA
                 ::testing::UnorderedElementsAre("1627207:28320;20509:28314 x5", "1627207:28341;20509:28314 x3"));
     EXPECT_EQ(item.images.size(), 2u);
     EXPECT_EQ(item.propImages.size(), 1u);
+  }
+}
+
+// The read of the item is refused (a new item's, in the save after its add; a change's, by the
+// upload or by the plug-in's save): only the marketplace's word that it has no such item is taken
+// as such, and no refusal ever adds the item again. A new item, which the marketplace may not show
+// yet, is never added by the save after its add: the record names the item the add made and fails
+// with the reason; its retry updates that item. A change fails with the reason (the upload's own
+// read, told no such item, refuses to publish the record again); its retry updates the item.
+TEST_F(LinkUploadTest, AReadOfTheItemRefusedForAnyReasonNeverAddsItAgain) {
+  struct Refusal {
+    const char* label;
+    marketsim::GatewayError error;
+  };
+  const Refusal refusals[] = {
+      {"no such item", marketsim::ServiceRefusal("item-not-exist", "宝贝不存在")},
+      {"an invalid parameter", marketsim::ServiceRefusal("isv.invalid-parameter", "参数不合法")},
+      {"a service error", marketsim::ServiceRefusal("isv.internal-service-error", "服务内部错误")},
+      {"a permission refused", {11, "Insufficient isv permissions", "isv.permission-ip-whitelist-limit", "无权访问"}},
+      {"a platform fault", marketsim::ServiceRefusal("isp.remote-service-timeout", "服务超时")},
+  };
+  const auto shopItemsTitled = [&](const tstring& title) {
+    return shop().With([&](marketsim::ShopData& data) {
+      return std::count_if(data.items.begin(), data.items.end(),
+                           [&](const marketsim::Item& item) { return item.title == U8(title); });
+    });
+  };
+  const auto count = [&](const char* method) {
+    const Lines methods = ItemMethods();
+    return std::count(methods.begin(), methods.end(), method);
+  };
+  LogInSeller();
+  int made = 0;
+  for (const Refusal& r : refusals) {
+    // `read`: the read refused, counted from the upload's first one. A change's second read is the
+    // plug-in's; told no such item there, the item is gone since the upload's read, and adding it
+    // is the save's answer to that (the shop here still holds it).
+    for (const auto& [change, read] : {std::pair{false, 1}, std::pair{true, 1}, std::pair{true, 2}}) {
+      const bool noSuchItem = r.error.subCode == "item-not-exist";
+      if (change && read == 2 && noSuchItem) continue;
+      SCOPED_TRACE(std::string(r.label) + (change ? ", a change, read " + std::to_string(read) : ", a new item"));
+      auto goods = NewGoodsWithLists();
+      goods->title = T("雪纺连衣裙 读取被拒 " + std::to_string(++made));
+      if (change) {
+        ASSERT_EQ(Hex(link.UploadGoods(*goods, nullptr)), Hex(0)) << U8(goods->failed_reason);
+        goods->title += u" 改";
+      }
+      const tstring title = goods->title;
+      itemCalls().Clear();
+      faults().Clear();
+      for (int before = 1; before < read; ++before) faults().Add("taobao.item.get", marketsim::InjectedFault::Delay(0));
+      faults().Add("taobao.item.get", marketsim::InjectedFault::Error(r.error));
+
+      EXPECT_NE(Hex(link.UploadGoods(*goods, nullptr)), Hex(0));
+      EXPECT_EQ(count("get"), read);
+      EXPECT_EQ(count("add"), change ? 0 : 1);
+      EXPECT_EQ(count("update"), 0);
+      const std::string reason = U8(goods->failed_reason);
+      EXPECT_THAT(reason, ::testing::HasSubstr(r.error.subMsg));
+      EXPECT_EQ(reason.find("没有编号为") != std::string::npos, change && noSuchItem) << reason;
+      ASSERT_TRUE(goods->s_flags & kGoodsOnMarketplace);
+      const std::string id = U8(goods->num_iid);
+      if (!change) {
+        EXPECT_EQ(id, itemCalls().All().front().numIid) << "the record does not name the add's item";
+      }
+      EXPECT_EQ(shopItemsTitled(title), change ? 0 : 1);
+
+      itemCalls().Clear();
+      ASSERT_EQ(Hex(link.UploadGoods(*goods, nullptr)), Hex(0)) << U8(goods->failed_reason);
+      EXPECT_EQ(U8(goods->num_iid), id);
+      EXPECT_EQ(count("add"), 0);
+      EXPECT_EQ(count("update"), 1);
+      EXPECT_EQ(ShopItem(std::stoull(id))->title, U8(title));
+      EXPECT_EQ(shopItemsTitled(title), 1);
+    }
   }
 }
 

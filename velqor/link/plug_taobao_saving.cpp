@@ -66,6 +66,8 @@ int32_t CPlugTaobao::AddNewItem(AbortHandle stop, tag_TbGoods& goods, CMyString&
     message.Append(u"宝贝已从本地删除，图片没有上传");
     return rc::kFail;
   }
+  // The plug-in never adds in this save an item it has just added: the marketplace may not show
+  // it yet.
   return SaveItem(stop, goods, message, false, nullptr, progress);
 }
 
@@ -99,7 +101,8 @@ int32_t CPlugTaobao::UploadGoods(tag_TbGoods& goods, AbortHandle stop, IUploadPr
   } else if (goods.s_flags & kGoodsOnMarketplace) {
     // A record on the marketplace only ever changes its item there. The save adds an item the
     // marketplace answers it does not know, which for this record would list it a second time
-    // (its id lost, or the item deleted on the marketplace): such a save is refused instead.
+    // (its id lost, or the item deleted on the marketplace): such a save is refused instead. Any
+    // other refusal of the read says nothing about the item: the upload fails with it.
     tag_ItemGetQuery query;
     query.fields = u"num_iid";
     query.num_iid = goods.num_iid;
