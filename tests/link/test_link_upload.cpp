@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -191,7 +190,7 @@ TEST_F(LinkUploadTest, ARefusedOrCancelledUploadKeepsTheRecordAndTellsWhy) {
     const tstring localId = goods->num_iid;
     goods->failed_reason = u"an earlier failure";
     EXPECT_EQ(Hex(link.UploadGoods(*goods, nullptr)), Hex(rc::kServiceError));
-    EXPECT_EQ(U8(goods->failed_reason), "更新商品失败 81010102 15:Remote service error; isv.item-add-fail:宝贝发布失败");
+    EXPECT_EQ(U8(goods->failed_reason), "更新商品失败，15:Remote service error; isv.item-add-fail:宝贝发布失败");
     EXPECT_EQ(goods->num_iid, localId);
     EXPECT_EQ(goods->s_flags & kGoodsOnMarketplace, 0);
     EXPECT_EQ(GoodsItemImgs(*goods).front().id, 0);
@@ -428,7 +427,7 @@ TEST_F(LinkUploadTest, AnAdvanceUploadThatCannotCreateTheItemStopsBeforeSaving) 
     auto goods = NewGoodsWithLists();
     const tstring localId = goods->num_iid;
     EXPECT_EQ(Hex(bare.UploadGoods(*goods, nullptr)), Hex(rc::kFail));
-    EXPECT_EQ(U8(goods->failed_reason), "新建商品失败 80000000 ");
+    EXPECT_EQ(U8(goods->failed_reason), "新建商品失败，没有新建宝贝的模板（res/tbnew_tmp.csv）");
     EXPECT_EQ(goods->num_iid, localId);
     bare.Unload();
     std::error_code ignored;
@@ -444,10 +443,9 @@ TEST_F(LinkUploadTest, AnAdvanceUploadThatCannotCreateTheItemStopsBeforeSaving) 
     const tstring localId = goods->num_iid;
     const int32_t result = link.UploadGoods(*goods, nullptr);
     EXPECT_NE(Hex(result), Hex(0));
-    const std::string expected = "新建商品失败 " + Hex(result).substr(2) + " ";
-    std::string reason = U8(goods->failed_reason);
-    for (char& c : reason) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    EXPECT_EQ(reason.rfind(expected, 0), 0u) << U8(goods->failed_reason);
+    const std::string expected = "新建商品失败，";
+    const std::string reason = U8(goods->failed_reason);
+    EXPECT_EQ(reason.rfind(expected, 0), 0u) << reason;
     EXPECT_GT(reason.size(), expected.size()) << "the service's error text is part of the message";
     EXPECT_EQ(goods->num_iid, localId);
   }

@@ -5,11 +5,14 @@
 #include "velqor/link/added_item.h"
 #include "velqor/link/goods_conversion.h"
 #include "velqor/link/plug_taobao.h"
+#include "velqor/link/service_failure.h"
 #include "velqor/link/upload_progress.h"
 #include "shared/result_codes.h"
 #include "shared/service_error_text.h"
 
 namespace {
+
+constexpr char16_t kNoNewItemTemplate[] = u"没有新建宝贝的模板（res/tbnew_tmp.csv）";
 
 // The service's last error text for a failure that was not a cancellation; empty otherwise.
 tstring FailureText(CPlugTaobao& link, int32_t result, AbortHandle stop) {
@@ -75,7 +78,8 @@ int32_t CPlugTaobao::CreateThroughWeb(IPelmora2& service, AbortHandle stop, tag_
                                       IUploadProgress& progress) {
   const tag_TbGoods* shape = NewItemTemplate();
   // No template, no request: there is no service error to tell.
-  if (!shape) return ApplyWebCreation(goods, rc::kFail, nullptr, IsAbortSet(stop), u"", message, &progress);
+  if (!shape)
+    return ApplyWebCreation(goods, rc::kFail, nullptr, IsAbortSet(stop), kNoNewItemTemplate, message, &progress);
   CTOPItem request;
   BuildAddRequest(*shape, request, goods);
   request.num_iid.clear();
@@ -113,7 +117,8 @@ int32_t CPlugTaobao::UploadGoods(tag_TbGoods& goods, AbortHandle stop, IUploadPr
       message.Format(u"更新商品失败，淘宝网上没有编号为%s的宝贝，不会再次发布：%s", goods.num_iid, failure);
       result = found;
     } else if (found != 0) {
-      message.Format(u"更新商品失败 %08X %s", static_cast<uint32_t>(found), failure);
+      message.Format(u"更新商品失败，%s",
+                     IsAbortSet(stop) ? tstring(u"用户取消操作") : ServiceFailureReason(found, failure));
       result = found;
     }
   } else if (goods.s_flags & kGoodsAddSent) {
@@ -121,8 +126,8 @@ int32_t CPlugTaobao::UploadGoods(tag_TbGoods& goods, AbortHandle stop, IUploadPr
     tstring numIid;
     result = FindAddedItem(stop, goods, progress, numIid);
     if (result != 0) {
-      message.Format(u"查找上次发布的宝贝失败，暂不重新发布 %08X %s", static_cast<uint32_t>(result),
-                     FailureText(*this, result, stop));
+      message.Format(u"查找上次发布的宝贝失败，暂不重新发布：%s",
+                     ServiceFailureReason(result, FailureText(*this, result, stop)));
     } else if (!numIid.empty() && !TakeNewItemId(goods, numIid, &progress)) {
       message.Append(u"新建商品成功，系统内部错误2");
       result = rc::kFail;
