@@ -70,8 +70,8 @@ int32_t CPlugTaobao::AddNewItem(AbortHandle stop, tag_TbGoods& goods, CMyString&
     return rc::kFail;
   }
   // The plug-in never adds in this save an item it has just added: the marketplace may not show
-  // it yet.
-  return SaveItem(stop, goods, message, false, nullptr, progress);
+  // it yet. Unlike the add, the save ends once the record is deleted.
+  return SaveItem(progress.RequestStop(stop), goods, message, false, nullptr, progress);
 }
 
 int32_t CPlugTaobao::CreateThroughWeb(IPelmora2& service, AbortHandle stop, tag_TbGoods& goods, CMyString& message,
@@ -99,6 +99,8 @@ int32_t CPlugTaobao::UploadGoods(tag_TbGoods& goods, AbortHandle stop, IUploadPr
   IUploadProgress& progress = given ? *given : static_cast<IUploadProgress&>(recordOnly);
   CMyString message;
   int32_t result = 0;
+  // Every request but an add ends once the record is deleted.
+  const AbortHandle requestStop = progress.RequestStop(stop);
   IPelmora2* service = Service();
   if (!service) {
     result = rc::kFail;
@@ -111,23 +113,23 @@ int32_t CPlugTaobao::UploadGoods(tag_TbGoods& goods, AbortHandle stop, IUploadPr
     query.fields = u"num_iid";
     query.num_iid = goods.num_iid;
     ServiceReturned<CTOPItem> item(*service, u"CTOPItem");
-    const int32_t found = FetchItem(*service, query, stop, item);
-    const tstring failure = FailureText(*this, found, stop);
+    const int32_t found = FetchItem(*service, query, requestStop, item);
+    const tstring failure = FailureText(*this, found, requestStop);
     if (found == rc::kServiceError && ErrorTextSaysNoSuchItem(failure)) {
       message.Format(u"更新商品失败，淘宝网上没有编号为%s的宝贝，不会再次发布：%s", goods.num_iid, failure);
       result = found;
     } else if (found != 0) {
       message.Format(u"更新商品失败，%s",
-                     IsAbortSet(stop) ? tstring(u"用户取消操作") : ServiceFailureReason(found, failure));
+                     IsAbortSet(requestStop) ? tstring(u"用户取消操作") : ServiceFailureReason(found, failure));
       result = found;
     }
   } else if (goods.s_flags & kGoodsAddSent) {
     // An add of it went out and got no answer: the item it may have made is looked for first.
     tstring numIid;
-    result = FindAddedItem(stop, goods, progress, numIid);
+    result = FindAddedItem(requestStop, goods, progress, numIid);
     if (result != 0) {
       message.Format(u"查找上次发布的宝贝失败，暂不重新发布：%s",
-                     ServiceFailureReason(result, FailureText(*this, result, stop)));
+                     ServiceFailureReason(result, FailureText(*this, result, requestStop)));
     } else if (!numIid.empty() && !TakeNewItemId(goods, numIid, &progress)) {
       message.Append(u"新建商品成功，系统内部错误2");
       result = rc::kFail;
@@ -138,7 +140,7 @@ int32_t CPlugTaobao::UploadGoods(tag_TbGoods& goods, AbortHandle stop, IUploadPr
 
   goods.failed_reason.clear();
   if (result == 0) {
-    result = (goods.s_flags & kGoodsOnMarketplace) ? SaveItem(stop, goods, message, false, nullptr, progress)
+    result = (goods.s_flags & kGoodsOnMarketplace) ? SaveItem(requestStop, goods, message, false, nullptr, progress)
                                                    : AddNewItem(stop, goods, message, progress);
   }
   if (result == 0) {
