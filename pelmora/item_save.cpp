@@ -69,8 +69,9 @@ class ReturnedText {
 
 class SaveRun {
  public:
-  SaveRun(IPelmora2& service, const ReplaceItemPicture& replace, const CTOPItem& item, AbortHandle abort)
-      : service_(service), replace_(replace), item_(item), abort_(abort) {}
+  SaveRun(IPelmora2& service, const ReplaceItemPicture& replace, const CTOPItem& item, WhenNotFound whenNotFound,
+          AbortHandle abort)
+      : service_(service), replace_(replace), item_(item), whenNotFound_(whenNotFound), abort_(abort) {}
 
   ResultCode Run(std::unique_ptr<CTOPItem>& saved) {
     if (!CheckItemForPublish(item_)) return rc::kFail;
@@ -89,9 +90,10 @@ class SaveRun {
     }
     // Only the marketplace's own answer that it has no such item makes this a new item; a
     // failure to ask (the network, the session, an answer that cannot be read, an abort) or a
-    // refusal for another reason (the service busy, a limit reached) says nothing about the
-    // item, and adding it again would list it twice.
-    if (code == rc::kServiceError && ErrorTextSaysNoSuchItem(ThreadLastErrorText())) return AddPath(saved);
+    // refusal for another reason (a parameter, a permission, the service busy, a limit reached)
+    // says nothing about the item, and adding it again would list it twice.
+    const bool notFound = code == rc::kServiceError && ErrorTextSaysNoSuchItem(ThreadLastErrorText());
+    if (notFound && whenNotFound_ == WhenNotFound::kAdd) return AddPath(saved);
     if (code != rc::kOk) {
       SetThreadLastCode(code);
       return code;
@@ -340,6 +342,7 @@ class SaveRun {
   IPelmora2& service_;
   const ReplaceItemPicture& replace_;
   const CTOPItem& item_;
+  const WhenNotFound whenNotFound_;
   const AbortHandle abort_;
 
   ResultCode firstCode_ = rc::kOk;
@@ -352,8 +355,8 @@ class SaveRun {
 }  // namespace
 
 ResultCode SaveItemSequence(IPelmora2& service, const ReplaceItemPicture& replace, const CTOPItem& item,
-                            std::unique_ptr<CTOPItem>& saved, AbortHandle abort) {
-  return SaveRun(service, replace, item, abort).Run(saved);
+                            WhenNotFound whenNotFound, std::unique_ptr<CTOPItem>& saved, AbortHandle abort) {
+  return SaveRun(service, replace, item, whenNotFound, abort).Run(saved);
 }
 
 bool SamePropertyPairs(tstring_view a, tstring_view b) { return SortedPairs(a) == SortedPairs(b); }

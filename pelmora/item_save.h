@@ -4,8 +4,10 @@
 //
 // An item with a num_iid is updated when the marketplace has it: SKUs are matched, changed,
 // added and removed, the item is updated, pictures are replaced, uploaded and removed. An item
-// without one, or one the marketplace answers it does not know, is added and its pictures
-// uploaded. Any other failure to read the marketplace's copy ends the save without adding.
+// without one is added and its pictures uploaded; so is one the marketplace answers it has not
+// (its no-such-item sub-code), unless the caller says that such an answer says nothing about the
+// item (an item just added, which the marketplace may not show yet). Any other failure to read the
+// marketplace's copy ends the save without adding.
 //
 // A failing step does not stop the steps after it (so the marketplace's copy ends up as complete
 // as it can be), but the save then fails with the first failing step's code and error text and
@@ -32,6 +34,10 @@ using ReplaceItemPicture =
     std::function<ResultCode(const tstring& numIid, const tstring& pictureId, int32_t position, int32_t isMajor,
                              const tstring& picture, tstring** pictureUrl, AbortHandle abort)>;
 
+// What a save does when the marketplace answers that it has no item of the given num_iid: adds it,
+// or fails with that answer.
+enum class WhenNotFound { kAdd, kFail };
+
 // Saves the item through the service's operations (and `replace` for changed pictures). On 0
 // `saved` holds what the marketplace now has: the num_iid, the SKUs as given (an added one
 // without its sku_id; none after an add, whose SKUs travel in the add itself), one picture per
@@ -41,7 +47,7 @@ using ReplaceItemPicture =
 // they went up (the others without an address), beside the failure's code. An item that fails the
 // publishing check gives 0x80000000 and nothing is sent.
 ResultCode SaveItemSequence(IPelmora2& service, const ReplaceItemPicture& replace, const CTOPItem& item,
-                            std::unique_ptr<CTOPItem>& saved, AbortHandle abort);
+                            WhenNotFound whenNotFound, std::unique_ptr<CTOPItem>& saved, AbortHandle abort);
 
 // Whether two SKU property texts name the same set of "pid:vid" pairs: the order of the pairs,
 // empty pieces (doubled, leading or trailing semicolons) and repeated pairs make no difference.

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "pelmora/buy_context.h"
+#include "pelmora/unshown_items.h"
 #include "pelmora/top_service.h"
 #include "pelmora/web_service.h"
 #include "shared/pelmora_interface.h"
@@ -199,4 +200,6 @@ class CTBService final : public IPelmora2, public CTOPService, public CTaobaoWeb
   // The buy-now and checkout contexts handed out and not yet released; those left at the end
   // go with the service object.
   CBuyContexts buyContexts_;
+  // What this object added and no read has shown since: a save of such an item never adds it.
+  CUnshownItems unshownItems_;
 };

@@ -13,8 +13,10 @@ ResultCode CTBService::GetItem(const tag_ItemGetQuery* query, CTOPItem** item, A
   if (item) *item = nullptr;
   if (!query) return rc::kFail;
   return Guarded([&] {
-    return CallAndRead([&](CXmlNodeRef& tree) { return CallItemGet(*this, *query, abort, tree); },
-                       ReadInto(&ReadItemGetAnswer, item));
+    const ResultCode code = CallAndRead([&](CXmlNodeRef& tree) { return CallItemGet(*this, *query, abort, tree); },
+                                        ReadInto(&ReadItemGetAnswer, item));
+    if (code == rc::kOk && item && *item) unshownItems_.Shown(query->num_iid);
+    return code;
   });
 }
 

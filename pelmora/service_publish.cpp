@@ -14,7 +14,10 @@ ResultCode CTBService::AddItemByWeb(const CTOPItem* item, const char16_t* mainPi
     context.SetAllowedPictureFolders(AllowedPictureFolders());
     const ResultCode result = context.PublishItem(
         item, mainPictureFile != nullptr ? tstring_view(mainPictureFile) : tstring_view(), abort);
-    if (result == rc::kOk) *numIid = new tstring(context.NewItemId());
+    if (result == rc::kOk) {
+      *numIid = new tstring(context.NewItemId());
+      unshownItems_.Added(**numIid);
+    }
     return result;
   });
 }

@@ -57,8 +57,11 @@ ResultCode CTBService::AddItem(const CTOPItem* item, const char16_t* picture, ts
   if (numIid) *numIid = nullptr;
   if (!item) return rc::kFail;
   return Guarded([&] {
-    return CallAndRead([&](CXmlNodeRef& tree) { return CallItemAdd(*this, TextArg(picture), *item, abort, tree); },
-                       ReadInto(&ReadItemAddAnswer, numIid));
+    const ResultCode code =
+        CallAndRead([&](CXmlNodeRef& tree) { return CallItemAdd(*this, TextArg(picture), *item, abort, tree); },
+                    ReadInto(&ReadItemAddAnswer, numIid));
+    if (code == rc::kOk && numIid && *numIid) unshownItems_.Added(**numIid);
+    return code;
   });
 }
 
@@ -222,7 +225,10 @@ ResultCode CTBService::SaveItem(const CTOPItem* item, CTOPItem** saved, AbortHan
       return ReplaceItemPictureAt(*this, numIid, pictureId, position, isMajor, picture, pictureUrl, stepAbort);
     };
     std::unique_ptr<CTOPItem> result;
-    const ResultCode code = SaveItemSequence(static_cast<IPelmora2&>(*this), replace, *item, result, abort);
+    // An item this object added and no read has shown yet may only not be shown yet.
+    const WhenNotFound whenNotFound = unshownItems_.IsUnshown(item->num_iid) ? WhenNotFound::kFail : WhenNotFound::kAdd;
+    const ResultCode code =
+        SaveItemSequence(static_cast<IPelmora2&>(*this), replace, *item, whenNotFound, result, abort);
     // A failed save hands out a record only when it added the item: the caller must learn the id.
     if (result) HandOut(saved, std::move(result));
     return code;

@@ -24,6 +24,8 @@ void Event::Set() {
     w->woken = true;
     w->cv.notify_one();
   }
+  // A follower's lock is always taken after its leader's, never the other way round.
+  for (Event* follower : followers_) follower->Set();
 }
 
 void Event::Reset() {
@@ -91,6 +93,20 @@ int Event::WaitAny(const std::vector<Event*>& events, int timeoutMs) {
   for (Event* e : events)
     if (e) e->RemoveWaiter(&waiter);
   return result;
+}
+
+EventFollower::EventFollower(Event* leader, Event& follower) : leader_(leader), follower_(follower) {
+  if (!leader_) return;
+  std::lock_guard lock(leader_->mutex_);
+  leader_->followers_.push_back(&follower_);
+  if (leader_->set_) follower_.Set();
+}
+
+EventFollower::~EventFollower() {
+  if (!leader_) return;
+  std::lock_guard lock(leader_->mutex_);
+  std::vector<Event*>& followers = leader_->followers_;
+  followers.erase(std::find(followers.begin(), followers.end(), &follower_));
 }
 
 }  // namespace platform

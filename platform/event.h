@@ -38,6 +38,8 @@ class Event {
   }
 
  private:
+  friend class EventFollower;
+
   struct Waiter;
   bool TryConsumeLocked();
   void AddWaiter(Waiter* w);
@@ -48,6 +50,22 @@ class Event {
   std::condition_variable cv_;
   bool set_;
   std::vector<Waiter*> waiters_;
+  std::vector<Event*> followers_;
+};
+
+// While it lives, setting `leader` sets `follower` as well, and a leader that is set already sets
+// it at once: a handle of its own (a follower a caller may also set alone) stops whatever the
+// leader stops. A null leader sets nothing. Both events outlive the object.
+class EventFollower {
+ public:
+  EventFollower(Event* leader, Event& follower);
+  ~EventFollower();
+  EventFollower(const EventFollower&) = delete;
+  EventFollower& operator=(const EventFollower&) = delete;
+
+ private:
+  Event* leader_;
+  Event& follower_;
 };
 
 }  // namespace platform

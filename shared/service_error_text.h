@@ -19,12 +19,12 @@ inline bool ErrorTextSaysPlatformFault(tstring_view errorText) {
   return IsPlatformFaultSubCode(ErrorSubCode(errorText));
 }
 
-// Whether the error text of a refused read of an item by its id is the marketplace's answer about
-// that item: the seller has no such item (never made, deleted, another seller's). That answer
-// comes from the item service with a sub-code of its own. A platform fault and a refusal without a
-// sub-code (the gateway's: a call limit, the session) say nothing about the item, and adding it
-// again could list it twice.
-inline bool ErrorTextSaysNoSuchItem(tstring_view errorText) {
-  const tstring_view subCode = ErrorSubCode(errorText);
-  return !subCode.empty() && !IsPlatformFaultSubCode(subCode);
-}
+// The sub-code with which the item service answers a read of an item by its id when the seller has
+// no such item (never made, deleted, another seller's).
+inline constexpr char16_t kNoSuchItemSubCode[] = u"item-not-exist";
+
+// Whether the error text of a refused read of an item by its id is the marketplace's answer that
+// the item is not there. Only that answer says so: a refusal for any other reason (a parameter, a
+// permission, the service failing), a platform fault and a refusal of the gateway's (a call
+// limit, the session) say nothing about the item, and adding it again could list it twice.
+inline bool ErrorTextSaysNoSuchItem(tstring_view errorText) { return ErrorSubCode(errorText) == kNoSuchItemSubCode; }

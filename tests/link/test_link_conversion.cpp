@@ -2,7 +2,8 @@
 // pairs, pictures by address or local file, pictures without either left out), the web publish
 // request from the new-item template, the ids a save hands back paired with what was sent, the
 // entries dropped after an upload, the messages and results of a creation's or a save's answer,
-// and which of the shop's items an add that got no answer may have made.
+// the failure of a call told in words, and which of the shop's items an add that got no answer may
+// have made.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +14,8 @@
 #include "velqor/foundation/my_string.h"
 #include "velqor/link/added_item.h"
 #include "velqor/link/goods_conversion.h"
+#include "velqor/link/goods_downloader_lists.h"
+#include "velqor/link/service_failure.h"
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_file.h"
 #include "velqor/store/goods_lists.h"
@@ -347,7 +350,9 @@ TEST_F(LinkTest, ACreationsAnswerEitherNamesTheRecordOrStopsTheUpload) {
       {"no id", 0, std::nullopt, false, rc::kFail, "新建商品失败，系统内部错误", false},
       {"an empty id", 0, u"", false, rc::kFail, "新建商品成功，系统内部错误2", false},
       {"an id that is no number", 0, u"16x", false, rc::kFail, "新建商品成功，系统内部错误2", false},
-      {"refused", rc::kServiceError, std::nullopt, false, rc::kServiceError, "新建商品失败 81010102 类目错误", false},
+      {"refused", rc::kServiceError, std::nullopt, false, rc::kServiceError, "新建商品失败，类目错误", false},
+      {"not connected", rc::kConnectFailed, std::nullopt, false, rc::kConnectFailed,
+       "新建商品失败，无法连接淘宝网（错误代码0x8f010101）", false},
       {"cancelled", rc::kReadFailed, std::nullopt, true, rc::kReadFailed, "新建商品失败，操作被终止", false},
   };
   for (const Case& c : cases) {
@@ -378,7 +383,9 @@ TEST_F(LinkTest, ASavesAnswerWritesTheIdsBackOrTellsWhyItFailed) {
   const Case cases[] = {
       {"saved", 0, &saved, false, 0, "earlier; "},
       {"refused: the message is replaced", rc::kServiceError, nullptr, false, rc::kServiceError,
-       "更新商品失败 81010102 15:Remote service error"},
+       "更新商品失败，15:Remote service error"},
+      {"timed out: said in words, whatever text an older call left", rc::kSendFailed, nullptr, false,
+       rc::kSendFailed, "更新商品失败，无法连接淘宝网（错误代码0x8f010103）"},
       {"cancelled: the message is added to", rc::kReadFailed, nullptr, true, rc::kReadFailed,
        "earlier; 更新商品失败，用户取消操作"},
       {"success without a record is no success", 0, nullptr, false, rc::kFail, "earlier; 更新商品失败，系统内部错误"},
@@ -393,6 +400,35 @@ TEST_F(LinkTest, ASavesAnswerWritesTheIdsBackOrTellsWhyItFailed) {
     EXPECT_EQ(Hex(returned), Hex(c.returned));
     EXPECT_EQ(U8(message.view()), c.message);
     EXPECT_EQ(goods->num_iid == u"1600000654", c.returned == 0 && c.saved != nullptr);
+  }
+}
+
+// Every failure of a call is told in words, the same for the downloads and the uploads: the
+// service's own text where it gave one, else what the code means, with the code.
+TEST(ServiceFailureReasonTest, EveryFailureIsToldInWords) {
+  struct Case {
+    ResultCode code;
+    const char16_t* text;
+    const char16_t* reason;
+  };
+  const Case cases[] = {
+      {rc::kSendFailed, u"", u"无法连接淘宝网（错误代码0x8f010103）"},
+      {rc::kConnectFailed, u"15:Remote service error; isp.timeout:超时", u"无法连接淘宝网（错误代码0x8f010101）"},
+      {rc::kReadFailed, u"", u"无法连接淘宝网（错误代码0x8f010106）"},
+      {rc::kSessionInvalid, u"27:Invalid session; :", u"淘宝网拒绝了当前的登录（登录已失效）"},
+      {rc::kServiceError, u"15:Remote service error; isv.invalid-parameter:参数错误",
+       u"15:Remote service error; isv.invalid-parameter:参数错误"},
+      {rc::kServiceError, u"", u"淘宝网没有接受这次操作（错误代码0x81010102）"},
+      {rc::kBadAnswer, u"", u"淘宝网的回答无法读取（错误代码0x81010101）"},
+      {rc::kNotAResponse, u"", u"淘宝网的回答无法读取（错误代码0x81010104）"},
+      {rc::kEmptyAnswer, u"", u"淘宝网的回答无法读取（错误代码0x81010110）"},
+      {rc::kFail, u"【宝贝标题】不能为空", u"【宝贝标题】不能为空"},
+      {rc::kFail, u"", u"操作没有完成（错误代码0x80000000）"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Hex(c.code));
+    EXPECT_EQ(U8(ServiceFailureReason(c.code, c.text)), U8(c.reason));
+    EXPECT_EQ(U8((ListFailure{c.code, c.text}.Reason())), U8(c.reason)) << "the downloads say it otherwise";
   }
 }
 

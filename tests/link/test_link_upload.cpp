@@ -2,16 +2,16 @@
 // added with its pictures and SKUs and its ids written back, a changed record updated, refused and
 // cancelled uploads with their messages, the advance upload through the web publish form (with
 // and without the new-item template), a step refused after the item was made (either way) and the
-// item of a form whose answer was lost, each made once, and pictures uploaded into the picture
-// space.
+// item of a form whose answer was lost, each made once, a read of the item refused for any reason
+// never adding it again, and pictures uploaded into the picture space.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/event.h"
@@ -190,7 +190,7 @@ TEST_F(LinkUploadTest, ARefusedOrCancelledUploadKeepsTheRecordAndTellsWhy) {
     const tstring localId = goods->num_iid;
     goods->failed_reason = u"an earlier failure";
     EXPECT_EQ(Hex(link.UploadGoods(*goods, nullptr)), Hex(rc::kServiceError));
-    EXPECT_EQ(U8(goods->failed_reason), "更新商品失败 81010102 15:Remote service error; isv.item-add-fail:宝贝发布失败");
+    EXPECT_EQ(U8(goods->failed_reason), "更新商品失败，15:Remote service error; isv.item-add-fail:宝贝发布失败");
     EXPECT_EQ(goods->num_iid, localId);
     EXPECT_EQ(goods->s_flags & kGoodsOnMarketplace, 0);
     EXPECT_EQ(GoodsItemImgs(*goods).front().id, 0);
@@ -295,6 +295,81 @@ TEST_F(LinkUploadTest, AnUploadRefusedAfterTheItemWasMadeNamesItAndNeverMakesItA
   }
 }
 
+// The read of the item is refused (a new item's, in the save after its add; a change's, by the
+// upload or by the plug-in's save): only the marketplace's word that it has no such item is taken
+// as such, and no refusal ever adds the item again. A new item, which the marketplace may not show
+// yet, is never added by the save after its add: the record names the item the add made and fails
+// with the reason; its retry updates that item. A change fails with the reason (the upload's own
+// read, told no such item, refuses to publish the record again); its retry updates the item.
+TEST_F(LinkUploadTest, AReadOfTheItemRefusedForAnyReasonNeverAddsItAgain) {
+  struct Refusal {
+    const char* label;
+    marketsim::GatewayError error;
+  };
+  const Refusal refusals[] = {
+      {"no such item", marketsim::ServiceRefusal("item-not-exist", "宝贝不存在")},
+      {"an invalid parameter", marketsim::ServiceRefusal("isv.invalid-parameter", "参数不合法")},
+      {"a service error", marketsim::ServiceRefusal("isv.internal-service-error", "服务内部错误")},
+      {"a permission refused", {11, "Insufficient isv permissions", "isv.permission-ip-whitelist-limit", "无权访问"}},
+      {"a platform fault", marketsim::ServiceRefusal("isp.remote-service-timeout", "服务超时")},
+  };
+  const auto shopItemsTitled = [&](const tstring& title) {
+    return shop().With([&](marketsim::ShopData& data) {
+      return std::count_if(data.items.begin(), data.items.end(),
+                           [&](const marketsim::Item& item) { return item.title == U8(title); });
+    });
+  };
+  const auto count = [&](const char* method) {
+    const Lines methods = ItemMethods();
+    return std::count(methods.begin(), methods.end(), method);
+  };
+  LogInSeller();
+  int made = 0;
+  for (const Refusal& r : refusals) {
+    // `read`: the read refused, counted from the upload's first one. A change's second read is the
+    // plug-in's; told no such item there, the item is gone since the upload's read, and adding it
+    // is the save's answer to that (the shop here still holds it).
+    for (const auto& [change, read] : {std::pair{false, 1}, std::pair{true, 1}, std::pair{true, 2}}) {
+      const bool noSuchItem = r.error.subCode == "item-not-exist";
+      if (change && read == 2 && noSuchItem) continue;
+      SCOPED_TRACE(std::string(r.label) + (change ? ", a change, read " + std::to_string(read) : ", a new item"));
+      auto goods = NewGoodsWithLists();
+      goods->title = T("雪纺连衣裙 读取被拒 " + std::to_string(++made));
+      if (change) {
+        ASSERT_EQ(Hex(link.UploadGoods(*goods, nullptr)), Hex(0)) << U8(goods->failed_reason);
+        goods->title += u" 改";
+      }
+      const tstring title = goods->title;
+      itemCalls().Clear();
+      faults().Clear();
+      for (int before = 1; before < read; ++before) faults().Add("taobao.item.get", marketsim::InjectedFault::Delay(0));
+      faults().Add("taobao.item.get", marketsim::InjectedFault::Error(r.error));
+
+      EXPECT_NE(Hex(link.UploadGoods(*goods, nullptr)), Hex(0));
+      EXPECT_EQ(count("get"), read);
+      EXPECT_EQ(count("add"), change ? 0 : 1);
+      EXPECT_EQ(count("update"), 0);
+      const std::string reason = U8(goods->failed_reason);
+      EXPECT_THAT(reason, ::testing::HasSubstr(r.error.subMsg));
+      EXPECT_EQ(reason.find("没有编号为") != std::string::npos, change && noSuchItem) << reason;
+      ASSERT_TRUE(goods->s_flags & kGoodsOnMarketplace);
+      const std::string id = U8(goods->num_iid);
+      if (!change) {
+        EXPECT_EQ(id, itemCalls().All().front().numIid) << "the record does not name the add's item";
+      }
+      EXPECT_EQ(shopItemsTitled(title), change ? 0 : 1);
+
+      itemCalls().Clear();
+      ASSERT_EQ(Hex(link.UploadGoods(*goods, nullptr)), Hex(0)) << U8(goods->failed_reason);
+      EXPECT_EQ(U8(goods->num_iid), id);
+      EXPECT_EQ(count("add"), 0);
+      EXPECT_EQ(count("update"), 1);
+      EXPECT_EQ(ShopItem(std::stoull(id))->title, U8(title));
+      EXPECT_EQ(shopItemsTitled(title), 1);
+    }
+  }
+}
+
 // The publish form went out and made the item, but its answer never reached the record (the
 // program stopped or died first; the record carries the mark of the add): the next upload finds
 // that item, which shows the template's category rather than the record's until the save after
@@ -352,7 +427,7 @@ TEST_F(LinkUploadTest, AnAdvanceUploadThatCannotCreateTheItemStopsBeforeSaving) 
     auto goods = NewGoodsWithLists();
     const tstring localId = goods->num_iid;
     EXPECT_EQ(Hex(bare.UploadGoods(*goods, nullptr)), Hex(rc::kFail));
-    EXPECT_EQ(U8(goods->failed_reason), "新建商品失败 80000000 ");
+    EXPECT_EQ(U8(goods->failed_reason), "新建商品失败，没有新建宝贝的模板（res/tbnew_tmp.csv）");
     EXPECT_EQ(goods->num_iid, localId);
     bare.Unload();
     std::error_code ignored;
@@ -368,10 +443,9 @@ TEST_F(LinkUploadTest, AnAdvanceUploadThatCannotCreateTheItemStopsBeforeSaving) 
     const tstring localId = goods->num_iid;
     const int32_t result = link.UploadGoods(*goods, nullptr);
     EXPECT_NE(Hex(result), Hex(0));
-    const std::string expected = "新建商品失败 " + Hex(result).substr(2) + " ";
-    std::string reason = U8(goods->failed_reason);
-    for (char& c : reason) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    EXPECT_EQ(reason.rfind(expected, 0), 0u) << U8(goods->failed_reason);
+    const std::string expected = "新建商品失败，";
+    const std::string reason = U8(goods->failed_reason);
+    EXPECT_EQ(reason.rfind(expected, 0), 0u) << reason;
     EXPECT_GT(reason.size(), expected.size()) << "the service's error text is part of the message";
     EXPECT_EQ(goods->num_iid, localId);
   }

@@ -452,7 +452,7 @@ TEST_F(UploadStepTest, ARefusedUploadEndsFailedWithItsReason) {
 
     ASSERT_TRUE(step.UploadNext(*seller, seller, nullptr));
     EXPECT_EQ(record->uploadState, c.failedState);
-    EXPECT_THAT(U8(record->failed_reason), ::testing::StartsWith("更新商品失败 "));
+    EXPECT_THAT(U8(record->failed_reason), ::testing::StartsWith("更新商品失败，"));
     EXPECT_THAT(U8(record->failed_reason), ::testing::HasSubstr(c.subMsg));
     EXPECT_EQ(CountsOf(*seller), c.counts);
     EXPECT_EQ(CUploadQueue::QueueLength(*seller), 0);  // nothing is retried by itself

@@ -33,20 +33,21 @@
 
 namespace linktest {
 
-// Holds the gateway's answer to the first request of each named method until the test lets it go:
-// while it is held, the request has arrived and the marketplace has not acted on it yet. The hold
-// is made on the gateway's thread by its item-call hook; whatever is still held is let go when
-// the object goes. A hold runs out after a generous ceiling, so that a program that waits for a
-// held answer fails its test instead of hanging it.
+// Holds the gateway's answer to the first request (or the `occurrence`-th) of each named method
+// until the test lets it go: while it is held, the request has arrived and the marketplace has not
+// acted on it yet. The hold is made on the gateway's thread by its item-call hook; whatever is
+// still held is let go when the object goes. A hold runs out after a generous ceiling, so that a
+// program that waits for a held answer fails its test instead of hanging it.
 class HeldAnswers {
  public:
-  HeldAnswers(marketsim::ItemCallLog& log, const std::vector<std::string>& methods)
+  HeldAnswers(marketsim::ItemCallLog& log, const std::vector<std::string>& methods, int occurrence = 1)
       : log_(log), state_(std::make_shared<State>()) {
     for (const std::string& method : methods) state_->methods[method] = kAwaited;
-    log_.SetHook([state = state_](const marketsim::ItemCall& call) {
+    log_.SetHook([state = state_, occurrence](const marketsim::ItemCall& call) {
       std::unique_lock<std::mutex> lock(state->lock);
       const auto it = state->methods.find(call.method);
       if (it == state->methods.end() || it->second != kAwaited) return;
+      if (++state->arrivals[call.method] < occurrence) return;
       it->second = kHeld;
       state->changed.notify_all();
       if (!state->changed.wait_for(lock, std::chrono::seconds(60), [&] { return it->second == kReleased; }))
@@ -88,6 +89,7 @@ class HeldAnswers {
     std::mutex lock;
     std::condition_variable changed;
     std::map<std::string, Stage> methods;
+    std::map<std::string, int> arrivals;
     bool ranOut = false;
   };
   marketsim::ItemCallLog& log_;

@@ -157,5 +157,37 @@ TEST(Event, AutoResetSharedBetweenWaitAndWaitAny) {
   EXPECT_EQ(released, 1);
 }
 
+// A follower is set with its leader while it follows (also when the leader was set before), may be
+// set alone, and is left alone once it stops following; a null leader sets nothing.
+TEST(Event, AFollowerIsSetWithItsLeaderWhileItFollows) {
+  Event leader;
+  Event follower;
+  {
+    EventFollower following(&leader, follower);
+    EXPECT_FALSE(follower.IsSet());
+    follower.Set();
+    EXPECT_FALSE(leader.IsSet()) << "a follower sets no leader";
+    follower.Reset();
+    leader.Set();
+    EXPECT_TRUE(follower.IsSet());
+  }
+  follower.Reset();
+  {
+    EventFollower late(&leader, follower);
+    EXPECT_TRUE(follower.IsSet()) << "a leader set already sets its follower at once";
+  }
+  follower.Reset();
+  leader.Reset();
+  {
+    EventFollower first(&leader, follower);
+    Event other;
+    EventFollower second(&leader, other);
+  }
+  leader.Set();
+  EXPECT_FALSE(follower.IsSet()) << "set after it stopped following";
+  EventFollower none(nullptr, follower);
+  EXPECT_FALSE(follower.IsSet());
+}
+
 }  // namespace
 }  // namespace platform

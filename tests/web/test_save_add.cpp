@@ -34,22 +34,15 @@ TEST_F(SaveAddTest, ANewOrUnknownItemIsAddedWithItsPictures) {
     const char* label;
     std::string numIid;
     Lines firstCalls;
-    const char* refusal = nullptr;  // the item service's own sub-code for the read of the item
   };
   const Case cases[] = {
       {"without a num_iid", "", {"add"}},
       {"with a num_iid the marketplace does not know", kUnknownItemId, {"get", "add"}},
-      // The item service's answers name the missing item in words of their own.
-      {"with a num_iid the item service says is deleted", kUnknownItemId, {"get", "add"},
-       "isv.item-is-delete:invalid-numIid"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     ClearCalls();
     gateway->faults().Clear();
-    if (c.refusal)
-      gateway->faults().Add("taobao.item.get",
-                            marketsim::InjectedFault::Error(marketsim::ServiceRefusal(c.refusal, "该商品已被删除")));
     const size_t items = ShopItemCount();
     const Saved saved = Save(NewItem(c.numIid));
     ASSERT_EQ(Hex(saved.code), Hex(rc::kOk));
@@ -152,6 +145,42 @@ TEST_F(SaveAddTest, AnAbortDuringThePicturesHandsOutTheAddedItem) {
   EXPECT_EQ(U8(saved.record->num_iid), gateway->itemCalls().All().front().numIid);
   EXPECT_EQ(RecordPictures(*saved.record), (Lines{"0 file @0", "0 - @1"}));
   EXPECT_TRUE(saved.record->prop_imgs.empty()) << "nothing was tried after the abort";
+}
+
+// The marketplace may not show an item at once: a save of an item the service added itself is told
+// that there is no such item, and adds nothing, until a read has shown the item. From then on that
+// answer means the item is gone, and the save adds it.
+TEST_F(SaveAddTest, AnItemTheServiceAddedIsNotAddedAgainBeforeAReadShowedIt) {
+  const Saved added = Save(NewItem(""));
+  ASSERT_EQ(Hex(added.code), Hex(rc::kOk));
+  const std::string id = U8(added.record->num_iid);
+  const auto notThere = [&] {
+    gateway->faults().Add("taobao.item.get",
+                          InjectedFault::Error(marketsim::ServiceRefusal("item-not-exist", "宝贝不存在")));
+  };
+  const size_t items = ShopItemCount();
+  ClearCalls();
+  notThere();
+  const Saved unseen = Save(NewItem(id));
+  EXPECT_EQ(Hex(unseen.code), Hex(rc::kServiceError));
+  EXPECT_EQ(U8(ThreadLastErrorText()), "15:Remote service error; item-not-exist:宝贝不存在");
+  EXPECT_EQ(unseen.record, nullptr);
+  EXPECT_EQ(Calls(), Lines{"get"});
+  EXPECT_EQ(ShopItemCount(), items);
+
+  ClearCalls();
+  const Saved shown = Save(NewItem(id));
+  ASSERT_EQ(Hex(shown.code), Hex(rc::kOk));
+  EXPECT_EQ(Calls().front(), "get");
+  EXPECT_EQ(U8(shown.record->num_iid), id);
+
+  ClearCalls();
+  notThere();
+  const Saved gone = Save(NewItem(id));
+  ASSERT_EQ(Hex(gone.code), Hex(rc::kOk));
+  EXPECT_EQ((Lines{Calls().at(0), Calls().at(1)}), (Lines{"get", "add"}));
+  EXPECT_NE(U8(gone.record->num_iid), id);
+  EXPECT_EQ(ShopItemCount(), items + 1);
 }
 
 TEST_F(SaveAddTest, AnItemThatFailsTheCheckIsNotSent) {

@@ -151,6 +151,13 @@ struct CopyFailureCase {
   Lines calls;
 };
 
+// The read of the marketplace's copy refused with that error.
+std::function<void(SaveTest&, platform::Event&)> ReadRefused(marketsim::GatewayError error) {
+  return [error](SaveTest& t, platform::Event&) {
+    t.gateway->faults().Add("taobao.item.get", InjectedFault::Error(error));
+  };
+}
+
 TEST_F(SaveTest, OnlyAnUnknownItemIsAdded) {
   const CopyFailureCase cases[] = {
       {"a connection dropped in the answer",
@@ -161,19 +168,16 @@ TEST_F(SaveTest, OnlyAnUnknownItemIsAdded) {
        },
        rc::kReadFailed,
        {}},
-      {"an expired session",
-       [](SaveTest& t, platform::Event&) {
-         t.gateway->faults().Add("taobao.item.get", InjectedFault::Error(marketsim::InvalidSession()));
-       },
-       rc::kSessionInvalid,
+      {"an expired session", ReadRefused(marketsim::InvalidSession()), rc::kSessionInvalid, {"get"}},
+      {"a fault of the platform", ReadRefused(ServiceRefusal("isp.remote-service-timeout", "服务繁忙")),
+       rc::kServiceError, {"get"}},
+      {"an invalid parameter", ReadRefused(ServiceRefusal("isv.invalid-parameter", "参数不合法")), rc::kServiceError,
        {"get"}},
-      {"a refusal that is not the marketplace's word that it has no such item",
-       [](SaveTest& t, platform::Event&) {
-         t.gateway->faults().Add("taobao.item.get",
-                                 InjectedFault::Error(ServiceRefusal("isp.remote-service-timeout", "服务繁忙")));
-       },
-       rc::kServiceError,
-       {"get"}},
+      {"another refusal of the item service", ReadRefused(ServiceRefusal("isv.item-is-delete", "invalid-numIid")),
+       rc::kServiceError, {"get"}},
+      {"a permission refused",
+       ReadRefused({11, "Insufficient isv permissions", "isv.permission-ip-whitelist-limit", "无权访问"}),
+       rc::kServiceError, {"get"}},
       {"an answer that is no XML",
        [](SaveTest& t, platform::Event&) {
          t.gateway->faults().Add("taobao.item.get", InjectedFault::Raw("服务器忙，请稍后再试"));

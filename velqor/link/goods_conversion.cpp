@@ -10,6 +10,7 @@
 #include "shared/result_codes.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/my_string.h"
+#include "velqor/link/service_failure.h"
 #include "velqor/link/upload_progress.h"
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_file.h"
@@ -245,7 +246,7 @@ int32_t ApplyWebCreation(tag_TbGoods& goods, int32_t result, const tstring* newI
     if (stopped) {
       message.Append(u"新建商品失败，操作被终止");
     } else {
-      message.AppendFormat(u"新建商品失败 %08X %s", static_cast<uint32_t>(result), errorText);
+      message.AppendFormat(u"新建商品失败，%s", ServiceFailureReason(result, errorText));
     }
     return result;
   }
@@ -274,7 +275,7 @@ int32_t ApplySaveOutcome(tag_TbGoods& goods, int32_t result, const CTOPItem* sav
     if (stopped) {
       message.Append(u"更新商品失败，用户取消操作");
     } else {
-      message.Format(u"更新商品失败 %08X %s", static_cast<uint32_t>(result), errorText);
+      message.Format(u"更新商品失败，%s", ServiceFailureReason(result, errorText));
     }
     // The pictures that went up before the failure are the item's.
     if (saved && idTaken) ApplySaveResult(goods, *saved);

@@ -52,15 +52,16 @@ bool TakeNewItemId(tag_TbGoods& goods, tstring_view numIid, IUploadProgress* pro
 // What the web publish path's answer does to a record that is not on the marketplace yet. With
 // a new id the record takes it (TakeNewItemId) and is on the marketplace: 0. Otherwise the reason
 // is appended to `message` and a nonzero result returned, so that the record is not saved (and so
-// created a second time): the service's own failure (`stopped`: it was cancelled; `errorText`:
-// the service's last error text), or 0x80000000 when it gave no id, an empty one, or one the
-// record could not take.
+// created a second time): the service's own failure (`stopped`: it was cancelled; otherwise in
+// words, ServiceFailureReason with `errorText`, the service's last error text), or 0x80000000 when
+// it gave no id, an empty one, or one the record could not take.
 int32_t ApplyWebCreation(tag_TbGoods& goods, int32_t result, const tstring* newId, bool stopped,
                          tstring_view errorText, CMyString& message, IUploadProgress* progress = nullptr);
 
 // What a save's answer does to the record: the ids written back (ApplySaveResult) and 0, or the
 // failure's message and a nonzero result: the service's own (`stopped`: it was cancelled, the
-// message appended to; otherwise the message replaced and `errorText` in it), or 0x80000000 when
+// message appended to; otherwise the message replaced, with the failure in words:
+// ServiceFailureReason with `errorText`), or 0x80000000 when
 // the service reported success without the saved record. A save of a new item that answered with
 // the item's id hands it to the record (TakeNewItemId) also when a step after the add failed: the
 // item is on the marketplace, and the failure is one of a change of it. So does a save of an

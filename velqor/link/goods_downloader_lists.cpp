@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "platform/format.h"
 #include "velqor/foundation/log.h"
 #include "velqor/link/plug_taobao.h"
+#include "velqor/link/service_failure.h"
 
 namespace {
 
@@ -19,12 +19,7 @@ bool SetsErrorText(ResultCode code) {
 
 }  // namespace
 
-tstring ListFailure::Reason() const {
-  if (code == rc::kSessionInvalid) return u"淘宝网拒绝了当前的登录（登录已失效）";
-  if (rc::IsNetworkCode(code)) return platform::Format(u"无法连接淘宝网（错误代码0x%08x）", static_cast<uint32_t>(code));
-  if (!text.empty()) return text;
-  return platform::Format(u"错误代码0x%08x", static_cast<uint32_t>(code));
-}
+tstring ListFailure::Reason() const { return ServiceFailureReason(code, text); }
 
 ListFailure FailureOf(CPlugTaobao& link, ResultCode code) {
   return ListFailure{code, SetsErrorText(code) ? link.GetLastErrorText().value_or(tstring()) : tstring()};

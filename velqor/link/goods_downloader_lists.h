@@ -27,8 +27,7 @@ struct ListFailure {
   ResultCode code = 0;
   tstring text;
 
-  // One line for the seller: a refused session or a failed connection said as such, else the
-  // service's text, else the code.
+  // One line for the seller (ServiceFailureReason).
   tstring Reason() const;
 };
 

@@ -5,11 +5,14 @@
 #include "velqor/link/added_item.h"
 #include "velqor/link/goods_conversion.h"
 #include "velqor/link/plug_taobao.h"
+#include "velqor/link/service_failure.h"
 #include "velqor/link/upload_progress.h"
 #include "shared/result_codes.h"
 #include "shared/service_error_text.h"
 
 namespace {
+
+constexpr char16_t kNoNewItemTemplate[] = u"没有新建宝贝的模板（res/tbnew_tmp.csv）";
 
 // The service's last error text for a failure that was not a cancellation; empty otherwise.
 tstring FailureText(CPlugTaobao& link, int32_t result, AbortHandle stop) {
@@ -66,14 +69,17 @@ int32_t CPlugTaobao::AddNewItem(AbortHandle stop, tag_TbGoods& goods, CMyString&
     message.Append(u"宝贝已从本地删除，图片没有上传");
     return rc::kFail;
   }
-  return SaveItem(stop, goods, message, false, nullptr, progress);
+  // The plug-in never adds in this save an item it has just added: the marketplace may not show
+  // it yet. Unlike the add, the save ends once the record is deleted.
+  return SaveItem(progress.RequestStop(stop), goods, message, false, nullptr, progress);
 }
 
 int32_t CPlugTaobao::CreateThroughWeb(IPelmora2& service, AbortHandle stop, tag_TbGoods& goods, CMyString& message,
                                       IUploadProgress& progress) {
   const tag_TbGoods* shape = NewItemTemplate();
   // No template, no request: there is no service error to tell.
-  if (!shape) return ApplyWebCreation(goods, rc::kFail, nullptr, IsAbortSet(stop), u"", message, &progress);
+  if (!shape)
+    return ApplyWebCreation(goods, rc::kFail, nullptr, IsAbortSet(stop), kNoNewItemTemplate, message, &progress);
   CTOPItem request;
   BuildAddRequest(*shape, request, goods);
   request.num_iid.clear();
@@ -93,33 +99,37 @@ int32_t CPlugTaobao::UploadGoods(tag_TbGoods& goods, AbortHandle stop, IUploadPr
   IUploadProgress& progress = given ? *given : static_cast<IUploadProgress&>(recordOnly);
   CMyString message;
   int32_t result = 0;
+  // Every request but an add ends once the record is deleted.
+  const AbortHandle requestStop = progress.RequestStop(stop);
   IPelmora2* service = Service();
   if (!service) {
     result = rc::kFail;
   } else if (goods.s_flags & kGoodsOnMarketplace) {
     // A record on the marketplace only ever changes its item there. The save adds an item the
     // marketplace answers it does not know, which for this record would list it a second time
-    // (its id lost, or the item deleted on the marketplace): such a save is refused instead.
+    // (its id lost, or the item deleted on the marketplace): such a save is refused instead. Any
+    // other refusal of the read says nothing about the item: the upload fails with it.
     tag_ItemGetQuery query;
     query.fields = u"num_iid";
     query.num_iid = goods.num_iid;
     ServiceReturned<CTOPItem> item(*service, u"CTOPItem");
-    const int32_t found = FetchItem(*service, query, stop, item);
-    const tstring failure = FailureText(*this, found, stop);
+    const int32_t found = FetchItem(*service, query, requestStop, item);
+    const tstring failure = FailureText(*this, found, requestStop);
     if (found == rc::kServiceError && ErrorTextSaysNoSuchItem(failure)) {
       message.Format(u"更新商品失败，淘宝网上没有编号为%s的宝贝，不会再次发布：%s", goods.num_iid, failure);
       result = found;
     } else if (found != 0) {
-      message.Format(u"更新商品失败 %08X %s", static_cast<uint32_t>(found), failure);
+      message.Format(u"更新商品失败，%s",
+                     IsAbortSet(requestStop) ? tstring(u"用户取消操作") : ServiceFailureReason(found, failure));
       result = found;
     }
   } else if (goods.s_flags & kGoodsAddSent) {
     // An add of it went out and got no answer: the item it may have made is looked for first.
     tstring numIid;
-    result = FindAddedItem(stop, goods, progress, numIid);
+    result = FindAddedItem(requestStop, goods, progress, numIid);
     if (result != 0) {
-      message.Format(u"查找上次发布的宝贝失败，暂不重新发布 %08X %s", static_cast<uint32_t>(result),
-                     FailureText(*this, result, stop));
+      message.Format(u"查找上次发布的宝贝失败，暂不重新发布：%s",
+                     ServiceFailureReason(result, FailureText(*this, result, requestStop)));
     } else if (!numIid.empty() && !TakeNewItemId(goods, numIid, &progress)) {
       message.Append(u"新建商品成功，系统内部错误2");
       result = rc::kFail;
@@ -130,7 +140,7 @@ int32_t CPlugTaobao::UploadGoods(tag_TbGoods& goods, AbortHandle stop, IUploadPr
 
   goods.failed_reason.clear();
   if (result == 0) {
-    result = (goods.s_flags & kGoodsOnMarketplace) ? SaveItem(stop, goods, message, false, nullptr, progress)
+    result = (goods.s_flags & kGoodsOnMarketplace) ? SaveItem(requestStop, goods, message, false, nullptr, progress)
                                                    : AddNewItem(stop, goods, message, progress);
   }
   if (result == 0) {

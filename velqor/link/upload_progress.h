@@ -7,6 +7,7 @@
 // record the upload works on takes it all alone.
 #include <cstdint>
 
+#include "shared/abort_handle.h"
 #include "shared/service_records.h"
 #include "shared/tstring.h"
 #include "velqor/store/goods_record.h"
@@ -26,6 +27,10 @@ class IUploadProgress {
   virtual bool IsOtherRecordsItem(int64_t numIid) = 0;
   // False once the upload is to stop before its next request: its record was deleted.
   virtual bool GoOn() = 0;
+  // The abort handle of every request of the upload but an add: set with the caller's `stop`, and
+  // once the record is deleted, so that the upload sends nothing more. An add on its way goes on
+  // under `stop` alone: when the marketplace made the item, its answer tells the item's id.
+  virtual AbortHandle RequestStop(AbortHandle stop) = 0;
 
  protected:
   ~IUploadProgress() = default;
@@ -39,4 +44,5 @@ class CRecordOnlyProgress final : public IUploadProgress {
   bool ItemCreated(tag_TbGoods& goods, tstring_view numIid) override;
   bool IsOtherRecordsItem(int64_t) override { return false; }
   bool GoOn() override { return true; }
+  AbortHandle RequestStop(AbortHandle stop) override { return stop; }
 };

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <mutex>
 
+#include "platform/event.h"
 #include "platform/format.h"
 #include "velqor/foundation/numbers.h"
 #include "velqor/foundation/program_clock.h"
@@ -21,6 +22,7 @@ namespace {
 
 constexpr char16_t kUnwrittenAfterUpload[] = u"，但宝贝无法写入磁盘：%s";
 constexpr char16_t kDeletedButOnShop[] = u"%s 已从本地删除，但上传已把它发布到淘宝网（宝贝编号%s）";
+constexpr char16_t kDeletedAndStopped[] = u"%s 已从本地删除，%s已停止";
 
 // What the status line adds when the shop holds another quantity than the seller gave: goods sold
 // by SKU are counted by their SKUs there.
@@ -74,6 +76,8 @@ class CStoreUploadProgress final : public IUploadProgress {
   }
   bool IsOtherRecordsItem(int64_t numIid) override { return store_.IsOtherRecordsItem(account_, &entry_, numIid); }
   bool GoOn() override { return !CUploadQueue::IsRemoved(account_, entry_); }
+  // The upload step has the entry's stop follow the manager thread's.
+  AbortHandle RequestStop(AbortHandle) override { return &entry_.stop; }
 
  private:
   CGoodsStore& store_;
@@ -106,13 +110,17 @@ bool CUploadStep::UploadNext(tag_TbUser& account, const tag_TbUser* loggedIn, Ab
 
   int32_t result = 0;
   const bool wasOnMarketplace = (record.s_flags & kGoodsOnMarketplace) != 0;
-  if (listing) {
-    result = link_.ListItem(record.numIidNumber, record.num, abort);
-  } else {
-    DropUnknownPostage(record, account);
-    DropUnknownSellerCids(record, &account);
-    CStoreUploadProgress progress(store_, account, *entry);
-    result = link_.UploadGoods(record, abort, &progress);
+  {
+    // The upload's requests end when the manager thread stops, and once the record is deleted.
+    const platform::EventFollower stops(abort, entry->stop);
+    if (listing) {
+      result = link_.ListItem(record.numIidNumber, record.num, &entry->stop);
+    } else {
+      DropUnknownPostage(record, account);
+      DropUnknownSellerCids(record, &account);
+      CStoreUploadProgress progress(store_, account, *entry);
+      result = link_.UploadGoods(record, abort, &progress);
+    }
   }
 
   tstring text;
@@ -125,14 +133,24 @@ bool CUploadStep::UploadNext(tag_TbUser& account, const tag_TbUser* loggedIn, Ab
     FinishUpload(account, *entry, record, false);
     text = platform::Format(u"%s%s失败，%s", record.title, verb, record.failed_reason);
   }
-  // Deleted while it was uploaded: its item is on the shop all the same when the upload made it.
-  if (CUploadQueue::IsRemoved(account, *entry) && !wasOnMarketplace && (record.s_flags & kGoodsOnMarketplace))
-    text = platform::Format(kDeletedButOnShop, record.title, record.num_iid);
+  // Deleted while it was uploaded: its item is on the shop all the same when the upload made it,
+  // and the seller keeps its id in a box, which the next status text does not replace.
+  tstring deletedButOnShop;
+  if (CUploadQueue::IsRemoved(account, *entry)) {
+    if (!wasOnMarketplace && (record.s_flags & kGoodsOnMarketplace)) {
+      deletedButOnShop = platform::Format(kDeletedButOnShop, record.title, record.num_iid);
+      text = deletedButOnShop;
+    } else if (result != 0) {
+      text = platform::Format(kDeletedAndStopped, record.title, verb);
+    }
+  }
   // The record's new state and id are on disk before the seller reads how it ended. A record that
   // cannot be written stays unsaved for the timed save; the status line tells why.
   if (const int error = store_.SettleUpload(account, entry, std::move(work), result == 0); error != 0)
     text += platform::Format(kUnwrittenAfterUpload, GetSystemErrorText(error));
   ShowStatus(text);
+  if (prompt_ && !deletedButOnShop.empty())
+    prompt_->MessageBox(deletedButOnShop, u"提示", kMbOk | kMbIconInformation);
   return true;
 }
 
@@ -141,12 +159,14 @@ void CUploadStep::FinishUpload(tag_TbUser& account, tag_UploadGoods& entry, tag_
   int32_t state =
       (record.s_flags & kGoodsOnMarketplace) ? StateOnTheMarketplace(record.uploadState) : record.uploadState;
   if (ok) {
-    // What the shop holds now: the times it listed the item, and the quantities it took. A listed
-    // item is on sale there: the record leaves the stock with it (the store counts it anew).
+    // What the shop holds now: the times it listed the item, and the quantities it took (asked
+    // only for a record that is still the store's). A listed item is on sale there: the record
+    // leaves the stock with it (the store counts it anew).
+    const bool kept = !CUploadQueue::IsRemoved(account, entry);
     if (entry.listingOnly) {
-      link_.RefreshListTimes(record);
+      if (kept) link_.RefreshListTimes(record);
       record.approve_status = u"onsale";
-    } else {
+    } else if (kept) {
       link_.RefreshAfterUpload(record);
     }
     // A record changed since it was queued for listing keeps its change to upload.

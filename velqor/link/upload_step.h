@@ -15,6 +15,7 @@
 
 #include "shared/abort_handle.h"
 #include "shared/tstring.h"
+#include "velqor/foundation/prompt.h"
 #include "velqor/link/plug_taobao.h"
 #include "velqor/store/accounts.h"
 #include "velqor/store/upload_states.h"
@@ -24,16 +25,19 @@ class CGoodsStore;
 class CUploadStep {
  public:
   // The objects outlive the step (the manager owns them all). `store` writes the record once its
-  // upload ended.
-  CUploadStep(CAccountStore& accounts, CUploadQueue& queue, CPlugTaobao& link, CGoodsStore& store)
-      : accounts_(accounts), queue_(queue), link_(link), store_(store) {}
+  // upload ended. `prompt` (may be null: no box) tells what the status line alone would let go.
+  CUploadStep(CAccountStore& accounts, CUploadQueue& queue, CPlugTaobao& link, CGoodsStore& store,
+              IPrompt* prompt = nullptr)
+      : accounts_(accounts), queue_(queue), link_(link), store_(store), prompt_(prompt) {}
   CUploadStep(const CUploadStep&) = delete;
   CUploadStep& operator=(const CUploadStep&) = delete;
 
   // One step on the account's queue, which must be the logged-in account's (`loggedIn`; only
   // that session may publish the account's goods). The status bar tells what is worked and how
-  // it ended. `abort` stops the service calls. False when nothing was worked: another account,
-  // an empty queue, or a head entry not yet due (moved to the tail).
+  // it ended. `abort` stops the service calls; once the record is deleted the upload sends no
+  // request more but for an add already on its way. A record deleted after its upload made its
+  // item is told of with the item's id in a box as well. False when nothing was worked: another
+  // account, an empty queue, or a head entry not yet due (moved to the tail).
   bool UploadNext(tag_TbUser& account, const tag_TbUser* loggedIn, AbortHandle abort);
   // Applies a result to the upload's copy of the entry's record: success fetches the list and
   // delist times and gives state 4 (a listing's record is on sale then); a failure gives 5 for a
@@ -49,6 +53,7 @@ class CUploadStep {
   CUploadQueue& queue_;
   CPlugTaobao& link_;
   CGoodsStore& store_;
+  IPrompt* prompt_;
 };
 
 // Keeps only the pieces of the record's `seller_cids` (comma-separated shop-directory ids) that

@@ -75,6 +75,7 @@ void CUploadEntryList::Orphan(iterator at) {
   if (at == entries_.end() || !(*at)->goods) return;
   byRecord_.erase((*at)->goods);
   (*at)->goods = nullptr;
+  (*at)->stop.Set();
 }
 
 void CUploadEntryList::Hold(const tag_TbGoods* record) {

@@ -16,6 +16,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/event.h"
+
 struct tag_TbGoods;
 
 // One entry of an account's upload queue.
@@ -36,6 +38,9 @@ struct tag_UploadGoods {
   int32_t retries = 0;
   int32_t listingOnly = 0;       // 1: only puts the item on sale
   int32_t cancelled = 0;         // cancelled while busy: the manager thread takes it off and frees it
+  // While busy: the abort handle of the upload's requests. Set once the record is deleted, so that
+  // the upload sends nothing more (the upload step also has it follow the manager thread's stop).
+  platform::Event stop;
 };
 
 class CUploadEntryList {
@@ -78,7 +83,7 @@ class CUploadEntryList {
   // own, the record's entry is freed instead, unless it is busy: then the successor's goes.
   void Retarget(const tag_TbGoods* record, tag_TbGoods* successor);
   // The busy entry's record leaves the store: the entry stays for the upload's end, which finds it
-  // by identity, and no longer names a record.
+  // by identity, and no longer names a record; its stop is set.
   void Orphan(iterator at);
 
   // Holds on records, counted, so that holds of one record may overlap: the upload step passes

@@ -282,6 +282,8 @@ tag_UploadGoods* CUploadQueue::StartNextUpload(tag_TbUser& account, int64_t now)
   }
   head->taken = std::move(taken);
   head->replaced = 0;
+  // A kept entry may carry the stop of a manager thread that ended since.
+  head->stop.Reset();
   head->busy = 1;
   return head;
 }
