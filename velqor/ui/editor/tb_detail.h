@@ -136,6 +136,8 @@ class CTbDetail final : public CEditorPage {
   void OnCategoryChanged();
   void OnProvinceChanged();
   void EnablePickers(bool enabled);
+  // The pickers show only where the publish radios give them a meaning (CGoodsForm::PickersShown).
+  void ShowPickers();
   void OnCustomIncrementClicked();
 
   DetailHost host_;
