@@ -95,6 +95,14 @@ TEST_F(BatchDialogTest, PagesCaptionsAndTheSaveButton) {
   ASSERT_EQ(model->rowCount(), 3);
   for (int row = 0; row < 3; ++row) EXPECT_EQ(model->RowAt(row).key, records[size_t(row)]);
   EXPECT_EQ(model->RowAt(0).data.Title().toString().toStdString(), "雪纺连衣裙");
+  // Each of them is one the dialog changes: ticked, and the tick cannot be taken off.
+  ASSERT_GE(model->CheckColumn(), 0);
+  for (int row = 0; row < 3; ++row) {
+    const QModelIndex tick = model->index(row, model->CheckColumn());
+    EXPECT_EQ(tick.data(Qt::CheckStateRole).toInt(), Qt::Checked) << row;
+    EXPECT_FALSE(model->flags(tick) & Qt::ItemIsUserCheckable) << row;
+    EXPECT_FALSE(model->setData(tick, Qt::Unchecked, Qt::CheckStateRole)) << row;
+  }
 
   // "保存" shows on the field form and the HTML builder page only.
   auto* save = Control<QPushButton>(dialog.get(), kOk);

@@ -91,6 +91,8 @@ QWidget* CTbBatchDlg::NewRecordsPage(int viewIndex) {
   report_->setObjectName(QStringLiteral("batchRecords"));
   report_->SetEmptyText(ToQString(kEmptyText));
   model_ = new CGoodsListModel(report_);
+  // Every record listed is one the dialog changes.
+  model_->TickEveryRowFixed();
   report_->setModel(model_);
   tag_ColumnSets& sets = host_.manager.ColumnSets();
   if (viewIndex < 0 || static_cast<size_t>(viewIndex) >= sets.lists.size()) viewIndex = kViewAll;
