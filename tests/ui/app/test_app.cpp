@@ -611,6 +611,38 @@ TEST_F(AppRun, ThePictureIndexIsReadByTheStartUpJobAndTheBuilderMadeWhenNeeded) 
   fs::remove_all(runtime, ignored);
 }
 
+// Shown for the first time, the description page says at once that it is opening, keeps what the
+// goods list hands over meanwhile, and makes the builder once that word was painted.
+TEST_F(AppRun, TheDescriptionPageSaysThatItIsOpeningBeforeItMakesTheBuilder) {
+  const std::string runtime = TempFolder("runtime");
+  CTbManager manager(nullptr, BinFolder());
+  ScriptedBoxes boxes;
+  CVelqorApp app(TestSetup(manager, boxes, runtime));
+  ASSERT_TRUE(app.InitInstance());
+  ASSERT_TRUE(PumpUntil([&] { return manager.HasTbProc(); }));
+  auto* page = app.Frame()->findChild<CDescriptionBuilderPage*>();
+  auto* pane = app.Frame()->findChild<CTbPane*>();
+  ASSERT_TRUE(page && pane);
+
+  ASSERT_TRUE(pane->HandleCommand(workspace_ids::kShowHtml));
+  page->ShowDescription(DescriptionToShow{9100002, u"<p>先交给页面的描述</p>", 0, 0});
+  const QPointer<QLabel> opening = page->findChild<QLabel*>(QStringLiteral("webViewOpening"));
+  ASSERT_NE(opening, nullptr);
+  EXPECT_TRUE(opening->isVisible());
+  EXPECT_EQ(opening->text().toStdString(), "正在打开网页，请稍候……");
+  EXPECT_FALSE(page->HasBuilder()) << "made before the word could be seen";
+  EXPECT_EQ(page->GoodsId(), 9100002);
+
+  ASSERT_TRUE(PumpUntil([&] { return page->HasBuilder(); }));
+  EXPECT_FALSE(opening && opening->isVisible());
+  EXPECT_EQ(page->Builder().GoodsId(), 9100002);
+  EXPECT_EQ(U8(page->Builder().SourceEditor()->Text()), "<p>先交给页面的描述</p>");
+
+  app.ExitInstance();
+  std::error_code ignored;
+  fs::remove_all(runtime, ignored);
+}
+
 // A store whose lock file cannot be made (here its name points into a folder that does not
 // exist; a network file system without locks fails alike): the program runs, but the seller is
 // told, with the reason in Chinese, that a second program would not be kept off the store, and the

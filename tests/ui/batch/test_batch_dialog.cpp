@@ -335,8 +335,8 @@ TEST_F(BatchDialogTest, TheDescriptionPageAndTheMoveOfHotlinkedPictures) {
 TEST_F(BatchDialogTest, TheBuildersDocumentBecomesEveryDescription) {
   auto dialog = Open(2);
   EXPECT_EQ(dialog->Tabs()->currentIndex(), CTbBatchDlg::kHtmlPage);
+  ASSERT_TRUE(PumpUntil([&] { return dialog->HtmlPage() != nullptr; })) << "made when its page is shown";
   CHtmlBuildDlg* builder = dialog->HtmlPage();
-  ASSERT_NE(builder, nullptr) << "made when its page is shown";
   EXPECT_TRUE(builder->BatchMode());
   EXPECT_TRUE(Control<QPushButton>(dialog.get(), kOk)->isVisible());
   const QString html = QStringLiteral("<html><body class=\"x\"><p>全新描述</p></body></html>");
@@ -359,7 +359,12 @@ TEST_F(BatchDialogTest, TheBuildersPageLeavesTheDialogWhereItWas) {
   const QPoint placed = dialog->pos();
   EXPECT_EQ(dialog->HtmlPage(), nullptr);
   dialog->Tabs()->setCurrentIndex(CTbBatchDlg::kHtmlPage);
-  ASSERT_NE(dialog->HtmlPage(), nullptr);
+  // The page says at once that it is opening; the builder is made once that word was painted.
+  auto* opening = dialog->Tabs()->currentWidget()->findChild<QLabel*>(QStringLiteral("webViewOpening"));
+  ASSERT_NE(opening, nullptr);
+  EXPECT_EQ(opening->text().toStdString(), "正在打开网页，请稍候……");
+  EXPECT_EQ(dialog->HtmlPage(), nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return dialog->HtmlPage() != nullptr; }));
   QCoreApplication::processEvents();
   EXPECT_TRUE(dialog->testAttribute(Qt::WA_Moved));
   EXPECT_EQ(dialog->pos(), placed);

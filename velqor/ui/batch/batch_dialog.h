@@ -70,7 +70,8 @@ class CTbBatchDlg final : public QDialog, public IHtmlBuild {
   // Whether rows of the records page are still to be made (again, after a job).
   bool ShowingRecords() const;
   QTabWidget* Tabs() const { return tabs_; }
-  // The HTML builder page, made when its page is first shown; null before.
+  // The HTML builder page, made once its page was first shown and said that it is opening; null
+  // before.
   CHtmlBuildDlg* HtmlPage() const { return htmlPage_; }
   CGoodsListModel* RecordsModel() const { return model_; }
   CTbBatchEdit* EditPage() const { return editPage_; }
@@ -85,6 +86,7 @@ class CTbBatchDlg final : public QDialog, public IHtmlBuild {
   void ShowRecords();
   void ShowRecordsSlice();
   void OnPageChanged(int page);
+  void MakeHtmlPage();
 
   BatchDialogHost host_;
   CBatchRecords records_;
@@ -97,6 +99,7 @@ class CTbBatchDlg final : public QDialog, public IHtmlBuild {
   CTbBatchEdit* editPage_ = nullptr;
   QWidget* htmlArea_ = nullptr;
   CHtmlBuildDlg* htmlPage_ = nullptr;
+  bool htmlPageOpening_ = false;
   QPushButton* save_;
   QLabel* status_;
 };
