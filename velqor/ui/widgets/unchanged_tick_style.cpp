@@ -11,8 +11,13 @@ void CUnchangedTickStyle::drawPrimitive(PrimitiveElement element, const QStyleOp
     QProxyStyle::drawPrimitive(element, option, painter, widget);
     return;
   }
-  // The empty box, then the dash across its middle half.
-  QStyleOption empty(*option);
+  // The empty box (the style draws it from a button's option), then the dash across its middle half.
+  const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+  if (!button) {
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    return;
+  }
+  QStyleOptionButton empty(*button);
   empty.state = (empty.state & ~State_NoChange) | State_Off;
   QProxyStyle::drawPrimitive(element, &empty, painter, widget);
   const QRect box = option->rect;
