@@ -580,8 +580,9 @@ TEST_F(AppRun, ALeftoverBesideARecordIsSweptWhileTheStoreLoadsAndNeverLoaded) {
 }
 
 // The start-up job reads the picture index with the goods, after the main window is made; the
-// description builder, whose browser engine holds the window thread for long, is made only when
-// it is first needed, keeping the goods it was handed meanwhile.
+// description builder, whose web view holds the window thread for long, is made only when it is
+// first needed. Shown for the first time, the description page says at once that it is opening,
+// keeps what it is handed meanwhile, and makes the builder once that word was painted.
 TEST_F(AppRun, ThePictureIndexIsReadByTheStartUpJobAndTheBuilderMadeWhenNeeded) {
   const std::string root = getenv("VELQOR_STORE_ROOT");
   fs::create_directories(root + "/data/__pictures");
@@ -599,43 +600,23 @@ TEST_F(AppRun, ThePictureIndexIsReadByTheStartUpJobAndTheBuilderMadeWhenNeeded) 
   EXPECT_EQ(index[0].ids, std::vector<tstring>{u"0123456789abcdef0123456789abcdef"});
 
   auto* page = app.Frame()->findChild<CDescriptionBuilderPage*>();
-  ASSERT_NE(page, nullptr);
-  EXPECT_FALSE(page->HasBuilder());
-  page->SetGoodsId(9100001);
-  EXPECT_EQ(page->GoodsId(), 9100001);
-  EXPECT_EQ(page->Builder().GoodsId(), 9100001) << "the builder lost the goods handed over before it was made";
-  EXPECT_TRUE(page->HasBuilder());
-
-  app.ExitInstance();
-  std::error_code ignored;
-  fs::remove_all(runtime, ignored);
-}
-
-// Shown for the first time, the description page says at once that it is opening, keeps what the
-// goods list hands over meanwhile, and makes the builder once that word was painted.
-TEST_F(AppRun, TheDescriptionPageSaysThatItIsOpeningBeforeItMakesTheBuilder) {
-  const std::string runtime = TempFolder("runtime");
-  CTbManager manager(nullptr, BinFolder());
-  ScriptedBoxes boxes;
-  CVelqorApp app(TestSetup(manager, boxes, runtime));
-  ASSERT_TRUE(app.InitInstance());
-  ASSERT_TRUE(PumpUntil([&] { return manager.HasTbProc(); }));
-  auto* page = app.Frame()->findChild<CDescriptionBuilderPage*>();
   auto* pane = app.Frame()->findChild<CTbPane*>();
   ASSERT_TRUE(page && pane);
-
+  EXPECT_FALSE(page->HasBuilder());
   ASSERT_TRUE(pane->HandleCommand(workspace_ids::kShowHtml));
+  // Handed a description, then (as a new record's first save does) its goods.
   page->ShowDescription(DescriptionToShow{9100002, u"<p>先交给页面的描述</p>", 0, 0});
+  page->SetGoodsId(9100001);
+  EXPECT_EQ(page->GoodsId(), 9100001);
   const QPointer<QLabel> opening = page->findChild<QLabel*>(QStringLiteral("webViewOpening"));
   ASSERT_NE(opening, nullptr);
   EXPECT_TRUE(opening->isVisible());
   EXPECT_EQ(opening->text().toStdString(), "正在打开网页，请稍候……");
   EXPECT_FALSE(page->HasBuilder()) << "made before the word could be seen";
-  EXPECT_EQ(page->GoodsId(), 9100002);
 
   ASSERT_TRUE(PumpUntil([&] { return page->HasBuilder(); }));
   EXPECT_FALSE(opening && opening->isVisible());
-  EXPECT_EQ(page->Builder().GoodsId(), 9100002);
+  EXPECT_EQ(page->Builder().GoodsId(), 9100001) << "the builder lost the goods handed over before it was made";
   EXPECT_EQ(U8(page->Builder().SourceEditor()->Text()), "<p>先交给页面的描述</p>");
 
   app.ExitInstance();
