@@ -21,15 +21,33 @@
 // Usage: description_page_bench [megabytes, 10 by default | at-limit] [one-line]
 //   at-limit: as long as the page shows (CHtmlBuildDlg::kLongestShownDescription characters);
 //   one-line: the description without line breaks (as a description with inline pictures is).
+//
+// The first showing of a run: description_page_bench first [started|cold]
+// A window as the main window stands (a list in its place), shown; then, as the seller clicks
+// "宝贝描述", the program's description page shown over a small description. "started": the browser
+// engine is started as the program starts it, at the first turn after the window was painted
+// (web_engine_warm_up.h); "cold": nothing is started before the page. Prints one line:
+//   mode=M profile_ms=P page_ms=Q started_ms=T start_gap_ms=G word_ms=W shown_ms=B first_gap_ms=F
+//   second_gap_ms=H
+// P: Qt's start of its engine (the default profile made, on the window thread); Q: the hidden
+// page made and asked to load; T: until that page loaded (its helper process started); G: the
+// window thread's longest stop from the window's showing until then (0 in "cold"). W: from the
+// click until the page's "opening" word was painted; B: until the description is in the editing
+// view; F: the window thread's longest stop over the first showing; H: over a second showing
+// (back to the list and again). Goal: F under 200 ms. Measure on two processors, with and without
+// load: `taskset -c 2,3 xvfb-run -a description_page_bench first started`.
 #include <stdlib.h>
 
 #include <QApplication>
 #include <QLabel>
+#include <QStackedLayout>
 #include <QTabWidget>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineView>
+#include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -44,8 +62,10 @@
 #include "bench/window_turns.h"
 #include "platform/codepage.h"
 #include "velqor/foundation/folders.h"
+#include "velqor/foundation/headless_wait.h"
 #include "velqor/foundation/prompt.h"
 #include "velqor/link/html_build.h"
+#include "velqor/link/tb_manager.h"
 #include "velqor/link/upload_step.h"
 #include "velqor/store/accounts.h"
 #include "velqor/store/column_sets.h"
@@ -53,10 +73,13 @@
 #include "velqor/store/goods_store.h"
 #include "velqor/store/picture_store.h"
 #include "velqor/store/upload_states.h"
+#include "velqor/ui/app/description_builder_page.h"
 #include "velqor/ui/description/html_build_dlg.h"
 #include "velqor/ui/description/html_edit.h"
 #include "velqor/ui/description/source_edit.h"
 #include "velqor/ui/description/web_engine_setup.h"
+#include "velqor/ui/description/web_engine_warm_up.h"
+#include "velqor/ui/description/web_view_opening.h"
 
 namespace fs = std::filesystem;
 
@@ -139,9 +162,111 @@ int PageLength(CHtmlBuildDlg& page) {
   return AskPage(page, QStringLiteral("document.body ? document.body.innerHTML.length : 0")).toInt();
 }
 
+// Notes when the watched widget is first painted.
+class FirstPaint final : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !at) at = Clock::now();
+    return false;
+  }
+  std::optional<Clock::time_point> at;
+};
+
+int FirstShowing(bool started) {
+  char pattern[] = "/tmp/velqor_first_page_XXXXXX";
+  if (!::mkdtemp(pattern)) return 2;
+  ::setenv("VELQOR_STORE_ROOT", pattern, 1);
+  if (!InitFolders()) return 2;
+  CTbManager manager(nullptr, platform::Utf8ToUtf16(VELQOR_BIN_DIR));
+  NotingPrompt prompt;
+  CHeadlessWait jobs;
+
+  // The main window as it stands when the seller clicks "宝贝描述": the list in the page's place.
+  QWidget window;
+  auto* views = new QStackedLayout(&window);
+  views->addWidget(new QLabel(QStringLiteral("宝贝列表"), &window));
+  auto* page = new CDescriptionBuilderPage(manager, prompt, jobs, &window);
+  views->addWidget(page);
+  window.resize(900, 700);
+  CWindowTurns watch;
+  watch.Start();
+  window.show();
+  const Clock::time_point shown = Clock::now();
+  ServeUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }, std::chrono::seconds(30));
+  double profileMs = 0;
+  double pageMs = 0;
+  double startedMs = 0;
+  double startGap = 0;
+  if (started) {
+    // As the program does it (StartWebEngineWhenPainted), with Qt's start timed on its own.
+    bool asked = false;
+    QTimer::singleShot(0, &window, [&] {
+      const Clock::time_point begin = Clock::now();
+      QWebEngineProfile::defaultProfile();
+      profileMs = Ms(Clock::now() - begin);
+      const Clock::time_point made = Clock::now();
+      StartWebEngineNow(&window);
+      pageMs = Ms(Clock::now() - made);
+      asked = true;
+    });
+    ServeUntil([&] { return asked && !window.findChild<QWebEnginePage*>(QStringLiteral("webEngineStart")); },
+               std::chrono::seconds(120));
+    startedMs = Ms(Clock::now() - shown);
+    Serve(std::chrono::milliseconds(1000));
+    startGap = watch.LongestMs();
+  }
+  Serve(std::chrono::milliseconds(1000));
+
+  // The click on "宝贝描述": the page shown and handed the selected goods' description.
+  FirstPaint word;
+  if (auto* opening = page->findChild<CWebViewOpening*>()) opening->installEventFilter(&word);
+  const tstring description = LargeDescription(0, 2000, false);
+  watch.Restart();
+  const Clock::time_point click = Clock::now();
+  views->setCurrentWidget(page);
+  page->ShowDescription(DescriptionToShow{kGoodsId, description, 0, 0});
+  watch.Note();
+  bool inView = false;
+  ServeUntil(
+      [&] {
+        if (!page->HasBuilder() || !page->Builder().Editor()->IsReady()) return false;
+        inView = PageLength(page->Builder()) > 0;
+        return inView;
+      },
+      std::chrono::seconds(120));
+  const double shownMs = Ms(Clock::now() - click);
+  Serve(std::chrono::milliseconds(1000));
+  const double firstGap = watch.LongestMs();
+  const double wordMs = word.at ? Ms(*word.at - click) : -1;
+
+  // Back to the list and the page again.
+  views->setCurrentIndex(0);
+  Serve(std::chrono::milliseconds(500));
+  watch.Restart();
+  views->setCurrentWidget(page);
+  page->ShowDescription(DescriptionToShow{kGoodsId, description, 0, 0});
+  watch.Note();
+  Serve(std::chrono::milliseconds(1500));
+  const double secondGap = watch.LongestMs();
+
+  std::printf(
+      "mode=%s profile_ms=%.0f page_ms=%.0f started_ms=%.0f start_gap_ms=%.0f word_ms=%.0f shown_ms=%.0f%s "
+      "first_gap_ms=%.0f second_gap_ms=%.0f\n",
+      started ? "started" : "cold", profileMs, pageMs, startedMs, startGap, wordMs, shownMs, inView ? "" : " (not shown)",
+      firstGap, secondGap);
+  std::error_code ignored;
+  fs::remove_all(pattern, ignored);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "first") == 0) {
+    PrepareWebEngine();
+    QApplication app(argc, argv);
+    return FirstShowing(argc <= 2 || std::strcmp(argv[2], "cold") != 0);
+  }
   const bool atLimit = argc > 1 && std::strcmp(argv[1], "at-limit") == 0;
   const size_t megabytes = argc > 1 && !atLimit ? std::max(1, std::atoi(argv[1])) : 10;
   const bool oneLine = argc > 2 && std::strcmp(argv[2], "one-line") == 0;

@@ -3,7 +3,9 @@
 #include "velqor/store/picture_check.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/codepage.h"
 #include "test_download_support.h"
@@ -33,6 +35,16 @@ std::string PictureCheckWithSegmentByte(std::string jpeg, const char* marker, si
   return jpeg;
 }
 
+// The JPEG with `damage` written over its picture data, a little after the start of its first scan.
+std::string PictureCheckWithDamagedData(std::string jpeg, std::string_view damage) {
+  const size_t scan = jpeg.find("\xFF\xDA");
+  EXPECT_NE(scan, std::string::npos);
+  const size_t at = scan + 2 + (size_t{static_cast<uint8_t>(jpeg[scan + 2])} << 8 | static_cast<uint8_t>(jpeg[scan + 3])) + 10;
+  EXPECT_LT(at + damage.size() + 2, jpeg.size());
+  jpeg.replace(at, damage.size(), damage);
+  return jpeg;
+}
+
 std::string PictureCheckText(const std::optional<tstring>& text) {
   return text ? platform::Utf16ToUtf8(*text) : "(none)";
 }
@@ -57,6 +69,15 @@ TEST(JpegProblem, WholePicturesPassAndEveryOtherKindOfFileHasItsReason) {
       {"a picture cut short", whole.substr(0, whole.size() - 1), kPictureCheckCut},
       {"a picture whose end became zeros", whole.substr(0, whole.size() / 2) + std::string(whole.size() / 2, '\0'),
        kPictureCheckCut},
+      {"a picture cut inside a table", whole.substr(0, whole.find("\xFF\xDB") + 10), kPictureCheckCut},
+      // Whole files, end and all, whose bytes were damaged in between: not cut short.
+      {"a whole picture whose table's length runs past its end",
+       PictureCheckWithSegmentByte(PictureCheckWithSegmentByte(whole, "\xFF\xDB", 2, '\x7F'), "\xFF\xDB", 3, '\xFF'),
+       kPictureCheckBroken},
+      {"a whole picture whose data holds a segment running past its end",
+       PictureCheckWithDamagedData(whole, std::string_view("\xFF\xE1\xFF\xFF", 4)), kPictureCheckBroken},
+      {"a whole picture whose data holds a marker no picture has",
+       PictureCheckWithDamagedData(whole, std::string_view("\xFF\x45\x00\x10", 4)), kPictureCheckBroken},
   };
   for (const auto& c : cases) EXPECT_EQ(PictureCheckText(JpegProblem(c.bytes)), PictureCheckText(c.problem)) << c.what;
 }

@@ -41,6 +41,16 @@ bool IsFrameMarker(uint8_t marker) {
 // Markers that stand alone, without a length: the restart markers and TEM.
 bool IsStandAloneMarker(uint8_t marker) { return (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01; }
 
+// Marker codes no picture holds (reserved): where one stands, the bytes are damaged.
+bool IsReservedMarker(uint8_t marker) { return marker >= 0x02 && marker <= 0xBF; }
+
+// A segment at `at` whose length runs past the end of the bytes. A file that stops inside it was
+// cut short (a download or a copy that did not finish); one whose end-of-image marker still
+// follows is whole, and the length is damaged data.
+tstring SegmentPastTheEnd(std::string_view bytes, size_t at) {
+  return tstring(bytes.find("\xFF\xD9", at) == std::string_view::npos ? kCut : kBroken);
+}
+
 }  // namespace
 
 std::optional<tstring> JpegProblem(std::string_view bytes) {
@@ -62,12 +72,12 @@ std::optional<tstring> JpegProblem(std::string_view bytes) {
     if (at >= bytes.size()) return tstring(kCut);
     const uint8_t marker = At(bytes, at++);
     if (marker == 0xD9) return scanned ? std::nullopt : std::optional<tstring>(kBroken);
-    if (marker == 0xD8 || marker == 0x00) return tstring(kBroken);
+    if (marker == 0xD8 || marker == 0x00 || IsReservedMarker(marker)) return tstring(kBroken);
     if (IsStandAloneMarker(marker)) continue;
     if (at + 2 > bytes.size()) return tstring(kCut);
     const size_t length = Word(bytes, at);
     if (length < 2) return tstring(kBroken);
-    if (at + length > bytes.size()) return tstring(kCut);
+    if (at + length > bytes.size()) return SegmentPastTheEnd(bytes, at);
     if (IsFrameMarker(marker)) {
       // Precision, height, width: a picture of no size (or one whose height a later marker would
       // give, which decoders do not take) is none.

@@ -10,7 +10,9 @@
 #include "shared/tstring.h"
 
 // Why the bytes are no whole JPEG picture, in Chinese; nothing when they are one. Bytes after the
-// end of the image are allowed (some cameras add their own there).
+// end of the image are allowed (some cameras add their own there). A file that stops before its
+// picture ends is told as cut short; one that holds the end of its picture but damaged bytes on
+// the way there, as damaged.
 std::optional<tstring> JpegProblem(std::string_view bytes);
 // Why the file is no picture the shop can take, in Chinese: the system's reason when it cannot be
 // read, else JpegProblem, else that the image library (when loaded) cannot decode it. Nothing when

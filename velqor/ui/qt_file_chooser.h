@@ -5,12 +5,20 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <memory>
+
+class QFileDialog;
 
 #include "velqor/foundation/file_chooser.h"
 
 // "备份文件（*.tdb）" gives "备份文件 (*.tdb)"; several filters may be separated by "|" or ";;";
 // a filter without patterns is kept as it is.
 QString QtFileFilter(tstring_view filter);
+
+// The dialog the choosers show, not yet shown: Qt's own whatever the desktop offers (it speaks the
+// program's language), its sizes and dates in the program's locale, with a date column wide
+// enough for them.
+std::unique_ptr<QFileDialog> NewFileDialog(QWidget* parent, const QString& title, const QString& filter = {});
 
 class CQtFileChooser final : public IFileChooser {
  public:

@@ -16,12 +16,17 @@
 #include <QDate>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QAbstractProxyModel>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QStyle>
 #include <QTranslator>
+#include <QTreeView>
 #include <QProcessEnvironment>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -51,6 +56,9 @@
 #include "velqor/store/picture_store.h"
 #include "velqor/ui/app/description_builder_page.h"
 #include "velqor/ui/description/html_build_dlg.h"
+#include "velqor/ui/description/source_edit.h"
+#include "velqor/ui/command_ids.h"
+#include "velqor/ui/workspace/tb_pane.h"
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_file.h"
 #include "velqor/store/goods_store.h"
@@ -62,6 +70,7 @@
 #include "velqor/ui/shell/command_dispatcher.h"
 #include "velqor/ui/shell/main_frame.h"
 #include "velqor/ui/shell/main_window.h"
+#include "velqor/ui/qt_file_chooser.h"
 
 namespace {
 
@@ -353,12 +362,41 @@ TEST_F(AppTest, QtsOwnTextsAreChineseWhateverTheDesktopLocale) {
   QMessageBox notice(QMessageBox::Information, QString(), QStringLiteral("提示"), QMessageBox::Ok);
   EXPECT_EQ(notice.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
   EXPECT_EQ(QLocale().toString(QDate(2000, 1, 1), QLocale::ShortFormat), QStringLiteral("2000/1/1"));
-  // Qt's own file chooser, as the export and import show it.
-  QFileDialog chooser;
-  chooser.setOption(QFileDialog::DontUseNativeDialog);
-  auto* fileName = chooser.findChild<QLabel*>(QStringLiteral("fileNameLabel"));
+  // The program's file chooser (pictures, export, import) over a folder that holds a folder and a
+  // file: its labels, its column titles, a folder's type, sizes and dates are Chinese (Qt's model
+  // writes the last two in the desktop's locale, here C), and a date shows whole.
+  const std::string folder = Folder("chooser");
+  fs::create_directories(folder + "/图片");
+  std::ofstream(folder + "/宝贝.csv") << "title\r\n";
+  const std::unique_ptr<QFileDialog> chooser = NewFileDialog(nullptr, QStringLiteral("请选择CSV文件"));
+  auto* fileName = chooser->findChild<QLabel*>(QStringLiteral("fileNameLabel"));
   ASSERT_NE(fileName, nullptr);
   EXPECT_FALSE(fileName->text().contains(QStringLiteral("File"))) << fileName->text().toStdString();
+  auto* files = chooser->findChild<QFileSystemModel*>();
+  auto* details = chooser->findChild<QTreeView*>(QStringLiteral("treeView"));
+  ASSERT_TRUE(files && details);
+  chooser->setViewMode(QFileDialog::Detail);
+  chooser->setDirectory(QString::fromStdString(folder));
+  chooser->show();
+  QStringList titles;
+  for (int column = 0; column < 4; ++column) titles << files->headerData(column, Qt::Horizontal).toString();
+  EXPECT_EQ(titles.join(QLatin1Char(',')).toStdString(), "名称,体积,类型,修改日期");  // Qt's own words
+  const QModelIndex subfolder = files->index(QString::fromStdString(folder + "/图片"));
+  const QModelIndex file = files->index(QString::fromStdString(folder + "/宝贝.csv"));
+  // The model reads the entries' types and dates on a thread of its own.
+  ASSERT_TRUE(PumpUntil([&] { return !files->type(subfolder).isEmpty() && files->lastModified(file).isValid(); }));
+  EXPECT_EQ(files->type(subfolder).toStdString(), "文件夹");
+  // What the view shows of the file.
+  auto* shown = qobject_cast<QAbstractProxyModel*>(details->model());
+  const auto cell = [&](int column) { return shown ? shown->mapFromSource(file.siblingAtColumn(column)) : file.siblingAtColumn(column); };
+  EXPECT_EQ(cell(1).data().toString().toStdString(), "7 字节");
+  const QModelIndex date = cell(3);
+  const QString dateText = date.data().toString();
+  EXPECT_EQ(dateText.toStdString(), files->lastModified(file).toString(QStringLiteral("yyyy/M/d HH:mm")).toStdString());
+  const int room = details->visualRect(date).width() -
+                   2 * (details->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, details) + 1);
+  EXPECT_GE(room, details->fontMetrics().horizontalAdvance(dateText)) << dateText.toStdString() << " is cut";
+  chooser->reject();
   // A second application object installs nothing twice.
   const qsizetype translations = qApp->findChildren<QTranslator*>().size();
   CVelqorApp again(TestSetup(manager, boxes, Folder("runtime")));
@@ -542,8 +580,9 @@ TEST_F(AppRun, ALeftoverBesideARecordIsSweptWhileTheStoreLoadsAndNeverLoaded) {
 }
 
 // The start-up job reads the picture index with the goods, after the main window is made; the
-// description builder, whose browser engine holds the window thread for long, is made only when
-// it is first needed, keeping the goods it was handed meanwhile.
+// description builder, whose web view holds the window thread for long, is made only when it is
+// first needed. Shown for the first time, the description page says at once that it is opening,
+// keeps what it is handed meanwhile, and makes the builder once that word was painted.
 TEST_F(AppRun, ThePictureIndexIsReadByTheStartUpJobAndTheBuilderMadeWhenNeeded) {
   const std::string root = getenv("VELQOR_STORE_ROOT");
   fs::create_directories(root + "/data/__pictures");
@@ -561,12 +600,24 @@ TEST_F(AppRun, ThePictureIndexIsReadByTheStartUpJobAndTheBuilderMadeWhenNeeded) 
   EXPECT_EQ(index[0].ids, std::vector<tstring>{u"0123456789abcdef0123456789abcdef"});
 
   auto* page = app.Frame()->findChild<CDescriptionBuilderPage*>();
-  ASSERT_NE(page, nullptr);
+  auto* pane = app.Frame()->findChild<CTbPane*>();
+  ASSERT_TRUE(page && pane);
   EXPECT_FALSE(page->HasBuilder());
+  ASSERT_TRUE(pane->HandleCommand(workspace_ids::kShowHtml));
+  // Handed a description, then (as a new record's first save does) its goods.
+  page->ShowDescription(DescriptionToShow{9100002, u"<p>先交给页面的描述</p>", 0, 0});
   page->SetGoodsId(9100001);
   EXPECT_EQ(page->GoodsId(), 9100001);
+  const QPointer<QLabel> opening = page->findChild<QLabel*>(QStringLiteral("webViewOpening"));
+  ASSERT_NE(opening, nullptr);
+  EXPECT_TRUE(opening->isVisible());
+  EXPECT_EQ(opening->text().toStdString(), "正在打开网页，请稍候……");
+  EXPECT_FALSE(page->HasBuilder()) << "made before the word could be seen";
+
+  ASSERT_TRUE(PumpUntil([&] { return page->HasBuilder(); }));
+  EXPECT_FALSE(opening && opening->isVisible());
   EXPECT_EQ(page->Builder().GoodsId(), 9100001) << "the builder lost the goods handed over before it was made";
-  EXPECT_TRUE(page->HasBuilder());
+  EXPECT_EQ(U8(page->Builder().SourceEditor()->Text()), "<p>先交给页面的描述</p>");
 
   app.ExitInstance();
   std::error_code ignored;

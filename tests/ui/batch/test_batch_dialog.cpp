@@ -95,6 +95,14 @@ TEST_F(BatchDialogTest, PagesCaptionsAndTheSaveButton) {
   ASSERT_EQ(model->rowCount(), 3);
   for (int row = 0; row < 3; ++row) EXPECT_EQ(model->RowAt(row).key, records[size_t(row)]);
   EXPECT_EQ(model->RowAt(0).data.Title().toString().toStdString(), "雪纺连衣裙");
+  // Each of them is one the dialog changes: ticked, and the tick cannot be taken off.
+  ASSERT_GE(model->CheckColumn(), 0);
+  for (int row = 0; row < 3; ++row) {
+    const QModelIndex tick = model->index(row, model->CheckColumn());
+    EXPECT_EQ(tick.data(Qt::CheckStateRole).toInt(), Qt::Checked) << row;
+    EXPECT_FALSE(model->flags(tick) & Qt::ItemIsUserCheckable) << row;
+    EXPECT_FALSE(model->setData(tick, Qt::Unchecked, Qt::CheckStateRole)) << row;
+  }
 
   // "保存" shows on the field form and the HTML builder page only.
   auto* save = Control<QPushButton>(dialog.get(), kOk);
@@ -375,8 +383,8 @@ TEST_F(BatchDialogTest, TheDescriptionPageAndTheMoveOfHotlinkedPictures) {
 TEST_F(BatchDialogTest, TheBuildersDocumentBecomesEveryDescription) {
   auto dialog = Open(2);
   EXPECT_EQ(dialog->Tabs()->currentIndex(), CTbBatchDlg::kHtmlPage);
+  ASSERT_TRUE(PumpUntil([&] { return dialog->HtmlPage() != nullptr; })) << "made when its page is shown";
   CHtmlBuildDlg* builder = dialog->HtmlPage();
-  ASSERT_NE(builder, nullptr) << "made when its page is shown";
   EXPECT_TRUE(builder->BatchMode());
   EXPECT_TRUE(Control<QPushButton>(dialog.get(), kOk)->isVisible());
   const QString html = QStringLiteral("<html><body class=\"x\"><p>全新描述</p></body></html>");
@@ -399,7 +407,12 @@ TEST_F(BatchDialogTest, TheBuildersPageLeavesTheDialogWhereItWas) {
   const QPoint placed = dialog->pos();
   EXPECT_EQ(dialog->HtmlPage(), nullptr);
   dialog->Tabs()->setCurrentIndex(CTbBatchDlg::kHtmlPage);
-  ASSERT_NE(dialog->HtmlPage(), nullptr);
+  // The page says at once that it is opening; the builder is made once that word was painted.
+  auto* opening = dialog->Tabs()->currentWidget()->findChild<QLabel*>(QStringLiteral("webViewOpening"));
+  ASSERT_NE(opening, nullptr);
+  EXPECT_EQ(opening->text().toStdString(), "正在打开网页，请稍候……");
+  EXPECT_EQ(dialog->HtmlPage(), nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return dialog->HtmlPage() != nullptr; }));
   QCoreApplication::processEvents();
   EXPECT_TRUE(dialog->testAttribute(Qt::WA_Moved));
   EXPECT_EQ(dialog->pos(), placed);

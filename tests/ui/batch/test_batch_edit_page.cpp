@@ -156,8 +156,22 @@ TEST_F(BatchEditPageTest, TheFormOpensWithNothingFilledEveryBoxUndeterminedAndNo
   for (int id : {kIdCategory, kIdProvince, kIdCity, kIdStuffStatus, kIdAuctionType, kIdFreightPayer, kIdValidThru,
                  kIdPostage})
     EXPECT_EQ(Find<QComboBox>(id)->currentIndex(), 0) << id;
-  for (int id : {kIdWarranty, kIdInvoice, kIdDiscount, kIdShowcase, kIdUsePostage, kIdCustomIncrement, kIdAutoRepost})
-    EXPECT_EQ(Find<QCheckBox>(id)->checkState(), Qt::PartiallyChecked) << id;
+  // Undetermined boxes, which the form says leave each record as it is.
+  for (int id : {kIdWarranty, kIdInvoice, kIdDiscount, kIdShowcase, kIdUsePostage, kIdCustomIncrement, kIdAutoRepost}) {
+    auto* box = Find<QCheckBox>(id);
+    EXPECT_EQ(box->checkState(), Qt::PartiallyChecked) << id;
+    EXPECT_EQ(box->toolTip().toStdString(), "不更改：每个宝贝的“" + box->text().toStdString() + "”保持原样") << id;
+  }
+  auto* hint = dialog->findChild<QLabel*>(QStringLiteral("batchTickHint"));
+  ASSERT_NE(hint, nullptr);
+  EXPECT_TRUE(hint->isVisible());
+  EXPECT_NE(hint->text().toStdString().find("不更改"), std::string::npos);
+  // Cycled, a box's tooltip follows its state.
+  Tick(kIdWarranty, Qt::Checked);
+  EXPECT_EQ(Find<QCheckBox>(kIdWarranty)->toolTip().toStdString(), "所有宝贝都设为“有保修”");
+  Tick(kIdWarranty, Qt::Unchecked);
+  EXPECT_EQ(Find<QCheckBox>(kIdWarranty)->toolTip().toStdString(), "所有宝贝都取消“有保修”");
+  Tick(kIdWarranty, Qt::PartiallyChecked);
   for (int id : {kIdPublishNow, kIdPublishInStore, kIdPublishTimed})
     EXPECT_FALSE(Find<QRadioButton>(id)->isChecked()) << id;
   EXPECT_FALSE(Find<QDateEdit>(kIdListDate)->isEnabled());

@@ -233,6 +233,32 @@ TEST_F(BatchFormTest, ACategoryClearsSkusAliasesAndPropertyPicturesOnlyWhereItCh
   EXPECT_TRUE(CurrentGoodsListText(*records[1], kFieldSkus).empty());
 }
 
+// A three-state box says what it does, and does what it says: undetermined leaves each record's own
+// value, ticked sets it on every record, unticked clears it.
+TEST_F(BatchFormTest, EachStateOfAThreeStateBoxDoesWhatItsTooltipSays) {
+  const struct {
+    std::optional<bool> state;
+    const char* meaning;
+    bool first;
+    bool second;
+  } cases[] = {
+      {std::nullopt, "不更改：每个宝贝的“有保修”保持原样", true, false},
+      {true, "所有宝贝都设为“有保修”", true, true},
+      {false, "所有宝贝都取消“有保修”", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.meaning);
+    EXPECT_EQ(U8(BatchTickMeaning(u"有保修", c.state)), c.meaning);
+    MakeRecords();
+    records[1]->has_warranty = false;
+    BatchFormValues values;
+    values.hasWarranty = c.state;
+    EXPECT_EQ(Apply(values), c.state ? 1 : 0);
+    EXPECT_EQ(records[0]->has_warranty, c.first);
+    EXPECT_EQ(records[1]->has_warranty, c.second);
+  }
+}
+
 TEST_F(BatchFormTest, UndeterminedAndEmptyEverywhereChangesNothing) {
   MakeRecords();
   BatchFormValues values;

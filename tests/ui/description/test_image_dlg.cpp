@@ -84,8 +84,9 @@ class ImageDlgTest : public description_test::DescriptionSimTest {
   // Opens the picker (not blocking) and waits until it shows the seller's picture list.
   void OpenOnPictureList(CImageDlg& dialog) {
     dialog.open();
-    ASSERT_TRUE(WaitFor([&] { return dialog.View()->url().path() == QStringLiteral("/auction/publish/tba_pic_list.htm"); }))
-        << dialog.View()->url().toString().toStdString();
+    ASSERT_TRUE(WaitFor([&] {
+      return dialog.View() && dialog.View()->url().path() == QStringLiteral("/auction/publish/tba_pic_list.htm");
+    })) << (dialog.View() ? dialog.View()->url().toString().toStdString() : "no view");
     QSignalSpy loaded(dialog.View(), &QWebEngineView::loadFinished);
     ASSERT_TRUE(WaitFor([&] { return !loaded.isEmpty() || dialog.View()->title() == QStringLiteral("图片空间"); }));
   }

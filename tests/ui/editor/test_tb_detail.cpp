@@ -221,6 +221,10 @@ TEST_F(TbDetailTest, ThePublishRadiosFollowTheRecordAndWriteItBack) {
     Show(stored->numIidNumber);
     for (int radio : {kIdPublishNow, kIdPublishTimed, kIdPublishInStore})
       EXPECT_EQ(Checked(radio), radio == c.radio) << U8(c.listTime) << " " << radio;
+    // A listing time shows only beside "定时发布": an item put on sale at once, or into the
+    // stock, shows none (its record may still hold the time of an earlier listing).
+    for (int picker : {kIdListDate, kIdListTime})
+      EXPECT_EQ(Shown(picker), c.radio == kIdPublishTimed) << U8(c.listTime) << " " << picker;
     ASSERT_EQ(manager.Goods().RemoveGoods(seller, stored, false), 1);
   }
 
@@ -229,6 +233,7 @@ TEST_F(TbDetailTest, ThePublishRadiosFollowTheRecordAndWriteItBack) {
   Click(kIdPublishInStore);
   EXPECT_FALSE(Enabled(kIdListDate));
   EXPECT_FALSE(Enabled(kIdListTime));
+  EXPECT_FALSE(Shown(kIdListDate));
   tag_TbGoods* saved = Save();
   EXPECT_EQ(saved->approve_status, u"instock");
   EXPECT_EQ(saved->list_time, u"");
@@ -237,6 +242,7 @@ TEST_F(TbDetailTest, ThePublishRadiosFollowTheRecordAndWriteItBack) {
   Edit(saved);
   Click(kIdPublishTimed);
   EXPECT_TRUE(Enabled(kIdListDate));
+  EXPECT_TRUE(Shown(kIdListDate) && Shown(kIdListTime));
   Find<QDateEdit>(kIdListDate)->setDate(QDate(2012, 4, 2));
   Find<QTimeEdit>(kIdListTime)->setTime(QTime(8, 15, 0));
   saved = Save();
@@ -246,6 +252,7 @@ TEST_F(TbDetailTest, ThePublishRadiosFollowTheRecordAndWriteItBack) {
   Edit(saved);
   Click(kIdPublishNow);
   EXPECT_FALSE(Enabled(kIdListTime));
+  EXPECT_FALSE(Shown(kIdListTime));
   EXPECT_EQ(Save()->list_time, u"");
 }
 

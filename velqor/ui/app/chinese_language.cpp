@@ -1,5 +1,6 @@
 #include "velqor/ui/app/chinese_language.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -15,6 +16,26 @@ namespace {
 constexpr const char* kCatalogues[] = {"qt", "qtwebengine"};
 
 QString InstalledName(const char* catalogue) { return QStringLiteral("velqor-translation-") + QLatin1String(catalogue); }
+
+// Texts Qt's Chinese catalogue lacks: the type column of its file choosers names folders (and
+// drives, broken links and other entries) in English, beside the file types the system's type
+// database names in Chinese.
+class CMissingQtTexts final : public QTranslator {
+ public:
+  using QTranslator::QTranslator;
+
+  QString translate(const char* context, const char* source, const char*, int) const override {
+    static constexpr struct {
+      const char* source;
+      const char16_t* text;
+    } kFileTypes[] = {{"Folder", u"文件夹"}, {"Drive", u"驱动器"}, {"Shortcut", u"快捷方式"}, {"Unknown", u"未知"}};
+    if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return {};
+    for (const auto& type : kFileTypes)
+      if (qstrcmp(source, type.source) == 0) return QString::fromUtf16(type.text);
+    return {};
+  }
+  bool isEmpty() const override { return false; }
+};
 
 }  // namespace
 
@@ -39,5 +60,8 @@ bool UseChineseLanguage(QCoreApplication& application) {
     QCoreApplication::installTranslator(translator);
     if (catalogue == kCatalogues[0]) baseLoaded = true;
   }
+  auto* missing = new CMissingQtTexts(&application);
+  missing->setObjectName(InstalledName("missing"));
+  QCoreApplication::installTranslator(missing);
   return baseLoaded;
 }

@@ -5,7 +5,7 @@
 // follow the zh_CN locale.
 class QCoreApplication;
 
-// Sets the default locale to zh_CN and installs Qt's Chinese translations into the application
-// (once; a second call does nothing). False when Qt's base translation could not be loaded: Qt's
+// Sets the default locale to zh_CN and installs Qt's Chinese translations into the application,
+// with the few texts their catalogue lacks (once; a second call does nothing). False when Qt's base translation could not be loaded: Qt's
 // texts then stay in English, and the reason is logged.
 bool UseChineseLanguage(QCoreApplication& application);

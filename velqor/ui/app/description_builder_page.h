@@ -3,16 +3,21 @@
 // list speak to it through CDescriptionPage; the page itself is the HTML builder, owned by the
 // manager (it sets the record's description and saves it).
 //
-// The builder's web view starts the browser engine, which holds the window thread for about a
-// second: it is made when the page is first shown or asked to act, not with the main window, so
-// the window shows at once.
+// The builder's web view holds the window thread while it is made (the first of a run for long: it
+// may start the browser engine): it is made when the page is first shown or asked to act, not with
+// the main window, so the window shows at once. Shown first, the page says that it is opening and
+// makes the builder once that word was painted; what the goods list hands over meanwhile waits for
+// the builder.
+#include <QPointer>
+#include <optional>
+
 #include "velqor/ui/workspace/view_pages.h"
 
 class CHtmlBuildDlg;
+class CWebViewOpening;
 class CTbManager;
 class IJobRunner;
 class IPrompt;
-class QShowEvent;
 
 class CDescriptionBuilderPage final : public CDescriptionPage {
   Q_OBJECT
@@ -33,13 +38,13 @@ class CDescriptionBuilderPage final : public CDescriptionPage {
   CHtmlBuildDlg& Builder();
   bool HasBuilder() const { return builder_ != nullptr; }
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
   CTbManager& manager_;
   IPrompt& prompt_;
   IJobRunner& jobs_;
   CHtmlBuildDlg* builder_ = nullptr;
-  int64_t goodsId_ = 0;  // the goods handed over before the builder was made
+  QPointer<CWebViewOpening> opening_;
+  // Handed over before the builder was made: the goods, and the description to show.
+  int64_t goodsId_ = 0;
+  std::optional<DescriptionToShow> pending_;
 };

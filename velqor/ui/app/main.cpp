@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
   PrepareWebEngine();
   QApplication application(argc, argv);
   AppSetup setup(TbManager());
+  setup.startWebEngine = true;
   CVelqorApp velqor{std::move(setup)};
   return velqor.Run();
 }

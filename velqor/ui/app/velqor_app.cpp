@@ -31,6 +31,7 @@
 #include "velqor/ui/app/timer_thread.h"
 #include "velqor/ui/app/update_check.h"
 #include "velqor/ui/command_ids.h"
+#include "velqor/ui/description/web_engine_warm_up.h"
 #include "velqor/ui/shell/main_frame.h"
 #include "velqor/ui/shell/main_window.h"
 #include "velqor/ui/qt_text.h"
@@ -121,6 +122,7 @@ bool CVelqorApp::InitInstance() {
   });
   goodsSaveTimer_->Start();
   frame_->show();
+  if (setup_.startWebEngine) StartWebEngineWhenPainted(frame_);
   return true;
 }
 

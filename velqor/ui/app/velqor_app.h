@@ -10,7 +10,8 @@
 // settings file found damaged, kept aside, or unreadable is told then); the timer thread
 // "TimerProc" (the update check, then the picture index's timed saves); the image library; the
 // fonts and the look; the main frame, whose main window starts the manager and then the start-up
-// job, which reads the picture index and the goods while the window is up.
+// job, which reads the picture index and the goods while the window is up; once the window was
+// painted, the browser engine (when asked for).
 //
 // Stop: the timer thread; the manager (accounts saved, manager thread stopped, plug-in unloaded,
 // changed goods saved) before the marketplace-table caches it reads are freed and before the
@@ -54,6 +55,9 @@ struct AppSetup {
   // The clocks' source and the setter of the computer's clock (null: the system's).
   std::function<int64_t()> now;
   std::function<bool(int64_t)> setSystemClock;
+  // Whether the browser engine starts once the main window was painted (web_engine_warm_up.h):
+  // the program's own start. WebEngine must have been prepared before the QApplication.
+  bool startWebEngine = false;
 };
 
 class CVelqorApp {

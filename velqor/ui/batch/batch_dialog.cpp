@@ -24,6 +24,7 @@
 #include "velqor/ui/batch/dialog_parts.h"
 #include "velqor/ui/command_ids.h"
 #include "velqor/ui/description/html_build_dlg.h"
+#include "velqor/ui/description/web_view_opening.h"
 #include "velqor/ui/widgets/report_view.h"
 #include "velqor/ui/workspace/goods_list_model.h"
 #include "velqor/ui/workspace/report_columns.h"
@@ -93,6 +94,8 @@ QWidget* CTbBatchDlg::NewRecordsPage(int viewIndex) {
   report_->setObjectName(QStringLiteral("batchRecords"));
   report_->SetEmptyText(ToQString(kEmptyText));
   model_ = new CGoodsListModel(report_);
+  // Every record listed is one the dialog changes.
+  model_->TickEveryRowFixed();
   report_->setModel(model_);
   tag_ColumnSets& sets = host_.manager.ColumnSets();
   if (viewIndex < 0 || static_cast<size_t>(viewIndex) >= sets.lists.size()) viewIndex = kViewAll;
@@ -138,9 +141,15 @@ bool CTbBatchDlg::ShowingRecords() const { return nextRows_->isActive(); }
 
 void CTbBatchDlg::OnPageChanged(int page) {
   save_->setVisible(page == kEditPage || page == kHtmlPage);
-  if (page != kHtmlPage || htmlPage_) return;
-  // The builder's web view starts a browser engine: it is made when its page is first shown.
-  // Its view is drawn through the graphics stack, for which the dialog's window is made anew; a
+  if (page != kHtmlPage || htmlPage_ || htmlPageOpening_) return;
+  // The builder's web view holds the window thread while it is made: it is made when its page is
+  // first shown, once the page said that it is opening.
+  htmlPageOpening_ = true;
+  new CWebViewOpening(htmlArea_, [this] { MakeHtmlPage(); });
+}
+
+void CTbBatchDlg::MakeHtmlPage() {
+  // The view is drawn through the graphics stack, for which the dialog's window is made anew; a
   // dialog centred over its owner holds no place of its own, and the new window would be placed
   // by the system (without a window manager, at the screen's top-left corner). The dialog stays
   // where it is.

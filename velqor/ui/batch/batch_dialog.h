@@ -76,7 +76,8 @@ class CTbBatchDlg final : public QDialog, public IHtmlBuild {
   // Whether rows of the records page are still to be made (again, after a job).
   bool ShowingRecords() const;
   QTabWidget* Tabs() const { return tabs_; }
-  // The HTML builder page, made when its page is first shown; null before.
+  // The HTML builder page, made once its page was first shown and said that it is opening; null
+  // before.
   CHtmlBuildDlg* HtmlPage() const { return htmlPage_; }
   CGoodsListModel* RecordsModel() const { return model_; }
   CTbBatchEdit* EditPage() const { return editPage_; }
@@ -95,6 +96,7 @@ class CTbBatchDlg final : public QDialog, public IHtmlBuild {
   // one saved last, or text an adjustment did not run with.
   bool HasUnappliedInput();
   void Tell(tstring_view text);
+  void MakeHtmlPage();
 
   BatchDialogHost host_;
   CBatchRecords records_;
@@ -110,6 +112,7 @@ class CTbBatchDlg final : public QDialog, public IHtmlBuild {
   BatchFormValues formSaved_;  // the field form as "保存" wrote it last
   QWidget* htmlArea_ = nullptr;
   CHtmlBuildDlg* htmlPage_ = nullptr;
+  bool htmlPageOpening_ = false;
   QPushButton* save_;
   QLabel* status_;
 };

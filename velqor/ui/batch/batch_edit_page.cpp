@@ -23,6 +23,7 @@
 #include "velqor/ui/editor/property_grid.h"
 #include "velqor/ui/editor/property_page.h"
 #include "velqor/ui/qt_text.h"
+#include "velqor/ui/widgets/unchanged_tick_style.h"
 
 using namespace editor_ids;
 
@@ -84,6 +85,11 @@ CTbBatchEdit::CTbBatchEdit(const BatchEditHost& host, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
+  auto* hint = new QLabel(QString::fromUtf16(kBatchTickHint), this);
+  hint->setObjectName(QStringLiteral("batchTickHint"));
+  hint->setContentsMargins(4, 2, 4, 0);
+  hint->setWordWrap(true);
+  layout->addWidget(hint);
   layout->addWidget(form);
   layout->addWidget(tabs_, 1);
 
@@ -92,9 +98,15 @@ CTbBatchEdit::CTbBatchEdit(const BatchEditHost& host, QWidget* parent)
   // choose a listing and set its time before that, and a first state set by the fill would undo
   // those changes (and "保存" fills first). Meanwhile no box shows a tick nor the pickers a time
   // that is not what "保存" would write.
+  // Undetermined, a box changes nothing: it shows a dash, and its tooltip says what its state does.
+  auto* unchanged = new CUnchangedTickStyle(this);
   for (QCheckBox* box : {c_.warranty, c_.invoice, c_.discount, c_.showcase, c_.usePostage, c_.customIncrement,
-                         c_.autoRepost})
+                         c_.autoRepost}) {
+    box->setStyle(unchanged);
+    connect(box, &QCheckBox::stateChanged, box,
+            [box] { box->setToolTip(ToQString(BatchTickMeaning(FromQString(box->text()), StateOf(box)))); });
     box->setCheckState(Qt::PartiallyChecked);
+  }
   SetPickersTime(c_.listDate, c_.listTime, ParseDateTime(FormatTime(ProgramClockNow())));
   FollowControls();
   fillTimer_->setObjectName(IdName(kIdFillTimer));

@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/format.h"
 #include "platform/ini_file.h"
 #include "velqor/foundation/numbers.h"
 #include "velqor/foundation/program_clock.h"
@@ -133,6 +134,11 @@ std::vector<FieldStep> FieldSteps(const BatchFormValues& v, const BatchFormSourc
 }
 
 }  // namespace
+
+tstring BatchTickMeaning(tstring_view caption, std::optional<bool> state) {
+  if (!state) return platform::Format(u"不更改：每个宝贝的“%s”保持原样", tstring(caption));
+  return platform::Format(*state ? u"所有宝贝都设为“%s”" : u"所有宝贝都取消“%s”", tstring(caption));
+}
 
 FreightControls BatchFreightRules(tstring_view payer, bool usePostage) {
   FreightControls controls;

@@ -59,6 +59,12 @@ struct BatchFormSources {
   const tag_TBZone* zone = nullptr;  // provinces and cities, for their names
 };
 
+// What the form's three-state boxes mean, as the form says it: a line over the form, and each box's
+// tooltip for its state ("caption" is the box's own text). Left undetermined, a box leaves every
+// record's own value alone; ticked it sets the field on every record, unticked it clears it.
+inline constexpr char16_t kBatchTickHint[] = u"复选框显示为“－”的项不更改，每个宝贝保留原来的设置；勾选或取消勾选则所有宝贝都改成一样。";
+tstring BatchTickMeaning(tstring_view caption, std::optional<bool> state);
+
 // The postage controls of the batch form as the freight payer says: without a payer, or with
 // "seller", the template tick and list are off and the fees read-only; otherwise both are on and
 // the fees are read-only only while the tick is set. The fees stay shown: a field left empty

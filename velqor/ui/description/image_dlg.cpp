@@ -14,11 +14,12 @@
 #include "velqor/link/plugin_settings.h"
 #include "velqor/link/tb_manager.h"
 #include "velqor/ui/description/web_engine_setup.h"
+#include "velqor/ui/description/web_view_opening.h"
 #include "velqor/ui/wait_dialog.h"
 
 namespace {
 
-constexpr int kOpenDelayMs = 32;  // the dialog shows before the page is asked for
+constexpr int kOpenDelayMs = 32;  // the view shows before the page is asked for
 
 // A "tba:" address that got past the page is never served.
 class CRefusingSchemeHandler final : public QWebEngineUrlSchemeHandler {
@@ -48,15 +49,12 @@ CHookHtmlView::CHookHtmlView(QWebEngineProfile* profile, QWidget* parent)
 }
 
 CImageDlg::CImageDlg(QWidget* parent, CTbManager* manager, IPrompt* prompt)
-    : QDialog(parent), manager_(manager), prompt_(prompt), profile_(new QWebEngineProfile(this)), view_(nullptr) {
+    : QDialog(parent), manager_(manager), prompt_(prompt), profile_(nullptr), view_(nullptr) {
   setWindowTitle(QStringLiteral("图片空间管理"));
-  profile_->installUrlSchemeHandler(kPictureSpaceScheme, new CRefusingSchemeHandler(profile_));
-  view_ = new CHookHtmlView(profile_, this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(view_);
+  new CWebViewOpening(this, [this] { MakeView(); });
   resize(820, 600);
-  connect(view_->Page(), &CPictureSpacePage::Answered, this, &CImageDlg::OnAnswer);
 }
 
 CImageDlg::~CImageDlg() {
@@ -64,10 +62,12 @@ CImageDlg::~CImageDlg() {
   delete view_;
 }
 
-void CImageDlg::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (opened_) return;
-  opened_ = true;
+void CImageDlg::MakeView() {
+  profile_ = new QWebEngineProfile(this);
+  profile_->installUrlSchemeHandler(kPictureSpaceScheme, new CRefusingSchemeHandler(profile_));
+  view_ = new CHookHtmlView(profile_, this);
+  layout()->addWidget(view_);
+  connect(view_->Page(), &CPictureSpacePage::Answered, this, &CImageDlg::OnAnswer);
   QTimer::singleShot(kOpenDelayMs, this, &CImageDlg::OpenPictureSpace);
 }
 

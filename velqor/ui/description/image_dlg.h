@@ -50,18 +50,21 @@ class CImageDlg final : public QDialog {
 
   // After OK: the chosen picture's address.
   tstring ChosenAddress() const { return chosen_; }
+  // The browser view, made once the shown dialog said that it is opening (web_view_opening.h);
+  // null before.
   CHookHtmlView* View() const { return view_; }
   // Asks the logged-in session for the picture list page and shows it; without an address the
-  // seller is told why and the dialog closes (Cancel). Runs once, shortly after the dialog shows.
+  // seller is told why and the dialog closes (Cancel). Runs once, shortly after the view is made.
   void OpenPictureSpace();
 
  protected:
-  void showEvent(QShowEvent* event) override;
   // Enter and Escape belong to the page (a search field, say), not to the dialog: they never
   // close it.
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // The profile and the view (a profile also starts the browser engine when nothing did before).
+  void MakeView();
   void OnAnswer(const PictureSpaceNavigation& answer);
 
   CTbManager* manager_;
@@ -69,5 +72,4 @@ class CImageDlg final : public QDialog {
   QWebEngineProfile* profile_;
   CHookHtmlView* view_;
   tstring chosen_;
-  bool opened_ = false;
 };

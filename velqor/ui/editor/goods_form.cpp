@@ -108,6 +108,8 @@ std::optional<bool> CGoodsForm::PickersEnabled(PublishChoice publish) {
   }
 }
 
+bool CGoodsForm::PickersShown(PublishChoice publish) { return PickersEnabled(publish).value_or(true); }
+
 // ---- tables ----
 
 const tag_DictEntry* CGoodsForm::DictEntry(tstring_view name) const { return FindDictEntry(name, sources_.dict); }

@@ -165,6 +165,10 @@ class CGoodsForm {
   // The date and time pickers: off for "立刻发布" and "放入仓库", on for "定时发布", as they are
   // without a radio.
   static std::optional<bool> PickersEnabled(PublishChoice publish);
+  // Whether the pickers show at all: not for "立刻发布" and "放入仓库", which write no time (a
+  // time shown beside them, the listing time such a record may still hold, would read as when it
+  // goes on sale).
+  static bool PickersShown(PublishChoice publish);
 
   // A dictionary list's entry (null without dictionary or entry), and the key of an entry that
   // equals a text without regard to case (empty when none: the list shows the empty entry).

@@ -138,6 +138,8 @@ class CTbDetail final : public CEditorPage {
   void OnCategoryChanged();
   void OnProvinceChanged();
   void EnablePickers(bool enabled);
+  // The pickers show only where the publish radios give them a meaning (CGoodsForm::PickersShown).
+  void ShowPickers();
   void OnCustomIncrementClicked();
   // "数量" as the SKUs say: their sum, not to be typed, for goods they count; otherwise what the
   // seller typed (or the record held).

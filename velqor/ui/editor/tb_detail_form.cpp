@@ -198,6 +198,7 @@ void CTbDetail::SetPublish(PublishChoice choice) {
   if (choice == PublishChoice::kNow) c_.publishNow->setChecked(true);
   if (choice == PublishChoice::kTimed) c_.publishTimed->setChecked(true);
   if (choice == PublishChoice::kInStore) c_.publishInStore->setChecked(true);
+  ShowPickers();
 }
 
 // ---- lists ----

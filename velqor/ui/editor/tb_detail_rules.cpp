@@ -30,9 +30,9 @@ void CTbDetail::Connect() {
           [this](bool checked) { ApplyFreight(CGoodsForm::PostageRules(checked)); });
   connect(c_.chooseCategory, &QToolButton::clicked, this, &CTbDetail::ChooseCategory);
   connect(c_.chooseShopDirs, &QToolButton::clicked, this, &CTbDetail::ChooseShopDirs);
-  connect(c_.publishNow, &QRadioButton::clicked, this, [this] { EnablePickers(false); });
-  connect(c_.publishInStore, &QRadioButton::clicked, this, [this] { EnablePickers(false); });
-  connect(c_.publishTimed, &QRadioButton::clicked, this, [this] { EnablePickers(true); });
+  connect(c_.publishNow, &QRadioButton::clicked, this, [this] { EnablePickers(false); ShowPickers(); });
+  connect(c_.publishInStore, &QRadioButton::clicked, this, [this] { EnablePickers(false); ShowPickers(); });
+  connect(c_.publishTimed, &QRadioButton::clicked, this, [this] { EnablePickers(true); ShowPickers(); });
   connect(c_.customIncrement, &QCheckBox::clicked, this, &CTbDetail::OnCustomIncrementClicked);
   connect(c_.num, &QLineEdit::textEdited, this, [this](const QString& text) { ownNum_ = FromQString(text); });
   connect(skuPage_, &CSkuDlg::SkusChanged, this, &CTbDetail::ShowSkuQuantity);
@@ -95,6 +95,12 @@ void CTbDetail::ShowFees(bool shown) {
 void CTbDetail::EnablePickers(bool enabled) {
   c_.listDate->setEnabled(enabled);
   c_.listTime->setEnabled(enabled);
+}
+
+void CTbDetail::ShowPickers() {
+  const bool shown = CGoodsForm::PickersShown(Publish());
+  c_.listDate->setVisible(shown);
+  c_.listTime->setVisible(shown);
 }
 
 void CTbDetail::OnCategoryChanged() {

@@ -1,9 +1,12 @@
 #include "velqor/ui/widgets/ribbon_bar.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -31,6 +34,20 @@ CBrenquilRibbonBar::CBrenquilRibbonBar(QWidget* parent)
   row->addLayout(left_);
   row->addStretch(1);
   row->addLayout(right_);
+  connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
+    if (focused && focused == window()->windowHandle()) ForgetStaleHover();
+  });
+}
+
+void CBrenquilRibbonBar::ForgetStaleHover() {
+  const QPoint pointer = QCursor::pos();
+  for (QToolButton* button : findChildren<QToolButton*>()) {
+    if (!button->underMouse() || button->rect().contains(button->mapFromGlobal(pointer))) continue;
+    button->setAttribute(Qt::WA_UnderMouse, false);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(button, &leave);
+    button->update();
+  }
 }
 
 QToolButton* CBrenquilRibbonBar::SetSystemButton(const QIcon& icon, QMenu* menu) {

@@ -23,6 +23,12 @@ class CBrenquilRibbonBar final : public QWidget {
 
   explicit CBrenquilRibbonBar(QWidget* parent = nullptr);
 
+  // A button the pointer was over when a dialog it opened took the pointer keeps its hover look:
+  // the window hears nothing of the pointer while the dialog blocks it, and the pointer comes back
+  // elsewhere. Called when the bar's window has the focus again: a button the pointer is no longer
+  // over loses that look.
+  void ForgetStaleHover();
+
   // The system button at the row's start.
   QToolButton* SetSystemButton(const QIcon& icon, QMenu* menu);
   // The quick-access drop-down after the system button. `prepare` is asked to fill the menu each

@@ -319,7 +319,7 @@ QVariant CGoodsListModel::data(const QModelIndex& index, int role) const {
       if (cell >= 0 && kind == GoodsCellKind::kText) return IsInStepState(row.data.uploadState) ? inStep_ : other_;
       return {};
     case Qt::CheckStateRole:
-      if (column == checkColumn_) return int(row.check);
+      if (column == checkColumn_) return int(everyRowTicked_ ? Qt::Checked : row.check);
       return {};
     case kSortRole: {
       const ReportSortKey key = SortKey(index.row(), column);
@@ -346,7 +346,7 @@ ReportSortKey CGoodsListModel::SortKeyOf(const GoodsRowData& data, Qt::CheckStat
 }
 
 bool CGoodsListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-  if (role != Qt::CheckStateRole || !index.isValid() || index.column() != checkColumn_) return false;
+  if (role != Qt::CheckStateRole || !index.isValid() || index.column() != checkColumn_ || everyRowTicked_) return false;
   SlotOf(index.row()).check = value.toInt() == Qt::Checked ? Qt::Checked : Qt::Unchecked;
   emit dataChanged(index, index, {Qt::CheckStateRole});
   return true;
@@ -355,8 +355,13 @@ bool CGoodsListModel::setData(const QModelIndex& index, const QVariant& value, i
 Qt::ItemFlags CGoodsListModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
   Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-  if (index.column() == checkColumn_) flags |= Qt::ItemIsUserCheckable;
+  if (index.column() == checkColumn_ && !everyRowTicked_) flags |= Qt::ItemIsUserCheckable;
   return flags;
+}
+
+void CGoodsListModel::TickEveryRowFixed() {
+  everyRowTicked_ = true;
+  SignalCheckColumn(0, rowCount() - 1);
 }
 
 void CGoodsListModel::SignalCheckColumn(int first, int last) {

@@ -76,6 +76,9 @@ class CGoodsListModel final : public CReportModel {
   std::vector<const void*> CheckedKeys() const;
   // The column that holds the check boxes; -1 when there is none.
   int CheckColumn() const { return checkColumn_; }
+  // Every row, those shown and those to come, shows a tick the seller cannot take off: the report
+  // lists what a command will change, each of its rows is chosen.
+  void TickEveryRowFixed();
 
  protected:
   ReportSortKey SortKey(int row, int column) const override;
@@ -114,6 +117,7 @@ class CGoodsListModel final : public CReportModel {
   std::vector<int> cellOf_;            // by column: the cell index, -1 for the check column
   std::vector<GoodsCellKind> kindOf_;  // by column
   int checkColumn_ = -1;
+  bool everyRowTicked_ = false;
   QColor inStep_;
   QColor other_;
 };
