@@ -147,7 +147,8 @@ int CTbManager::Init(IManagerShell* shell, IPrompt* prompt, IJobRunner* jobs) {
   if (!link_) link_ = std::make_unique<CPlugTaobao>(programFolder_);
   const int bound = link_->Load();
   if (bound) {
-    uploadStep_ = std::make_unique<CUploadStep>(accounts_, queue_, *link_, goods_);
+    uploadStep_ = std::make_unique<CUploadStep>(accounts_, queue_, *link_, goods_,
+                                               [this] { return ProgramClockNow() + TimeOffset(); });
     TbResMgr().SetTableSource(link_.get());
   } else {
     // The program cannot work without the marketplace; it ends once the box is closed.

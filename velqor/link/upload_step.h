@@ -12,9 +12,12 @@
 // the mark of an add before it is sent, the new item's id before anything else is asked. After
 // an upload the record holds the quantities the shop answered.
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "shared/abort_handle.h"
 #include "shared/tstring.h"
+#include "velqor/foundation/program_clock.h"
 #include "velqor/link/plug_taobao.h"
 #include "velqor/store/accounts.h"
 #include "velqor/store/upload_states.h"
@@ -23,10 +26,18 @@ class CGoodsStore;
 
 class CUploadStep {
  public:
+  // The marketplace's clock, seconds since 1970, as the program keeps it.
+  using MarketClock = std::function<int64_t()>;
   // The objects outlive the step (the manager owns them all). `store` writes the record once its
-  // upload ended.
-  CUploadStep(CAccountStore& accounts, CUploadQueue& queue, CPlugTaobao& link, CGoodsStore& store)
-      : accounts_(accounts), queue_(queue), link_(link), store_(store) {}
+  // upload ended. `marketClock` dates the mark of an add (new_item_way.h); without one the
+  // program clock stands for the marketplace's.
+  CUploadStep(CAccountStore& accounts, CUploadQueue& queue, CPlugTaobao& link, CGoodsStore& store,
+              MarketClock marketClock = {})
+      : accounts_(accounts),
+        queue_(queue),
+        link_(link),
+        store_(store),
+        marketClock_(marketClock ? std::move(marketClock) : MarketClock(&ProgramClockNow)) {}
   CUploadStep(const CUploadStep&) = delete;
   CUploadStep& operator=(const CUploadStep&) = delete;
 
@@ -49,6 +60,7 @@ class CUploadStep {
   CUploadQueue& queue_;
   CPlugTaobao& link_;
   CGoodsStore& store_;
+  const MarketClock marketClock_;
 };
 
 // Keeps only the pieces of the record's `seller_cids` (comma-separated shop-directory ids) that
