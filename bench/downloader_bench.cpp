@@ -10,18 +10,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/simulated_shop.h"
 #include "platform/codepage.h"
 #include "tools/marketsim/gateway.h"
-#include "tools/marketsim/plugin_environment.h"
 #include "tools/marketsim/server.h"
 #include "tools/marketsim/shop.h"
-#include "tools/marketsim/web_login.h"
-#include "velqor/foundation/folders.h"
 #include "velqor/foundation/headless_wait.h"
 #include "velqor/link/goods_downloader.h"
 #include "velqor/link/plug_taobao.h"
@@ -32,12 +29,10 @@
 #include "velqor/store/res_manager.h"
 #include "velqor/store/tb_res_manager.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-constexpr char kSeller[] = "测试卖家";
-constexpr char kPassword[] = "s3ller-pass";
+constexpr const char* kSeller = CSimulatedShop::kSeller;
+constexpr const char* kPassword = CSimulatedShop::kPassword;
 
 // Exactly `count` items on sale: copies of the seeded ones added, or seeded ones taken off sale.
 void FillOnSale(marketsim::Shop& shop, int count) {
@@ -63,21 +58,10 @@ int main(int argc, char** argv) {
   const int items = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
   const int latencyMs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100;
 
-  char pattern[] = "/tmp/velqor_downloader_bench_XXXXXX";
-  if (!mkdtemp(pattern)) return 1;
-  const std::string storeRoot = pattern;
-  setenv("VELQOR_STORE_ROOT", storeRoot.c_str(), 1);
-  if (!InitFolders()) return 1;
-
-  marketsim::Server sim;
-  if (!sim.Start(0)) return 1;
-  marketsim::SetPluginEnvironment(sim.port(), storeRoot);  // before the plug-in's first load
-  marketsim::Gateway gateway(sim);
-  marketsim::WebLoginHost login(sim, gateway.shop().sessions());
-  marketsim::WebAccount seller;
-  seller.user = kSeller;
-  seller.password = kPassword;
-  login.AddAccount(seller);
+  CSimulatedShop simulated("downloader_bench");
+  if (!simulated.Ready()) return 1;
+  marketsim::Server& sim = simulated.Sim();
+  marketsim::Gateway& gateway = simulated.Gateway();
   FillOnSale(gateway.shop(), items);
   gateway.faults().Add("taobao.item.get", marketsim::InjectedFault::Delay(latencyMs, marketsim::kEveryTime));
   gateway.SetPictureLatency(latencyMs);
@@ -132,9 +116,6 @@ int main(int argc, char** argv) {
   ResMgr().FreeUserCategories();
   SetGoodsFilesHost(nullptr);
   link.Unload();
-  sim.Stop();
   accounts.FreeUsers();
-  std::error_code ignored;
-  fs::remove_all(storeRoot, ignored);
   return result == 1 && job.Stored() == items ? 0 : 1;
 }

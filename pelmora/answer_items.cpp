@@ -87,6 +87,7 @@ const ItemRule kItemRules[] = {
     {u"score", &CTOPItem::score},
     {u"volume", &CTOPItem::volume},
     {u"one_station", &CTOPItem::one_station},
+    {u"created", &CTOPItem::created},
 };
 
 const FieldRule<CTOPItemReference> kReferenceRules[] = {

@@ -1,7 +1,6 @@
 #pragma once
-// The check an item passes before it is published: the listing fields the marketplace would
-// refuse when missing or malformed are tested in a fixed order, and the first that fails leaves
-// its message as the calling thread's last error text.
+// The check an item passes before it is published (shared/item_publish_check.h): the first
+// check that fails leaves its message as the calling thread's last error text.
 #include "shared/service_records.h"
 
 namespace pelmora {

@@ -69,6 +69,12 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+std::atomic<FlushSeam> flushSeam{nullptr};
+
+void FlushThroughSeam(const std::string& path) {
+  if (const FlushSeam seam = flushSeam.load(std::memory_order_acquire)) seam(path);
+}
+
 // The bytes in a new temporary file beside the target, flushed to disk and closed; a target that
 // is replaced lends it its permissions. 0 with `tempPath` naming it, else the errno of the
 // failure with nothing left behind.
@@ -87,7 +93,9 @@ int WriteTemporary(const std::string& path, std::string_view bytes, std::string&
   struct stat old {};
   if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
 
-  if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
+  const bool written = WriteAll(fd, bytes);
+  if (written) FlushThroughSeam(path);
+  if (!written || ::fsync(fd) != 0) {
     Abandon(fd, tempPath);
     return errno;
   }
@@ -273,6 +281,8 @@ int RemoveAtomicWriteLeftovers(const std::string& folder) {
   }
   return removed;
 }
+
+void SetFlushSeam(FlushSeam seam) { flushSeam.store(seam, std::memory_order_release); }
 
 bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
   std::string tempPath;

@@ -48,6 +48,12 @@ struct AtomicFileChange {
 // same file.
 void WriteFilesAtomic(std::span<AtomicFileChange> changes, unsigned threads);
 
+// A seam for tests and benchmarks: called on the writing thread with the target's path right
+// before each new file's bytes are flushed to the disk, so that a slow disk can be had, or a write
+// held at that moment. Null (the start): none.
+using FlushSeam = void (*)(const std::string& path);
+void SetFlushSeam(FlushSeam seam);
+
 // True for the name of a temporary file of WriteFileAtomic (a base name, no folder).
 bool IsAtomicWriteTempName(std::string_view name);
 // Deletes the temporary files that interrupted atomic writes left in the folder and every folder

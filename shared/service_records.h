@@ -98,6 +98,9 @@ struct CTOPItem {
   uint32_t score = 0;
   uint32_t volume = 0;
   uint8_t one_station = 0;
+  // When the marketplace made the item ("created", a time text of its clock), as its answers
+  // give it; never sent. After the fields above, which keep their order.
+  tstring created;
 };
 
 // The short item of list and search answers (list type names "list_CTOPItemReference" and

@@ -66,7 +66,7 @@ class BackupTest : public BackupStoreFixture {
       TakeMarketplaceItem(*work);
       if (store_.SettleUpload(*shop_, entry, std::move(work), true) != 0) return nullptr;
     } else {
-      if (store_.TakeCreatedItem(*shop_, entry, *work, itemId) != 0) return nullptr;
+      if (store_.NewItems().TakeCreatedItem(*shop_, entry, *work, itemId) != 0) return nullptr;
       CUploadQueue::EndUpload(*shop_, entry);
     }
     return record->num_iid == itemId ? record : nullptr;

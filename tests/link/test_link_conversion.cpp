@@ -12,7 +12,6 @@
 #include "tests/link/link_fixture.h"
 #include "velqor/foundation/folders.h"
 #include "velqor/foundation/my_string.h"
-#include "velqor/link/added_item.h"
 #include "velqor/link/goods_conversion.h"
 #include "velqor/link/goods_downloader_lists.h"
 #include "velqor/link/service_failure.h"
@@ -429,42 +428,6 @@ TEST(ServiceFailureReasonTest, EveryFailureIsToldInWords) {
     SCOPED_TRACE(Hex(c.code));
     EXPECT_EQ(U8(ServiceFailureReason(c.code, c.text)), U8(c.reason));
     EXPECT_EQ(U8((ListFailure{c.code, c.text}.Reason())), U8(c.reason)) << "the downloads say it otherwise";
-  }
-}
-
-// An item of the shop may be the one an unanswered add made only when it shows what that add sent:
-// the same title, category, price as an amount and seller's code.
-TEST_F(LinkTest, AnUnansweredAddsItemShowsWhatTheAddSent) {
-  struct Case {
-    const char* label;
-    const char16_t* title;
-    uint32_t cid;
-    const char16_t* price;
-    const char16_t* outerId;
-    bool may;
-  };
-  const Case cases[] = {
-      {"all the same", u"雪纺连衣裙", 50010850, u"128.00", u"A-1", true},
-      {"the price written otherwise", u"雪纺连衣裙", 50010850, u"128", u"A-1", true},
-      {"another price", u"雪纺连衣裙", 50010850, u"128.50", u"A-1", false},
-      {"another title", u"雪纺连衣裙 新款", 50010850, u"128.00", u"A-1", false},
-      {"another category", u"雪纺连衣裙", 50010851, u"128.00", u"A-1", false},
-      {"another seller's code", u"雪纺连衣裙", 50010850, u"128.00", u"A-2", false},
-      {"no seller's code where the record has one", u"雪纺连衣裙", 50010850, u"128.00", u"", false},
-  };
-  auto goods = NewGoods();
-  goods->title = u"雪纺连衣裙";
-  goods->cid = 50010850;
-  goods->price = u"128.0";
-  goods->outer_id = u"A-1";
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    CTOPItem item;
-    item.title = c.title;
-    item.cid = c.cid;
-    item.price = c.price;
-    item.outer_id = c.outerId;
-    EXPECT_EQ(MayBeAddedItem(AddedItemValues(*goods), item), c.may);
   }
 }
 

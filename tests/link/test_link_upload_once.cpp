@@ -15,105 +15,17 @@
 #include <thread>
 #include <vector>
 
-#include "platform/event.h"
-#include "tests/link/upload_step_support.h"
-#include "tests/wait_until.h"
+#include "tests/link/upload_once_support.h"
 #include "tools/marketsim/canned_answer.h"
 #include "velqor/foundation/headless_wait.h"
 #include "velqor/link/goods_downloader.h"
-#include "velqor/foundation/xml_node.h"
 #include "velqor/store/backup_job.h"
 #include "velqor/store/backup_restore.h"
-#include "velqor/store/column_sets.h"
-#include "velqor/store/goods_fields.h"
-#include "velqor/store/goods_lists.h"
 
 namespace linktest {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr char kAdd[] = "taobao.item.add";
-constexpr char kPictureUpload[] = "taobao.item.img.upload";
-
-class UploadOnceTest : public UploadStepTest {
- protected:
-  // The goods files hold every field the program keeps, as the shipped key set names them: the
-  // next start reads whole records from them.
-  UploadOnceTest() {
-    const std::unique_ptr<tag_XmlNode> keys = LoadXmlFile(T(std::string(VELQOR_SOURCE_DIR) + "/res/TbGoods.xml"));
-    const tag_XmlNode* table = keys ? FindXmlChild(*keys, u"table") : nullptr;
-    goodsKeys.columns.clear();
-    EXPECT_TRUE(table && ReadColumnSet(*table, goodsKeys));
-  }
-
-  // A new record with one local picture (so its upload adds the item, then uploads the picture),
-  // stored and queued.
-  tag_TbGoods* QueueNewWithPicture(std::string_view title, int32_t cid = kLeafCid) {
-    auto made = NewGoods();
-    made->title = T(title);
-    made->cid = cid;
-    AddGoodsItemImg(*made, NewLocalPicture(), 0, 0, u"");
-    tag_TbGoods* record = Store(std::move(made));
-    EXPECT_EQ(queue.QueueGoodsUpload(seller, record), 1);
-    return record;
-  }
-  // The upload of the next queued record is closed while its add is on its way (its abort ends
-  // the call); the marketplace acts on the add once `whileHeld` has looked at what the upload left.
-  void AbortTheUploadAtTheAdd(const std::function<void()>& whileHeld = {}) {
-    HeldAnswers held(itemCalls(), {kAdd});
-    platform::Event abort;
-    std::thread uploading([&] { step.UploadNext(*seller, seller, &abort); });
-    EXPECT_TRUE(held.WaitFor(kAdd)) << "the add was not sent";
-    abort.Set();
-    uploading.join();
-    if (whileHeld) whileHeld();
-  }
-  size_t Calls(std::string_view method) {
-    const std::vector<std::string> methods = ItemMethods();
-    return size_t(std::count(methods.begin(), methods.end(), method));
-  }
-  // The id the marketplace gave the item of the last add; empty before its answer.
-  std::string AddedId() {
-    std::string id;
-    for (const marketsim::ItemCall& call : itemCalls().All())
-      if (call.method == kAdd) id = call.numIid;
-    return id;
-  }
-  std::string GoodsFolder() { return U8(DataFolder()) + "/" + U8(seller->name) + "/Goods"; }
-  bool HasGoodsFile(std::string_view id) { return fs::exists(GoodsFolder() + "/" + std::string(id) + ".csv"); }
-  // The folder of what unanswered adds sent, and whether it holds a file of the record of that id.
-  std::string AddSentFolder() { return U8(DataFolder()) + "/" + U8(seller->name) + "/AddSent"; }
-  bool HasAddSentFile(std::string_view id) { return fs::exists(AddSentFolder() + "/" + std::string(id) + ".csv"); }
-  // The goods file of that id as the store reads it; null when there is none.
-  std::unique_ptr<tag_TbGoods> OnDisk(std::string_view id) {
-    return LoadGoodsCsv(T(GoodsFolder() + "/" + std::string(id) + ".csv"));
-  }
-  // The shop's items of that title.
-  size_t ShopItemsTitled(std::string_view title) {
-    return shop().With([&](marketsim::ShopData& data) {
-      return size_t(std::count_if(data.items.begin(), data.items.end(),
-                                  [&](const marketsim::Item& item) { return item.title == title; }));
-    });
-  }
-  // The upload runs in a child of this process that is killed with SIGKILL as soon as the gateway
-  // holds its request of `method`; the child works through a store, a queue and a step of its own
-  // (a forked child has none of this process's threads). What went wrong; empty when it was killed
-  // there. The held answer is let go afterwards, so the marketplace acts on the request then.
-  std::string KillTheUploadAt(const std::string& method) {
-    goods.WaitForWrites();
-    HeldAnswers held(itemCalls(), {method});
-    return forked_child::KillWhen(
-        [&] {
-          CGoodsStore store{accounts, pictures, goodsKeys};
-          SetGoodsFilesHost(&store);
-          CUploadQueue childQueue{accounts, nullptr};
-          CUploadStep childStep{accounts, childQueue, link, store};
-          childStep.UploadNext(*seller, seller, nullptr);
-        },
-        [&] { return held.Arrived(method); });
-  }
-};
 
 // A picture refused after the add, the read of the added item before its pictures refused (the
 // service busy), or the program closing during the pictures (the upload's abort): the record
@@ -224,7 +136,7 @@ TEST_F(UploadOnceTest, AKillWhileTheAddIsOnItsWayIsFollowedByALookBeforeAnyAdd) 
     if (!c.made) faults().Add(kAdd, marketsim::InjectedFault::Raw(""));
     ASSERT_EQ(KillTheUploadAt(kAdd), "");
     if (c.made) {
-      ASSERT_TRUE(test_wait::WaitUntil([&] { return !AddedId().empty(); }));
+      ASSERT_FALSE(WaitForAddedId().empty());
     }
     ASSERT_EQ(ShopItemsTitled(c.title), c.made ? 2u : 1u);
 
@@ -309,8 +221,9 @@ TEST_F(UploadOnceTest, AnEditBeforeTheRetryStillFindsTheItemTheLostAddMade) {
     } else {
       AbortTheUploadAtTheAdd();
     }
-    ASSERT_TRUE(test_wait::WaitUntil([&] { return ShopItemsTitled(c.title) == 1; }));
-    const std::string madeId = AddedId();
+    const std::string madeId = WaitForAddedId();
+    ASSERT_FALSE(madeId.empty()) << "the marketplace never acted on the add";
+    ASSERT_EQ(ShopItemsTitled(c.title), 1u);
 
     // The seller's edit, saved from the editor, and the retry: after the next start for the kill.
     std::optional<NextStart> next;
@@ -406,8 +319,9 @@ TEST_F(UploadOnceTest, AShopDownloadBeforeTheRetryHandsTheItemTheLostAddMadeToIt
     const size_t shopItems = shop().With([](marketsim::ShopData& data) { return data.items.size(); });
     itemCalls().Clear();
     AbortTheUploadAtTheAdd();
-    ASSERT_TRUE(test_wait::WaitUntil([&] { return ShopItemsTitled(c.title) == 1; }));
-    const std::string madeId = AddedId();
+    const std::string madeId = WaitForAddedId();
+    ASSERT_FALSE(madeId.empty()) << "the marketplace never acted on the add";
+    ASSERT_EQ(ShopItemsTitled(c.title), 1u);
     ASSERT_EQ(record->uploadState, kUploadNewFailed);
     if (c.newTitle) {
       std::unique_ptr<tag_TbGoods> edit = goods.CopyUserGoods(seller, record);
@@ -497,8 +411,9 @@ TEST_F(UploadOnceTest, AShopDownloadDuringTheRetryLeavesTheItemToTheUpload) {
   const size_t shopItems = shop().With([](marketsim::ShopData& data) { return data.items.size(); });
   itemCalls().Clear();
   AbortTheUploadAtTheAdd();
-  ASSERT_TRUE(test_wait::WaitUntil([&] { return ShopItemsTitled(title) == 1; }));
-  const std::string madeId = AddedId();
+  const std::string madeId = WaitForAddedId();
+  ASSERT_FALSE(madeId.empty()) << "the marketplace never acted on the add";
+  ASSERT_EQ(ShopItemsTitled(title), 1u);
   ASSERT_EQ(queue.ResetFailedUpload(record), 1);
   ASSERT_EQ(queue.QueueGoodsUpload(seller, record), 1);
   itemCalls().Clear();

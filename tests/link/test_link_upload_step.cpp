@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -15,7 +16,10 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
@@ -111,9 +115,98 @@ TEST_F(UploadStepTest, ANewItemTakesItsIdOnAFullDiskAndIsNeverAddedAgain) {
   EXPECT_EQ(std::count(methods.begin(), methods.end(), "taobao.item.update"), 1);
 }
 
+// Holds every write of files below a folder at its flush (the atomic writer's seam) until the test
+// lets it go: while one is held, the test looks at what the writing thread holds.
+class ParkedFlushes {
+ public:
+  explicit ParkedFlushes(std::string folder) : folder_(std::move(folder)) {
+    active_ = this;
+    platform::SetFlushSeam(&Seam);
+  }
+  // Lets every held write go, and waits for those in the seam to leave it.
+  ~ParkedFlushes() {
+    platform::SetFlushSeam(nullptr);
+    std::unique_lock<std::mutex> lock(lock_);
+    closed_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return inside_ == 0; });
+    active_ = nullptr;
+  }
+  // Waits until a write is held (its path) or `ended` was called (empty).
+  std::string NextHeld() {
+    std::unique_lock<std::mutex> lock(lock_);
+    changed_.wait(lock, [&] { return !held_.empty() || ended_; });
+    return held_;
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(lock_);
+    held_.clear();
+    changed_.notify_all();
+  }
+  void Ended() {
+    std::lock_guard<std::mutex> lock(lock_);
+    ended_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  static void Seam(const std::string& path) {
+    ParkedFlushes* self = active_;
+    if (!self || !path.starts_with(self->folder_)) return;
+    std::unique_lock<std::mutex> lock(self->lock_);
+    if (self->closed_) return;
+    ++self->inside_;
+    // One at a time: a second writer waits for the first to be let go.
+    self->changed_.wait(lock, [&] { return self->held_.empty() || self->closed_; });
+    if (!self->closed_) {
+      self->held_ = path;
+      self->changed_.notify_all();
+      self->changed_.wait(lock, [&] { return self->held_.empty() || self->closed_; });
+    }
+    --self->inside_;
+    self->changed_.notify_all();
+  }
+
+  static inline std::atomic<ParkedFlushes*> active_{nullptr};
+  const std::string folder_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::string held_;
+  bool ended_ = false;
+  bool closed_ = false;
+  int inside_ = 0;  // threads in the seam
+};
+
+// The window reads the goods (the list's fill, the description page, a command's slice) under the
+// account's goods lock: no write of the upload of a new item, from the mark of its add to its end,
+// waits for the disk while it holds that lock.
+TEST_F(UploadStepTest, NoWriteOfANewItemsUploadHoldsTheGoodsLock) {
+  auto made = NewGoods();
+  AddGoodsItemImg(*made, NewLocalPicture(), 0, 0, u"");
+  tag_TbGoods* record = Store(std::move(made));
+  ASSERT_EQ(queue.QueueGoodsUpload(seller, record), 1);
+  goods.WaitForWrites();
+  ParkedFlushes flushes(U8(DataFolder()) + "/" + U8(seller->name) + "/");
+  std::thread uploading([&] {
+    step.UploadNext(*seller, seller, nullptr);
+    flushes.Ended();
+  });
+  std::vector<std::string> held, underTheLock;
+  for (std::string path; !(path = flushes.NextHeld()).empty(); flushes.Release()) {
+    held.push_back(path);
+    if (seller->goodsLock.try_lock()) seller->goodsLock.unlock();
+    else underTheLock.push_back(path);
+  }
+  uploading.join();
+  EXPECT_EQ(record->uploadState, kUploadInStep) << U8(record->failed_reason);
+  EXPECT_GE(held.size(), 3u) << "the mark, the move to the item's id and the end are written";
+  EXPECT_THAT(underTheLock, ::testing::IsEmpty());
+}
+
 // The goods folder is full before a new item's upload: the mark of the add cannot reach the disk,
 // so no add is sent (a kill after it would leave nothing that tells the next start to look for
-// the item). The record fails as new with the reason, and goes up once there is room.
+// the item). The record fails as new with the reason, told once on the status line, and goes up
+// once there is room.
 TEST_F(UploadStepTest, NoAddIsSentWhileItsMarkCannotBeWritten) {
   tag_TbGoods* record = Store(NewGoods());
   const tstring localId = record->num_iid;
@@ -135,6 +228,13 @@ TEST_F(UploadStepTest, NoAddIsSentWhileItsMarkCannotBeWritten) {
     expect(record->num_iid == localId && !(record->s_flags & kGoodsOnMarketplace), "the record changed its id");
     expect(U8(record->failed_reason).find("新建商品失败，宝贝无法写入磁盘") == 0,
            "the reason is not told: " + U8(record->failed_reason));
+    // Once: the record's write at the end fails for the same reason.
+    const std::vector<tstring> texts = view.StatusTexts();
+    const std::string status = texts.empty() ? std::string() : U8(texts.back());
+    const std::string full = U8(GetSystemErrorText(ENOSPC));
+    size_t told = 0;
+    for (size_t at = status.find(full); at != std::string::npos; at = status.find(full, at + full.size())) ++told;
+    expect(told == 1, "the status line does not tell the reason once: " + status);
     fs::remove(folder + "/filler");
     expect(queue.ResetFailedUpload(record) == 1 && queue.QueueGoodsUpload(seller, record) == 1, "not queued again");
     expect(step.UploadNext(*seller, seller, nullptr) && record->uploadState == 4,

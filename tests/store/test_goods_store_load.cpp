@@ -12,7 +12,7 @@
 #include "velqor/store/goods_file.h"
 #include "velqor/store/goods_ids.h"
 #include "velqor/store/goods_store.h"
-#include "velqor/store/moved_ids.h"
+#include "velqor/store/id_table_files.h"
 
 namespace accounts_test {
 namespace {
@@ -117,8 +117,8 @@ TEST_F(StoreLoadTest, TheLocalIdsRecordsLeftComeBackWithTheFolderAndADamagedFile
   const std::string folder = DataPath("杭州小店/MovedIds");
   const auto write = [&] {
     fs::remove_all(folder);
-    ASSERT_TRUE(WriteMovedIdFile(u"杭州小店", {1, {{5101, 3845000101}}}));
-    ASSERT_TRUE(WriteMovedIdFile(u"杭州小店", {2, {{5102, 3845000102}, {5103, 3845000103}}}));
+    ASSERT_TRUE(WriteIdTableFile(u"杭州小店", kMovedIds, {1, {{5101, 3845000101}}}));
+    ASSERT_TRUE(WriteIdTableFile(u"杭州小店", kMovedIds, {2, {{5102, 3845000102}, {5103, 3845000103}}}));
   };
   write();
   const std::string second = ReadBytes(folder + "/2.csv");
@@ -178,45 +178,48 @@ TEST_F(StoreLoadTest, TheLocalIdsRecordsLeftComeBackWithTheFolderAndADamagedFile
 TEST_F(StoreLoadTest, NewPairsFillTheLastFileAndNeverWriteOverOneThatDidNotRead) {
   const tstring account = DataFolder() + u"/杭州小店";
   const std::string folder = DataPath("杭州小店/MovedIds");
-  CMovedIdFiles files(2);
-  std::vector<MovedIdFileWrite> writes;
-  for (const auto& [local, item] : MovedIdRows{{11, 911}, {12, 912}, {13, 913}}) {
-    std::optional<MovedIdFileWrite> write = files.Add(local, item);
+  // The pairs a load gives.
+  MovedIdMap pairs;
+  const auto load = [&](CIdTableFiles& files) {
+    pairs.clear();
+    return files.Load(account, [&](const IdRow& row) { pairs.emplace(row[0], row[1]); });
+  };
+  CIdTableFiles files(kMovedIds, 2);
+  std::vector<IdTableFileWrite> writes;
+  for (const IdRow& pair : std::vector<IdRow>{{11, 911}, {12, 912}, {13, 913}}) {
+    std::optional<IdTableFileWrite> write = files.Add(pair);
     ASSERT_TRUE(write);
-    ASSERT_TRUE(WriteMovedIdFile(u"杭州小店", *write));
+    ASSERT_TRUE(WriteIdTableFile(u"杭州小店", kMovedIds, *write));
     writes.push_back(*write);
   }
   ASSERT_EQ(writes.size(), 3u);
   EXPECT_EQ(writes[1].number, 1);
-  EXPECT_EQ(writes[1].rows, (MovedIdRows{{11, 911}, {12, 912}}));
+  EXPECT_EQ(writes[1].rows, (std::vector<IdRow>{{11, 911}, {12, 912}}));
   EXPECT_EQ(writes[2].number, 2);
-  EXPECT_EQ(writes[2].rows, (MovedIdRows{{13, 913}}));
+  EXPECT_EQ(writes[2].rows, (std::vector<IdRow>{{13, 913}}));
 
-  CMovedIdFiles reloaded(2);
-  MovedIdMap pairs;
-  EXPECT_EQ(reloaded.Load(account, pairs), CMovedIdFiles::Read::kAll);
+  CIdTableFiles reloaded(kMovedIds, 2);
+  EXPECT_EQ(load(reloaded), CIdTableFiles::Read::kAll);
   EXPECT_EQ(pairs, (MovedIdMap{{11, 911}, {12, 912}, {13, 913}}));
-  const std::optional<MovedIdFileWrite> next = reloaded.Add(14, 914);
+  const std::optional<IdTableFileWrite> next = reloaded.Add({14, 914});
   ASSERT_TRUE(next);
   EXPECT_EQ(next->number, 2);
-  EXPECT_EQ(next->rows, (MovedIdRows{{13, 913}, {14, 914}}));
+  EXPECT_EQ(next->rows, (std::vector<IdRow>{{13, 913}, {14, 914}}));
 
   WriteBytes(folder + "/2.csv", "\"local_id\",\"num_iid\"\r\n\"13\",\"91");
-  CMovedIdFiles cut(2);
-  pairs.clear();
-  EXPECT_EQ(cut.Load(account, pairs), CMovedIdFiles::Read::kSomeUnknown);
+  CIdTableFiles cut(kMovedIds, 2);
+  EXPECT_EQ(load(cut), CIdTableFiles::Read::kSomeUnknown);
   EXPECT_EQ(pairs, (MovedIdMap{{11, 911}, {12, 912}}));
-  const std::optional<MovedIdFileWrite> after = cut.Add(15, 915);
+  const std::optional<IdTableFileWrite> after = cut.Add({15, 915});
   ASSERT_TRUE(after);
   EXPECT_EQ(after->number, 3);
-  EXPECT_EQ(after->rows, (MovedIdRows{{15, 915}}));
+  EXPECT_EQ(after->rows, (std::vector<IdRow>{{15, 915}}));
 
   fs::remove_all(folder);
   WriteBytes(folder, "not a folder");
-  CMovedIdFiles unlisted(2);
-  pairs.clear();
-  EXPECT_EQ(unlisted.Load(account, pairs), CMovedIdFiles::Read::kUnlisted);
-  EXPECT_FALSE(unlisted.Add(16, 916));
+  CIdTableFiles unlisted(kMovedIds, 2);
+  EXPECT_EQ(load(unlisted), CIdTableFiles::Read::kUnlisted);
+  EXPECT_FALSE(unlisted.Add({16, 916}));
 }
 
 // A kill after the pair was kept and before the record's files moved leaves the record under the
@@ -224,7 +227,7 @@ TEST_F(StoreLoadTest, NewPairsFillTheLastFileAndNeverWriteOverOneThatDidNotRead)
 // finishes the move.
 TEST_F(StoreLoadTest, ARecordStillUnderALocalIdItsPairNamesIsTheOneFoundByThatId) {
   CopyFixtureData();
-  ASSERT_TRUE(WriteMovedIdFile(u"杭州小店", {1, {{1001, 3845000101}}}));
+  ASSERT_TRUE(WriteIdTableFile(u"杭州小店", kMovedIds, {1, {{1001, 3845000101}}}));
   EXPECT_EQ(store_.InitializeStore(nullptr), 8);
   tag_TbUser* shop = accounts_.FindTbUser(u"杭州小店");
   ASSERT_NE(shop, nullptr);

@@ -19,6 +19,7 @@
 #include "velqor/link/shop_downloads_items.h"
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_store.h"
+#include "velqor/store/new_item_way.h"
 
 namespace {
 
@@ -177,6 +178,12 @@ void CGoodsDownloader::Run(IWait& wait, platform::Event& stop) {
     }
   }
 
+  if (stop.IsSet()) {
+    for (const KeptBack& kept : keptBack_) CountFailed(platform::Format(u"宝贝%s的下载被取消", kept.item.numIidText));
+    keptBack_.clear();
+  } else {
+    GiveKeptBackItems(wait);
+  }
   std::lock_guard<std::mutex> lock(queueLock_);
   FreeGoodsItems(queue_);
 }
@@ -235,53 +242,92 @@ tstring CGoodsDownloader::ListingFailure() const {
 }
 
 void CGoodsDownloader::StoreFetched(tag_GoodsItem item, IWait& wait) {
-  std::unique_ptr<tag_TbGoods> record = std::move(item.fetched);
   // Only into the account the download was started for: goods of the logged-in seller must not
   // land in another account.
-  if (record && target_ && store_.accounts.Current() == target_) {
-    tag_TbGoods* old = store_.goods.FindUserGoods(target_, record->numIidNumber);
-    // An item that no record names may be the one an unanswered add of a record made.
-    if (!old && GiveToUnansweredAdd(*record, item)) {
-      record.reset();
-    } else {
-      // The record's own upload may have named the item meanwhile.
-      if (!old) old = store_.goods.FindUserGoods(target_, record->numIidNumber);
-      // A goods that cannot be written is told in the download's summary, with the others: one box.
-      if (store_.goods.StoreGoods(old, std::move(record), CGoodsStore::Tell::kByCaller, nullptr, &unwritten_))
-        ++stored_;
-      else
-        CountFailed(platform::Format(u"宝贝%s未能保存", item.numIidText));
-    }
-  } else if (record) {
+  if (item.fetched && target_ && store_.accounts.Current() == target_) {
+    if (!KeepBackForUnansweredAdd(item)) StoreRecord(std::move(item.fetched), item);
+  } else if (item.fetched) {
     CountFailed(platform::Format(u"宝贝%s未能保存：当前帐号已不是下载开始时的帐号", item.numIidText));
   }
+  ShowStored(wait);
+}
+
+void CGoodsDownloader::StoreRecord(std::unique_ptr<tag_TbGoods> record, const tag_GoodsItem& item) {
+  // The record's own upload may have named the item meanwhile.
+  tag_TbGoods* old = store_.goods.FindUserGoods(target_, record->numIidNumber);
+  // A goods that cannot be written is told in the download's summary, with the others: one box.
+  if (store_.goods.StoreGoods(old, std::move(record), CGoodsStore::Tell::kByCaller, nullptr, &unwritten_))
+    ++stored_;
+  else
+    CountFailed(platform::Format(u"宝贝%s未能保存", item.numIidText));
+}
+
+void CGoodsDownloader::ShowStored(IWait& wait) {
   const int32_t total = total_.load();
   wait.SetText(HasCategoryFilter() ? platform::Format(u"　共找到%d件宝贝，已经下载到符合条件的%d件", total, stored_)
                                    : platform::Format(u"　共找到%d件宝贝，已经下载%d件", total, stored_));
   wait.SetPos(stored_ + takenByAdds_);
 }
 
-bool CGoodsDownloader::GiveToUnansweredAdd(const tag_TbGoods& record, const tag_GoodsItem& item) {
+bool CGoodsDownloader::KeepBackForUnansweredAdd(tag_GoodsItem& item) {
   // Only the own shop's items: another seller's item is no add of this account.
   if (IsCollect() != 0) return false;
-  tag_TbGoods* added = UnansweredAddOf(*target_, AddedItemValues(record), store_.link.NewItemTemplate());
-  if (!added) return false;
-  const int error = store_.goods.TakeItemOfUnansweredAdd(*target_, added, record.num_iid);
-  if (error == EBUSY) {
-    // The upload looks for the item itself, or its add answers: a record of the item made now
-    // would make that upload pass over it and add a second one.
-    CountFailed(platform::Format(u"宝贝%s可能是本地宝贝上次发布而未收到回复的宝贝，该本地宝贝正在上传，留给上传处理",
-                                 item.numIidText));
-    return true;
+  CNewItemWay& way = store_.goods.NewItems();
+  // Read once, and without a walk over the records while none carries the mark.
+  if (!unansweredAdds_) {
+    unansweredAdds_.emplace();
+    for (const auto& [record, copy] : way.MarkedRecords(*target_))
+      unansweredAdds_->push_back({record, copy->title, LostAddOf(*copy, store_.link.NewItemTemplate())});
   }
-  // Deleted, answered or named by another record meanwhile: the item is stored as any other.
-  if (error == ECANCELED || error == EEXIST || error == ENOMEM) return false;
-  if (error != 0) {
-    WriteLog(u"goods %s took the id %s, but its files could not move: %s", record.title, item.numIidText,
-             GetSystemErrorText(error));
-  }
-  ++takenByAdds_;
+  if (unansweredAdds_->empty()) return false;
+  CTOPItem shown = AddedItemValues(*item.fetched);
+  shown.created = item.created;
+  KeptBack kept;
+  for (size_t i = 0; i < unansweredAdds_->size(); ++i)
+    if (MayBeAddedItem((*unansweredAdds_)[i].sent, shown)) kept.adds.push_back(i);
+  if (kept.adds.empty() || way.IsHeld(*target_, nullptr, item.fetched->numIidNumber)) return false;
+  kept.item = std::move(item);
+  keptBack_.push_back(std::move(kept));
   return true;
+}
+
+void CGoodsDownloader::GiveKeptBackItems(IWait& wait) {
+  // The items of the download each add can have made.
+  std::vector<std::vector<int64_t>> candidates(unansweredAdds_ ? unansweredAdds_->size() : 0);
+  for (const KeptBack& kept : keptBack_)
+    for (const size_t add : kept.adds) candidates[add].push_back(kept.item.numIid);
+  for (KeptBack& kept : keptBack_) {
+    const tag_GoodsItem& item = kept.item;
+    const size_t add = kept.adds.front();
+    const UnansweredAdd& owner = (*unansweredAdds_)[add];
+    if (kept.adds.size() > 1 || candidates[add].size() > 1) {
+      std::vector<int64_t> ids;
+      for (const size_t one : kept.adds) ids.insert(ids.end(), candidates[one].begin(), candidates[one].end());
+      std::sort(ids.begin(), ids.end());
+      ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+      CountFailed(platform::Format(u"宝贝%s没有下载：店内有%d件宝贝都可能是本地宝贝“%s”上次发布而未收到回复时发布的"
+                                   u"（宝贝编号%s），请到淘宝网上查看，删除重复发布的宝贝后再下载",
+                                   item.numIidText, static_cast<int>(ids.size()), owner.title, CandidateIdsText(ids)));
+      continue;
+    }
+    const int error = store_.goods.NewItems().TakeItemOfUnansweredAdd(*target_, owner.record, item.numIidText);
+    if (error == EBUSY) {
+      // The upload looks for the item itself, or its add answers: a record of the item made now
+      // would make that upload pass over it and add a second one.
+      CountFailed(platform::Format(u"宝贝%s可能是本地宝贝上次发布而未收到回复的宝贝，该本地宝贝正在上传，留给上传处理",
+                                   item.numIidText));
+    } else if (error == ECANCELED || error == EEXIST || error == ENOMEM) {
+      // Deleted, answered or named by another record meanwhile: the item is stored as any other.
+      StoreRecord(std::move(kept.item.fetched), item);
+    } else {
+      if (error != 0)
+        WriteLog(u"goods %s took the id %s, but its files could not move: %s", owner.title, item.numIidText,
+                 GetSystemErrorText(error));
+      ++takenByAdds_;
+    }
+  }
+  keptBack_.clear();
+  ShowStored(wait);
 }
 
 std::optional<tag_GoodsItem> CGoodsDownloader::TakeFetched() { return TakeFront(fetched_, fetchedLock_); }
@@ -331,7 +377,7 @@ void CGoodsDownloader::QueueItems(std::vector<tag_GoodsItem>& list) {
   work_.Release(static_cast<int64_t>(kept.size()));
 }
 
-std::unique_ptr<tag_TbGoods> CGoodsDownloader::FetchItem(const tag_GoodsItem& item, platform::Event& stop) {
+std::unique_ptr<tag_TbGoods> CGoodsDownloader::FetchItem(tag_GoodsItem& item, platform::Event& stop) {
   const tstring cancelled = platform::Format(u"宝贝%s的下载被取消", item.numIidText);
   // Once the marketplace refused the session, it refuses every further call too.
   if (sessionRefused_.load()) {
@@ -354,6 +400,7 @@ std::unique_ptr<tag_TbGoods> CGoodsDownloader::FetchItem(const tag_GoodsItem& it
   }
   if (HasCategoryFilter() && (fetched.seller_cids.empty() || !MatchesCategoryFilter(fetched.seller_cids)))
     return nullptr;
+  item.created = fetched.created;
 
   auto record = std::make_unique<tag_TbGoods>();
   record->uploadState = 1;

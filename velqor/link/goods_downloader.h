@@ -35,6 +35,7 @@
 #include "velqor/foundation/wait.h"
 #include "velqor/link/goods_item.h"
 #include "velqor/store/accounts.h"
+#include "velqor/store/add_sent_values.h"
 #include "velqor/store/goods_record.h"
 #include "velqor/store/write_failures.h"
 
@@ -97,7 +98,8 @@ class CGoodsDownloader : public IWaitEngine {
   // The item as a new record of the target account, or null: the item or one of its pictures
   // could not be fetched, the stop came part-way (both counted as failed), or the category filter
   // rejects it.
-  std::unique_ptr<tag_TbGoods> FetchItem(const tag_GoodsItem& item, platform::Event& stop);
+  // The reference learns when the marketplace made the item.
+  std::unique_ptr<tag_TbGoods> FetchItem(tag_GoodsItem& item, platform::Event& stop);
   // True when every picture the item names was fetched; else the failed address in `failed`.
   bool ItemToGoods(tag_TbGoods& record, const CTOPItem& item, bool own, AbortHandle stop, tstring* failed);
 
@@ -109,10 +111,12 @@ class CGoodsDownloader : public IWaitEngine {
   // again. A record stored in place of one being uploaded is written by the upload's end.
   int32_t Unwritten() const { return unwritten_.count; }
   const GoodsWriteFailures& UnwrittenGoods() const { return unwritten_; }
-  // After Run: the number of the own shop's items that no record named and that an unanswered add
-  // of a record had made (added_item.h): each such record took its item's id and keeps its own
+  // After Run: the number of the own shop's items that the store did not hold and that an
+  // unanswered add of a record had made, by the store's rule over every item of the download that
+  // can be such an add's (new_item_way.h): each such record took its item's id and keeps its own
   // content, to upload it to the item; the item made no record of its own, and is not counted as
-  // stored.
+  // stored. Where several items can be one add's, none is taken or stored: each is counted as
+  // failed, with the ids, for the seller to decide.
   int32_t TakenByUnansweredAdds() const { return takenByAdds_; }
   // After Run: the number of items taken up but not stored whole (a failed fetch or picture, a
   // stop part-way, a failed save), and the first of their reasons.
@@ -146,10 +150,16 @@ class CGoodsDownloader : public IWaitEngine {
   // The workers go before the list thread in `running`, so that a worker's end is seen first.
   void StartWorkers(std::vector<RunningThread>& running, platform::Event& stop);
   void StoreFetched(tag_GoodsItem item, IWait& wait);
-  // The fetched own item, which no record names, goes to the record whose unanswered add made it:
-  // true when it did, or when that record is being uploaded (the item is then left to the upload,
-  // counted as failed); false when no such record holds it back.
-  bool GiveToUnansweredAdd(const tag_TbGoods& record, const tag_GoodsItem& item);
+  // The fetched record goes into the target account in place of the local record the item
+  // replaces (or of the one its id names now).
+  void StoreRecord(std::unique_ptr<tag_TbGoods> record, const tag_GoodsItem& item);
+  void ShowStored(IWait& wait);
+  // The fetched own item, which the store does not hold, can be the one an unanswered add of a
+  // record made: it is kept back (true) until every item of the download is known.
+  bool KeepBackForUnansweredAdd(tag_GoodsItem& item);
+  // At the end of a download that was not stopped: each item kept back goes to the record whose
+  // add can have made it and no other item of the download, or is told as not stored.
+  void GiveKeptBackItems(IWait& wait);
   std::optional<tag_GoodsItem> TakeFetched();
   std::optional<tag_GoodsItem> TakeQueued();
   bool InSnapshot(int64_t id) const;
@@ -183,6 +193,19 @@ class CGoodsDownloader : public IWaitEngine {
   tstring listingFailure_;
   int32_t stored_ = 0;
   int32_t takenByAdds_ = 0;
+  // The target's records with an unanswered add and what it sent, read at the first item the
+  // store does not hold; and the items kept back for them, each with the adds it can be of.
+  struct UnansweredAdd {
+    tag_TbGoods* record = nullptr;  // a hint only: the account may lose it meanwhile
+    tstring title;
+    AddSentValues sent;
+  };
+  std::optional<std::vector<UnansweredAdd>> unansweredAdds_;
+  struct KeptBack {
+    tag_GoodsItem item;
+    std::vector<size_t> adds;  // into unansweredAdds_
+  };
+  std::vector<KeptBack> keptBack_;
   GoodsWriteFailures unwritten_;
   int workersStarted_ = 0;
   std::vector<int32_t> categoryFilter_;

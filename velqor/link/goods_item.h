@@ -18,6 +18,7 @@ struct tag_GoodsItem {
   int32_t volume = 0;       // sales volume
   tstring price;
   int32_t onSale = 0;       // 1 when the reference came from an on-sale listing
+  tstring created;          // when the marketplace made the item, as its fetched answer gave it
   tag_TbGoods* replaces = nullptr;         // the local record this item replaces; not owned
   std::unique_ptr<tag_TbGoods> fetched;    // the record fetched for it
 };

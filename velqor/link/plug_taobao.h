@@ -22,6 +22,7 @@
 #include "shared/service_records.h"
 #include "shared/tstring.h"
 #include "velqor/link/goods_item.h"
+#include "velqor/store/add_sent_values.h"
 #include "velqor/store/goods_record.h"
 #include "velqor/store/image_library.h"
 #include "velqor/store/tb_tables.h"
@@ -140,16 +141,21 @@ class CPlugTaobao final : public ITbTableSource {
   // template), else by a save of the item without its pictures (the add, with its SKUs); then the
   // item is saved in full. The item's id reaches the record through `progress` (upload_progress.h;
   // null: the record alone) as soon as the marketplace answered the add, whatever fails after it,
-  // and an add is only sent once the record carries the mark of it; a record that carries the
+  // and an add is only sent once the record passed the publish check and carries the mark of it,
+  // which goes again when the answer says the add was not made (new_item_way.h). A record still
+  // under its local id that took an item's id on disk takes that item; a record that carries the
   // mark of an add that got no answer first looks for the item that add may have made
-  // (FindAddedItem) and adds only when the shop holds none. On success the entries the
-  // marketplace no longer needs are dropped; on failure the messages become the record's failure
-  // text. The record is stamped either way.
+  // (FindAddedItem): it takes the one item that can be the add's, adds when there is none, and
+  // fails naming them when there are several. On success the entries the marketplace no longer
+  // needs are dropped; on failure the messages become the record's failure text. The record is
+  // stamped either way.
   int32_t UploadGoods(tag_TbGoods& goods, AbortHandle stop, IUploadProgress* progress = nullptr);
-  // The look for the item an unanswered add may have made (added_item.h), among the shop's items
-  // on sale and in stock. 0 with `numIid` the item found, or empty when the shop holds none; the
-  // failed call's code otherwise (nothing is known then, and nothing may be added).
-  int32_t FindAddedItem(AbortHandle stop, const tag_TbGoods& goods, IUploadProgress& progress, tstring& numIid);
+  // The look for the item the unanswered add `lost` may have made (added_item.h), among the shop's
+  // items on sale and in stock: 0 with the ids of the items that can be the add's, by the store's
+  // rule (none: the shop holds none); the failed call's code otherwise (nothing is known then, and
+  // nothing may be added).
+  int32_t FindAddedItem(AbortHandle stop, const AddSentValues& lost, IUploadProgress& progress,
+                        std::vector<int64_t>& candidates);
 
   // How many answers of the item reading, listing, shop-window and upload calls so far refused the session
   // (rc::kSessionInvalid). The manager thread checks the session as soon as this grows, rather
@@ -159,18 +165,25 @@ class CPlugTaobao final : public ITbTableSource {
  private:
   // The code as it is; a refused session is counted.
   ResultCode Noted(ResultCode code);
-  // Saving: the record converted with its lists (num_iid emptied when `isNew`; without its
-  // pictures when `picturesLeft` is given, which tells whether there were any), saved, and the
-  // marketplace's ids written back: a new item's id through `progress`, also when a step after
-  // the add failed. Messages go into `message`. 0 only when the marketplace took the item and
-  // answered with the saved record.
-  int32_t SaveItem(AbortHandle stop, tag_TbGoods& goods, CMyString& message, bool isNew, bool* picturesLeft,
+  // The record converted with its lists for a save: num_iid emptied when `isNew`; without its
+  // pictures when `picturesLeft` is given, which tells whether there were any.
+  static CTOPItem SaveRequest(tag_TbGoods& goods, bool isNew, bool* picturesLeft);
+  // Saving: the request saved, and the marketplace's ids written back: a new item's id through
+  // `progress`, also when a step after the add failed; an add that was not made takes the mark
+  // off. Messages go into `message`. 0 only when the marketplace took the item and answered with
+  // the saved record.
+  int32_t SaveItem(AbortHandle stop, tag_TbGoods& goods, const CTOPItem& request, CMyString& message, bool isNew,
                    IUploadProgress& progress);
   // A new record's item made and saved in full (UploadGoods).
   int32_t AddNewItem(AbortHandle stop, tag_TbGoods& goods, CMyString& message, IUploadProgress& progress);
   // The web publish path's creation of a new record's item.
   int32_t CreateThroughWeb(IPelmora2& service, AbortHandle stop, tag_TbGoods& goods, CMyString& message,
                            IUploadProgress& progress);
+  // A record not on the marketplace whose item may be there already: the item its local id was
+  // moved to on disk, or the one item an unanswered add of it can have made (FindAddedItem), is
+  // the record's from now on. 0 also when there is none (the record adds); otherwise the failure,
+  // with its reason in `message`.
+  int32_t TakeItemOfLostAdd(AbortHandle stop, tag_TbGoods& goods, CMyString& message, IUploadProgress& progress);
   // The marketplace's answer for one item with the query's fields: the call's noted code, or
   // rc::kFail when the call succeeded but no item came back.
   ResultCode FetchItem(IPelmora2& service, const tag_ItemGetQuery& query, AbortHandle stop,

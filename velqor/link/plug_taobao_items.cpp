@@ -15,12 +15,13 @@
 
 namespace {
 
-// The field lists the requests ask for.
+// The field lists the requests ask for. A downloaded item's time of making decides whether an
+// unanswered add of a record can have made it (new_item_way.h).
 constexpr char16_t kFullItemFields[] =
     u"num_iid,title,nick,type,cid,seller_cids,props,pic_url,desc,num,valid_thru,list_time,delist_time,"
     u"stuff_status,location,price,post_fee,express_fee,ems_fee,has_discount,freight_payer,has_invoice,"
     u"has_warranty,has_showcase,modified,increment,auto_repost,approve_status,postage_id,auction_point,"
-    u"property_alias,item_img,prop_img,sku,input_pids,input_str,delist_time,product_id";
+    u"property_alias,item_img,prop_img,sku,input_pids,input_str,delist_time,product_id,created";
 constexpr char16_t kSearchFields[] = u"num_iid,nick,delist_time,title,price,post_fee,volume";
 constexpr char16_t kOnsaleFields[] = u"num_iid,title,delist_time,num";
 

@@ -2,6 +2,10 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "velqor/foundation/folders.h"
@@ -42,24 +46,32 @@ class CExitSave final : public CWaitObject {
  public:
   static constexpr char16_t kText[] = u"正在保存修改过的宝贝，请稍候……";
 
-  explicit CExitSave(CGoodsStore& goods) : goods_(goods) {}
+  // `before` (may be empty) runs first on the job's thread: the steps of the exit before the save
+  // that may wait for the disk (the manager thread's stop while it ends an upload).
+  explicit CExitSave(CGoodsStore& goods, std::function<void()> before = {})
+      : goods_(goods), before_(std::move(before)) {}
   void OnInit(IWait& wait) override {
     wait.SetText(kText);
     wait.EnableCancel(false);
   }
   void Run(IWait& wait, platform::Event& /*stop*/) override {
+    if (before_) before_();
     unwritten_ = goods_.SaveChangedGoods(&failures_, &wait);
     ran_ = true;
   }
   // After the dialog; a job that never ran (no thread for it) is run here.
   int Unwritten(GoodsWriteFailures* failures) {
-    if (!ran_) unwritten_ = goods_.SaveChangedGoods(&failures_);
+    if (!ran_) {
+      if (before_) before_();
+      unwritten_ = goods_.SaveChangedGoods(&failures_);
+    }
     if (failures) *failures = failures_;
     return unwritten_;
   }
 
  private:
   CGoodsStore& goods_;
+  const std::function<void()> before_;
   GoodsWriteFailures failures_;
   int unwritten_ = 0;
   bool ran_ = false;
@@ -148,7 +160,8 @@ int CTbManager::Init(IManagerShell* shell, IPrompt* prompt, IJobRunner* jobs) {
   if (!link_) link_ = std::make_unique<CPlugTaobao>(programFolder_);
   const int bound = link_->Load();
   if (bound) {
-    uploadStep_ = std::make_unique<CUploadStep>(accounts_, queue_, *link_, goods_, &prompt_);
+    uploadStep_ = std::make_unique<CUploadStep>(accounts_, queue_, *link_, goods_, &prompt_,
+                                                [this] { return ProgramClockNow() + TimeOffset(); });
     TbResMgr().SetTableSource(link_.get());
   } else {
     // The program cannot work without the marketplace; it ends once the box is closed.
@@ -166,13 +179,29 @@ void CTbManager::SetStoreView(IStoreView* view) { accounts_.SetView(view); }
 void CTbManager::SetAutoTaskView(IAutoTaskView* view) { taskView_.store(view); }
 
 void CTbManager::Exit() {
-  accounts_.SaveUsers();
-  // The thread reads the accounts, the link and the caches: it ends before any of them goes.
-  StopTbProc();
-  ReleaseLink();
-  // The seller learns before the program ends which changes did not reach the disk.
+  // The thread reads the accounts, the link and the caches: it ends before any of them goes. The
+  // end of an upload it runs writes the record's files (the disk may be slow): the exit's dialog
+  // shows at once meanwhile, before anything waits for the disk, and the accounts file and the
+  // stop are its first steps.
   GoodsWriteFailures unwritten;
-  if (SaveChangedGoods(&unwritten) != 0)
+  int failed = 0;
+  IJobRunner* jobs = jobs_.load();
+  if (jobs && std::this_thread::get_id() == uiThread_ && UploadRunning()) {
+    CExitSave job(goods_, [this] {
+      accounts_.SaveUsers();
+      StopTbProc();
+    });
+    jobs->RunWaitDialog(job);
+    failed = job.Unwritten(&unwritten);
+    ReleaseLink();
+  } else {
+    accounts_.SaveUsers();
+    StopTbProc();
+    ReleaseLink();
+    failed = SaveChangedGoods(&unwritten);
+  }
+  // The seller learns before the program ends which changes did not reach the disk.
+  if (failed != 0)
     prompt_.MessageBox(UnwrittenGoodsText(unwritten, true), kPromptCaption, kMbOk | kMbIconError);
   loggedIn_.store(0);
   loggedInAccount_.store(nullptr);
@@ -181,6 +210,14 @@ void CTbManager::Exit() {
   for (tag_PageLvColumnSet& set : columnSets_.lists) DestroyColumnSet(set);
   DestroyColumnSet(columnSets_.goodsKeys);
   columnSetsLoaded_ = false;
+}
+
+bool CTbManager::UploadRunning() {
+  tag_TbUser* account = loggedInAccount_.load();
+  if (!account) return false;
+  std::lock_guard<std::mutex> lock(account->queueLock);
+  return std::any_of(account->uploadQueue.begin(), account->uploadQueue.end(),
+                     [](const auto& entry) { return entry->busy != 0; });
 }
 
 int CTbManager::SaveChangedGoods(GoodsWriteFailures* unwritten) {

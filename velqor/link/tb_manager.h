@@ -62,7 +62,9 @@ class CTbManager final : public IHtmlBuild, public IDownloadLogin {
   void SetStoreView(IStoreView* view);
   void SetAutoTaskView(IAutoTaskView* view);
   // At program exit, in this order: the accounts file saved, the manager thread stopped, the
-  // link unbound and freed, changed goods saved, the accounts freed, the column sets freed.
+  // link unbound and freed, changed goods saved, the accounts freed, the column sets freed. While
+  // the thread uploads a record, its stop and the save run under the exit save's dialog, which
+  // shows at once, and the link goes after them.
   void Exit();
   // The exit save (CGoodsStore::SaveChangedGoods): on the user-interface thread with something to
   // write or to wait for (writes the timed save handed over), under a wait dialog that shows at
@@ -157,6 +159,8 @@ class CTbManager final : public IHtmlBuild, public IDownloadLogin {
   IAutoTaskView* TaskView() const { return taskView_.load(); }
   IManagerShell* Shell() const { return shell_.load(); }
   void KeepTimeOffset(int64_t offset);
+  // Whether the manager thread uploads a record of the logged-in account now (its entry busy).
+  bool UploadRunning();
   // The description-picture index follows the logged-in account: loaded after a log-in for its
   // nick and user id, forgotten at log-out so the next log-in loads it again.
   void LoadDescImageAccount(const tag_TbUser& account);

@@ -14,6 +14,7 @@
 #include "velqor/store/goods_file.h"
 #include "velqor/store/goods_lists.h"
 #include "velqor/store/goods_store.h"
+#include "velqor/store/new_item_way.h"
 #include "velqor/store/res_manager.h"
 #include "velqor/store/tb_res_manager.h"
 #include "velqor/store/upload_hold.h"
@@ -53,36 +54,51 @@ void DropUnknownPostage(tag_TbGoods& record, const tag_TbUser& account) {
 }
 
 // The upload's progress on the store's record: the mark of an add and the item's id go to the
-// listed record and the disk as well as to the upload's copy.
+// listed record and the disk as well as to the upload's copy (new_item_way.h).
 class CStoreUploadProgress final : public IUploadProgress {
  public:
-  CStoreUploadProgress(CGoodsStore& store, tag_TbUser& account, tag_UploadGoods& entry)
-      : store_(store), account_(account), entry_(entry) {}
+  CStoreUploadProgress(CGoodsStore& store, tag_TbUser& account, tag_UploadGoods& entry, int64_t marketTime)
+      : way_(store.NewItems()), account_(account), entry_(entry), marketTime_(marketTime) {}
 
   bool BeforeAdd(tag_TbGoods& goods, const CTOPItem& sent, tstring& reason) override {
-    const int error = store_.MarkAddSent(account_, &entry_, goods, sent);
+    const int error = way_.MarkSent(account_, &entry_, goods, sent, marketTime_);
     if (error == 0) return true;
-    reason = error == ECANCELED ? tstring(u"宝贝已从本地删除")
-                                : platform::Format(u"宝贝无法写入磁盘：%s", GetSystemErrorText(error));
+    if (error == ECANCELED) {
+      reason = u"宝贝已从本地删除";
+    } else {
+      reason = platform::Format(u"宝贝无法写入磁盘：%s", GetSystemErrorText(error));
+      toldUnwritten_ = error;
+    }
     return false;
   }
+  void AddNotMade(tag_TbGoods& goods) override {
+    if (const int error = way_.ClearMark(account_, &entry_, goods); error != 0)
+      WriteLog(u"goods %s: the mark of an add that was not made could not be written off: %s", goods.title,
+               GetSystemErrorText(error));
+  }
   bool ItemCreated(tag_TbGoods& goods, tstring_view numIid) override {
-    const int error = store_.TakeCreatedItem(account_, &entry_, goods, numIid);
+    const int error = way_.TakeCreatedItem(account_, &entry_, goods, numIid);
     // A record the disk refused keeps the id all the same: the timed save moves its files later.
     if (error != 0 && error != EEXIST)
       WriteLog(u"goods %s took the id %s, but its files could not move: %s", goods.title, numIid,
                GetSystemErrorText(error));
     return error != EEXIST;
   }
-  bool IsOtherRecordsItem(int64_t numIid) override { return store_.IsOtherRecordsItem(account_, &entry_, numIid); }
+  int64_t MovedItem(const tag_TbGoods&) override { return way_.MovedItemOf(account_, &entry_); }
+  bool IsHeld(int64_t numIid) override { return way_.IsHeld(account_, &entry_, numIid); }
   bool GoOn() override { return !CUploadQueue::IsRemoved(account_, entry_); }
   // The upload step has the entry's stop follow the manager thread's.
   AbortHandle RequestStop(AbortHandle) override { return &entry_.stop; }
 
+  // The error a failed write of the record was told with already in its failure text; 0 for none.
+  int ToldUnwritten() const { return toldUnwritten_; }
+
  private:
-  CGoodsStore& store_;
+  CNewItemWay& way_;
   tag_TbUser& account_;
   tag_UploadGoods& entry_;
+  const int64_t marketTime_;
+  int toldUnwritten_ = 0;
 };
 
 }  // namespace
@@ -110,6 +126,7 @@ bool CUploadStep::UploadNext(tag_TbUser& account, const tag_TbUser* loggedIn, Ab
 
   int32_t result = 0;
   const bool wasOnMarketplace = (record.s_flags & kGoodsOnMarketplace) != 0;
+  CStoreUploadProgress progress(store_, account, *entry, marketClock_());
   {
     // The upload's requests end when the manager thread stops, and once the record is deleted.
     const platform::EventFollower stops(abort, entry->stop);
@@ -118,7 +135,6 @@ bool CUploadStep::UploadNext(tag_TbUser& account, const tag_TbUser* loggedIn, Ab
     } else {
       DropUnknownPostage(record, account);
       DropUnknownSellerCids(record, &account);
-      CStoreUploadProgress progress(store_, account, *entry);
       result = link_.UploadGoods(record, abort, &progress);
     }
   }
@@ -145,8 +161,9 @@ bool CUploadStep::UploadNext(tag_TbUser& account, const tag_TbUser* loggedIn, Ab
     }
   }
   // The record's new state and id are on disk before the seller reads how it ended. A record that
-  // cannot be written stays unsaved for the timed save; the status line tells why.
-  if (const int error = store_.SettleUpload(account, entry, std::move(work), result == 0); error != 0)
+  // cannot be written stays unsaved for the timed save; the status line tells why, once.
+  const int error = store_.SettleUpload(account, entry, std::move(work), result == 0);
+  if (error != 0 && error != progress.ToldUnwritten())
     text += platform::Format(kUnwrittenAfterUpload, GetSystemErrorText(error));
   ShowStatus(text);
   if (prompt_ && !deletedButOnShop.empty())

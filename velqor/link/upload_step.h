@@ -12,9 +12,12 @@
 // the mark of an add before it is sent, the new item's id before anything else is asked. After
 // an upload the record holds the quantities the shop answered.
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "shared/abort_handle.h"
 #include "shared/tstring.h"
+#include "velqor/foundation/program_clock.h"
 #include "velqor/foundation/prompt.h"
 #include "velqor/link/plug_taobao.h"
 #include "velqor/store/accounts.h"
@@ -24,11 +27,20 @@ class CGoodsStore;
 
 class CUploadStep {
  public:
+  // The marketplace's clock, seconds since 1970, as the program keeps it.
+  using MarketClock = std::function<int64_t()>;
   // The objects outlive the step (the manager owns them all). `store` writes the record once its
   // upload ended. `prompt` (may be null: no box) tells what the status line alone would let go.
+  // `marketClock` dates the mark of an add (new_item_way.h); without one the program clock stands
+  // for the marketplace's.
   CUploadStep(CAccountStore& accounts, CUploadQueue& queue, CPlugTaobao& link, CGoodsStore& store,
-              IPrompt* prompt = nullptr)
-      : accounts_(accounts), queue_(queue), link_(link), store_(store), prompt_(prompt) {}
+              IPrompt* prompt = nullptr, MarketClock marketClock = {})
+      : accounts_(accounts),
+        queue_(queue),
+        link_(link),
+        store_(store),
+        prompt_(prompt),
+        marketClock_(marketClock ? std::move(marketClock) : MarketClock(&ProgramClockNow)) {}
   CUploadStep(const CUploadStep&) = delete;
   CUploadStep& operator=(const CUploadStep&) = delete;
 
@@ -54,6 +66,7 @@ class CUploadStep {
   CPlugTaobao& link_;
   CGoodsStore& store_;
   IPrompt* prompt_;
+  const MarketClock marketClock_;
 };
 
 // Keeps only the pieces of the record's `seller_cids` (comma-separated shop-directory ids) that

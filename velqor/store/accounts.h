@@ -19,7 +19,7 @@
 #include "velqor/foundation/dates.h"
 #include "velqor/foundation/prompt.h"
 #include "velqor/store/goods_record.h"
-#include "velqor/store/moved_ids.h"
+#include "velqor/store/id_table_files.h"
 #include "velqor/store/store_view.h"
 #include "velqor/store/upload_entry_list.h"
 
@@ -38,12 +38,17 @@ struct tag_TbUser {
   // the list, not the records, and is held only for list operations.
   std::vector<std::unique_ptr<tag_TbGoods>> goods;
   std::mutex goodsLock;
-  // The local ids of the account's records that took a marketplace id since, with that id: a
-  // window that still names a record by its old id finds it, and a restore does not put back a
-  // backup's record under the old id. Kept on disk too (moved_ids.h: which file takes the next
-  // pair) and read when the account's folder loads. Both guarded by the goods lock.
+  // A new item's way onto the marketplace (new_item_way.h), all guarded by the goods lock: the
+  // local ids of the account's records that took a marketplace id since, with that id (a window
+  // that still names a record by its old id finds it, a restore does not put back a backup's
+  // record under the old id, and an upload of a record whose files could not follow takes that
+  // item); the items of the account's deleted records, which no add of another record made. Both
+  // kept on disk too (id_table_files.h: which file takes the next row) and read when the
+  // account's folder loads.
   MovedIdMap movedIds;
-  CMovedIdFiles movedIdFiles;
+  CIdTableFiles movedIdFiles{kMovedIds};
+  ItemIdSet deletedItems;
+  CIdTableFiles deletedItemFiles{kDeletedItems};
 
   // Records in upload state 1 to 8; of those on the marketplace, in stock and on sale; waiting
   // (state 2 or 7) and failed (3 or 8). They only feed the display.
@@ -52,6 +57,10 @@ struct tag_TbUser {
   std::atomic<int32_t> onSaleCount{0};
   std::atomic<int32_t> waitingCount{0};
   std::atomic<int32_t> failedCount{0};
+  // Records that carry the mark of an add whose answer is unknown (kGoodsAddSent, not on the
+  // marketplace), counted with the others: a download hands the shop's items to them only while
+  // there is one.
+  std::atomic<int32_t> markedCount{0};
 
   // The upload queue, new entries at the head, with its index by record. Whoever clears an
   // entry's busy mark notifies `queueIdle` under the lock: the store waits on it before it frees a

@@ -13,34 +13,38 @@
 namespace {
 
 // One row: the values of the add.
-constexpr tstring_view kColumns[] = {u"title", u"cid", u"price", u"outer_id"};
+constexpr tstring_view kColumns[] = {u"title", u"cid", u"price", u"outer_id", u"mark_time"};
 
 }  // namespace
 
-bool WriteAddSentValues(tstring_view owner, tstring_view id, const CTOPItem& sent) {
+bool WriteAddSentValues(tstring_view owner, tstring_view id, const AddSentValues& values) {
   const std::optional<tstring> path = AddSentPathFor(owner, id);
   if (!path) {
     errno = EINVAL;
     return false;
   }
-  const StoreTableRow row{sent.title, platform::Format(u"%u", sent.cid), sent.price, sent.outer_id};
+  const CTOPItem& sent = values.sent;
+  const StoreTableRow row{sent.title, platform::Format(u"%u", sent.cid), sent.price, sent.outer_id,
+                          platform::Format(u"%lld", values.markTime)};
   return WriteStoreTable(*path, kColumns, {&row, 1});
 }
 
-std::optional<CTOPItem> ReadAddSentValues(tstring_view owner, tstring_view id) {
+std::optional<AddSentValues> ReadAddSentValues(tstring_view owner, tstring_view id) {
   const std::optional<tstring> path = AddSentPathFor(owner, id);
   if (!path) return std::nullopt;
   std::optional<std::vector<StoreTableRow>> rows = ReadStoreTable(*path, kColumns);
   if (!rows || rows->size() != 1) return std::nullopt;
-  StoreTableRow& values = rows->front();
-  const int64_t cid = ParseDecimal64(values[1]);
-  if (cid < 0 || cid > int64_t{UINT32_MAX}) return std::nullopt;
-  CTOPItem sent;
-  sent.title = std::move(values[0]);
-  sent.cid = static_cast<uint32_t>(cid);
-  sent.price = std::move(values[2]);
-  sent.outer_id = std::move(values[3]);
-  return sent;
+  StoreTableRow& cells = rows->front();
+  const int64_t cid = ParseDecimal64(cells[1]);
+  const int64_t markTime = ParseDecimal64(cells[4]);
+  if (cid < 0 || cid > int64_t{UINT32_MAX} || markTime < 0) return std::nullopt;
+  AddSentValues values;
+  values.sent.title = std::move(cells[0]);
+  values.sent.cid = static_cast<uint32_t>(cid);
+  values.sent.price = std::move(cells[2]);
+  values.sent.outer_id = std::move(cells[3]);
+  values.markTime = markTime;
+  return values;
 }
 
 void RemoveAddSentValues(tstring_view owner, tstring_view id) {

@@ -110,16 +110,21 @@ bool MoveRecordFiles(tag_TbGoods& record, const tag_PageLvColumnSet* keys, tstri
       if (old) paths.push_back(*old);
     host->ForgetRecordFiles(paths);
   }
-  if (keys && !keys->columns.empty() && oldGoods)
-    return MoveWithContent(record, *keys, oldId, *oldGoods, newGoods, oldDesc, newDesc, newId);
-  const Move goods = MoveReplacing(oldGoods, newGoods);
-  if (goods == Move::kFailed) return false;
-  if (MoveReplacing(oldDesc, newDesc) == Move::kFailed) {
-    const int error = errno;
-    if (goods == Move::kMoved) std::rename(NativePath(newGoods).c_str(), NativePath(*oldGoods).c_str());
-    errno = error;
-    return false;
+  if (keys && !keys->columns.empty() && oldGoods) {
+    if (!MoveWithContent(record, *keys, oldId, *oldGoods, newGoods, oldDesc, newDesc, newId)) return false;
+  } else {
+    const Move goods = MoveReplacing(oldGoods, newGoods);
+    if (goods == Move::kFailed) return false;
+    if (MoveReplacing(oldDesc, newDesc) == Move::kFailed) {
+      const int error = errno;
+      if (goods == Move::kMoved) std::rename(NativePath(newGoods).c_str(), NativePath(*oldGoods).c_str());
+      errno = error;
+      return false;
+    }
   }
+  // The record's files are under the item's id now: nothing is left to look for by what its add
+  // sent.
+  if (const std::optional<tstring> sent = AddSentPathFor(record.owner, oldId)) DeleteTbFile(*sent);
   return true;
 }
 
@@ -396,6 +401,7 @@ void DeleteGoods(std::vector<std::unique_ptr<tag_TbGoods>> records) {
     if (!record->filedId.empty()) {
       add(GoodsPathFor(record->owner, record->filedId));
       add(DescPathFor(record->owner, record->filedId));
+      add(AddSentPathFor(record->owner, record->filedId));
     }
   }
   // As ordered writes: a queued write of the files cannot bring them back afterwards. Then the

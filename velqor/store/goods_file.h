@@ -2,7 +2,8 @@
 // The two files that hold a goods record on disk, below the data folder (DataFolder()):
 //   "<data>/<owner>/Goods/<num_iid>.csv"   the goods file: a key/value table in the system code page
 //   "<data>/<owner>/desc/<num_iid>.html"   the description, in the system code page
-// and, while an add of the record's item went unanswered (kGoodsAddSent), what that add sent:
+// and, while an add of the record's item went unanswered (kGoodsAddSent) and until the record's
+// files are under its item's id, what that add sent:
 //   "<data>/<owner>/AddSent/<num_iid>.csv"  (add_sent_values.h)
 // and what moves or deletes them with the record. A record without an owner or a num_iid has no
 // files; an owner that is not a safe folder name or an id that is not decimal digits gets none

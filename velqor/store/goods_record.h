@@ -28,9 +28,9 @@ inline constexpr uint32_t kGoodsSkusChanged = 0x800;
 inline constexpr uint32_t kGoodsMainPicParsed = 0x1000;
 inline constexpr uint32_t kGoodsMainPicChanged = 0x10000;
 
-// Bits of tag_TbGoods::s_flags: the item exists on the marketplace; an add of the item was sent and
-// no answer came (the program stopped or died, the connection broke): the marketplace may hold the
-// item all the same, so the next upload looks for it before it adds. Other bits are kept as read.
+// Bits of tag_TbGoods::s_flags: the item exists on the marketplace; an add of the item may be there
+// and its answer is unknown (the program stopped or died, the connection broke): the next upload
+// looks for the item it may have made before it adds (new_item_way.h). Other bits are kept as read.
 inline constexpr int32_t kGoodsOnMarketplace = 0x1;
 inline constexpr int32_t kGoodsAddSent = 0x2;
 

@@ -279,6 +279,7 @@ void CountGoods(const tag_TbGoods& record, tag_TbUser& account, int delta) {
   }
   if (record.uploadState == 2 || record.uploadState == 7) account.waitingCount += delta;
   if (record.uploadState == 3 || record.uploadState == 8) account.failedCount += delta;
+  if ((record.s_flags & (kGoodsAddSent | kGoodsOnMarketplace)) == kGoodsAddSent) account.markedCount += delta;
 }
 
 IStoreView* CGoodsStore::RowView() const { return loading_.load() ? nullptr : accounts_.View(); }
@@ -506,26 +507,12 @@ tag_TbUser* CGoodsStore::LoadUserGoods(tstring_view folder, IWait* progress, tst
       loadedPictures_.push_back({added, std::move(parsed[i].key), std::move(parsed[i].itemImgs),
                                  std::move(parsed[i].propImgs), std::move(parsed[i].recordPictureIds)});
   }
-  CMovedIdFiles movedFiles;
-  MovedIdMap moved;
-  const CMovedIdFiles::Read movedRead = movedFiles.Load(folder, moved);
-  if (!account && (!moved.empty() || movedRead != CMovedIdFiles::Read::kAll)) account = accounts_.FindOrAddUser(name);
-  if (account) TakeMovedIds(*account, std::move(movedFiles), std::move(moved), movedRead, folder);
+  if (!account && CNewItemWay::HasIdTables(folder)) account = accounts_.FindOrAddUser(name);
+  if (account) CNewItemWay::LoadIdTables(*account, folder);
   // Once per folder, not per record: the counters reach the window through its queue, and a
   // store of many records would flood it.
   if (account) accounts_.ShowGoodsCounts(account);
   return account;
-}
-
-void CGoodsStore::TakeMovedIds(tag_TbUser& account, CMovedIdFiles files, MovedIdMap pairs, CMovedIdFiles::Read read,
-                               tstring_view folder) {
-  if (read != CMovedIdFiles::Read::kAll)
-    WriteLogLevel(1, u"%s/%s could not be read whole: some local ids its goods left are unknown", folder,
-                  kMovedIdsFolderName);
-  std::lock_guard<std::mutex> lock(account.goodsLock);
-  account.movedIdFiles = std::move(files);
-  // A pair this run noted already is the newer one.
-  account.movedIds.merge(pairs);
 }
 
 tag_TbGoods* CGoodsStore::AddUserGoods(tag_TbUser* account, std::unique_ptr<tag_TbGoods> record, bool save) {
@@ -644,8 +631,16 @@ int CGoodsStore::RemoveGoods(tag_TbUser* account, tag_TbGoods* record, bool show
   std::unique_ptr<tag_TbGoods> removed = TakeOutGoods(account, record);
   if (!removed) return 0;
   if (show && IsCountedState(removed->uploadState)) accounts_.ShowGoodsCounts(account);
+  KeepDeletedItems(*account, {&removed, 1});
   DeleteGoods(std::move(removed));
   return 1;
+}
+
+void CGoodsStore::KeepDeletedItems(tag_TbUser& account, std::span<const std::unique_ptr<tag_TbGoods>> removed) {
+  std::vector<int64_t> items;
+  for (const std::unique_ptr<tag_TbGoods>& record : removed)
+    if (record->s_flags & kGoodsOnMarketplace) items.push_back(record->numIidNumber);
+  if (!items.empty()) newItems_.KeepDeletedItems(account, items);
 }
 
 std::vector<tag_TbGoods*> CGoodsStore::RemoveManyGoods(tag_TbUser* account, std::span<tag_TbGoods* const> records,
@@ -658,6 +653,7 @@ std::vector<tag_TbGoods*> CGoodsStore::RemoveManyGoods(tag_TbUser* account, std:
     else notTheAccounts.push_back(record);
   }
   if (show && !removed.empty()) accounts_.ShowGoodsCounts(account);
+  if (!removed.empty()) KeepDeletedItems(*account, removed);
   DeleteGoods(std::move(removed));
   return notTheAccounts;
 }

@@ -36,7 +36,7 @@
 #include "velqor/store/goods_ids.h"
 #include "velqor/store/goods_record.h"
 #include "velqor/store/goods_snapshot.h"
-#include "velqor/store/moved_ids.h"
+#include "velqor/store/new_item_way.h"
 #include "velqor/store/picture_store.h"
 #include "velqor/store/store_writer.h"
 #include "velqor/store/write_failures.h"
@@ -45,8 +45,9 @@
 bool IsCountedState(int32_t state);
 // Adds `delta` (+1 or -1) to the account's counters for one record: always the local count; on
 // the marketplace (s_flags bit 0) the on-sale or in-stock count by `approve_status` (letter case
-// not counting); the waiting count for state 2 or 7, the failed count for 3 or 8. Callers count a
-// record only when IsCountedState.
+// not counting); the waiting count for state 2 or 7, the failed count for 3 or 8; the marked
+// count for a record with the mark of an unanswered add (new_item_way.h). Callers count a record
+// only when IsCountedState.
 void CountGoods(const tag_TbGoods& record, tag_TbUser& account, int delta);
 // CountGoods with +1 or -1 for a record in a counted state; nothing for another state.
 void CountGoodsIn(const tag_TbGoods& record, tag_TbUser& account);
@@ -67,6 +68,8 @@ bool ListsGoodsLocked(const tag_TbUser& account, const tag_TbGoods* record);
 bool ShowsShopListing(const tag_TbGoods& record, bool onSale);
 
 class CGoodsStore final : public IGoodsFilesHost {
+  friend class CNewItemWay;
+
  public:
   // `goodsKeys` is the goods key set ("TbGoods.xml"): the fields every goods file holds. The
   // three objects outlive the store. The owner registers the store with SetGoodsFilesHost.
@@ -95,9 +98,9 @@ class CGoodsStore final : public IGoodsFilesHost {
   // first record read; records in state 2 or 7 are queued for upload again. A few helper threads
   // read and parse the files ahead; the records enter the account on the calling thread, in the
   // order of the files, with the progress. The account's counters are shown once the folder is
-  // loaded. The local ids its records left for their items' ids are read once (moved_ids.h); a
-  // folder that holds them makes the account even without a record, whose uploaded goods may all
-  // have been deleted since. The account, or null when the folder gave neither. A goods file that
+  // loaded. The local ids its records left for their items' ids and the items of its deleted
+  // records are read once (new_item_way.h); a folder that holds them makes the account even
+  // without a record, whose uploaded goods may all have been deleted since. The account, or null when the folder gave neither. A goods file that
   // gives no record, or a Goods folder that cannot be listed, is noted as unreadable and left as
   // it is.
   tag_TbUser* LoadUserGoods(tstring_view folder, IWait* progress, tstring_view name);
@@ -189,35 +192,9 @@ class CGoodsStore final : public IGoodsFilesHost {
   int SettleUpload(tag_TbUser& account, tag_UploadGoods* entry, std::unique_ptr<tag_TbGoods> uploaded,
                    bool succeeded);
 
-  // The manager thread's steps while an upload runs (its entry busy). Each is made on the record the
-  // entry names (the listed one, or the edit that took its place) and on the upload's copy `work`
-  // alike, and written at once, in order with the edits stored meanwhile, so that what the
-  // marketplace was asked and answered is on disk before the upload's next request:
-  // An add of the item is about to be sent with the values `sent` (the look for the item it may
-  // make compares them, add_sent_values.h): both carry the mark kGoodsAddSent, on disk before the
-  // request goes, and the values are on disk before the mark. 0; ECANCELED when the record was
-  // deleted meanwhile (nothing may be sent then); else the system's error: the values or the
-  // record could not be written, and the add must not be sent.
-  int MarkAddSent(tag_TbUser& account, tag_UploadGoods* entry, tag_TbGoods& work, const CTOPItem& sent);
-  // The marketplace made the item `numIid`: both take its id, the on-marketplace flag and the state
-  // of a change of the item (2 gives 7), and lose the mark (its sent values go); the record's
-  // files move to the id with that content, and a window naming the record by its local id finds
-  // it. 0; EEXIST when another
-  // record of the account has that id (nothing changes); else the system's error when the files
-  // could not move (both keep the id all the same; a later save moves them). A record deleted
-  // meanwhile has no files left: only `work` takes the id.
-  int TakeCreatedItem(tag_TbUser& account, tag_UploadGoods* entry, tag_TbGoods& work, tstring_view numIid);
-  // Outside an upload (a download of the shop found it): the shop's item `numIid`, which no record
-  // names, is the one an unanswered add of `record` made. The record takes it as TakeCreatedItem
-  // gives it (id, flag, state of a change, files moved, the mark and its sent values gone) and
-  // keeps its content, to upload it to that item. 0; EBUSY when an upload or a job has the record
-  // (it is left to them); ECANCELED when the account no longer lists it, or it carries no mark
-  // any more; EEXIST when another record names the item (nothing changes then); else the system's
-  // error when the files could not move (the record keeps the id; a later save moves them).
-  int TakeItemOfUnansweredAdd(tag_TbUser& account, tag_TbGoods* record, tstring_view numIid);
-  // Whether the item `numIid` belongs to a record of the account other than the entry's (a goods
-  // file that could not be read counts as one): the item an upload looks for is none of these.
-  bool IsOtherRecordsItem(tag_TbUser& account, const tag_UploadGoods* entry, int64_t numIid);
+  // A new item's way onto the marketplace: the mark of an add, the item a record names, the ids the
+  // store keeps for them (new_item_way.h).
+  CNewItemWay& NewItems() { return newItems_; }
 
   // Gives a record without owner to the current account (nothing happens without one), then
   // writes the goods file when the record is stamped and the description when it is marked
@@ -392,22 +369,8 @@ class CGoodsStore final : public IGoodsFilesHost {
   // A copy of the record to take an item's id (the description read while the files still have
   // the local id); the goods lock is held.
   static std::unique_ptr<tag_TbGoods> CopyToMove(tag_TbGoods& record);
-  // `record`, listed, that nobody else changes meanwhile (uploadFilesLock_ is held), takes the
-  // item's id with the content of `moved`, its copy: the files move to the id, the sent values of
-  // its add go, and it is counted and shown afresh; so does `work` (when given) take the id. 0,
-  // or the system's error when the files could not move.
-  int MoveToItem(tag_TbUser& account, tag_TbGoods& record, std::unique_ptr<tag_TbGoods> moved, tstring_view numIid,
-                 tag_TbGoods* work);
-  // The account's record of the local id `localId` is about to take the item's id `itemId`
-  // (uploadFilesLock_ is held, which orders the writes of the files): the pair is noted for the
-  // run and written with the other pairs of its file (moved_ids.h), before the caller moves the
-  // record's files, so that a kill never leaves the record under the item's id with the pair
-  // unwritten. A pair that cannot be written is logged and the move goes on: the item is on the
-  // shop, and the record must name it; the next pair written into the same file takes it along.
-  void KeepMovedId(tag_TbUser& account, int64_t localId, int64_t itemId);
-  // At loading: the pairs of the account's folder join those the account holds.
-  static void TakeMovedIds(tag_TbUser& account, CMovedIdFiles files, MovedIdMap pairs, CMovedIdFiles::Read read,
-                           tstring_view folder);
+  // The items of deleted records, which no add of another record made, are kept as held.
+  void KeepDeletedItems(tag_TbUser& account, std::span<const std::unique_ptr<tag_TbGoods>> removed);
   // A record and its account.
   struct AccountRecord {
     tag_TbUser* account;
@@ -471,6 +434,8 @@ class CGoodsStore final : public IGoodsFilesHost {
   size_t passAccount_ = 0;
   size_t passIndex_ = 0;
   uint64_t passUnlinks_ = 0;
+
+  CNewItemWay newItems_{*this};
 
   // Last: its thread ends, writing what is queued, before the rest goes.
   CStoreWriter writer_;

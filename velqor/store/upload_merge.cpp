@@ -6,6 +6,7 @@
 #include "platform/ini_file.h"
 #include "velqor/store/goods_fields.h"
 #include "velqor/store/goods_lists.h"
+#include "velqor/store/new_item_way.h"
 #include "velqor/store/upload_states.h"
 
 namespace {
@@ -74,10 +75,7 @@ const auto kVideoKey = [](const tag_GoodsVideo& v) { return v.localId + u"|" + v
 }  // namespace
 
 void MergeCreatedItemInto(tag_TbGoods& current, const tag_TbGoods& listed) {
-  current.num_iid = listed.num_iid;
-  current.numIidNumber = listed.numIidNumber;
-  current.filedId = listed.filedId;
-  TakeMarketplaceItem(current);
+  NameItem(current, listed.num_iid, listed.filedId);
 
   // A picture's id alone does not tell: the marketplace lists the main picture without one.
   const auto pictureUnknown = [](const tag_GoodsImg& p) { return p.id == 0; };
