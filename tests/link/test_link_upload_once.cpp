@@ -563,7 +563,8 @@ TEST_F(UploadOnceTest, DeletingARecordThatUploadsNeverWaitsAndTellsOfTheItem) {
     EXPECT_TRUE(cameBack) << "the window waited for the upload";
     const std::string itemId = AddedId();
     ASSERT_FALSE(itemId.empty());
-    EXPECT_EQ(prompt.Boxes().size(), boxes) << "told in a box as well";
+    // The step of this fixture has no prompt of its own; the store must not add a box of its own.
+    EXPECT_EQ(prompt.Boxes().size(), boxes) << "the store told it in a box too";
     const std::vector<tstring> texts = view.StatusTexts();
     ASSERT_FALSE(texts.empty());
     EXPECT_THAT(U8(texts.back()), ::testing::HasSubstr(itemId)) << "the status line does not tell the id";
