@@ -115,6 +115,8 @@ void CTbDetail::ShowSkuQuantity() {
   const CSkuQuantityRule::EditorQuantity quantity = CSkuQuantityRule::ForEditor(ownNum_, skuPage_->Table().Quantities());
   if (c_.num->text() != ToQString(quantity.text)) c_.num->setText(ToQString(quantity.text));
   c_.num->setReadOnly(!editing_ || quantity.countedBySkus);
+  // Greyed as well: a read-only box looks like one to type in, and the tip says why it is not.
+  c_.num->setEnabled(!quantity.countedBySkus);
   c_.num->setToolTip(quantity.countedBySkus ? ToQString(CSkuQuantityRule::kCountedBySkusTip) : QString());
 }
 
